@@ -1,0 +1,20 @@
+# quindro_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [GUI])
+#
+# One Qt Test executable registered with CTest. Every test runs offscreen, with a
+# per-function timeout so that an unanswered modal box fails instead of hanging,
+# and with HOME pointing at a folder of its own under the build tree so that no
+# test ever touches the real user's files.
+function(quindro_add_test name)
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE quindro_common Qt6::Test ${ARG_LIBS})
+    set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000;HOME=${home};QUINDRO_TEST_HOME=${home};QUINDRO_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUINDRO_BUNDLE_MACOS=${QUINDRO_BUNDLE_MACOS}")
+    file(MAKE_DIRECTORY "${home}")
+endfunction()

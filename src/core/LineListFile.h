@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's line-list text files: written as UTF-8 beginning with the byte-order
+// mark EF BB BF, a single LF after every line (the last one included), replacing the
+// file atomically; read as UTF-8 with a leading byte-order mark skipped.
+namespace LineListFile {
+
+// Writes lines to path through a temporary file and a rename. On failure the old
+// file is left as it was, false is returned and *error says why.
+bool save(const QString &path, const QStringList &lines, QString *error = nullptr);
+
+// Reads path into lines (CR LF and lone CR line ends are accepted too). A missing or
+// unreadable file returns false with *error set and leaves lines empty.
+bool load(const QString &path, QStringList &lines, QString *error = nullptr);
+
+// The text of a whole file, decoded as UTF-8 with a leading byte-order mark skipped.
+QString decode(const QByteArray &bytes);
+// Splits decoded text into lines as load() does.
+QStringList splitLines(const QString &text);
+
+} // namespace LineListFile

@@ -1,0 +1,195 @@
+#include "Clock.h"
+#include "LineListFile.h"
+#include "Scramble.h"
+#include "Universal.h"
+#include "Vars.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void split_data();
+    void split();
+    void splitClearsTarget();
+    void slash_data();
+    void slash();
+    void descramble_data();
+    void descramble();
+    void descrambleRejectsNonNumbers();
+    void versionTexts();
+    void resetVarsKeepsCount();
+    void lineListRoundTrip();
+    void lineListReadsForeignLineEnds();
+    void lineListFailedSaveKeepsOldFile();
+    void clockScales();
+};
+
+void TestCore::split_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("two tokens") << "c_3 r_7" << QStringList{"c_3", "r_7"};
+    QTest::newRow("trailing separator") << "a " << QStringList{"a", ""};
+    QTest::newRow("leading separator") << " a" << QStringList{"", "a"};
+    QTest::newRow("double separator") << "a  b" << QStringList{"a", "", "b"};
+    QTest::newRow("empty text") << "" << QStringList{};
+    QTest::newRow("no separator") << "abc" << QStringList{"abc"};
+    QTest::newRow("only separator") << " " << QStringList{"", ""};
+}
+
+void TestCore::split()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, items);
+    QStringList out;
+    Split(text, QLatin1Char(' '), out);
+    QCOMPARE(out, items);
+}
+
+void TestCore::splitClearsTarget()
+{
+    QStringList out{"old", "items"};
+    Split(QStringLiteral("x"), QLatin1Char(' '), out);
+    QCOMPARE(out, QStringList{"x"});
+}
+
+void TestCore::slash_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("slash");
+    QTest::addColumn<QString>("notSlash");
+    QTest::newRow("plain") << "/a/b" << "/a/b/" << "/a/b";
+    QTest::newRow("trailing") << "/a/b/" << "/a/b/" << "/a/b";
+    QTest::newRow("two trailing") << "/a//" << "/a//" << "/a/";
+    QTest::newRow("empty") << "" << "/" << "";
+    QTest::newRow("root") << "/" << "/" << "";
+}
+
+void TestCore::slash()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, slash);
+    QFETCH(QString, notSlash);
+    QCOMPARE(Slash(path), slash);
+    QCOMPARE(NotSlash(path), notSlash);
+}
+
+void TestCore::descramble_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    // 'A' = 65: group 1 holds 65 + key + 1, group 2 66 + key + 2.
+    QTest::newRow("two groups") << 10 << "076078" << "AB";
+    QTest::newRow("seven digits use two groups") << 10 << "0760789" << "AB";
+    QTest::newRow("short text") << 10 << "07" << "";
+    QTest::newRow("empty") << 3 << "" << "";
+    QTest::newRow("negative key") << -20 << "046" << "A";
+}
+
+void TestCore::descramble()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    QCOMPARE(Descramble(key, text), plain);
+}
+
+void TestCore::descrambleRejectsNonNumbers()
+{
+    QVERIFY_THROWS_EXCEPTION(ScrambleError, Descramble(1, QStringLiteral("07x")));
+}
+
+void TestCore::versionTexts()
+{
+    InitVars();
+    QCOMPARE(PrgVersion, QStringLiteral("1"));
+    QCOMPARE(PrgTitle, QStringLiteral("Quindro 1"));
+    QCOMPARE(PrgVersionText, QStringLiteral("Quindro 1.1.0 - 64 bit"));
+    QCOMPARE(UILanguage, QStringLiteral("IT"));
+    QVERIFY(ShowTagNotFound);
+    QVERIFY(!DatabaseModified);
+}
+
+void TestCore::resetVarsKeepsCount()
+{
+    InitVars();
+    DBNames[1] = QStringLiteral("/a.xlsx");
+    DBNames[32] = QStringLiteral("/b.xlsx");
+    DBNamesCount = 2;
+    ConfVocalMsg = QStringLiteral("1");
+    ConfDefaultCellWidth = QStringLiteral("80");
+    UILanguage = QStringLiteral("EN");
+    ResetVars();
+    QCOMPARE(DBNamesCount, 2);
+    QVERIFY(DBNames[1].isEmpty());
+    QVERIFY(DBNames[32].isEmpty());
+    QVERIFY(ConfVocalMsg.isEmpty());
+    QVERIFY(ConfDefaultCellWidth.isEmpty());
+    QCOMPARE(UILanguage, QStringLiteral("EN"));
+}
+
+void TestCore::lineListRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.cfg"));
+    const QStringList lines{"PRG_NAME:Quindro", "", "Città: €", "last"};
+    QString error;
+    QVERIFY2(LineListFile::save(path, lines, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.endsWith("last\n"));
+    QVERIFY(!bytes.contains('\r'));
+    QStringList back;
+    QVERIFY(LineListFile::load(path, back));
+    QCOMPARE(back, lines);
+}
+
+void TestCore::lineListReadsForeignLineEnds()
+{
+    QCOMPARE(LineListFile::splitLines(LineListFile::decode("\xEF\xBB\xBF" "a\r\nb\rc\n")),
+             (QStringList{"a", "b", "c"}));
+    QCOMPARE(LineListFile::splitLines(LineListFile::decode("no end")), QStringList{"no end"});
+    QStringList lines{"stale"};
+    QVERIFY(!LineListFile::load(QStringLiteral("/nonexistent/file"), lines));
+    QVERIFY(lines.isEmpty());
+}
+
+void TestCore::lineListFailedSaveKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("keep.cfg"));
+    QVERIFY(LineListFile::save(path, {"old"}));
+    // A folder that cannot be written: the save fails and the old file stays.
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QString error;
+    const bool saved = LineListFile::save(path, {"new"}, &error);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (saved)
+        QSKIP("running with rights that ignore folder permissions");
+    QVERIFY(!error.isEmpty());
+    QStringList back;
+    QVERIFY(LineListFile::load(path, back));
+    QCOMPARE(back, QStringList{"old"});
+}
+
+void TestCore::clockScales()
+{
+    Clock::setScale(100);
+    QCOMPARE(Clock::scaled(3000), 30);
+    QCOMPARE(Clock::scaled(1), 1);
+    QCOMPARE(Clock::scaled(0), 0);
+    Clock::setScale(0);
+    QCOMPARE(Clock::scale(), 1);
+    QCOMPARE(Clock::scaled(200), 200);
+}
+
+QTEST_GUILESS_MAIN(TestCore)
+#include "tst_core.moc"
