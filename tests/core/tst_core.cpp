@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "LineListFile.h"
 #include "Scramble.h"
+#include "SheetTexts.h"
 #include "Universal.h"
 #include "Vars.h"
 
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void lineListReadsForeignLineEnds();
     void lineListFailedSaveKeepsOldFile();
     void clockScales();
+    void sheetTextsEditAndResize();
 };
 
 void TestCore::split_data()
@@ -189,6 +191,28 @@ void TestCore::clockScales()
     Clock::setScale(0);
     QCOMPARE(Clock::scale(), 1);
     QCOMPARE(Clock::scaled(200), 200);
+}
+
+void TestCore::sheetTextsEditAndResize()
+{
+    SheetTexts t(2, 3);
+    t.setText(0, 0, u"A1");
+    t.setText(1, 2, u"C2");
+    t.setText(1, 2, u"changed");
+    t.setText(5, 5, u"outside");
+    QCOMPARE(t.text(0, 0), u"A1");
+    QCOMPARE(t.text(1, 2), u"changed");
+    QVERIFY(t.text(0, 1).isEmpty());
+    QVERIFY(t.text(-1, 0).isEmpty());
+    t.resize(3, 2);
+    QCOMPARE(t.text(0, 0), u"A1");
+    QVERIFY(t.text(1, 2).isEmpty());
+    t.setText(2, 1, u"B3");
+    t.compact();
+    QCOMPARE(t.text(0, 0), u"A1");
+    QCOMPARE(t.text(2, 1), u"B3");
+    t.resize(3, 3);
+    QVERIFY(t.text(1, 2).isEmpty()); // dropped by the shrink, not resurrected
 }
 
 QTEST_GUILESS_MAIN(TestCore)

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+// The displayed texts of one sheet, held compactly: all characters in one buffer,
+// one start offset and one length per cell, no object per cell. Rows and columns
+// are 0-based. A text that is replaced leaves its old characters in the buffer
+// until compact() runs; edits are few next to a sheet's cells.
+class SheetTexts
+{
+public:
+    SheetTexts() = default;
+    SheetTexts(int rows, int columns);
+
+    int rowCount() const { return m_rows; }
+    int columnCount() const { return m_columns; }
+
+    // Resizes to rows x columns, keeping the texts of the cells that remain.
+    void resize(int rows, int columns);
+    void clear();
+    // Capacity hint for the character buffer.
+    void reserveCharacters(qsizetype count);
+
+    // The text of a cell; empty outside the sheet.
+    QStringView text(int row, int column) const;
+    QString textString(int row, int column) const { return text(row, column).toString(); }
+    // Sets the text of a cell inside the sheet; ignored outside it.
+    void setText(int row, int column, QStringView text);
+
+    // Drops the characters that no cell refers to any more.
+    void compact();
+    // Bytes held by the buffers, for memory figures.
+    qsizetype memoryBytes() const;
+
+private:
+    qsizetype index(int row, int column) const { return qsizetype(row) * m_columns + column; }
+
+    int m_rows = 0;
+    int m_columns = 0;
+    QString m_chars;
+    std::vector<qsizetype> m_start;
+    std::vector<quint32> m_length;
+};
