@@ -35,3 +35,6 @@ int QNMessage(const QString &title, const QString &text, int kind, int focus = m
 
 // The platform's own information dialog.
 void SystemMessage(const QString &text);
+// The platform's confirmation dialog: "Y", "N", "C" (with Cancel) or "" for any
+// other ending.
+QString SystemMessageYN(const QString &text, bool withCancel = false);

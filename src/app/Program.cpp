@@ -1,0 +1,71 @@
+#include "Program.h"
+
+#include "TQNMain.h"
+#include "TfrmQNMessage.h"
+#include "TfrmSplash.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<TQNMain> s_main;
+std::unique_ptr<TfrmQNMessage> s_message;
+std::unique_ptr<TfrmConfig> s_config;
+std::unique_ptr<TfrmSplash> s_splash;
+QString s_exeFolder;
+} // namespace
+
+QString ExecutableFolder()
+{
+    if (!s_exeFolder.isEmpty())
+        return s_exeFolder;
+    QString folder = QCoreApplication::applicationDirPath();
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+void SetExecutableFolder(const QString &folder)
+{
+    s_exeFolder = folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+bool CreateForms(const QStringList &arguments)
+{
+    s_main = std::make_unique<TQNMain>();
+    s_main->FormCreate(arguments);
+    if (s_main->MustExit())
+        return false;
+    // Until a project is put into the window, its tool bar and tool panel are disabled.
+    s_main->ToolBarMain->setEnabled(false);
+    s_main->PanelKeys->setEnabled(false);
+    s_message = std::make_unique<TfrmQNMessage>(s_main.get());
+    s_config = std::make_unique<TfrmConfig>(s_main.get());
+    s_splash = std::make_unique<TfrmSplash>(s_main.get());
+    return true;
+}
+
+void DestroyForms()
+{
+    if (s_main)
+        s_main->FormDestroy();
+    s_splash.reset();
+    s_config.reset();
+    s_message.reset();
+    s_main.reset();
+}
+
+int RunProgram(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quindro"));
+    QApplication::setOrganizationName(QStringLiteral("Orvel"));
+    if (!CreateForms(QApplication::arguments())) {
+        DestroyForms();
+        return 0;
+    }
+    s_main->show();
+    const int rc = QApplication::exec();
+    DestroyForms();
+    return rc;
+}

@@ -1,0 +1,129 @@
+#include "TQNMain.h"
+
+#include "ToolKey.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TQNMain *QNMain = nullptr;
+
+TQNMain::TQNMain(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("QNMain"));
+    QNMain = this;
+    BuildMenus();
+    BuildToolBar();
+    BuildSheetArea();
+    BuildToolPanel();
+    BuildEnginePanel();
+    BuildStatusBar();
+
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("MainLayout"));
+    auto *v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(ToolBarMain);
+    LayoutMain = new QWidget;
+    LayoutMain->setObjectName(QStringLiteral("LayoutMain"));
+    LayoutMain->installEventFilter(this);
+    auto *h = new QHBoxLayout(LayoutMain);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(0);
+    left->addWidget(PanelBack);
+    left->addWidget(PanelSheet, 3);
+    left->addWidget(PanelEngine, 1);
+    h->addLayout(left, 1);
+    h->addWidget(Splitter3);
+    h->addWidget(PanelKeys);
+    AniIndicatorMain->setParent(LayoutMain);
+    v->addWidget(LayoutMain, 1);
+    v->addWidget(StatusBar1);
+    setCentralWidget(central);
+
+    TimerHint.setInterval(2000);
+    TimerHint.setSingleShot(false);
+    TimerReadDone.setInterval(200);
+    TimerNewVersion.setInterval(1000);
+    TimerNewVersion.setSingleShot(true);
+    TimerUpgrade.setInterval(1000);
+    ConnectShell();
+
+    // Design geometry: a client area of 1144 by 755 at 0, 0.
+    resize(1144, 755);
+    move(0, 0);
+}
+
+TQNMain::~TQNMain()
+{
+    if (QNMain == this)
+        QNMain = nullptr;
+}
+
+void TQNMain::SetTabItemVisible(QWidget *page, bool visible)
+{
+    if (!page)
+        return;
+    for (QWidget *p = page->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(p)) {
+            const int index = tabs->indexOf(page);
+            if (index >= 0) {
+                tabs->setTabVisible(index, visible);
+                return;
+            }
+        }
+    }
+}
+
+bool TQNMain::TabItemVisible(QWidget *page)
+{
+    if (!page)
+        return false;
+    for (QWidget *p = page->parentWidget(); p; p = p->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(p)) {
+            const int index = tabs->indexOf(page);
+            if (index >= 0)
+                return tabs->isTabVisible(index);
+        }
+    }
+    return false;
+}
+
+void TQNMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TQNMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TQNMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    const int w = StatusBar1->width() > 0 ? StatusBar1->width() : width();
+    Line2->setGeometry(w - 230, 2, 6, 20);
+    LabelProgress->setGeometry(w - 220, 3, 100, 18);
+    PBMain->setGeometry(w - 115, 6, 105, 12);
+    RctToolPanelShowHide->move(width() - RctToolPanelShowHide->width() - 6, 2);
+    FormResize();
+    LayoutMainResize();
+}

@@ -1,0 +1,373 @@
+// The main window's shell: menus, tool keys, hints, the tool panel, resizing, the
+// shell's own commands and the developer mode.
+#include "TQNMain.h"
+
+#include "Clock.h"
+#include "Language.h"
+#include "QNMessage.h"
+#include "Shell.h"
+#include "TestHooks.h"
+#include "TfrmSplash.h"
+#include "ToolKey.h"
+#include "Vars.h"
+#include "projects/config/ColorCircle.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+QString TQNMain::SupportPageIT = QStringLiteral("https://www.orvel.it/assistenza");
+QString TQNMain::SupportPageEN = QStringLiteral("https://www.orvel.it/en/support");
+
+QString TQNMain::DeveloperCode()
+{
+    const QByteArray code = qgetenv("QUINDRO_DEVELOPER_CODE");
+    return code.isEmpty() ? QStringLiteral("649") : QString::fromUtf8(code);
+}
+
+void TQNMain::ConnectShell()
+{
+    connect(&TimerHint, &QTimer::timeout, this, &TQNMain::TimerHintTimer);
+
+    const struct {
+        ToolKey *key;
+        int hint;
+        void (TQNMain::*action)();
+    } keys[] = {
+        {RctInserisci, 225, &TQNMain::Action_Inserisci},
+        {RctAggiornaSelezione, 227, &TQNMain::Action_AggiornaSelezione},
+        {RctAggiornaSelezioneInDesign, 228, &TQNMain::Action_AggiornaSelezioneInDesign},
+        {RctAggiornaDocumento, 226, &TQNMain::Action_AggiornaDocumento},
+        {RctEliminaInserimento, 237, &TQNMain::Action_EliminaSelezione},
+        {RctEliminaInserimentoInDesign, 236, &TQNMain::Action_EliminaSelezioneInDesign},
+        {RctAbilitaGriglia, 230, &TQNMain::Action_AbilitaGriglia},
+        {RctSalvaDatabase, 234, &TQNMain::Action_SalvaDatabase},
+        {RctRicaricaDatabase, 233, &TQNMain::Action_RicaricaDatabase},
+        {RctScollegaDocumento, 235, &TQNMain::Action_ScollegaDocumento},
+        {RctCerca, 229, &TQNMain::Action_Trova},
+        {RctMetodo, 224, &TQNMain::Action_ImpostazioneMetodo},
+    };
+    for (const auto &k : keys) {
+        ToolKey *key = k.key;
+        const int hint = k.hint;
+        connect(key, &ToolKey::mouseMoved, this, [this, key, hint] { ToolKeyHover(key, hint); });
+        connect(key, &ToolKey::mouseLeft, this, [this, key] { ToolKeyLeave(key); });
+        connect(key, &ToolKey::clicked, this, k.action);
+    }
+    connect(RctToolPanelShowHide, &ToolKey::clicked, this, &TQNMain::Action_ToolPanelShowHide);
+
+    const struct {
+        QAction *item;
+        void (TQNMain::*action)();
+    } items[] = {
+        {mnuInfo, &TQNMain::Action_InformazioniSuQuindro},
+        {mnuPreferenze, &TQNMain::Action_Preferenze},
+        {mnuUscita, &TQNMain::Action_Uscita},
+        {mnuNuovoProgetto, &TQNMain::Action_NuovoProgetto},
+        {mnuApriProgetto, &TQNMain::Action_ApriProgetto},
+        {mnuClearHistory, &TQNMain::Action_ClearHistory},
+        {mnuSalvaProgetto, &TQNMain::Action_SalvaProgetto},
+        {mnuSalvaConNomeProgetto, &TQNMain::Action_SalvaProgettoConNome},
+        {mnuImpostazioneProgetto, &TQNMain::Action_ImpostazioneProgetto},
+        {mnuInserisci, &TQNMain::Action_Inserisci},
+        {mnuAggiornaSelezione, &TQNMain::Action_AggiornaSelezione},
+        {mnuAggiornaSelezioneIndesign, &TQNMain::Action_AggiornaSelezioneInDesign},
+        {mnuAggiornaDocumento, &TQNMain::Action_AggiornaDocumento},
+        {mnuModalitaAggiornamento, &TQNMain::Action_ImpostazioneMetodo},
+        {mnuEliminaSelezione, &TQNMain::Action_EliminaSelezione},
+        {mnuEliminaSelezioneInDesign, &TQNMain::Action_EliminaSelezioneInDesign},
+        {mnuAbilitaGriglia, &TQNMain::Action_AbilitaGriglia},
+        {mnuRicaricaDatabase, &TQNMain::Action_RicaricaDatabase},
+        {mnuSalvaDatabase, &TQNMain::Action_SalvaDatabase},
+        {mnuRivelaDatabase, &TQNMain::Action_RivelaDocumento},
+        {mnuApriDatabase, &TQNMain::Action_ApriDocumento},
+        {mnuDatabaseCheck, &TQNMain::Action_DatabaseCheck},
+        {mnuMostraItemInQuindro, &TQNMain::Action_MostraItemInQuindro},
+        {mnuRivelaImmagineInEsploraRisorse, &TQNMain::Action_RivelaImmagine},
+        {mnuScollegaDocumento, &TQNMain::Action_ScollegaDocumento},
+        {mnuTrova, &TQNMain::Action_Trova},
+        {mnuPannelloLateraleAnteprimaImmagini, &TQNMain::Action_ToolPanelShowHide},
+        {mnuManuale, &TQNMain::Action_ManualeDiQuindro},
+        {mnuAssistenza, &TQNMain::Action_AssistenzaSupporto},
+        {popInserisci, &TQNMain::Action_Inserisci},
+        {popAggiornaSelezione, &TQNMain::Action_AggiornaSelezione},
+        {popAggiornaDocumento, &TQNMain::Action_AggiornaDocumento},
+        {popRivelaImmagineInEsploraRisorse, &TQNMain::Action_RivelaImmagine},
+    };
+    for (const auto &i : items)
+        connect(i.item, &QAction::triggered, this, i.action);
+    connect(mnuCheckNewVersion, &QAction::triggered, this, [this] { Action_RicercaAggiornamenti(false); });
+    connect(mnuChiudiProgetto, &QAction::triggered, this, [this] { Action_ChiudiProgetto(1); });
+
+    connect(btnPanelKeys, &QPushButton::clicked, this,
+            [this] { RctToolPanelShowHide->setVisible(!RctToolPanelShowHide->isVisible()); });
+    connect(btnOSLang, &QPushButton::clicked, this, [this] { ::SystemMessage(OSPreferredLanguage()); });
+    // The command edit of the System tab is never handed to a shell.
+    connect(btnEsegui, &QPushButton::clicked, this, [] {});
+}
+
+bool TQNMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Line1 && event->type() == QEvent::MouseButtonDblClick) {
+        Line1DblClick();
+        return true;
+    }
+    if ((watched == PanelBack || watched == ToolBarMain) && event->type() == QEvent::MouseMove)
+        UpdateRevealImageItem();
+    if (watched == LayoutMain && event->type() == QEvent::Resize)
+        LayoutMainResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TQNMain::SetMenus(bool V)
+{
+    for (QAction *a : {mnuSalvaProgetto, mnuSalvaConNomeProgetto, mnuImpostazioneProgetto, mnuModalitaAggiornamento,
+                       mnuRivelaDatabase, mnuApriDatabase, mnuMostraItemInQuindro, mnuRivelaImmagineInEsploraRisorse,
+                       mnuInserisci, mnuEliminaSelezione, mnuEliminaSelezioneInDesign, mnuAbilitaGriglia,
+                       mnuSalvaDatabase, mnuAggiornaSelezione, mnuAggiornaSelezioneIndesign, mnuAggiornaDocumento,
+                       popAggiornaDocumento})
+        a->setEnabled(V);
+    mnuTrova->setEnabled(V);
+    mnuInDesignFiles->menuAction()->setEnabled(V);
+    mnuInDesignFiles->setEnabled(V);
+    for (QAction *a : {mnuRicaricaDatabase, mnuScollegaDocumento, mnuDatabaseCheck,
+                       mnuPannelloLateraleAnteprimaImmagini, mnuVisRicerca, mnuVisRisultati, mnuVisMessaggi})
+        a->setEnabled(V);
+    mnuChiudiProgetto->setEnabled(true);
+}
+
+void TQNMain::SetAllMenus(bool V)
+{
+    mnuPreferenze->setEnabled(V);
+    for (QMenu *m : {mnuFile, mnuModifica, mnuDatabase, mnuStrumenti, mnuVisualizza})
+        m->menuAction()->setEnabled(V);
+    for (QWidget *tab : {TabItemRicerca, TabItemRisultati, TabItemMessaggi, TabItemPrincipale}) {
+        const int index = TabControlEngine->indexOf(tab);
+        if (index >= 0)
+            TabControlEngine->setTabEnabled(index, V);
+    }
+}
+
+void TQNMain::ToolKeyHover(ToolKey *key, int hintSlot)
+{
+    key->setFill(QColor::fromRgba(frmConfig ? frmConfig->CircleBoxFill->fill() : 0x0A00FF00));
+    key->setStroke(QColor::fromRgba(frmConfig ? frmConfig->CircleBoxStroke->fill() : 0xFF000000));
+    ShowTheHint(key, UIText[size_t(hintSlot)]);
+}
+
+void TQNMain::ToolKeyLeave(ToolKey *key)
+{
+    key->setFill(Qt::transparent);
+    key->setStroke(Qt::transparent);
+    ShowTheHint(key, QString());
+}
+
+void TQNMain::ShowTheHint(QWidget *Key, const QString &Text)
+{
+    if (Text.isEmpty()) {
+        TimerHint.stop();
+        RectangleHintShadow->hide();
+        RectangleHint->hide();
+        return;
+    }
+    LabelHint->setText(Text);
+    LabelHint->adjustSize();
+    RectangleHint->setFixedWidth(LabelHint->width() + 6);
+    RectangleHintShadow->setFixedWidth(LabelHint->width() + 6);
+    const int keyX = Key ? Key->x() : 0;
+    const int keyW = Key ? Key->width() : 0;
+    RectangleHint->move(keyX + keyW / 2 + 3, RectangleHint->y());
+    RectangleHintShadow->move(RectangleHint->x() + 3, RectangleHint->y() + 2);
+    RectangleHintShadow->show();
+    RectangleHint->show();
+    RectangleHint->raise();
+    // Starting an active timer does not restart it: the hint goes 2000 ms after
+    // it was first shown, even while the pointer keeps moving.
+    if (!TimerHint.isActive())
+        TimerHint.start(Clock::scaled(2000));
+}
+
+void TQNMain::TimerHintTimer()
+{
+    TimerHint.stop();
+    RectangleHint->hide();
+    RectangleHintShadow->hide();
+}
+
+void TQNMain::Action_ToolPanelShowHide()
+{
+    PanelKeys->setVisible(!PanelKeys->isVisible());
+    const bool shown = PanelKeys->isVisible();
+    if (shown) {
+        if (rbFloatingRU->isChecked() || rbFloatingRD->isChecked()) {
+            PanelFloating->hide();
+            RectangleShadow->hide();
+        }
+        RctToolPanelShowHide->setImage(QIcon(ImageToolClosed->pixmap()));
+        mnuPannelloLateraleAnteprimaImmagini->setText(UIText[207]);
+    } else {
+        RctToolPanelShowHide->setImage(QIcon(ImageToolOpen->pixmap()));
+        mnuPannelloLateraleAnteprimaImmagini->setText(UIText[206]);
+    }
+    const int lw = LayoutMain->width();
+    const int x = shown ? (lw - PanelKeys->width()) / 2 - AniIndicatorMain->width() / 2
+                        : lw / 2 - AniIndicatorMain->width() / 2;
+    AniIndicatorMain->move(x, LayoutMain->height() / 2 - AniIndicatorMain->height() / 2);
+    AniIndicatorMain->hide();
+    Splitter3->setVisible(shown);
+}
+
+void TQNMain::UpdateRevealImageItem()
+{
+    mnuRivelaImmagineInEsploraRisorse->setEnabled(mnuSalvaProgetto->isEnabled()
+                                                  && popRivelaImmagineInEsploraRisorse->isEnabled());
+}
+
+void TQNMain::FormResize()
+{
+    HTMLGeneralCoord->setVisible(HTMLGeneralCoord->x() + HTMLGeneralCoord->width() < Line2->x());
+    const bool statusFits = Line1->x() < Line2->x();
+    Line1->setVisible(statusFits);
+    LabelStatus->setVisible(statusFits);
+}
+
+void TQNMain::LayoutMainResize()
+{
+    PanelInterrompi->move(PanelInterrompi->x(), height() - PanelInterrompi->height() - 145);
+}
+
+void TQNMain::Action_ManualeDiQuindro()
+{
+    const QString file = UILanguage == QLatin1String("IT") ? QStringLiteral("Quindro_IT.pdf")
+                                                           : QStringLiteral("Quindro_EN.pdf");
+    Shell::open(ExePath + QStringLiteral("..") + QStringLiteral("/") + QStringLiteral("Resources") + QStringLiteral("/")
+                + QStringLiteral("Help") + QStringLiteral("/") + file);
+}
+
+void TQNMain::Action_AssistenzaSupporto()
+{
+    Shell::open(frmConfig && frmConfig->rbLanguageIta->isChecked() ? SupportPageIT : SupportPageEN);
+}
+
+void TQNMain::Action_Preferenze()
+{
+    TestHooks::DialogAnswer answer;
+    if (TestHooks::takeDialog(&answer))
+        return;
+    frmConfig->exec();
+}
+
+void TQNMain::Action_InformazioniSuQuindro()
+{
+    if (!frmSplash)
+        return;
+    frmSplash->IsSplash = false;
+    frmSplash->ShowModal();
+}
+
+void TQNMain::Action_Uscita()
+{
+    close();
+}
+
+void TQNMain::Line1DblClick()
+{
+    QString code;
+    if (!TestHooks::takeInput(&code)) {
+        bool ok = false;
+        code = QInputDialog::getText(this, UIText[266], UIText[267], QLineEdit::Normal, QString(), &ok);
+        if (!ok)
+            code.clear();
+    }
+    if (!code.isEmpty() && code == DeveloperCode()) {
+        for (QWidget *tab : {TabItemPrincipale, TabItemSystem, TabItemSlotInfo, TabItemInDesignInterface})
+            SetTabItemVisible(tab, true);
+    }
+}
+
+void TQNMain::SetTheLanguage()
+{
+    LoadLanguage(UILanguage);
+    ApplyInterfaceLanguage();
+    if (frmConfig)
+        frmConfig->ApplyInterfaceLanguage();
+}
+
+void TQNMain::ApplyInterfaceLanguage()
+{
+    auto text = [](int slot) { return UIText[size_t(slot)]; };
+    LabelDatabase->setText(text(163));
+    LabelImmagini->setText(text(164));
+    LabelMessaggi->setText(text(165));
+    cbFloatingImage->setText(text(164));
+    const struct {
+        QAction *a;
+        int slot;
+    } items[] = {
+        {mnuQuindro->menuAction(), 166}, {mnuInfo, 167}, {mnuPreferenze, 168}, {mnuHide, 169}, {mnuHideOthers, 170},
+        {mnuUscita, 171}, {mnuFile->menuAction(), 172}, {mnuNuovoProgetto, 173}, {mnuApriProgetto, 174},
+        {mnuApriRecenti->menuAction(), 175}, {mnuClearHistory, 176}, {mnuSalvaProgetto, 177},
+        {mnuSalvaConNomeProgetto, 178}, {mnuChiudiProgetto, 179}, {mnuInDesignFiles->menuAction(), 180},
+        {mnuImpostazioneProgetto, 181}, {mnuModifica->menuAction(), 182}, {mnuInserisci, 183},
+        {mnuAggiornaSelezione, 184}, {mnuAggiornaSelezioneIndesign, 185}, {mnuAggiornaDocumento, 186},
+        {mnuModalitaAggiornamento, 187}, {mnuEliminaSelezione, 188}, {mnuEliminaSelezioneInDesign, 189},
+        {mnuAbilitaGriglia, 191}, {mnuRicaricaDatabase, 192}, {mnuSalvaDatabase, 193}, {mnuRivelaDatabase, 195},
+        {mnuApriDatabase, 196}, {mnuStrumenti->menuAction(), 198}, {mnuDatabaseCheck, 199},
+        {mnuMostraItemInQuindro, 201}, {mnuRivelaImmagineInEsploraRisorse, 203}, {mnuScollegaDocumento, 197},
+        {mnuTrova, 204}, {mnuVisualizza->menuAction(), 205}, {mnuPannelloLateraleAnteprimaImmagini, 206},
+        {mnuVisRicerca, 208}, {mnuVisRisultati, 210}, {mnuVisMessaggi, 212}, {mnuAiuti->menuAction(), 214},
+        {mnuManuale, 215}, {mnuAssistenza, 216}, {mnuCheckNewVersion, 217}, {popInserisci, 183},
+        {popAggiornaSelezione, 184}, {popAggiornaDocumento, 186}, {popRivelaImmagineInEsploraRisorse, 203},
+    };
+    for (const auto &i : items)
+        i.a->setText(text(i.slot));
+    mnuDatabase->menuAction()->setText(QStringLiteral("Database"));
+    mnuDatabase->setTitle(QStringLiteral("Database"));
+    const struct {
+        QLabel *image;
+        int slot;
+    } hints[] = {{ImageDBSelezionato, 220},
+                 {ImageFoglioSelezionato, 221},
+                 {ImageCodiceUnivocoSelezionato, 222},
+                 {ImageTAG, 223},
+                 {ImageMetodo, 224}};
+    for (const auto &h : hints)
+        h.image->setToolTip(text(h.slot));
+    TabControlEngine->setTabText(TabControlEngine->indexOf(TabItemRicerca), text(145));
+    TabControlEngine->setTabText(TabControlEngine->indexOf(TabItemRisultati), text(147));
+    TabControlEngine->setTabText(TabControlEngine->indexOf(TabItemMessaggi), text(148));
+    LabelFind->setText(text(145));
+    cbCaseSensitive->setText(text(149));
+    cbRicercaEsatta->setText(text(150));
+    btnFindNext->setText(text(30));
+    rbGrigliaSelezionata->setText(text(133));
+    rbGriglieDelFoglio->setText(text(134));
+    rbTutteLeGriglie->setText(text(135));
+    const QStringList headers{text(154), text(155), text(156), text(157), text(158), text(159), text(160)};
+    SGResult->setHorizontalHeaderLabels(headers);
+    SGRisultati->setHorizontalHeaderLabels(headers);
+    for (QPushButton *b : {btnChiudi, btnChiudi2, btnChiudi3})
+        b->setText(text(331));
+    btnInterrompi->setText(text(24));
+}
+
+void TQNMain::SetImageFloating(bool floating)
+{
+    cbFloatingImage->setChecked(floating);
+}
+
+void TQNMain::RectangleImageWatchResize()
+{
+    LabelImageWatch->setMinimumSize(0, 0);
+}

@@ -1,0 +1,370 @@
+// Start-up, command line, window position and closing of the main window.
+#include "TQNMain.h"
+
+#include "Clock.h"
+#include "Language.h"
+#include "LineListFile.h"
+#include "PlatformPaths.h"
+#include "PositionFile.h"
+#include "Program.h"
+#include "QNMessage.h"
+#include "TestHooks.h"
+#include "ToolKey.h"
+#include "Universal.h"
+#include "Vars.h"
+#include "projects/config/TfrmConfig.h"
+#include "TfrmSplash.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+void TQNMain::FormCreate(const QStringList &arguments)
+{
+    // A1-A3
+    LabelVers->setText(PrgVersionText);
+    PanelTop1->hide();
+    btnAggiornaGriglia->hide();
+    Splitter2->hide();
+    setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::WindowMinimizeButtonHint);
+
+    // A5: the tool keys from x = 4 with a gap of 2.
+    int x = 4;
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             RctInserisci, Separatore[1], RctAggiornaSelezione, RctAggiornaSelezioneInDesign, RctAggiornaDocumento,
+             Separatore[2], RctEliminaInserimento, RctEliminaInserimentoInDesign, Separatore[3], RctAbilitaGriglia,
+             RctSalvaDatabase, RctRicaricaDatabase, Separatore[5], RctCerca, Separatore[6], RctMetodo,
+             Separatore[7], PanelAnteprimaImmagini}) {
+        w->move(x, w->y());
+        x += w->width() + 2;
+    }
+
+    // A6-A9
+    for (QWidget *w : std::initializer_list<QWidget *>{RctScollegaDocumento, Separatore[4], PanelResource, PanelKeys})
+        w->hide();
+    mnuScollegaDocumento->setVisible(false);
+    MenuItem5->setVisible(false);
+    LabelImageWatch->clear();
+    LabelImageWatchFloating->clear();
+    ImageErrore->hide();
+    ImageErroreFlag = false;
+    PanelMessaggi->hide();
+    PanelBottomTools->hide();
+    QCoreApplication::processEvents();
+    ListBoxCU->move(2000, ListBoxCU->y());
+    LabelHint->clear();
+    RectangleHint->hide();
+    RectangleHintShadow->hide();
+
+    // A11-A15
+    TCMain->hide();
+    setWindowTitle(PrgTitle);
+    TheProject = ProjectRecord{};
+    ShowTheHint(nullptr, QString());
+    HTMLGeneralCoord->clear();
+    QCoreApplication::processEvents();
+
+    // A16-A17: the grid in use.
+    General_ActiveSheet = QStringLiteral("-");
+    General_ActiveDBFile = QStringLiteral("-");
+    General_ActiveDBFileIndex = 1;
+    General_ActiveUniqueCode = QStringLiteral("-");
+    General_ActiveUniqueCodeX = 0;
+    General_ActiveRaggrCode = QStringLiteral("-");
+    General_ActiveRaggrCodeX = 0;
+    PanelEngine->hide();
+    LabelProgress->clear();
+    DoActive = true;
+
+    // A19: the 32 sheet tabs of database file 1, hidden.
+    for (int i = 1; i <= 32; ++i) {
+        auto *tab = new QWidget;
+        tab->setObjectName(QStringLiteral("TabItem1_%1").arg(i));
+        tcSheets[1]->addTab(tab, QStringLiteral("-"));
+        SetTabItemVisible(tab, false);
+        TheTabs[1][size_t(i)] = tab;
+    }
+    // A20
+    ListBoxXML->hide();
+    for (QWidget *tab : {TabItemPrincipale, TabItemSystem, TabItemSlotInfo, TabItemInDesignInterface})
+        SetTabItemVisible(tab, false);
+    SetTabItemVisible(DBFile[1], false);
+    // A21: database tabs 2 to 32, hidden.
+    for (int i = 2; i <= 32; ++i) {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("DBFile%1").arg(i));
+        TCMain->addTab(page, QStringLiteral("-"));
+        SetTabItemVisible(page, false);
+        DBFile[size_t(i)] = page;
+    }
+    // A22-A24
+    tcSheetsCreated.fill(false);
+    TheTabsCreated.fill(false);
+    TCMain->setCurrentWidget(DBFile[1]);
+    ListCommand.clear();
+    ListOfTags.clear();
+
+    // A25-A27
+    for (int i = 1; i <= 10; ++i) {
+        mnuInddFile[size_t(i)]->setVisible(false);
+        mnuInddFile[size_t(i)]->setText(QString());
+        mnuHistFile[size_t(i)]->setVisible(false);
+        mnuHistFile[size_t(i)]->setText(QString());
+    }
+    mnuHistoryLine->setVisible(false);
+    for (QMenu *m : {mnuFile, mnuModifica, mnuDatabase, mnuStrumenti, mnuVisualizza})
+        m->menuAction()->setEnabled(false);
+    LabelSearchStatus->clear();
+    LabelMessagesStatus->clear();
+    PanelInterrompi->hide();
+
+    // A28: file locations.
+    ExePath = ExecutableFolder();
+    const QString home = PlatformPaths::homePath();
+    WorkPath = home + QStringLiteral("/") + QStringLiteral("Library") + QStringLiteral("/") + QStringLiteral("Orvel")
+        + QStringLiteral("/") + QStringLiteral("Quindro1") + QStringLiteral("/");
+    ConfFileName = WorkPath + QStringLiteral("Conf.cfg");
+    HistoryFileName = WorkPath + QStringLiteral("History.cfg");
+    PositionFileName = WorkPath + QStringLiteral("Position.cfg");
+    DownloadPath = home + QStringLiteral("/") + QStringLiteral("Downloads") + QStringLiteral("/");
+
+    // A29: the command-line options.
+    const QString first = arguments.value(1);
+    QString lower = first;
+    for (QChar &c : lower) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    }
+    if (lower == QLatin1String("/?") || lower == QLatin1String("?")) {
+        ::SystemMessage(QStringLiteral("? - This help\n\r/? - This Help\n\r/v - Current version"));
+        m_mustExit = true;
+        return;
+    }
+    if (lower == QLatin1String("/v")) {
+        ::SystemMessage(PrgVersionText);
+        m_mustExit = true;
+        return;
+    }
+
+    // A30-A33
+    MenuItem4->setVisible(true);
+    mnuHide->setVisible(true);
+    mnuHideOthers->setVisible(true);
+    mnuHide->setEnabled(mnuHide->isVisible());
+    TabControlEngine->setCurrentIndex(0);
+    LabelStatus->setText(PrgTitle);
+    ImageRectangleScreen->hide();
+    SetImageFloating(true);
+    StartFileName = first.trimmed();
+    lbSystem->hide();
+}
+
+QString TQNMain::OSPreferredLanguage()
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    return languages.isEmpty() ? QString() : languages.first();
+}
+
+void TQNMain::CheckWorkFolder(const QString &path)
+{
+    if (path.trimmed().isEmpty() || QFileInfo(path).isDir())
+        return;
+    if (!QDir().mkpath(path)) {
+        QNMessage(UIText[250], UIText[273] + QStringLiteral(" [<b>") + path + QStringLiteral("</b>] (Cod1)"), mkError,
+                  mfCancel);
+    }
+}
+
+void TQNMain::CopyToolScripts(const QString &first, const QString &firstDir, const QString &second,
+                              const QString &secondDir)
+{
+    // Each pair is copied as a whole: when the first copy fails, the second is not tried.
+    if (!QFile::copy(firstDir + first, WorkPath + first))
+        return;
+    QFile::copy(secondDir + second, WorkPath + second);
+}
+
+void TQNMain::FormShow()
+{
+    SetMenus(false);
+    EditProgramPath->setText(ExePath);
+    EditConfigPath->setText(WorkPath);
+    TCMain->hide();
+    mnuInfo->setShortcut(QKeySequence());
+    mnuPreferenze->setShortcut(QKeySequence());
+    frmConfig->SetDefault();
+    if (QFile::exists(ConfFileName)) {
+        frmConfig->OConfig();
+        frmConfig->OHistory();
+    } else {
+        // First run.
+        CheckWorkFolder(WorkPath);
+        const QString language = OSPreferredLanguage();
+        const bool ok = !language.isEmpty();
+        if (ok) {
+            QString upper = language;
+            for (QChar &c : upper) {
+                if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                    c = QChar(c.unicode() - 32);
+            }
+            UILanguage = upper;
+            frmConfig->SConfig(false);
+        }
+        if (!ok)
+            QNMessage(UIText[250], UIText[261], mkError, mfCancel);
+    }
+
+    const QString idPath = ExePath + QStringLiteral("..") + QStringLiteral("/") + QStringLiteral("Resources")
+        + QStringLiteral("/") + QStringLiteral("Id") + QStringLiteral("/");
+    const QString quindroIdPath = ExePath + QStringLiteral("..") + QStringLiteral("/") + QStringLiteral("Resources")
+        + QStringLiteral("/") + QStringLiteral("Quindro") + QStringLiteral("/") + QStringLiteral("Id")
+        + QStringLiteral("/");
+    for (const char *name : {"QVTag.jsxbin", "QVTagScript.jsxbin"})
+        QFile::remove(WorkPath + QLatin1String(name));
+    ReadPosition();
+    CopyToolScripts(QStringLiteral("QVTag.jsxbin"), idPath, QStringLiteral("QVTagScript.jsxbin"), idPath);
+    for (const char *name : {"QNTools.jsxbin", "QNToolsScript.jsxbin"})
+        QFile::remove(WorkPath + QLatin1String(name));
+    CopyToolScripts(QStringLiteral("QNTools.jsxbin"), idPath, QStringLiteral("QNToolsScript.jsxbin"), quindroIdPath);
+
+    SetTheLanguage();
+    Action_ToolPanelShowHide();
+    Action_ToolPanelShowHide();
+    if (frmConfig->cbToolsPanelAlreadyOpen->isChecked()) {
+        Action_ToolPanelShowHide();
+    } else {
+        AniIndicatorMain->move((LayoutMain->width() - AniIndicatorMain->width()) / 2,
+                               (LayoutMain->height() - AniIndicatorMain->height()) / 2);
+        AniIndicatorMain->hide();
+    }
+    RectangleImageWatchResize();
+
+    if (frmSplash) {
+        frmSplash->IsSplash = true;
+        frmSplash->ShowModal();
+    }
+
+    if (!StartFileName.isEmpty() && QFileInfo(StartFileName).isFile())
+        Action_CaricaProgetto(StartFileName);
+    AniIndicatorMain->hide();
+    AniIndicatorMain->setEnabled(false);
+    QCoreApplication::processEvents();
+
+    for (QMenu *m : {mnuFile, mnuModifica, mnuDatabase, mnuStrumenti, mnuVisualizza})
+        m->menuAction()->setEnabled(true);
+    if (frmConfig->cbCheckNewVersion->isChecked())
+        TimerNewVersion.start(Clock::scaled(1000));
+    QCoreApplication::processEvents();
+}
+
+void TQNMain::ReadPosition()
+{
+    QStringList lines;
+    if (!LineListFile::load(PositionFileName, lines))
+        return;
+    const WindowPosition p = WindowPosition::fromLines(lines);
+    if (p.top)
+        move(x(), *p.top);
+    if (p.left)
+        move(*p.left, y());
+    if (p.height)
+        resize(width(), *p.height);
+    if (p.width)
+        resize(*p.width, height());
+    if (p.floating)
+        cbFloatingImage->setChecked(*p.floating);
+    if (p.corner) {
+        QRadioButton *corners[] = {rbFloatingLU, rbFloatingRU, rbFloatingLD, rbFloatingRD};
+        corners[*p.corner - 1]->setChecked(true);
+    }
+}
+
+bool TQNMain::FormCloseQuery()
+{
+    if (!ToolBarMain->isEnabled())
+        return true;
+    if (QNMessage(UIText[256], UIText[260], mkYesNo, mfYes) != ansYes)
+        return false;
+    Action_ChiudiProgetto(0);
+    return true;
+}
+
+void TQNMain::FormClose()
+{
+    WindowPosition p;
+    p.top = y();
+    p.left = x();
+    p.height = height();
+    p.width = width();
+    p.floating = cbFloatingImage->isChecked();
+    if (rbFloatingLU->isChecked())
+        p.corner = 1;
+    else if (rbFloatingRU->isChecked())
+        p.corner = 2;
+    else if (rbFloatingLD->isChecked())
+        p.corner = 3;
+    else if (rbFloatingRD->isChecked())
+        p.corner = 4;
+    lbSystem->clear();
+    const QStringList lines = p.toLines();
+    lbSystem->addItems(lines);
+    LineListFile::save(PositionFileName, lines);
+}
+
+void TQNMain::FormDestroy()
+{
+    // The workbook objects are owned by the workspace and freed with it.
+}
+
+void TQNMain::MacOpenFile(const QString &fileName)
+{
+    if (QFileInfo(fileName).isFile())
+        Action_CaricaProgetto(fileName);
+}
+
+void TQNMain::SystemDelay(quint32 aMs)
+{
+    Clock::sleep(aMs);
+    QCoreApplication::processEvents();
+}
+
+QString TQNMain::Slash(const QString &s)
+{
+    return ::Slash(s);
+}
+
+QString TQNMain::NotSlash(const QString &s)
+{
+    return ::NotSlash(s);
+}
+
+int TQNMain::QNMessage(const QString &ATitle, const QString &AMessage, int AType, int AFocus)
+{
+    return ::QNMessage(ATitle, AMessage, AType, AFocus);
+}
+
+void TQNMain::SystemMessage(const QString &AMessage)
+{
+    ::SystemMessage(AMessage);
+}
+
+QString TQNMain::SystemMessageYN(const QString &AMessage)
+{
+    return ::SystemMessageYN(AMessage, false);
+}
+
+QString TQNMain::SystemMessageYNC(const QString &AMessage)
+{
+    return ::SystemMessageYN(AMessage, true);
+}

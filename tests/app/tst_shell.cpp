@@ -1,0 +1,268 @@
+#include "Clock.h"
+#include "Language.h"
+#include "Program.h"
+#include "QNMessage.h"
+#include "Shell.h"
+#include "TQNMain.h"
+#include "TestHooks.h"
+#include "TfrmSplash.h"
+#include "ToolKey.h"
+#include "Vars.h"
+#include "projects/config/ColorCircle.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void setMenus();
+    void setAllMenus();
+    void hoverShowsHintAndColours();
+    void hintTimerHidesHint();
+    void toolPanelToggle();
+    void toolPanelHidesRightFloatingPreview();
+    void developerMode_data();
+    void developerMode();
+    void manualFollowsLanguage_data();
+    void manualFollowsLanguage();
+    void supportFollowsPreferenceButtons();
+    void narrowWindowHidesStatus();
+    void menuTextsFollowLanguage();
+    void aboutWindowDoesNotDetect();
+
+private:
+    QTemporaryDir m_home;
+    QList<QStringList> m_shell;
+};
+
+void TestShell::initTestCase()
+{
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    Clock::setScale(1000);
+    Shell::setRunner([this](const QString &program, const QStringList &args) {
+        m_shell.append(QStringList{program} + args);
+        return 0;
+    });
+    SetExecutableFolder(m_home.filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
+    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
+    QNMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(QNMain));
+}
+
+void TestShell::cleanupTestCase()
+{
+    DestroyForms();
+    Shell::resetRunner();
+}
+
+void TestShell::init()
+{
+    TestHooks::clear();
+    m_shell.clear();
+}
+
+void TestShell::setMenus()
+{
+    QNMain->SetMenus(true);
+    QVERIFY(QNMain->mnuInserisci->isEnabled());
+    QVERIFY(QNMain->popAggiornaDocumento->isEnabled());
+    QNMain->SetMenus(false);
+    for (QAction *a : {QNMain->mnuSalvaProgetto, QNMain->mnuInserisci, QNMain->mnuTrova, QNMain->mnuVisMessaggi,
+                       QNMain->popAggiornaDocumento, QNMain->mnuInDesignFiles->menuAction()})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(QNMain->mnuChiudiProgetto->isEnabled());
+    // Items SetMenus does not own keep their state.
+    QVERIFY(QNMain->popInserisci->isEnabled());
+    QVERIFY(QNMain->mnuNuovoProgetto->isEnabled());
+}
+
+void TestShell::setAllMenus()
+{
+    QNMain->SetAllMenus(false);
+    QVERIFY(!QNMain->mnuFile->menuAction()->isEnabled());
+    QVERIFY(!QNMain->mnuPreferenze->isEnabled());
+    QVERIFY(!QNMain->TabControlEngine->isTabEnabled(QNMain->TabControlEngine->indexOf(QNMain->TabItemRicerca)));
+    QVERIFY(QNMain->mnuAiuti->menuAction()->isEnabled());
+    QVERIFY(QNMain->mnuInfo->isEnabled());
+    QNMain->SetAllMenus(true);
+    QVERIFY(QNMain->mnuFile->menuAction()->isEnabled());
+    QVERIFY(QNMain->TabControlEngine->isTabEnabled(QNMain->TabControlEngine->indexOf(QNMain->TabItemMessaggi)));
+}
+
+void TestShell::hoverShowsHintAndColours()
+{
+    ToolKey *key = QNMain->RctCerca;
+    UIText[229] = QStringLiteral("Find");
+    frmConfig->CircleBoxFill->setFill(0x0A00FF00);
+    Q_EMIT key->mouseMoved();
+    QCOMPARE(key->fill().rgba(), 0x0A00FF00u);
+    QCOMPARE(key->stroke().rgba(), frmConfig->CircleBoxStroke->fill());
+    QVERIFY(QNMain->RectangleHint->isVisible());
+    QVERIFY(QNMain->RectangleHintShadow->isVisible());
+    QCOMPARE(QNMain->LabelHint->text(), UIText[229]);
+    QCOMPARE(QNMain->RectangleHint->x(), key->x() + key->width() / 2 + 3);
+    QCOMPARE(QNMain->RectangleHintShadow->x(), QNMain->RectangleHint->x() + 3);
+    QCOMPARE(QNMain->RectangleHint->width(), QNMain->LabelHint->width() + 6);
+    Q_EMIT key->mouseLeft();
+    QCOMPARE(key->fill().alpha(), 0);
+    QCOMPARE(key->stroke().alpha(), 0);
+    QVERIFY(!QNMain->RectangleHint->isVisible());
+    QVERIFY(!QNMain->TimerHint.isActive());
+}
+
+void TestShell::hintTimerHidesHint()
+{
+    QNMain->ShowTheHint(QNMain->RctInserisci, QStringLiteral("Insert selection"));
+    QVERIFY(QNMain->TimerHint.isActive());
+    const int remaining = QNMain->TimerHint.remainingTime();
+    QNMain->ShowTheHint(QNMain->RctInserisci, QStringLiteral("again"));
+    QVERIFY(QNMain->TimerHint.remainingTime() <= remaining); // not restarted
+    QTRY_VERIFY(!QNMain->RectangleHint->isVisible());
+    QVERIFY(!QNMain->TimerHint.isActive());
+}
+
+void TestShell::toolPanelToggle()
+{
+    const bool before = QNMain->PanelKeys->isVisible();
+    QNMain->Action_ToolPanelShowHide();
+    QCOMPARE(QNMain->PanelKeys->isVisible(), !before);
+    QCOMPARE(QNMain->Splitter3->isVisible(), !before);
+    QCOMPARE(QNMain->mnuPannelloLateraleAnteprimaImmagini->text(), UIText[before ? 206 : 207]);
+    QNMain->Action_ToolPanelShowHide();
+    QCOMPARE(QNMain->PanelKeys->isVisible(), before);
+    QCOMPARE(QNMain->mnuPannelloLateraleAnteprimaImmagini->text(), UIText[before ? 207 : 206]);
+    QVERIFY(!QNMain->AniIndicatorMain->isVisible());
+}
+
+void TestShell::toolPanelHidesRightFloatingPreview()
+{
+    if (QNMain->PanelKeys->isVisible())
+        QNMain->Action_ToolPanelShowHide();
+    QNMain->rbFloatingRU->setChecked(true);
+    QNMain->PanelFloating->show();
+    QNMain->Action_ToolPanelShowHide();
+    QVERIFY(!QNMain->PanelFloating->isVisible());
+    QNMain->Action_ToolPanelShowHide();
+    QNMain->rbFloatingLU->setChecked(true);
+    QNMain->PanelFloating->show();
+    QNMain->Action_ToolPanelShowHide();
+    QVERIFY(QNMain->PanelFloating->isVisible());
+    QNMain->Action_ToolPanelShowHide();
+    QNMain->PanelFloating->hide();
+}
+
+void TestShell::developerMode_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("wrong") << "648" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("cancelled") << QString() << false;
+    QTest::newRow("right") << "649" << true;
+}
+
+void TestShell::developerMode()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, shown);
+    TestHooks::queueInput(code);
+    QTest::mouseDClick(QNMain->Line1, Qt::LeftButton);
+    QCOMPARE(TQNMain::TabItemVisible(QNMain->TabItemSystem), shown);
+    QCOMPARE(TQNMain::TabItemVisible(QNMain->TabItemPrincipale), shown);
+    if (shown) { // stays on; hide again for the other rows
+        for (QWidget *tab : {QNMain->TabItemPrincipale, QNMain->TabItemSystem, QNMain->TabItemSlotInfo,
+                             QNMain->TabItemInDesignInterface})
+            TQNMain::SetTabItemVisible(tab, false);
+    }
+}
+
+void TestShell::manualFollowsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("IT") << "IT" << "Quindro_IT.pdf";
+    QTest::newRow("EN") << "EN" << "Quindro_EN.pdf";
+    QTest::newRow("FR") << "FR" << "Quindro_EN.pdf";
+    QTest::newRow("it lower") << "it" << "Quindro_EN.pdf";
+}
+
+void TestShell::manualFollowsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, file);
+    UILanguage = language;
+    QNMain->mnuManuale->trigger();
+    QCOMPARE(m_shell.size(), 1);
+    QCOMPARE(m_shell[0].size(), 2); // the program and one argument: the path as itself
+    QCOMPARE(m_shell[0][1], ExePath + QStringLiteral("../Resources/Help/") + file);
+}
+
+void TestShell::supportFollowsPreferenceButtons()
+{
+    UILanguage = QStringLiteral("IT");
+    frmConfig->rbLanguageEng->setChecked(true);
+    QNMain->mnuAssistenza->trigger();
+    frmConfig->rbLanguageIta->setChecked(true);
+    QNMain->mnuAssistenza->trigger();
+    QCOMPARE(m_shell.size(), 2);
+    QCOMPARE(m_shell[0].last(), TQNMain::SupportPageEN);
+    QCOMPARE(m_shell[1].last(), TQNMain::SupportPageIT);
+}
+
+void TestShell::narrowWindowHidesStatus()
+{
+    const QSize before = QNMain->size();
+    QNMain->resize(300, 600);
+    QTRY_VERIFY(!QNMain->LabelStatus->isVisible());
+    QVERIFY(!QNMain->Line1->isVisible());
+    QVERIFY(!QNMain->HTMLGeneralCoord->isVisible());
+    QNMain->resize(1200, 700);
+    QTRY_VERIFY(QNMain->LabelStatus->isVisible());
+    QVERIFY(QNMain->Line1->isVisible());
+    QNMain->resize(before);
+}
+
+void TestShell::menuTextsFollowLanguage()
+{
+    UILanguage = QStringLiteral("EN");
+    QNMain->SetTheLanguage();
+    QCOMPARE(QNMain->mnuNuovoProgetto->text(), UIText[173]);
+    QCOMPARE(QNMain->popInserisci->text(), QNMain->mnuInserisci->text());
+    QCOMPARE(QNMain->mnuDatabase->title(), QStringLiteral("Database"));
+    if (!UIText[173].isEmpty()) {
+        QCOMPARE(QNMain->mnuNuovoProgetto->text(), QStringLiteral("New project"));
+        UILanguage = QStringLiteral("IT");
+        QNMain->SetTheLanguage();
+        QCOMPARE(QNMain->mnuNuovoProgetto->text(), QStringLiteral("Nuovo progetto"));
+    }
+}
+
+void TestShell::aboutWindowDoesNotDetect()
+{
+    bool detected = false;
+    frmSplash->SetInDesign = [&] { detected = true; };
+    TestHooks::queueDialog({true, {}});
+    QNMain->mnuInfo->trigger();
+    QVERIFY(!detected);
+    QVERIFY(!frmSplash->IsSplash);
+    QVERIFY(frmSplash->LabelStatus->text().isEmpty());
+    QVERIFY(!frmSplash->TimerSplash.isActive());
+    frmSplash->SetInDesign = nullptr;
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"

@@ -1,0 +1,280 @@
+#include "Clock.h"
+#include "LineListFile.h"
+#include "PositionFile.h"
+#include "Program.h"
+#include "QNMessage.h"
+#include "TQNMain.h"
+#include "TestHooks.h"
+#include "Vars.h"
+#include "projects/config/ColorText.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void positionLines_data();
+    void positionLines();
+    void commandLine_data();
+    void commandLine();
+    void firstRunCreatesWorkFolderAndConf();
+    void toolScriptsAreReplaced();
+    void missingFirstToolScriptSkipsItsPair();
+    void positionRestoredOnSecondStart();
+    void closeWithProjectOpenAsks();
+    void workFolderFailureIsReported();
+    void colorText_data();
+    void colorText();
+
+private:
+    void makeBundle(bool withQVTag = true);
+    void start(const QStringList &args = {QStringLiteral("Quindro")});
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_bundle;
+};
+
+void TestStartup::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_home->path().toLocal8Bit());
+    Clock::setScale(1000);
+    TestHooks::clear();
+    InitVars();
+    makeBundle();
+}
+
+void TestStartup::cleanup()
+{
+    DestroyForms();
+    QVERIFY2(!TestHooks::pending(), "a queued answer was not used");
+}
+
+void TestStartup::makeBundle(bool withQVTag)
+{
+    m_bundle = m_home->filePath(QStringLiteral("Quindro.app/Contents"));
+    QDir().mkpath(m_bundle + QStringLiteral("/MacOS"));
+    QDir().mkpath(m_bundle + QStringLiteral("/Resources/Id"));
+    QDir().mkpath(m_bundle + QStringLiteral("/Resources/Quindro/Id"));
+    auto write = [](const QString &path, const QByteArray &data) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+    QFile::remove(m_bundle + QStringLiteral("/Resources/Id/QVTag.jsxbin"));
+    if (withQVTag)
+        write(m_bundle + QStringLiteral("/Resources/Id/QVTag.jsxbin"), "tag script");
+    write(m_bundle + QStringLiteral("/Resources/Id/QVTagScript.jsxbin"), "tag script source");
+    write(m_bundle + QStringLiteral("/Resources/Id/QNTools.jsxbin"), "tools script");
+    write(m_bundle + QStringLiteral("/Resources/Quindro/Id/QNToolsScript.jsxbin"), "tools script source");
+    SetExecutableFolder(m_bundle + QStringLiteral("/MacOS"));
+}
+
+void TestStartup::start(const QStringList &args)
+{
+    QVERIFY(CreateForms(args));
+    QNMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(QNMain));
+}
+
+void TestStartup::positionLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<int>>("values"); // top, left, height, width; -1 = not applied
+    QTest::addColumn<int>("floating");      // -1 unchanged, 0, 1
+    QTest::addColumn<int>("corner");        // 0 unchanged
+    QTest::newRow("five lines") << QStringList{"T:100", "L:50", "H:600", "W:900", "F:1"}
+                                << QList<int>{100, 50, 600, 900} << 1 << 0;
+    QTest::newRow("bad height stops") << QStringList{"T:100", "L:50", "H:abc", "W:900", "F:1", "P:2"}
+                                      << QList<int>{100, 50, -1, -1} << -1 << 0;
+    QTest::newRow("key letter ignored") << QStringList{"X:100", "L:5", "H:6", "W:7"} << QList<int>{100, 5, 6, 7} << -1 << 0;
+    QTest::newRow("corner 3") << QStringList{"T:1", "L:2", "H:3", "W:4", "F:0", "P:3"} << QList<int>{1, 2, 3, 4} << 0 << 3;
+    QTest::newRow("bad corner") << QStringList{"T:1", "L:2", "H:3", "W:4", "F:x", "P:9"} << QList<int>{1, 2, 3, 4} << 0 << 0;
+    QTest::newRow("empty") << QStringList{} << QList<int>{-1, -1, -1, -1} << -1 << 0;
+    QTest::newRow("negative") << QStringList{"T:-20", "L:-5", "H:400", "W:500"} << QList<int>{-20, -5, 400, 500} << -1 << 0;
+}
+
+void TestStartup::positionLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, values);
+    QFETCH(int, floating);
+    QFETCH(int, corner);
+    const WindowPosition p = WindowPosition::fromLines(lines);
+    const std::optional<int> got[] = {p.top, p.left, p.height, p.width};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(got[i].value_or(-1), values[i]);
+    QCOMPARE(p.floating ? int(*p.floating) : -1, floating);
+    QCOMPARE(p.corner.value_or(0), corner);
+}
+
+void TestStartup::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("exits");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("startFile");
+    const QString help = QStringLiteral("? - This help\n\r/? - This Help\n\r/v - Current version");
+    QTest::newRow("/v") << QStringList{"Q", "/v"} << true << "Quindro 1.1.0 - 64 bit" << "";
+    QTest::newRow("/V") << QStringList{"Q", "/V"} << true << "Quindro 1.1.0 - 64 bit" << "";
+    QTest::newRow("/?") << QStringList{"Q", "/?"} << true << help << "";
+    QTest::newRow("?") << QStringList{"Q", "?"} << true << help << "";
+    QTest::newRow("/v with second") << QStringList{"Q", "/v", "other"} << true << "Quindro 1.1.0 - 64 bit" << "";
+    QTest::newRow("-v is a file name") << QStringList{"Q", "-v"} << false << "" << "-v";
+    QTest::newRow("?x is a file name") << QStringList{"Q", "?x"} << false << "" << "?x";
+    QTest::newRow("trimmed") << QStringList{"Q", "  /p/a.zuz  "} << false << "" << "/p/a.zuz";
+    QTest::newRow("none") << QStringList{"Q"} << false << "" << "";
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, exits);
+    QFETCH(QString, message);
+    QFETCH(QString, startFile);
+    if (exits)
+        TestHooks::queueMessageAnswer(ansOk);
+    QCOMPARE(CreateForms(args), !exits);
+    if (exits) {
+        QCOMPARE(TestHooks::shownMessages().size(), 1);
+        QCOMPARE(TestHooks::shownMessages().first().text, message);
+        // Nothing is written when an option ends the program.
+        QVERIFY(!QDir(m_home->filePath(QStringLiteral("Library"))).exists());
+    } else {
+        QCOMPARE(StartFileName, startFile);
+    }
+}
+
+void TestStartup::firstRunCreatesWorkFolderAndConf()
+{
+    start();
+    QCOMPARE(WorkPath, m_home->path() + QStringLiteral("/Library/Orvel/Quindro1/"));
+    QVERIFY(QFile::exists(ConfFileName));
+    QStringList conf;
+    QVERIFY(LineListFile::load(ConfFileName, conf));
+    QCOMPARE(conf.size(), 23);
+    QVERIFY(conf.contains(QStringLiteral("PRG_ACTIVELANGUAGE:") + TQNMain::OSPreferredLanguage().toUpper()));
+    QCOMPARE(UILanguage, TQNMain::OSPreferredLanguage().toUpper());
+    QVERIFY(conf.contains(QStringLiteral("PRG_BTNSTROKE:Black")));
+    QVERIFY(conf.contains(QStringLiteral("PRG_BTNFILL:#0A00FF00")));
+    // Start-up enabled the five top menus at its end.
+    QVERIFY(QNMain->mnuFile->menuAction()->isEnabled());
+    QVERIFY(QNMain->mnuVisualizza->menuAction()->isEnabled());
+    QVERIFY(!QNMain->mnuSalvaProgetto->isEnabled());
+    QVERIFY(QNMain->mnuChiudiProgetto->isEnabled());
+}
+
+void TestStartup::toolScriptsAreReplaced()
+{
+    QDir().mkpath(m_home->filePath(QStringLiteral("Library/Orvel/Quindro1")));
+    const QString stale = m_home->filePath(QStringLiteral("Library/Orvel/Quindro1/QVTag.jsxbin"));
+    QVERIFY(LineListFile::save(stale, {"changed by hand"}));
+    start();
+    for (const char *name : {"QVTag.jsxbin", "QVTagScript.jsxbin", "QNTools.jsxbin", "QNToolsScript.jsxbin"})
+        QVERIFY2(QFile::exists(WorkPath + QLatin1String(name)), name);
+    QFile f(stale);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("tag script"));
+}
+
+void TestStartup::missingFirstToolScriptSkipsItsPair()
+{
+    makeBundle(false);
+    start();
+    QVERIFY(!QFile::exists(WorkPath + QStringLiteral("QVTag.jsxbin")));
+    QVERIFY(!QFile::exists(WorkPath + QStringLiteral("QVTagScript.jsxbin")));
+    QVERIFY(QFile::exists(WorkPath + QStringLiteral("QNTools.jsxbin")));
+    QVERIFY(QFile::exists(WorkPath + QStringLiteral("QNToolsScript.jsxbin")));
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+}
+
+void TestStartup::positionRestoredOnSecondStart()
+{
+    start();
+    QNMain->move(40, 30);
+    QNMain->resize(900, 640);
+    QNMain->rbFloatingRD->setChecked(true);
+    QNMain->cbFloatingImage->setChecked(false);
+    QVERIFY(QNMain->close());
+    QStringList lines;
+    QVERIFY(LineListFile::load(PositionFileName, lines));
+    QCOMPARE(lines, (QStringList{"T:30", "L:40", "H:640", "W:900", "F:0", "P:4"}));
+    DestroyForms();
+
+    InitVars();
+    start();
+    QCOMPARE(QNMain->size(), QSize(900, 640));
+    QVERIFY(QNMain->rbFloatingRD->isChecked());
+    QVERIFY(!QNMain->cbFloatingImage->isChecked());
+}
+
+void TestStartup::closeWithProjectOpenAsks()
+{
+    start();
+    QNMain->ToolBarMain->setEnabled(true); // as when a project is shown
+    TestHooks::queueMessageAnswer(ansNo);
+    QVERIFY(!QNMain->close());
+    QVERIFY(QNMain->isVisible());
+    QVERIFY(!QFile::exists(PositionFileName));
+    QCOMPARE(TestHooks::shownMessages().last().kind, int(mkYesNo));
+    TestHooks::queueMessageAnswer(ansYes);
+    QVERIFY(QNMain->close());
+    QVERIFY(QFile::exists(PositionFileName));
+}
+
+void TestStartup::workFolderFailureIsReported()
+{
+    // A file where the "Library" folder should be: the folder cannot be created.
+    QVERIFY(LineListFile::save(m_home->filePath(QStringLiteral("Library")), {"in the way"}));
+    TestHooks::queueMessageAnswer(ansOk); // (Cod1)
+    TestHooks::queueMessageAnswer(ansOk); // preferences not saved
+    start();
+    const auto shown = TestHooks::shownMessages();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown[0].text.endsWith(QStringLiteral(" [<b>") + WorkPath + QStringLiteral("</b>] (Cod1)")));
+    QCOMPARE(shown[0].kind, int(mkError));
+    QVERIFY(!QFile::exists(ConfFileName));
+}
+
+void TestStartup::colorText_data()
+{
+    QTest::addColumn<quint32>("argb");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("black") << 0xFF000000u << "Black";
+    QTest::newRow("null") << 0u << "Null";
+    QTest::newRow("aqua not cyan") << 0xFF00FFFFu << "Aqua";
+    QTest::newRow("fuchsia not magenta") << 0xFFFF00FFu << "Fuchsia";
+    QTest::newRow("gray spelling") << 0xFF808080u << "Gray";
+    QTest::newRow("aliceblue") << 0xFFF0F8FFu << "Aliceblue";
+    QTest::newRow("translucent") << 0x0A00FF00u << "#0A00FF00";
+    QTest::newRow("custom") << 0xFF66CC99u << "#FF66CC99";
+}
+
+void TestStartup::colorText()
+{
+    QFETCH(quint32, argb);
+    QFETCH(QString, text);
+    QCOMPARE(ColorText::toText(argb), text);
+    quint32 back = 1;
+    QVERIFY(ColorText::fromText(text, &back));
+    QCOMPARE(back, argb);
+    QVERIFY(ColorText::fromText(QStringLiteral("claBlack"), &back));
+    QCOMPARE(back, 0xFF000000u);
+    QVERIFY(ColorText::fromText(QStringLiteral("x80FF0000"), &back));
+    QCOMPARE(back, 0x80FF0000u);
+    QVERIFY(!ColorText::fromText(QString(), &back));
+    QVERIFY(!ColorText::fromText(QStringLiteral("notacolour"), &back));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
