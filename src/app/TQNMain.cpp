@@ -33,6 +33,7 @@ TQNMain::TQNMain(QWidget *parent)
     LayoutMain = new QWidget;
     LayoutMain->setObjectName(QStringLiteral("LayoutMain"));
     LayoutMain->installEventFilter(this);
+    StatusBar1->installEventFilter(this);
     auto *h = new QHBoxLayout(LayoutMain);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
@@ -97,6 +98,18 @@ bool TQNMain::TabItemVisible(QWidget *page)
     return false;
 }
 
+void TQNMain::PlaceRightAnchored()
+{
+    // Line2, LabelProgress and PBMain keep to the right edge of the status bar, the
+    // tool-panel key to the right edge of the tool bar.
+    const int w = StatusBar1->width();
+    Line2->setGeometry(w - 230, 2, 6, 20);
+    LabelProgress->setGeometry(w - 220, 3, 100, 18);
+    PBMain->setGeometry(w - 115, 6, 105, 12);
+    RctToolPanelShowHide->move(ToolBarMain->width() - RctToolPanelShowHide->width() - 6, 2);
+    FormResize();
+}
+
 void TQNMain::closeEvent(QCloseEvent *event)
 {
     if (!m_closing && !FormCloseQuery()) {
@@ -119,11 +132,5 @@ void TQNMain::showEvent(QShowEvent *event)
 void TQNMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    const int w = StatusBar1->width() > 0 ? StatusBar1->width() : width();
-    Line2->setGeometry(w - 230, 2, 6, 20);
-    LabelProgress->setGeometry(w - 220, 3, 100, 18);
-    PBMain->setGeometry(w - 115, 6, 105, 12);
-    RctToolPanelShowHide->move(width() - RctToolPanelShowHide->width() - 6, 2);
-    FormResize();
     LayoutMainResize();
 }

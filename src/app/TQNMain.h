@@ -70,6 +70,7 @@ public:
     void FormResize();
     void LayoutMainResize();
     void UpdateRevealImageItem();
+    void PlaceRightAnchored();
 
     // Image preview state used at start-up.
     void SetImageFloating(bool floating);

@@ -127,6 +127,8 @@ bool TQNMain::eventFilter(QObject *watched, QEvent *event)
         UpdateRevealImageItem();
     if (watched == LayoutMain && event->type() == QEvent::Resize)
         LayoutMainResize();
+    if ((watched == StatusBar1 || watched == ToolBarMain) && event->type() == QEvent::Resize)
+        PlaceRightAnchored();
     return QMainWindow::eventFilter(watched, event);
 }
 
