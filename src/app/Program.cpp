@@ -1,11 +1,13 @@
 #include "Program.h"
 
+#include "FileHandOver.h"
 #include "TQNMain.h"
 #include "TfrmQNMessage.h"
 #include "TfrmSplash.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -60,7 +62,13 @@ int RunProgram(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindro"));
     QApplication::setOrganizationName(QStringLiteral("Orvel"));
-    if (!CreateForms(QApplication::arguments())) {
+    // A project file given to a second launch goes to the instance already running.
+    const QStringList arguments = QApplication::arguments();
+    const QString first = arguments.value(1).trimmed();
+    if (!first.isEmpty() && QFileInfo(first).isFile()
+        && FileHandOver::handToRunningInstance(QFileInfo(first).absoluteFilePath()))
+        return 0;
+    if (!CreateForms(arguments)) {
         DestroyForms();
         return 0;
     }

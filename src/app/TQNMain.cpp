@@ -1,5 +1,6 @@
 #include "TQNMain.h"
 
+#include "FileHandOver.h"
 #include "ToolKey.h"
 
 #include <QCloseEvent>

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -18,6 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
+class FileHandOver;
 class ToolKey;
 
 // The main window: the only window the user works in. Its methods are spread over
@@ -369,6 +371,7 @@ private:
     void CopyToolScripts(const QString &first, const QString &firstDir, const QString &second,
                          const QString &secondDir);
 
+    std::unique_ptr<FileHandOver> m_fileHandOver;
     bool m_mustExit = false;
     bool m_shown = false;
     bool m_closing = false;

@@ -2,6 +2,7 @@
 #include "TQNMain.h"
 
 #include "Clock.h"
+#include "FileHandOver.h"
 #include "Language.h"
 #include "LineListFile.h"
 #include "PlatformPaths.h"
@@ -38,6 +39,10 @@ void TQNMain::FormCreate(const QStringList &arguments)
     btnAggiornaGriglia->hide();
     Splitter2->hide();
     setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::WindowMinimizeButtonHint);
+
+    // A4: files handed over by the operating system.
+    m_fileHandOver = std::make_unique<FileHandOver>();
+    m_fileHandOver->install([this](const QString &fileName) { MacOpenFile(fileName); });
 
     // A5: the tool keys from x = 4 with a gap of 2.
     int x = 4;
