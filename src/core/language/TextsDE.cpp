@@ -1,0 +1,3 @@
+#include "LanguageTable.h"
+
+constinit const std::span<const LanguageEntry> TextsDE{};
