@@ -93,6 +93,8 @@ private slots:
     void italianAtStart();
     void tableTexts_data();
     void tableTexts();
+    void textsWrittenOut_data();
+    void textsWrittenOut();
     void slotSets_data();
     void slotSets();
     void tablesSortedAndKindsAsItalian_data();
@@ -200,6 +202,48 @@ void TestLanguage::tableTexts()
         LoadLanguage(before);
     LoadLanguage(code);
     compareWith(code == u"IT" ? m_italian : m_english, {}, qPrintable(code));
+}
+
+void TestLanguage::textsWrittenOut_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("IT quotes") << "IT" << 67
+        << "<br>Dopo il download del file di aggiornamento, chiudere Quindro e sovrascrivere il "
+           "file \"Quindro.app\" nella cartella delle applicazioni.";
+    QTest::newRow("EN trailing blank") << "EN" << 79 << "A new version is available: ";
+    QTest::newRow("EN half without bold") << "EN" << 338 << "<br><br><b>Warning</b>: Sheet";
+    QTest::newRow("IT half with bold") << "IT" << 338 << "<br><br><b>Attenzione</b>: Il foglio <b>";
+    QTest::newRow("EN unclosed bold") << "EN" << 377
+        << "<br><br><b>Warning</b>: The set InDesign version is not available. <b>";
+    QTest::newRow("IT warning word") << "IT" << 391
+        << QString::fromUtf8("Attenzione: Questo elemento è già stato inserito.");
+    QTest::newRow("EN warning word") << "EN" << 391 << "Warning: This item has already been added.";
+    QTest::newRow("EN line feeds, same as 397") << "EN" << 403
+        << "The search for fields on the database takes place exclusively on the selected sheet.\n"
+           "The searched fields should reside in the selected sheet and should have unique names.\n"
+           "In case there are two fields with the same name, the first one will be used.\n"
+           "Examples of use: Simple Monolingual or Multilingual.";
+    QTest::newRow("IT line feed") << "IT" << 405
+        << QString::fromUtf8("Il Tag una volta impostato non può essere modificato\n"
+                             "per assicurare l'integrità dell'aggiornamento");
+    QTest::newRow("EN pieces joined") << "EN" << 358
+        << "<br><br><b>Warning</b>: The database has been modified but not saved.<br>"
+           "Would you like to save it before closing the project?";
+    QTest::newRow("EN hint copy") << "EN" << 230 << "Enable database changes";
+    QTest::newRow("IT name") << "IT" << 38 << QString::fromUtf8("ελληνικά");
+}
+
+// A few texts written out by hand, as a check on the generated tables and fixture.
+void TestLanguage::textsWrittenOut()
+{
+    QFETCH(QString, code);
+    QFETCH(int, slot);
+    QFETCH(QString, text);
+    restoreStart();
+    LoadLanguage(code);
+    QCOMPARE(UIText[slot], text);
 }
 
 void TestLanguage::slotSets_data()
