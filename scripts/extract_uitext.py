@@ -4,7 +4,7 @@
 The document holds a Markdown table "| slot | used for | Italian | English |" whose text
 cells are expressions: quoted literals (Markdown-escaped quotes inside), joined by " + ",
 with the words `warning prefix`, `line break` and `UIText <n>` standing for composed
-pieces, or the forms `a copy of UIText <n>` and `the same text as <n>`. A prose list below
+terms, or the forms `a copy of UIText <n>` and `the same text as <n>`. A prose list below
 the table names the slots the other six loaders write.
 
 Writes:
@@ -56,7 +56,7 @@ TOKEN = re.compile(r'\s*(?:"((?:[^"\\]|\\.)*)"|(warning prefix)|(line break)|UIT
 
 
 def parse_expr(expr, where):
-    """Returns ('copy', n), ('same', n) or ('pieces', [piece...]); a piece is ('lit', s),
+    """Returns ('copy', n), ('same', n) or ('terms', [term...]); a term is ('lit', s),
     ('warn',), ('lf',) or ('slot', n)."""
     m = re.fullmatch(r"a copy of UIText (\d+)", expr)
     if m:
@@ -64,22 +64,22 @@ def parse_expr(expr, where):
     m = re.fullmatch(r"the same text as (\d+)", expr)
     if m:
         return ("same", int(m.group(1)))
-    pieces, pos = [], 0
+    terms, pos = [], 0
     while True:
         m = TOKEN.match(expr, pos)
         if not m:
             raise ValueError(f"{where}: cannot read {expr[pos:]!r}")
         if m.group(1) is not None:
-            pieces.append(("lit", unescape(m.group(1))))
+            terms.append(("lit", unescape(m.group(1))))
         elif m.group(2):
-            pieces.append(("warn",))
+            terms.append(("warn",))
         elif m.group(3):
-            pieces.append(("lf",))
+            terms.append(("lf",))
         else:
-            pieces.append(("slot", int(m.group(4))))
+            terms.append(("slot", int(m.group(4))))
         pos = m.end()
         if pos == len(expr):
-            return ("pieces", pieces)
+            return ("terms", terms)
         if expr[pos] != "+":
             raise ValueError(f"{where}: expected + at {expr[pos:]!r}")
         pos += 1
@@ -142,20 +142,20 @@ class Composer:
         e = self.expr(slot)
         if e[0] == "copy":
             return None
-        pieces = e[1]
+        terms = e[1]
         kind = "Plain"
-        if pieces[0] == ("warn",):
-            kind, pieces = "Warning", pieces[1:]
-        elif pieces[0] == ("slot", WARNING_SLOT):
-            kind, pieces = "WarningWord", pieces[1:]
+        if terms[0] == ("warn",):
+            kind, terms = "Warning", terms[1:]
+        elif terms[0] == ("slot", WARNING_SLOT):
+            kind, terms = "WarningWord", terms[1:]
         lit = []
-        for p in pieces:
+        for p in terms:
             if p[0] == "lit":
                 lit.append(p[1])
             elif p[0] == "lf":
                 lit.append("\n")
             else:
-                raise ValueError(f"slot {slot}: composed piece {p} not at the start")
+                raise ValueError(f"slot {slot}: composed term {p} not at the start")
         return kind, "".join(lit)
 
     def final(self, slot, texts):
