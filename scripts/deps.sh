@@ -9,6 +9,7 @@ packages=(
     libzip-dev libpugixml-dev libexpat1-dev libgsf-1-dev libssl-dev
     xvfb xauth
     python3-msoffcrypto-tool
+    fonts-dejavu-core
 )
 if [[ "${1:-}" == "--run" ]]; then
     packages+=(xdg-utils)

@@ -1,35 +1,71 @@
 #include "Language.h"
 
+#include "LanguageTable.h"
+
 std::array<QString, UITextCount> UIText;
 
-// Placeholder loaders: the text tables are filled in by the language work.
-void LoadLanguageIT() {}
-void LoadLanguageEN() {}
-void LoadLanguageFR() {}
-void LoadLanguageSP() {}
-void LoadLanguageDE() {}
-void LoadLanguagePR() {}
-void LoadLanguageGR() {}
-void LoadLanguageRU() {}
+void ApplyLanguageTable(std::span<const LanguageEntry> table)
+{
+    for (const LanguageEntry &entry : table) {
+        if (entry.slot < 0 || entry.slot >= UITextCount)
+            continue;
+        const QString literal = QString::fromUtf16(entry.text);
+        switch (entry.kind) {
+        case TextKind::Plain:
+            UIText[entry.slot] = literal;
+            break;
+        case TextKind::Warning:
+            UIText[entry.slot] = u"<br><br><b>" + UIText[WarningWordSlot] + u"</b>: " + literal;
+            break;
+        case TextKind::WarningWord:
+            UIText[entry.slot] = UIText[WarningWordSlot] + literal;
+            break;
+        }
+    }
+    UIText[EditHintSlot] = UIText[EditHintSourceSlot];
+}
+
+void LoadLanguageIT() { ApplyLanguageTable(TextsIT); }
+void LoadLanguageEN() { ApplyLanguageTable(TextsEN); }
+void LoadLanguageFR() { ApplyLanguageTable(TextsFR); }
+void LoadLanguageSP() { ApplyLanguageTable(TextsSP); }
+void LoadLanguageDE() { ApplyLanguageTable(TextsDE); }
+void LoadLanguagePR() { ApplyLanguageTable(TextsPR); }
+void LoadLanguageGR() { ApplyLanguageTable(TextsGR); }
+void LoadLanguageRU() { ApplyLanguageTable(TextsRU); }
 
 void LoadLanguage(const QString &code)
 {
-    if (code == QLatin1String("IT"))
-        LoadLanguageIT();
-    else if (code == QLatin1String("EN"))
-        LoadLanguageEN();
-    else if (code == QLatin1String("FR"))
-        LoadLanguageFR();
-    else if (code == QLatin1String("SP"))
-        LoadLanguageSP();
-    else if (code == QLatin1String("DE"))
-        LoadLanguageDE();
-    else if (code == QLatin1String("PR"))
-        LoadLanguagePR();
-    else if (code == QLatin1String("GR"))
-        LoadLanguageGR();
-    else if (code == QLatin1String("RU"))
-        LoadLanguageRU();
-    else
-        LoadLanguageEN();
+    struct Loader {
+        const char16_t *code;
+        void (*load)();
+    };
+    static constexpr Loader loaders[] = {
+        {u"IT", LoadLanguageIT}, {u"EN", LoadLanguageEN}, {u"FR", LoadLanguageFR},
+        {u"SP", LoadLanguageSP}, {u"DE", LoadLanguageDE}, {u"PR", LoadLanguagePR},
+        {u"GR", LoadLanguageGR}, {u"RU", LoadLanguageRU},
+    };
+    for (const Loader &loader : loaders) {
+        if (code == QStringView(loader.code)) {
+            loader.load();
+            return;
+        }
+    }
+    LoadLanguageEN();
 }
+
+namespace {
+
+// At program start, before any form exists: the language names, then the Italian texts.
+[[maybe_unused]] const bool textsReady = [] {
+    static constexpr const char16_t *names[] = {
+        u"English", u"Italiano", u"Français", u"Español",
+        u"Deutsch", u"Português", u"ελληνικά", u"русский",
+    };
+    for (int slot = LanguageNamesFirstSlot; slot <= LanguageNamesLastSlot; ++slot)
+        UIText[slot] = QString::fromUtf16(names[slot - LanguageNamesFirstSlot]);
+    LoadLanguageIT();
+    return true;
+}();
+
+} // namespace
