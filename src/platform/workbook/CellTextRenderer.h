@@ -1,0 +1,42 @@
+#pragma once
+
+#include "WorkbookData.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class SheetTexts;
+
+namespace wb {
+
+class NumberFormat;
+
+// Turns stored cell values into the texts a spreadsheet displays, through the
+// number format of each cell's style. Shared by every file format. One renderer
+// serves one pass over a workbook (it caches the parsed formats).
+class CellTextRenderer
+{
+public:
+    explicit CellTextRenderer(const WorkbookData &data);
+    ~CellTextRenderer();
+
+    QString text(const Cell &cell);
+    // All texts of a sheet, sized lastRow x lastColumn.
+    void fill(const SheetData &sheet, SheetTexts &out);
+
+    // The code of a built-in number format id; empty when there is none.
+    static QString builtinFormatCode(int id);
+
+private:
+    // The format of a style, or nullptr for "General".
+    const NumberFormat *formatOf(quint32 style);
+
+    const WorkbookData &m_data;
+    // Parsed formats by index into WorkbookData::formatCodes.
+    std::vector<std::unique_ptr<NumberFormat>> m_formats;
+    std::vector<quint8> m_state; // 0 not parsed yet, 1 General, 2 parsed
+};
+
+} // namespace wb

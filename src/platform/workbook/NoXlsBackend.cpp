@@ -1,0 +1,11 @@
+#include "WorkbookBackend.h"
+
+namespace wb {
+
+// Built when the .xls backend is not part of the build.
+std::unique_ptr<WorkbookBackend> createXlsBackend()
+{
+    return nullptr;
+}
+
+} // namespace wb

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "WorkbookData.h"
+
+#include <QString>
+
+namespace wb {
+
+// Interprets a text as if a user had typed it into a cell (C-locale conventions)
+// and stores the result in the cell store, recording the edit for saving.
+class TypedInput
+{
+public:
+    // The value a typed text stands for.
+    static CellEdit interpret(const QString &text);
+    // Sets (row, col) of sheet from text; the cell keeps its style.
+    static void apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text);
+    // Date part of a typed text as a serial in the 1900 system, or -1.
+    static double parseDate(const QString &text);
+};
+
+} // namespace wb

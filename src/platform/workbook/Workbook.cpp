@@ -1,0 +1,339 @@
+#include "Workbook.h"
+
+#include "CellTextRenderer.h"
+#include "OfficeCrypto.h"
+#include "TypedInput.h"
+#include "WorkbookBackend.h"
+#include "XlsxBackend.h"
+
+#include "SheetTexts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace wb {
+
+// The password and scheme of an encrypted package, kept to write it back the same way.
+struct EncryptionState
+{
+    QString password;
+    OfficeCrypto::Scheme scheme = OfficeCrypto::Scheme::Agile;
+};
+
+namespace {
+
+// Files above this size are refused before reading them into memory.
+constexpr qint64 kMaxFileBytes = qint64(2000) * 1024 * 1024;
+
+QString displayName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+Workbook::Workbook()
+{
+    reset();
+}
+
+Workbook::~Workbook() = default;
+
+void Workbook::setPasswordProvider(PasswordProvider p)
+{
+    m_passwords = std::move(p);
+}
+
+void Workbook::reset()
+{
+    m_path.clear();
+    m_data.clear();
+    m_data.sheets.resize(1);
+    m_data.sheets[0].name = QStringLiteral("Sheet1");
+    m_backend.reset();
+    m_encryption.reset();
+    m_active = 1;
+    m_modified = false;
+    m_fileSize = -1;
+    m_fileTime = {};
+}
+
+bool Workbook::open(const QString &path, Error *error)
+{
+    Error local;
+    const bool ok = openInto(path, &local);
+    if (!ok) {
+        reset();
+        if (error)
+            *error = local;
+        return false;
+    }
+    if (error)
+        *error = {};
+    return true;
+}
+
+bool Workbook::loadFile(QByteArray *bytes, Error *error) const
+{
+    QFile file(m_path);
+    const QString name = displayName(m_path);
+    if (!QFileInfo(m_path).isFile())
+        return fail(error, ErrorCode::NotFound, QStringLiteral("The file \"%1\" was not found.").arg(m_path));
+    if (file.size() > kMaxFileBytes)
+        return fail(error, ErrorCode::TooLarge, QStringLiteral("The file \"%1\" is too large to open.").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, ErrorCode::NotFound,
+                    QStringLiteral("The file \"%1\" cannot be read: %2").arg(m_path, file.errorString()));
+    *bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(error, ErrorCode::NotFound,
+                    QStringLiteral("The file \"%1\" cannot be read: %2").arg(m_path, file.errorString()));
+    return true;
+}
+
+bool Workbook::openInto(const QString &path, Error *error)
+{
+    reset();
+    m_path = path;
+    const QString name = displayName(path);
+    QByteArray bytes;
+    if (!loadFile(&bytes, error))
+        return false;
+    const QFileInfo info(path);
+    m_fileSize = info.size();
+    m_fileTime = info.lastModified();
+
+    ReadContext context;
+    context.path = path;
+    context.passwords = m_passwords;
+    m_data.sheets.clear();
+
+    if (bytes.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
+        m_backend = std::make_unique<XlsxBackend>();
+    } else if (bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))) {
+        const OfficeCrypto::Container kind = OfficeCrypto::containerKind(bytes);
+        if (kind == OfficeCrypto::Container::EncryptedPackage) {
+            auto state = std::make_unique<EncryptionState>();
+            QByteArray package;
+            if (!OfficeCrypto::decryptWithPrompt(bytes, m_passwords, &package, &state->password,
+                                                 &state->scheme, name, error))
+                return false;
+            bytes = std::move(package);
+            if (!bytes.startsWith(QByteArrayLiteral("PK\x03\x04")))
+                return fail(error, ErrorCode::UnsupportedFormat,
+                            QStringLiteral("The protected file \"%1\" does not hold a workbook this program reads.").arg(name));
+            m_encryption = std::move(state);
+            m_backend = std::make_unique<XlsxBackend>();
+        } else if (kind == OfficeCrypto::Container::Xls) {
+            m_backend = createXlsBackend();
+            if (!m_backend)
+                return fail(error, ErrorCode::UnsupportedFormat,
+                            QStringLiteral("The file \"%1\" is an Excel 97-2003 workbook, which this version cannot read.").arg(name));
+        } else if (kind == OfficeCrypto::Container::Damaged) {
+            return fail(error, ErrorCode::Damaged,
+                        QStringLiteral("The file \"%1\" is damaged: its compound document structure cannot be read.").arg(name));
+        } else {
+            return fail(error, ErrorCode::NotAWorkbook,
+                        QStringLiteral("The file \"%1\" is an Office document but not a workbook.").arg(name));
+        }
+    } else {
+        return fail(error, ErrorCode::NotAWorkbook, QStringLiteral("The file \"%1\" is not a workbook.").arg(name));
+    }
+
+    if (!m_backend->read(bytes, context, m_data, error))
+        return false;
+    if (m_data.sheets.empty())
+        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: it holds no sheet.").arg(name));
+    if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))
+        m_data.fileActiveSheet = 1;
+    m_active = m_data.fileActiveSheet;
+    return true;
+}
+
+QString Workbook::fileName() const
+{
+    return m_path;
+}
+
+int Workbook::sheetCount() const
+{
+    return int(m_data.sheets.size());
+}
+
+const SheetData *Workbook::sheetAt(int sheet) const
+{
+    if (sheet < 1 || sheet > int(m_data.sheets.size()))
+        return nullptr;
+    return &m_data.sheets[size_t(sheet - 1)];
+}
+
+QString Workbook::sheetName(int sheet) const
+{
+    const SheetData *s = sheetAt(sheet);
+    return s ? s->name : QString();
+}
+
+int Workbook::fileActiveSheet() const
+{
+    return m_data.fileActiveSheet;
+}
+
+int Workbook::activeSheet() const
+{
+    return m_active;
+}
+
+bool Workbook::setActiveSheet(int sheet)
+{
+    if (!sheetAt(sheet))
+        return false;
+    m_active = sheet;
+    return true;
+}
+
+int Workbook::rowCount() const
+{
+    return rowCount(m_active);
+}
+
+int Workbook::colCount() const
+{
+    return colCount(m_active);
+}
+
+int Workbook::rowCount(int sheet) const
+{
+    const SheetData *s = sheetAt(sheet);
+    return s ? s->lastRow() : 0;
+}
+
+int Workbook::colCount(int sheet) const
+{
+    const SheetData *s = sheetAt(sheet);
+    return s ? s->lastColumn() : 0;
+}
+
+QString Workbook::cellText(int row, int col) const
+{
+    return cellText(m_active, row, col);
+}
+
+QString Workbook::cellText(int sheet, int row, int col) const
+{
+    const SheetData *s = sheetAt(sheet);
+    if (!s)
+        return {};
+    const Cell *cell = s->find(row, col);
+    if (!cell)
+        return {};
+    CellTextRenderer renderer(m_data);
+    return renderer.text(*cell);
+}
+
+void Workbook::fillTexts(int sheet, SheetTexts &out) const
+{
+    fillTexts(sheet, out, nullptr);
+}
+
+bool Workbook::fillTexts(int sheet, SheetTexts &out, Error *error) const
+{
+    out.clear();
+    const SheetData *s = sheetAt(sheet);
+    if (!s)
+        return fail(error, ErrorCode::NotFound, QStringLiteral("The workbook has no sheet %1.").arg(sheet));
+    if (qint64(s->lastRow()) * s->lastColumn() > kMaxGridCells)
+        return fail(error, ErrorCode::TooLarge,
+                    QStringLiteral("The sheet \"%1\" is too large to show: %2 rows by %3 columns.")
+                        .arg(s->name).arg(s->lastRow()).arg(s->lastColumn()));
+    CellTextRenderer renderer(m_data);
+    renderer.fill(*s, out);
+    return true;
+}
+
+bool Workbook::setCellFromText(int row, int col, const QString &text, Error *error)
+{
+    if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
+        return fail(error, ErrorCode::TooLarge,
+                    QStringLiteral("The cell at row %1, column %2 is outside the sheet.").arg(row).arg(col));
+    SheetData &sheet = m_data.sheets[size_t(m_active - 1)];
+    TypedInput::apply(m_data, sheet, row, col, text);
+    m_modified = true;
+    return true;
+}
+
+bool Workbook::isModified() const
+{
+    return m_modified;
+}
+
+bool Workbook::isEncrypted() const
+{
+    return m_encryption != nullptr;
+}
+
+bool Workbook::save(Error *error)
+{
+    if (!m_backend || m_path.isEmpty())
+        return fail(error, ErrorCode::WriteFailed, QStringLiteral("The workbook has no file to save to."));
+    const QString name = displayName(m_path);
+    const QFileInfo info(m_path);
+    if (!info.exists() || info.size() != m_fileSize || info.lastModified() != m_fileTime)
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The file \"%1\" was changed or removed by another program since it was opened; "
+                                   "it was not saved, to keep that change.").arg(name));
+    QByteArray bytes;
+    if (!loadFile(&bytes, error)) {
+        if (error)
+            error->code = ErrorCode::WriteFailed;
+        return false;
+    }
+    if (m_encryption) {
+        QByteArray package;
+        OfficeCrypto::Scheme scheme;
+        if (!OfficeCrypto::decrypt(bytes, m_encryption->password, &package, &scheme, name, error)) {
+            if (error)
+                error->code = ErrorCode::WriteFailed;
+            return false;
+        }
+        bytes = std::move(package);
+    }
+    QByteArray out;
+    if (!m_backend->write(bytes, m_data, &out, error)) {
+        if (error && error->code != ErrorCode::WriteFailed) {
+            error->message = QStringLiteral("The file \"%1\" was not saved: %2").arg(name, error->message);
+            error->code = ErrorCode::WriteFailed;
+        }
+        return false;
+    }
+    if (m_encryption) {
+        QByteArray sealed;
+        if (!OfficeCrypto::encrypt(out, m_encryption->password, m_encryption->scheme, &sealed, error)) {
+            if (error)
+                error->code = ErrorCode::WriteFailed;
+            return false;
+        }
+        out = std::move(sealed);
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_path, file.errorString()));
+    if (file.write(out) != out.size() || file.error() != QFileDevice::NoError) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(error, ErrorCode::WriteFailed, QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_path, why));
+    }
+    if (!file.commit())
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_path, file.errorString()));
+    for (SheetData &s : m_data.sheets)
+        s.edits.clear();
+    const QFileInfo saved(m_path);
+    m_fileSize = saved.size();
+    m_fileTime = saved.lastModified();
+    m_modified = false;
+    return true;
+}
+
+} // namespace wb

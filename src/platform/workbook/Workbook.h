@@ -1,0 +1,88 @@
+#pragma once
+
+#include "WorkbookData.h"
+#include "WorkbookError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class SheetTexts;
+
+namespace wb {
+
+class WorkbookBackend;
+struct EncryptionState;
+
+// A spreadsheet workbook (.xlsx, .xlsm, .xls, encrypted or not): open by path, read
+// the displayed text of every cell, set cells as a user would type them, save in
+// place. The format is recognised from the content, never from the extension.
+// Rows, columns and sheets are 1-based. See WorkbookBackend.h for how formats plug in.
+class Workbook
+{
+public:
+    // Asked while opening an encrypted workbook; returns false when the user cancels.
+    // Called again after a wrong password.
+    using PasswordProvider = std::function<bool(QString *password)>;
+
+    Workbook();
+    ~Workbook();
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    void setPasswordProvider(PasswordProvider p);
+    bool open(const QString &path, Error *error = nullptr); // on failure the object is empty
+    void reset();                          // a new empty workbook (one sheet "Sheet1")
+    QString fileName() const;
+    int sheetCount() const;
+    QString sheetName(int sheet) const;    // 1-based
+    int fileActiveSheet() const;           // the tab active when the file was saved, 1-based
+    int activeSheet() const;               // 1-based
+    bool setActiveSheet(int sheet);
+    int rowCount() const;                  // active sheet: last row holding a value
+    int colCount() const;                  // active sheet: last column holding a value
+    int rowCount(int sheet) const;
+    int colCount(int sheet) const;
+    // Displayed text as a spreadsheet shows it; row and column 1-based, active sheet.
+    QString cellText(int row, int col) const;
+    QString cellText(int sheet, int row, int col) const;
+    // Every displayed text of sheet (1-based) into out; out row 0 = workbook row 1,
+    // sized rowCount x colCount of that sheet.
+    void fillTexts(int sheet, SheetTexts &out) const;
+    // The same, false (out empty) when the sheet is too large to hold as texts.
+    bool fillTexts(int sheet, SheetTexts &out, Error *error) const;
+    // Most cells fillTexts holds (rows x columns of the used range).
+    static constexpr qint64 kMaxGridCells = qint64(16) * 1024 * 1024;
+    // Active sheet; text interpreted as a user would type it: empty clears the cell,
+    // "=..." a formula, a number ("1.5", "-2e3", "12%"), a date ("2024-03-15",
+    // "3/15/2024", with an optional time), TRUE/FALSE, an error ("#N/A"), else text;
+    // a leading apostrophe keeps the rest as text. C-locale conventions.
+    bool setCellFromText(int row, int col, const QString &text, Error *error = nullptr);
+    bool isModified() const;
+    bool save(Error *error = nullptr);     // same path, same format, atomic
+
+    // Whether the opened file was password protected.
+    bool isEncrypted() const;
+    // The store, for tools and tests.
+    const WorkbookData &data() const { return m_data; }
+
+private:
+    bool openInto(const QString &path, Error *error);
+    bool loadFile(QByteArray *bytes, Error *error) const;
+    const SheetData *sheetAt(int sheet) const;
+
+    PasswordProvider m_passwords;
+    QString m_path;
+    WorkbookData m_data;
+    std::unique_ptr<WorkbookBackend> m_backend;
+    std::unique_ptr<EncryptionState> m_encryption; // set for encrypted packages
+    int m_active = 1;
+    bool m_modified = false;
+    qint64 m_fileSize = -1;
+    QDateTime m_fileTime;
+};
+
+} // namespace wb

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "WorkbookData.h"
+#include "WorkbookError.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace wb {
+
+// How a file format plugs into the workbook engine
+// ------------------------------------------------
+// The engine (Workbook) reads the file into memory, recognises the container from
+// its first bytes and hands the bytes to one backend:
+//   - zip ("PK\3\4")                          -> XlsxBackend
+//   - OLE with an "EncryptedPackage" stream   -> decrypted here (OfficeCrypto), then XlsxBackend
+//   - OLE with a "Workbook" or "Book" stream  -> the .xls backend, from createXlsBackend()
+//
+// read(): the backend fills a WorkbookData: the sheets in tab order with their
+// cells (WorkbookData.h: rows/columns 1-based, SheetData::normalize() once at the
+// end), the string table (cells refer to it by index), the distinct number-format
+// codes and the style -> format map (Cell::style indexes styleFormat), the date
+// system and the file's active tab. The engine owns everything else: the cell
+// store, the displayed texts (the same renderer for every format), typed input and
+// the edits. A backend object lives as long as the opened workbook, so it may keep
+// whatever it needs for writing (record offsets, part names, a password).
+// Formats that encrypt inside their own stream (.xls RC4) ask for passwords with
+// context.passwords, calling it again after a wrong one; a false return means the
+// user cancelled (ErrorCode::PasswordCancelled).
+//
+// write(): called by Workbook::save() with the same bytes read() got and the same
+// WorkbookData, now holding the edits (SheetData::edits; the store already holds
+// the new values). The backend returns the complete new file in *out and must keep
+// every part of the file that holds no edited cell; the engine re-encrypts the
+// result when the file was encrypted and replaces the file atomically. The
+// backend never touches the file on disk.
+//
+// Errors: return false with fail(error, code, message); the message names what
+// was wrong and where, for a user ("the file is damaged: sheet 2, row 17: ...").
+// Hostile input must never crash, hang or allocate by a count read from the file
+// without checking it against the bytes that are really there.
+//
+// The .xls backend lives in src/platform/workbook/xls (target quindro_xls, which
+// links quindro_workbook_core) and defines wb::createXlsBackend().
+
+struct ReadContext
+{
+    QString path; // for messages
+    // Asks for a password (formats with their own encryption); false = cancelled.
+    std::function<bool(QString *password)> passwords;
+};
+
+class WorkbookBackend
+{
+public:
+    virtual ~WorkbookBackend() = default;
+
+    virtual bool read(const QByteArray &file, const ReadContext &context, WorkbookData &data,
+                      Error *error) = 0;
+    virtual bool write(const QByteArray &file, const WorkbookData &data, QByteArray *out,
+                       Error *error) = 0;
+};
+
+// Implemented by quindro_xls.
+std::unique_ptr<WorkbookBackend> createXlsBackend();
+
+} // namespace wb

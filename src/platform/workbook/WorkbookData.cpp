@@ -1,0 +1,126 @@
+#include "WorkbookData.h"
+
+#include <algorithm>
+
+namespace wb {
+
+namespace {
+bool lessPos(const Cell &a, const Cell &b)
+{
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+}
+} // namespace
+
+void SheetData::measure() const
+{
+    int lastRow = 0;
+    int lastCol = 0;
+    for (const Cell &c : cells) {
+        if (c.kind == CellKind::Blank)
+            continue;
+        lastRow = int(c.row); // cells are sorted by row
+        lastCol = std::max(lastCol, int(c.col));
+    }
+    m_lastRow = lastRow;
+    m_lastColumn = lastCol;
+}
+
+int SheetData::lastRow() const
+{
+    if (m_lastRow < 0)
+        measure();
+    return m_lastRow;
+}
+
+int SheetData::lastColumn() const
+{
+    if (m_lastColumn < 0)
+        measure();
+    return m_lastColumn;
+}
+
+const Cell *SheetData::find(int row, int col) const
+{
+    if (row <= 0 || col <= 0)
+        return nullptr;
+    Cell probe;
+    probe.row = quint32(row);
+    probe.col = quint16(col);
+    auto it = std::lower_bound(cells.begin(), cells.end(), probe, lessPos);
+    if (it == cells.end() || it->row != probe.row || it->col != probe.col)
+        return nullptr;
+    return &*it;
+}
+
+Cell &SheetData::insert(int row, int col)
+{
+    Cell probe;
+    probe.row = quint32(row);
+    probe.col = quint16(col);
+    auto it = std::lower_bound(cells.begin(), cells.end(), probe, lessPos);
+    // The caller changes the cell: measure again when next asked.
+    m_lastRow = m_lastColumn = -1;
+    if (it != cells.end() && it->row == probe.row && it->col == probe.col)
+        return *it;
+    return *cells.insert(it, probe);
+}
+
+void SheetData::remove(int row, int col)
+{
+    Cell probe;
+    probe.row = quint32(row);
+    probe.col = quint16(col);
+    auto it = std::lower_bound(cells.begin(), cells.end(), probe, lessPos);
+    if (it != cells.end() && it->row == probe.row && it->col == probe.col) {
+        cells.erase(it);
+        m_lastRow = m_lastColumn = -1;
+    }
+}
+
+void SheetData::normalize()
+{
+    m_lastRow = m_lastColumn = -1;
+    if (!std::is_sorted(cells.begin(), cells.end(), lessPos))
+        std::stable_sort(cells.begin(), cells.end(), lessPos);
+    // Keep the last cell of each position.
+    auto out = cells.begin();
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        auto next = it + 1;
+        if (next != cells.end() && next->row == it->row && next->col == it->col)
+            continue;
+        *out++ = *it;
+    }
+    cells.erase(out, cells.end());
+    cells.shrink_to_fit();
+    measure();
+}
+
+quint32 WorkbookData::addString(const QString &text)
+{
+    strings.push_back(text);
+    return quint32(strings.size() - 1);
+}
+
+quint32 WorkbookData::addFormatCode(const QString &code)
+{
+    for (size_t i = 0; i < formatCodes.size(); ++i) {
+        if (formatCodes[i] == code)
+            return quint32(i);
+    }
+    formatCodes.push_back(code);
+    return quint32(formatCodes.size() - 1);
+}
+
+const QString &WorkbookData::formatCodeOfStyle(quint32 style) const
+{
+    if (style < styleFormat.size() && styleFormat[style] < formatCodes.size())
+        return formatCodes[styleFormat[style]];
+    return formatCodes.front();
+}
+
+void WorkbookData::clear()
+{
+    *this = WorkbookData();
+}
+
+} // namespace wb

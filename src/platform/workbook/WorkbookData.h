@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace wb {
+
+// Sheet limits of the formats the engine reads (the .xlsx ones; .xls is smaller).
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+enum class CellKind : quint8 {
+    Blank,   // a cell that holds only a style
+    Number,  // number or date serial in Cell::number
+    String,  // text: WorkbookData::strings[Cell::string]
+    Boolean, // Cell::number is 0 or 1
+    Error,   // error text ("#N/A", ...): WorkbookData::strings[Cell::string]
+};
+
+// Cell flags.
+enum CellFlag : quint8 {
+    CellHasFormula = 1, // the value is the cached result of a formula
+};
+
+// One cell of the shared store. 24 bytes; a sheet keeps its cells in one vector
+// sorted by row, then column. Row and column are 1-based.
+struct Cell
+{
+    quint32 row = 0;
+    quint16 col = 0;
+    CellKind kind = CellKind::Blank;
+    quint8 flags = 0;
+    quint32 style = 0; // index into WorkbookData::styleFormat
+    union {
+        double number;
+        quint32 string;
+    };
+    Cell() : number(0) {}
+};
+
+// A cell the user set since the workbook was opened, as the writer needs it.
+struct CellEdit
+{
+    CellKind kind = CellKind::Blank; // Blank: the user cleared the cell
+    double number = 0;                // Number, Boolean
+    QString text;                     // String, Error: the value; with formula: "=..." typed
+    bool formula = false;             // text holds the formula without its leading "="
+};
+
+struct SheetData
+{
+    QString name;
+    std::vector<Cell> cells; // sorted by (row, col), one per position
+    // Edits since opening, keyed by (row << 16 | col); the store above already holds them.
+    std::map<quint64, CellEdit> edits;
+
+    static quint64 key(quint32 row, quint32 col) { return (quint64(row) << 16) | col; }
+    // Last row and last column holding a value (0 when the sheet has none); cells
+    // that hold only a style do not count, as they show nothing.
+    int lastRow() const;
+    int lastColumn() const;
+    // The cell at (row, col), or nullptr.
+    const Cell *find(int row, int col) const;
+    // The cell at (row, col), inserted (blank, style 0) when missing.
+    Cell &insert(int row, int col);
+    // Removes the cell at (row, col) if present.
+    void remove(int row, int col);
+    // Sorts the cells and drops duplicates (the last one of a position wins);
+    // readers call it once after filling cells in file order.
+    void normalize();
+
+private:
+    void measure() const;
+    mutable int m_lastRow = -1; // cached; -1 when unknown
+    mutable int m_lastColumn = -1;
+};
+
+// Everything a format reader hands to the engine, shared by all formats.
+struct WorkbookData
+{
+    std::vector<SheetData> sheets;
+    // Texts of String and Error cells. Readers put a file's shared string table
+    // first (index = its index in the file); other texts are appended.
+    std::vector<QString> strings;
+    // Distinct number-format codes; index 0 is "General".
+    std::vector<QString> formatCodes{QStringLiteral("General")};
+    // Cell style index -> index into formatCodes. Styles past the end use "General".
+    std::vector<quint32> styleFormat;
+    bool date1904 = false;
+    int fileActiveSheet = 1; // 1-based
+
+    quint32 addString(const QString &text);
+    // Index of code in formatCodes, added when new.
+    quint32 addFormatCode(const QString &code);
+    const QString &formatCodeOfStyle(quint32 style) const;
+    void clear();
+};
+
+} // namespace wb
