@@ -180,7 +180,11 @@ void SheetGrid::SetColumnWidths(int col, double width)
 void SheetGrid::SetDefaultColumnWidth(double width)
 {
     m_defaultWidth = width;
+    // The header resizes every column to its new default: the widths set stay.
+    const bool was = m_applying;
+    m_applying = true;
     m_header->setDefaultSectionSize(std::max(0, qRound(width)));
+    m_applying = was;
     applyWidths();
 }
 
