@@ -1,0 +1,54 @@
+#include "SheetDelegate.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+
+SheetDelegate::SheetDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+void SheetDelegate::setSelectionLayout(const QColor &background, const QColor &text, bool bold)
+{
+    m_background = background;
+    m_text = text;
+    m_bold = bold;
+}
+
+bool SheetDelegate::isMarked(const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (option.state & QStyle::State_Selected)
+        return true;
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    return view && view->currentIndex() == index;
+}
+
+void SheetDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!isMarked(*option, index))
+        return;
+    option->state |= QStyle::State_Selected;
+    // The dotted border below takes the place of the style's focus frame.
+    option->state &= ~QStyle::State_HasFocus;
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        if (m_background.isValid())
+            option->palette.setColor(group, QPalette::Highlight, m_background);
+        if (m_text.isValid())
+            option->palette.setColor(group, QPalette::HighlightedText, m_text);
+    }
+    option->font.setBold(m_bold);
+}
+
+void SheetDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!isMarked(option, index))
+        return;
+    painter->save();
+    QPen pen(QColor(0, 0, 0), 1.0, Qt::DotLine);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}

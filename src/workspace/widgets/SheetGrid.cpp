@@ -1,0 +1,455 @@
+#include "SheetGrid.h"
+
+#include "SheetDelegate.h"
+#include "SheetHeader.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace {
+
+// Tab-separated lines; a text holding a tab, a line break or a quote is quoted,
+// its quotes doubled, as spreadsheets do, so that it comes back whole.
+void appendField(QString &out, QStringView text)
+{
+    const bool quote = text.contains(u'\t') || text.contains(u'\n') || text.contains(u'\r') || text.contains(u'"');
+    if (!quote) {
+        out += text;
+        return;
+    }
+    out += u'"';
+    for (QChar ch : text) {
+        if (ch == u'"')
+            out += u'"';
+        out += ch;
+    }
+    out += u'"';
+}
+
+QList<QStringList> parseTable(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool fieldStarted = false;
+    while (i < n) {
+        const QChar ch = text.at(i);
+        if (!fieldStarted && ch == u'"') {
+            // Quoted field: up to the quote that is not doubled.
+            ++i;
+            while (i < n) {
+                if (text.at(i) == u'"') {
+                    if (i + 1 < n && text.at(i + 1) == u'"') {
+                        field += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text.at(i++);
+            }
+            fieldStarted = true;
+            continue;
+        }
+        if (ch == u'\t') {
+            row.append(field);
+            field.clear();
+            fieldStarted = false;
+            ++i;
+            continue;
+        }
+        if (ch == u'\r' || ch == u'\n') {
+            row.append(field);
+            rows.append(row);
+            row.clear();
+            field.clear();
+            fieldStarted = false;
+            i += (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ? 2 : 1;
+            continue;
+        }
+        field += ch;
+        fieldStarted = true;
+        ++i;
+    }
+    if (fieldStarted || !row.isEmpty()) {
+        row.append(field);
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+SheetGrid::SheetGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(std::make_unique<SheetModel>())
+    , m_delegate(std::make_unique<SheetDelegate>())
+{
+    m_header = new SheetHeader(this);
+    setHorizontalHeader(m_header);
+    setModel(m_model.get());
+    setItemDelegate(m_delegate.get());
+
+    m_header->setMinimumSectionSize(MinColumnWidth);
+    m_header->setDefaultSectionSize(qRound(m_defaultWidth));
+    m_header->setTitleSelected([this](int section) { return TitleSelected(section); });
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(this, &QWidget::customContextMenuRequested, this, &SheetGrid::showPopup);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SheetGrid::syncFromView);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &SheetGrid::syncFromView);
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &SheetGrid::afterReset);
+    connect(m_model.get(), &QAbstractItemModel::columnsInserted, this, &SheetGrid::applyWidths);
+    connect(m_model.get(), &SheetModel::cellEdited, this, &SheetGrid::OnCellEditDone);
+    connect(m_header, &QHeaderView::sectionResized, this, &SheetGrid::sectionResized);
+}
+
+SheetGrid::~SheetGrid()
+{
+    // The view lets go of the model and the delegate before they are destroyed,
+    // announcing nothing on the way.
+    m_applying = true;
+    setItemDelegate(nullptr);
+    setModel(nullptr);
+}
+
+QString SheetGrid::Cells(int col, int row) const
+{
+    return m_model->cellText(col, row);
+}
+
+void SheetGrid::SetCells(int col, int row, const QString &text)
+{
+    m_model->setCellText(col, row, text);
+    fitWidths();
+}
+
+void SheetGrid::SetRowCount(int rows)
+{
+    m_model->setGridRowCount(rows);
+    fitWidths();
+}
+
+void SheetGrid::SetColumnCount(int columns)
+{
+    m_model->setGridColumnCount(columns);
+    fitWidths();
+}
+
+void SheetGrid::LoadTexts(SheetTexts texts)
+{
+    m_model->loadTexts(std::move(texts));
+    fitWidths();
+}
+
+double SheetGrid::ColumnWidths(int col) const
+{
+    if (col < 0 || col >= ColumnCount())
+        return 0;
+    return size_t(col) < m_widths.size() ? m_widths[size_t(col)] : m_defaultWidth;
+}
+
+void SheetGrid::SetColumnWidths(int col, double width)
+{
+    if (col < 0 || col >= ColumnCount())
+        return;
+    fitWidths();
+    m_widths[size_t(col)] = width;
+    applyWidths();
+}
+
+void SheetGrid::SetDefaultColumnWidth(double width)
+{
+    m_defaultWidth = width;
+    // The header resizes every column to its new default: the widths set stay.
+    const bool was = m_applying;
+    m_applying = true;
+    m_header->setDefaultSectionSize(std::max(0, qRound(width)));
+    m_applying = was;
+    applyWidths();
+}
+
+void SheetGrid::fitWidths()
+{
+    m_widths.resize(size_t(ColumnCount()), m_defaultWidth);
+}
+
+void SheetGrid::applyWidths()
+{
+    if (Updating())
+        return;
+    fitWidths();
+    const bool was = m_applying;
+    m_applying = true;
+    const int count = std::min(m_header->count(), int(m_widths.size()));
+    for (int c = 0; c < count; ++c) {
+        const int w = std::max(0, qRound(m_widths[size_t(c)]));
+        if (m_header->sectionSize(c) != w)
+            m_header->resizeSection(c, w);
+    }
+    m_applying = was;
+}
+
+void SheetGrid::sectionResized(int section, int oldSize, int newSize)
+{
+    Q_UNUSED(oldSize);
+    if (m_applying || Updating() || section < 0 || section >= ColumnCount())
+        return;
+    fitWidths();
+    m_widths[size_t(section)] = newSize;
+    emit OnColumnSize(section, newSize);
+}
+
+void SheetGrid::BeginUpdate()
+{
+    if (m_updateDepth++ == 0) {
+        setUpdatesEnabled(false);
+        m_model->beginBatch();
+    }
+}
+
+void SheetGrid::EndUpdate()
+{
+    if (m_updateDepth == 0)
+        return;
+    if (--m_updateDepth > 0)
+        return;
+    m_model->endBatch();
+    setUpdatesEnabled(true);
+    Repaint();
+}
+
+void SheetGrid::Repaint()
+{
+    viewport()->update();
+    m_header->viewport()->update();
+}
+
+void SheetGrid::afterReset()
+{
+    if (Updating())
+        return;
+    applyWidths();
+    // A fresh sheet starts with its first data cell focused, as a grid does when
+    // it is filled; nothing is announced.
+    m_applying = true;
+    if (RowCount() > 1 && ColumnCount() > 0) {
+        selectionModel()->setCurrentIndex(m_model->cellIndex(0, 1), QItemSelectionModel::ClearAndSelect);
+        m_focus = {0, 1};
+        m_selection = {0, 1, 0, 1};
+    } else {
+        selectionModel()->clear();
+        m_focus = {};
+        m_selection = {};
+    }
+    m_applying = false;
+}
+
+void SheetGrid::syncFromView()
+{
+    if (m_applying || Updating())
+        return;
+    GridCell focus;
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        focus = {current.column(), SheetModel::gridRow(current)};
+
+    GridCellRange selection;
+    const QItemSelection ranges = selectionModel()->selection();
+    for (const QItemSelectionRange &r : ranges) {
+        if (!r.isValid())
+            continue;
+        const int top = r.top() + 1;
+        const int bottom = r.bottom() + 1;
+        if (selection.StartCol < 0) {
+            selection = {r.left(), top, r.right(), bottom};
+        } else {
+            selection.StartCol = std::min(selection.StartCol, r.left());
+            selection.StartRow = std::min(selection.StartRow, top);
+            selection.EndCol = std::max(selection.EndCol, r.right());
+            selection.EndRow = std::max(selection.EndRow, bottom);
+        }
+    }
+    if (selection.StartCol < 0 && focus.Col >= 0)
+        selection = {focus.Col, focus.Row, focus.Col, focus.Row};
+
+    if (focus != m_focus) {
+        m_focus = focus;
+        emit OnSelectCell(focus.Col, focus.Row);
+    }
+    if (selection != m_selection) {
+        m_selection = selection;
+        m_header->viewport()->update();
+        emit OnSelectedCell(m_focus.Col, m_focus.Row);
+    }
+}
+
+GridCellRange SheetGrid::clampRange(const GridCellRange &range) const
+{
+    const int lastCol = ColumnCount() - 1;
+    const int lastRow = RowCount() - 1;
+    GridCellRange r{std::min(range.StartCol, range.EndCol), std::min(range.StartRow, range.EndRow),
+        std::max(range.StartCol, range.EndCol), std::max(range.StartRow, range.EndRow)};
+    if (lastCol < 0 || lastRow < 0 || r.EndCol < 0 || r.EndRow < 0 || r.StartCol > lastCol || r.StartRow > lastRow)
+        return {};
+    r.StartCol = std::max(0, r.StartCol);
+    r.StartRow = std::max(0, r.StartRow);
+    r.EndCol = std::min(lastCol, r.EndCol);
+    r.EndRow = std::min(lastRow, r.EndRow);
+    return r;
+}
+
+void SheetGrid::SetFocusedCell(int col, int row)
+{
+    GridCell focus;
+    if (RowCount() > 0 && ColumnCount() > 0)
+        focus = {std::clamp(col, 0, ColumnCount() - 1), std::clamp(row, 0, RowCount() - 1)};
+    m_applying = true;
+    if (focus.Row >= 1) {
+        const QModelIndex index = m_model->cellIndex(focus.Col, focus.Row);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        scrollTo(index);
+    } else {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        // A title is always in view: bring its column in, keeping the rows where they are.
+        if (focus.Col >= 0 && RowCount() > 1)
+            scrollTo(m_model->index(std::max(0, rowAt(0)), focus.Col));
+    }
+    m_applying = false;
+    viewport()->update();
+    if (focus != m_focus) {
+        m_focus = focus;
+        emit OnSelectCell(focus.Col, focus.Row);
+    }
+}
+
+void SheetGrid::SelectCells(const GridCellRange &range)
+{
+    const GridCellRange r = clampRange(range);
+    QItemSelection selection;
+    if (r.EndRow >= 1)
+        selection.select(m_model->cellIndex(r.StartCol, std::max(1, r.StartRow)), m_model->cellIndex(r.EndCol, r.EndRow));
+    m_applying = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_applying = false;
+    m_header->viewport()->update();
+    if (r != m_selection) {
+        m_selection = r;
+        emit OnSelectedCell(m_focus.Col, m_focus.Row);
+    }
+}
+
+void SheetGrid::SelectCell(int col, int row)
+{
+    SetFocusedCell(col, row);
+    SelectCells({col, row, col, row});
+}
+
+bool SheetGrid::TitleSelected(int col) const
+{
+    return m_selection.StartRow == 0 && col >= m_selection.StartCol && col <= m_selection.EndCol;
+}
+
+void SheetGrid::SetEditingEnabled(bool enabled)
+{
+    m_model->setEditable(enabled);
+    setEditTriggers(enabled ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                        | QAbstractItemView::AnyKeyPressed
+                            : QAbstractItemView::NoEditTriggers);
+}
+
+void SheetGrid::SetClipboardEnabled(bool enabled)
+{
+    m_clipboard = enabled;
+}
+
+void SheetGrid::SetColorProvider(CellColorProvider provider)
+{
+    m_model->setColorProvider(std::move(provider));
+    Repaint();
+}
+
+void SheetGrid::SetSelectionLayout(const QColor &background, const QColor &text, bool bold)
+{
+    m_delegate->setSelectionLayout(background, text, bold);
+    Repaint();
+}
+
+void SheetGrid::showPopup(const QPoint &pos)
+{
+    if (m_popup)
+        m_popup->popup(viewport()->mapToGlobal(pos));
+}
+
+void SheetGrid::CopyToClipboard()
+{
+    const GridCellRange r = m_selection;
+    if (!m_clipboard || r.StartCol < 0)
+        return;
+    QString out;
+    for (int row = r.StartRow; row <= r.EndRow; ++row) {
+        for (int col = r.StartCol; col <= r.EndCol; ++col) {
+            if (col > r.StartCol)
+                out += u'\t';
+            appendField(out, m_model->cellView(col, row));
+        }
+        out += u'\n';
+    }
+    QApplication::clipboard()->setText(out);
+}
+
+void SheetGrid::PasteFromClipboard()
+{
+    if (!m_clipboard || !EditingEnabled() || m_selection.StartCol < 0)
+        return;
+    const QList<QStringList> table = parseTable(QApplication::clipboard()->text());
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const int row = m_selection.StartRow + int(i);
+        if (row >= RowCount())
+            break;
+        if (row == 0)
+            continue;
+        const QStringList &line = table.at(i);
+        for (qsizetype j = 0; j < line.size(); ++j) {
+            const int col = m_selection.StartCol + int(j);
+            if (col >= ColumnCount())
+                break;
+            if (m_model->cellView(col, row) != line.at(j))
+                m_model->setData(m_model->cellIndex(col, row), line.at(j));
+        }
+    }
+}
+
+void SheetGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        CopyToClipboard();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        PasteFromClipboard();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

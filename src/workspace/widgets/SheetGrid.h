@@ -1,0 +1,157 @@
+#pragma once
+
+#include "SheetModel.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QTableView>
+
+#include <memory>
+#include <vector>
+
+class SheetDelegate;
+class SheetHeader;
+
+// One cell of a grid, in grid coordinates; -1 when there is none.
+struct GridCell
+{
+    int Col = -1;
+    int Row = -1;
+    friend bool operator==(const GridCell &, const GridCell &) = default;
+};
+
+// A rectangle of cells, in grid coordinates, start not after end; -1 when empty.
+struct GridCellRange
+{
+    int StartCol = -1;
+    int StartRow = -1;
+    int EndCol = -1;
+    int EndRow = -1;
+    friend bool operator==(const GridCellRange &, const GridCellRange &) = default;
+};
+
+// The grid that shows one workbook sheet.
+//
+// Cells are addressed as (column, row) from 0. Grid row 0 holds the column titles
+// (workbook row 1) and is the fixed row: it is drawn as the header and stays in view
+// while the rows scroll; grid column c is workbook column c + 1. A click on a title
+// selects its column, and the titles of selected columns show as selected.
+//
+// The grid selects one rectangle of cells. Selection and focus are read back and
+// set in grid coordinates, the titles row included. Every change of the focused
+// cell, by the user or by the program, emits OnSelectCell, and every change of the
+// selection then emits OnSelectedCell; loading and clearing the grid are silent.
+//
+// Editing and the clipboard are off until switched on. An edit the user finishes
+// emits OnCellEditDone; so does every cell that a paste changes.
+class SheetGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultRowHeight = 18;
+    // The narrowest a user can drag a column.
+    static constexpr int MinColumnWidth = 4;
+
+    explicit SheetGrid(QWidget *parent = nullptr);
+    ~SheetGrid() override;
+
+    SheetModel *Model() const { return m_model.get(); }
+
+    // Cell texts; empty outside the grid. Setting a cell beyond the last column adds
+    // columns up to it; a row outside the grid is ignored.
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString &text);
+
+    // Rows including the titles row, and columns.
+    int RowCount() const { return m_model->gridRowCount(); }
+    void SetRowCount(int rows);
+    int ColumnCount() const { return m_model->gridColumnCount(); }
+    void SetColumnCount(int columns);
+
+    // Takes over a whole sheet at once (rows including the titles row).
+    void LoadTexts(SheetTexts texts);
+    // All cell texts, for fast scans; not to be kept across changes of the grid.
+    const SheetTexts &Texts() const { return m_model->texts(); }
+
+    // Column widths in pixels; 0 outside the grid. A new column starts at the default.
+    double ColumnWidths(int col) const;
+    void SetColumnWidths(int col, double width);
+    double DefaultColumnWidth() const { return m_defaultWidth; }
+    void SetDefaultColumnWidth(double width);
+
+    // Changes between BeginUpdate and the matching EndUpdate are not painted and
+    // announce nothing cell by cell; EndUpdate shows them all at once. Brackets nest.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return m_updateDepth > 0; }
+    // Paints the cells again, for example after the colour rules changed.
+    void Repaint();
+
+    GridCell FocusedCell() const { return m_focus; }
+    // Moves the focused cell (clamped to the grid) and scrolls it into view; leaves
+    // the selection as it is.
+    void SetFocusedCell(int col, int row);
+    GridCellRange Selection() const { return m_selection; }
+    // Selects a rectangle (clamped to the grid; the bounds may come in any order).
+    void SelectCells(const GridCellRange &range);
+    // Focuses one cell and selects it alone.
+    void SelectCell(int col, int row);
+    // Whether the title of a column lies in the selection.
+    bool TitleSelected(int col) const;
+
+    bool EditingEnabled() const { return m_model->isEditable(); }
+    void SetEditingEnabled(bool enabled);
+    bool ClipboardEnabled() const { return m_clipboard; }
+    void SetClipboardEnabled(bool enabled);
+
+    // Per-cell background and text colours; asked for each cell as it is painted.
+    void SetColorProvider(CellColorProvider provider);
+    // Fill and text colour of selected and focused cells, and whether their text is bold.
+    void SetSelectionLayout(const QColor &background, const QColor &text, bool bold);
+
+    // The menu shown on a right click; the grid does not own it.
+    void SetPopupMenu(QMenu *menu) { m_popup = menu; }
+    QMenu *PopupMenu() const { return m_popup; }
+
+    // Copies the selected cells as tab-separated lines (clipboard option on).
+    void CopyToClipboard();
+    // Pastes tab-separated lines from the top left selected cell on, clipped to the
+    // grid (clipboard and editing on). The titles row is never pasted into.
+    void PasteFromClipboard();
+
+signals:
+    // The focused cell changed (before the selection follows it).
+    void OnSelectCell(int col, int row);
+    // The selection changed; col and row give the focused cell.
+    void OnSelectedCell(int col, int row);
+    // The user finished editing a cell, or a paste changed it.
+    void OnCellEditDone(int col, int row, const QString &oldText, const QString &newText);
+    // The user dragged a column to a new width.
+    void OnColumnSize(int col, double width);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void syncFromView();
+    void afterReset();
+    void fitWidths();
+    void applyWidths();
+    void showPopup(const QPoint &pos);
+    void sectionResized(int section, int oldSize, int newSize);
+    GridCellRange clampRange(const GridCellRange &range) const;
+    void applySelection(const GridCellRange &range, const GridCell &focus);
+
+    std::unique_ptr<SheetModel> m_model;
+    std::unique_ptr<SheetDelegate> m_delegate;
+    SheetHeader *m_header = nullptr; // owned by the view
+    QPointer<QMenu> m_popup;
+    std::vector<double> m_widths;
+    double m_defaultWidth = 90;
+    int m_updateDepth = 0;
+    bool m_clipboard = false;
+    // True while the grid moves the view's selection itself.
+    bool m_applying = false;
+    GridCell m_focus;
+    GridCellRange m_selection;
+};

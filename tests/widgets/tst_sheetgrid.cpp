@@ -1,0 +1,540 @@
+#include "tst_sheetgrid.h"
+
+#include "SheetGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(GridCellRange)
+
+namespace {
+
+// rows x columns cells reading "c<col>r<row>"; row 0 holds the titles.
+SheetTexts sheet(int rows, int columns)
+{
+    SheetTexts texts(rows, columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            texts.setText(r, c, QStringLiteral("c%1r%2").arg(c).arg(r));
+    return texts;
+}
+
+std::unique_ptr<SheetGrid> shownGrid(int rows, int columns)
+{
+    auto grid = std::make_unique<SheetGrid>();
+    grid->resize(640, 400);
+    grid->LoadTexts(sheet(rows, columns));
+    grid->show();
+    if (!QTest::qWaitForWindowExposed(grid.get()))
+        qWarning("grid window not exposed");
+    return grid;
+}
+
+QPoint cellCenter(const SheetGrid &grid, int col, int row)
+{
+    return grid.visualRect(grid.Model()->cellIndex(col, row)).center();
+}
+
+QPoint titleCenter(const SheetGrid &grid, int col)
+{
+    const QHeaderView *header = grid.horizontalHeader();
+    return QPoint(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, header->height() / 2);
+}
+
+QLineEdit *openEditor(const SheetGrid &grid)
+{
+    for (QLineEdit *editor : grid.viewport()->findChildren<QLineEdit *>())
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
+
+// Records the selection events of a grid in the order they come.
+QStringList *recordEvents(SheetGrid &grid)
+{
+    auto *events = new QStringList;
+    QObject::connect(&grid, &QObject::destroyed, &grid, [events] { delete events; });
+    QObject::connect(&grid, &SheetGrid::OnSelectCell, &grid,
+        [events](int c, int r) { events->append(QStringLiteral("select %1,%2").arg(c).arg(r)); });
+    QObject::connect(&grid, &SheetGrid::OnSelectedCell, &grid,
+        [events](int c, int r) { events->append(QStringLiteral("selected %1,%2").arg(c).arg(r)); });
+    return events;
+}
+
+} // namespace
+
+void TestSheetGrid::init()
+{
+    QApplication::clipboard()->clear();
+}
+
+void TestSheetGrid::titlesStayInView()
+{
+    auto grid = shownGrid(500, 12);
+    QHeaderView *header = grid->horizontalHeader();
+    QVERIFY(header->isVisible());
+    QVERIFY(!grid->verticalHeader()->isVisible());
+    QCOMPARE(grid->Model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("c3r0"));
+    const int headerTop = header->geometry().top();
+    grid->scrollToBottom();
+    QApplication::processEvents();
+    QVERIFY(grid->verticalScrollBar()->value() > 0);
+    // The last grid row is in view, and the titles are still above the rows.
+    QCOMPARE(grid->indexAt(QPoint(5, grid->viewport()->height() - 5)).row() + 1, 499);
+    QVERIFY(header->isVisible());
+    QCOMPARE(header->geometry().top(), headerTop);
+    QVERIFY(header->geometry().bottom() < grid->viewport()->geometry().top());
+    QCOMPARE(grid->verticalHeader()->defaultSectionSize(), SheetGrid::DefaultRowHeight);
+}
+
+void TestSheetGrid::clickSelectsACell()
+{
+    auto grid = shownGrid(20, 6);
+    QStringList *events = recordEvents(*grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(*grid, 2, 4));
+    QCOMPARE(grid->FocusedCell(), (GridCell{2, 4}));
+    QCOMPARE(grid->Selection(), (GridCellRange{2, 4, 2, 4}));
+    QCOMPARE(grid->Cells(2, 4), QStringLiteral("c2r4"));
+    QCOMPARE(*events, (QStringList{QStringLiteral("select 2,4"), QStringLiteral("selected 2,4")}));
+}
+
+void TestSheetGrid::shiftClickSelectsARange()
+{
+    auto grid = shownGrid(20, 6);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(*grid, 3, 5));
+    QStringList *events = recordEvents(*grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCenter(*grid, 1, 2));
+    QCOMPARE(grid->Selection(), (GridCellRange{1, 2, 3, 5}));
+    QCOMPARE(grid->FocusedCell(), (GridCell{1, 2}));
+    QCOMPARE(*events, (QStringList{QStringLiteral("select 1,2"), QStringLiteral("selected 1,2")}));
+}
+
+void TestSheetGrid::titleClickSelectsTheColumn()
+{
+    auto grid = shownGrid(30, 6);
+    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, titleCenter(*grid, 2));
+    QCOMPARE(grid->Selection(), (GridCellRange{2, 1, 2, 29}));
+    QCOMPARE(grid->FocusedCell().Col, 2);
+}
+
+void TestSheetGrid::programmaticSelection_data()
+{
+    QTest::addColumn<GridCellRange>("asked");
+    QTest::addColumn<GridCellRange>("expected");
+    QTest::addColumn<int>("viewRows"); // selected rows of the view (grid rows 1 on)
+    QTest::newRow("rectangle") << GridCellRange{1, 2, 3, 5} << GridCellRange{1, 2, 3, 5} << 4;
+    QTest::newRow("bounds reversed") << GridCellRange{3, 5, 1, 2} << GridCellRange{1, 2, 3, 5} << 4;
+    QTest::newRow("with the titles") << GridCellRange{0, 0, 1, 3} << GridCellRange{0, 0, 1, 3} << 3;
+    QTest::newRow("a title alone") << GridCellRange{2, 0, 2, 0} << GridCellRange{2, 0, 2, 0} << 0;
+    QTest::newRow("first 100 rows of a short column")
+        << GridCellRange{4, 1, 4, 100} << GridCellRange{4, 1, 4, 9} << 9;
+    QTest::newRow("past the last column") << GridCellRange{4, 8, 9, 9} << GridCellRange{4, 8, 5, 9} << 2;
+    QTest::newRow("outside the grid") << GridCellRange{7, 1, 8, 2} << GridCellRange{} << 0;
+}
+
+void TestSheetGrid::programmaticSelection()
+{
+    QFETCH(GridCellRange, asked);
+    QFETCH(GridCellRange, expected);
+    QFETCH(int, viewRows);
+    auto grid = shownGrid(10, 6);
+    QSignalSpy selected(grid.get(), &SheetGrid::OnSelectedCell);
+    grid->SelectCells(asked);
+    QCOMPARE(grid->Selection(), expected);
+    QCOMPARE(selected.count(), 1);
+    const QModelIndexList indexes = grid->selectionModel()->selectedIndexes();
+    QSet<int> rows;
+    for (const QModelIndex &index : indexes)
+        rows.insert(index.row());
+    QCOMPARE(int(rows.size()), viewRows);
+    grid->SelectCells(asked);
+    QCOMPARE(selected.count(), 1); // nothing changed the second time
+}
+
+void TestSheetGrid::titleSelectionShowsInTheHeader()
+{
+    auto grid = shownGrid(10, 6);
+    QHeaderView *header = grid->horizontalHeader();
+    grid->SelectCell(4, 3);
+    QVERIFY(!grid->TitleSelected(1));
+    const QImage none = header->grab().toImage();
+    grid->SelectCell(1, 2);
+    const QImage byData = header->grab().toImage();
+    QVERIFY(byData != none);
+    grid->SelectCell(1, 0);
+    QVERIFY(grid->TitleSelected(1));
+    QVERIFY(!grid->TitleSelected(0));
+    QCOMPARE(grid->FocusedCell(), (GridCell{1, 0}));
+    QCOMPARE(grid->Selection(), (GridCellRange{1, 0, 1, 0}));
+    QVERIFY(grid->selectionModel()->selectedIndexes().isEmpty());
+    // The title alone shows as selected just as when a cell below it is.
+    QCOMPARE(header->grab().toImage(), byData);
+}
+
+void TestSheetGrid::focusedCell()
+{
+    auto grid = shownGrid(300, 6);
+    QSignalSpy select(grid.get(), &SheetGrid::OnSelectCell);
+    QSignalSpy selected(grid.get(), &SheetGrid::OnSelectedCell);
+    grid->SetFocusedCell(3, 250);
+    QCOMPARE(grid->FocusedCell(), (GridCell{3, 250}));
+    QCOMPARE(grid->currentIndex(), grid->Model()->index(249, 3));
+    QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->currentIndex())));
+    QCOMPARE(select.count(), 1);
+    QCOMPARE(selected.count(), 0); // the selection stays
+    grid->SetFocusedCell(3, 250);
+    QCOMPARE(select.count(), 1);
+    grid->SetFocusedCell(50, 9999);
+    QCOMPARE(grid->FocusedCell(), (GridCell{5, 299}));
+    grid->SetFocusedCell(2, 0);
+    QCOMPARE(grid->FocusedCell(), (GridCell{2, 0}));
+    QVERIFY(!grid->currentIndex().isValid());
+}
+
+void TestSheetGrid::editingOff()
+{
+    auto grid = shownGrid(10, 4);
+    QVERIFY(!grid->EditingEnabled());
+    QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(*grid, 1, 1));
+    QVERIFY(!openEditor(*grid));
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QTest::keyClicks(grid.get(), QStringLiteral("zz"));
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("c1r1"));
+    QCOMPARE(done.count(), 0);
+}
+
+void TestSheetGrid::editingDoneReportsOldAndNew()
+{
+    auto grid = shownGrid(10, 4);
+    grid->SetEditingEnabled(true);
+    QVERIFY(grid->EditingEnabled());
+    QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
+    grid->SelectCell(2, 3);
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QLineEdit *editor = openEditor(*grid);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("c2r3"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Blue shirt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(done.count(), 1); // the editor commits once events run
+    const QList<QVariant> args = done.takeFirst();
+    QCOMPARE(args.at(0).toInt(), 2);
+    QCOMPARE(args.at(1).toInt(), 3);
+    QCOMPARE(args.at(2).toString(), QStringLiteral("c2r3"));
+    QCOMPARE(args.at(3).toString(), QStringLiteral("Blue shirt"));
+    QCOMPARE(grid->Cells(2, 3), QStringLiteral("Blue shirt"));
+
+    // Switched off again: no new editor.
+    grid->SetEditingEnabled(false);
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QVERIFY(!openEditor(*grid));
+}
+
+void TestSheetGrid::widths()
+{
+    auto grid = shownGrid(5, 4);
+    QHeaderView *header = grid->horizontalHeader();
+    QCOMPARE(grid->ColumnWidths(0), 90.0);
+    grid->SetColumnWidths(1, 87.5);
+    QCOMPARE(grid->ColumnWidths(1), 87.5);
+    QCOMPARE(header->sectionSize(1), 88);
+    QCOMPARE(grid->ColumnWidths(9), 0.0);
+    grid->SetColumnWidths(9, 50); // outside: ignored
+    QCOMPARE(grid->ColumnCount(), 4);
+    grid->SetDefaultColumnWidth(64);
+    grid->SetCells(5, 0, QStringLiteral("New")); // adds columns 4 and 5
+    QCOMPARE(grid->ColumnCount(), 6);
+    QCOMPARE(grid->ColumnWidths(5), 64.0);
+    QCOMPARE(header->sectionSize(5), 64);
+    QCOMPARE(grid->ColumnWidths(1), 87.5);
+    QCOMPARE(grid->ColumnWidths(0), 90.0);
+    QCOMPARE(header->sectionSize(0), 90);
+}
+
+void TestSheetGrid::widthsSurviveAnUpdateBracket()
+{
+    auto grid = shownGrid(5, 4);
+    QSignalSpy sized(grid.get(), &SheetGrid::OnColumnSize);
+    const QList<double> widths{30, 45.5, 120, 4, 200};
+    // Filled the way a sheet is loaded: cleared, titles one by one with their
+    // widths, then the cells.
+    grid->BeginUpdate();
+    grid->SetRowCount(0);
+    grid->SetColumnCount(0);
+    grid->SetRowCount(40);
+    for (int c = 0; c < widths.size(); ++c) {
+        grid->SetCells(c, 0, QStringLiteral("T%1").arg(c));
+        grid->SetColumnWidths(c, widths.at(c));
+    }
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < widths.size(); ++c)
+            grid->SetCells(c, r, r == 0 ? QStringLiteral("T%1").arg(c) : QString::number(r));
+    grid->EndUpdate();
+    QCOMPARE(grid->ColumnCount(), 5);
+    for (int c = 0; c < widths.size(); ++c) {
+        QCOMPARE(grid->ColumnWidths(c), widths.at(c));
+        QCOMPARE(grid->horizontalHeader()->sectionSize(c), qRound(widths.at(c)));
+    }
+    QCOMPARE(sized.count(), 0);
+    QCOMPARE(grid->Model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("T4"));
+}
+
+void TestSheetGrid::draggingAColumnStopsAtTheMinimum_data()
+{
+    QTest::addColumn<int>("offset"); // from the border between columns 1 and 2
+    QTest::addColumn<bool>("grabbed");
+    QTest::newRow("on the border") << -1 << true;
+    QTest::newRow("5 left of it") << -5 << true;
+    QTest::newRow("5 right of it") << 5 << true;
+    QTest::newRow("9 left of it") << -9 << false;
+}
+
+void TestSheetGrid::draggingAColumnStopsAtTheMinimum()
+{
+    QFETCH(int, offset);
+    QFETCH(bool, grabbed);
+    auto grid = shownGrid(5, 4);
+    QHeaderView *header = grid->horizontalHeader();
+    QSignalSpy sized(grid.get(), &SheetGrid::OnColumnSize);
+    const int border = header->sectionViewportPosition(1) + header->sectionSize(1);
+    const QPoint press(border + offset, header->height() / 2);
+    const QPoint far(header->sectionViewportPosition(1) - 30, header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(header->viewport(), QPoint(press.x() - 10, press.y()));
+    QTest::mouseMove(header->viewport(), far);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, far);
+    if (!grabbed) {
+        QCOMPARE(header->sectionSize(1), 90);
+        QCOMPARE(sized.count(), 0);
+        return;
+    }
+    QCOMPARE(header->sectionSize(1), SheetGrid::MinColumnWidth);
+    QCOMPARE(grid->ColumnWidths(1), double(SheetGrid::MinColumnWidth));
+    QVERIFY(sized.count() >= 1);
+    QCOMPARE(sized.last().at(0).toInt(), 1);
+    QCOMPARE(sized.last().at(1).toDouble(), double(SheetGrid::MinColumnWidth));
+}
+
+void TestSheetGrid::cellColors()
+{
+    auto grid = shownGrid(10, 4);
+    grid->SetColorProvider([](int col, int row) {
+        if (col == 1)
+            return CellColors{QColor(255, 0, 0), QColor(0, 0, 0)};
+        if (row == 3)
+            return CellColors{QColor::fromRgba(0x630000FFu), QColor()};
+        return CellColors{};
+    });
+    grid->SelectCell(0, 8); // keep the selection away from the cells looked at
+    const QImage image = grid->viewport()->grab().toImage();
+    const auto sample = [&](int col, int row) {
+        const QRect rect = grid->visualRect(grid->Model()->cellIndex(col, row));
+        return image.pixelColor(rect.right() - 3, rect.center().y());
+    };
+    QCOMPARE(sample(1, 2), QColor(255, 0, 0));
+    QCOMPARE(sample(1, 3), QColor(255, 0, 0));
+    // A faded colour is laid over the white cell.
+    const QColor faded = sample(2, 3);
+    QVERIFY(faded.blue() == 255 && faded.red() > 100 && faded.red() < 255);
+    QCOMPARE(sample(2, 2), grid->palette().color(QPalette::Base));
+}
+
+void TestSheetGrid::selectionLayout()
+{
+    auto grid = shownGrid(10, 4);
+    grid->SetColorProvider([](int, int) { return CellColors{QColor(255, 0, 0), QColor()}; });
+    grid->SetSelectionLayout(QColor(0, 0, 255), QColor(255, 255, 0), true);
+    grid->SelectCells({1, 2, 2, 3});
+    const QImage image = grid->viewport()->grab().toImage();
+    for (const QPoint &cell : {QPoint(1, 2), QPoint(2, 3)}) {
+        const QRect rect = grid->visualRect(grid->Model()->cellIndex(cell.x(), cell.y()));
+        QCOMPARE(image.pixelColor(rect.right() - 3, rect.center().y()), QColor(0, 0, 255));
+        int black = 0;
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            black += image.pixelColor(x, rect.top()) == QColor(0, 0, 0) ? 1 : 0;
+        // A dotted border: black and gaps.
+        QVERIFY(black > rect.width() / 4 && black < rect.width());
+    }
+    const QRect outside = grid->visualRect(grid->Model()->cellIndex(3, 2));
+    QCOMPARE(image.pixelColor(outside.right() - 3, outside.center().y()), QColor(255, 0, 0));
+}
+
+void TestSheetGrid::updateBracket()
+{
+    auto grid = shownGrid(3, 3);
+    QSignalSpy changed(grid->Model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(grid->Model(), &QAbstractItemModel::modelReset);
+    QSignalSpy selected(grid.get(), &SheetGrid::OnSelectedCell);
+    grid->BeginUpdate();
+    QVERIFY(grid->Updating());
+    QVERIFY(!grid->updatesEnabled());
+    grid->BeginUpdate();
+    grid->SetRowCount(1000);
+    for (int r = 0; r < 1000; ++r)
+        grid->SetCells(4, r, QString::number(r));
+    grid->EndUpdate();
+    QVERIFY(!grid->updatesEnabled());
+    QCOMPARE(reset.count(), 0);
+    grid->EndUpdate();
+    QVERIFY(!grid->Updating());
+    QVERIFY(grid->updatesEnabled());
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(selected.count(), 0);
+    QCOMPARE(grid->RowCount(), 1000);
+    QCOMPARE(grid->ColumnCount(), 5);
+    QCOMPARE(grid->Model()->index(998, 4).data().toString(), QStringLiteral("999"));
+    QCOMPARE(grid->Cells(1, 2), QStringLiteral("c1r2"));
+    grid->EndUpdate(); // unmatched
+    QVERIFY(grid->updatesEnabled());
+}
+
+void TestSheetGrid::popupMenu()
+{
+    auto grid = shownGrid(10, 4);
+    const QPoint at = cellCenter(*grid, 1, 2);
+    QContextMenuEvent noMenu(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &noMenu); // nothing to show
+
+    auto menu = std::make_unique<QMenu>();
+    menu->addAction(QStringLiteral("Insert selection"));
+    grid->SetPopupMenu(menu.get());
+    QCOMPARE(grid->PopupMenu(), menu.get());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    QVERIFY(menu->isVisible());
+    menu->hide();
+    menu.reset();
+    QCOMPARE(grid->PopupMenu(), nullptr);
+    QContextMenuEvent again(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &again);
+}
+
+void TestSheetGrid::clipboardCopy()
+{
+    auto grid = shownGrid(5, 4);
+    grid->SetCells(1, 2, QStringLiteral("a\tb"));
+    grid->SetCells(2, 2, QStringLiteral("say \"hi\""));
+    grid->SetCells(1, 3, QStringLiteral("x\ny"));
+    grid->SelectCells({1, 2, 2, 3});
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+
+    grid->SetClipboardEnabled(true);
+    QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+        QStringLiteral("\"a\tb\"\t\"say \"\"hi\"\"\"\n\"x\ny\"\tc2r3\n"));
+
+    // What is copied comes back whole.
+    grid->SetEditingEnabled(true);
+    grid->SelectCells({2, 3, 2, 3});
+    grid->PasteFromClipboard();
+    QCOMPARE(grid->Cells(2, 3), QStringLiteral("a\tb"));
+    QCOMPARE(grid->Cells(3, 3), QStringLiteral("say \"hi\""));
+    QCOMPARE(grid->Cells(2, 4), QStringLiteral("x\ny"));
+    QCOMPARE(grid->Cells(3, 4), QStringLiteral("c2r3"));
+}
+
+void TestSheetGrid::clipboardPaste_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<GridCellRange>("target");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QStringList>("changes"); // "col,row=text"
+    QTest::newRow("editing off") << QStringLiteral("new") << GridCellRange{1, 1, 1, 1} << false << QStringList{};
+    QTest::newRow("one cell") << QStringLiteral("new") << GridCellRange{1, 1, 1, 1} << true
+                              << QStringList{QStringLiteral("1,1=new")};
+    QTest::newRow("block clipped at the edge")
+        << QStringLiteral("a\tb\tc\nd\te\tf\ng\th\ti\n") << GridCellRange{1, 2, 1, 2} << true
+        << QStringList{QStringLiteral("1,2=a"), QStringLiteral("2,2=b"), QStringLiteral("1,3=d"),
+               QStringLiteral("2,3=e")};
+    QTest::newRow("quoted, CRLF") << QStringLiteral("\"p\tq\"\t\"r\"\"s\"\r\n") << GridCellRange{0, 1, 2, 2} << true
+                                  << QStringList{QStringLiteral("0,1=p\tq"), QStringLiteral("1,1=r\"s")};
+    QTest::newRow("never into the titles")
+        << QStringLiteral("t\nu") << GridCellRange{0, 0, 0, 1} << true << QStringList{QStringLiteral("0,1=u")};
+    QTest::newRow("unchanged cells not reported") << QStringLiteral("c0r1\tX") << GridCellRange{0, 1, 0, 1} << true
+                                                  << QStringList{QStringLiteral("1,1=X")};
+}
+
+void TestSheetGrid::clipboardPaste()
+{
+    QFETCH(QString, clip);
+    QFETCH(GridCellRange, target);
+    QFETCH(bool, editing);
+    QFETCH(QStringList, changes);
+    auto grid = shownGrid(4, 3);
+    grid->SetClipboardEnabled(true);
+    grid->SetEditingEnabled(editing);
+    grid->SelectCells(target);
+    QApplication::clipboard()->setText(clip);
+    QStringList reported;
+    connect(grid.get(), &SheetGrid::OnCellEditDone, grid.get(),
+        [&reported](int c, int r, const QString &, const QString &text) {
+            reported.append(QStringLiteral("%1,%2=%3").arg(c).arg(r).arg(text));
+        });
+    QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(reported, changes);
+    for (const QString &change : changes) {
+        const QStringList parts = change.section(u'=', 0, 0).split(u',');
+        QCOMPARE(grid->Cells(parts.at(0).toInt(), parts.at(1).toInt()), change.section(u'=', 1));
+    }
+    QCOMPARE(grid->Cells(0, 0), QStringLiteral("c0r0"));
+    QCOMPARE(grid->RowCount(), 4);
+    QCOMPARE(grid->ColumnCount(), 3);
+}
+
+void TestSheetGrid::loadFocusesTheFirstDataCell()
+{
+    SheetGrid grid;
+    QStringList *events = recordEvents(grid);
+    grid.LoadTexts(sheet(6, 3));
+    QCOMPARE(grid.FocusedCell(), (GridCell{0, 1}));
+    QCOMPARE(grid.Selection(), (GridCellRange{0, 1, 0, 1}));
+    QVERIFY(events->isEmpty());
+    grid.LoadTexts(sheet(1, 3)); // titles only
+    QCOMPARE(grid.FocusedCell(), GridCell{});
+    QCOMPARE(grid.Selection(), GridCellRange{});
+    QVERIFY(events->isEmpty());
+}
+
+void TestSheetGrid::emptyGrids()
+{
+    auto grid = shownGrid(0, 0);
+    QCOMPARE(grid->RowCount(), 0);
+    grid->SelectCell(1, 1);
+    QCOMPARE(grid->Selection(), GridCellRange{});
+    QCOMPARE(grid->FocusedCell(), GridCell{});
+    QCOMPARE(grid->Cells(5, 5), QString());
+    grid->SetClipboardEnabled(true);
+    grid->SetEditingEnabled(true);
+    grid->CopyToClipboard();
+    grid->PasteFromClipboard();
+
+    // Titles only: the header shows them; a title can still be selected.
+    grid->SetRowCount(1);
+    grid->SetCells(2, 0, QStringLiteral("Code"));
+    QCOMPARE(grid->ColumnCount(), 3);
+    QCOMPARE(grid->horizontalHeader()->count(), 3);
+    QCOMPARE(grid->Model()->rowCount(), 0);
+    grid->SelectCell(1, 0);
+    QCOMPARE(grid->Selection(), (GridCellRange{1, 0, 1, 0}));
+    QVERIFY(grid->TitleSelected(1));
+
+    // Cleared the way a grid is emptied: rows, then columns.
+    grid->SetRowCount(0);
+    grid->SetColumnCount(0);
+    QCOMPARE(grid->horizontalHeader()->count(), 0);
+    QCOMPARE(grid->ColumnWidths(0), 0.0);
+}

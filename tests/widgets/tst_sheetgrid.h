@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+class TestSheetGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void titlesStayInView();
+    void clickSelectsACell();
+    void shiftClickSelectsARange();
+    void titleClickSelectsTheColumn();
+    void programmaticSelection_data();
+    void programmaticSelection();
+    void titleSelectionShowsInTheHeader();
+    void focusedCell();
+    void editingOff();
+    void editingDoneReportsOldAndNew();
+    void widths();
+    void widthsSurviveAnUpdateBracket();
+    void draggingAColumnStopsAtTheMinimum_data();
+    void draggingAColumnStopsAtTheMinimum();
+    void cellColors();
+    void selectionLayout();
+    void updateBracket();
+    void popupMenu();
+    void clipboardCopy();
+    void clipboardPaste_data();
+    void clipboardPaste();
+    void loadFocusesTheFirstDataCell();
+    void emptyGrids();
+};
