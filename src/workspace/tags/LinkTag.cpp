@@ -47,12 +47,41 @@ bool IsTagLetterOrDigit(char16_t c)
     }
 }
 
-void AppendEscape(QString &out, char16_t c)
+// Feeds the normalised form of s, code unit by code unit, to sink (any
+// callable taking a char16_t); ValidChars collects it, ValidCharsHash hashes it.
+template<typename Sink>
+void Normalise(QStringView s, Sink &&sink)
 {
     static constexpr char16_t digits[] = u"0123456789abcdef";
-    const char16_t escape[8] = {u'.', u'-', digits[(c >> 12) & 0xF], digits[(c >> 8) & 0xF],
-                                digits[(c >> 4) & 0xF], digits[c & 0xF], u'-', u'.'};
-    out.append(reinterpret_cast<const QChar *>(escape), 8);
+    const auto escape = [&sink](char16_t c) {
+        sink(u'.');
+        sink(u'-');
+        sink(digits[(c >> 12) & 0xF]);
+        sink(digits[(c >> 8) & 0xF]);
+        sink(digits[(c >> 4) & 0xF]);
+        sink(digits[c & 0xF]);
+        sink(u'-');
+        sink(u'.');
+    };
+    for (const QChar qc : s) {
+        const char16_t c = qc.unicode();
+        if (c < 128) {
+            switch (AsciiActions[c]) {
+            case AsciiAction::Copy:
+                sink(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+                break;
+            case AsciiAction::Drop:
+                break;
+            case AsciiAction::Escape:
+                escape(c);
+                break;
+            }
+        } else if (IsTagLetterOrDigit(c)) {
+            sink(c);
+        } else {
+            escape(c);
+        }
+    }
 }
 
 void ReplaceAll(QString &s, QStringView from, QChar to)
@@ -95,26 +124,18 @@ QString ValidChars(QStringView s)
 {
     QString out;
     out.reserve(s.size() + 16);
-    for (const QChar qc : s) {
-        const char16_t c = qc.unicode();
-        if (c < 128) {
-            switch (AsciiActions[c]) {
-            case AsciiAction::Copy:
-                out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c));
-                break;
-            case AsciiAction::Drop:
-                break;
-            case AsciiAction::Escape:
-                AppendEscape(out, c);
-                break;
-            }
-        } else if (IsTagLetterOrDigit(c)) {
-            out.append(qc);
-        } else {
-            AppendEscape(out, c);
-        }
-    }
+    Normalise(s, [&out](char16_t c) { out.append(QChar(c)); });
     return out;
+}
+
+quint64 ValidCharsHash(QStringView s)
+{
+    // FNV-1a over the code units of the normalised text.
+    quint64 hash = 14695981039346656037ull;
+    Normalise(s, [&hash](char16_t c) {
+        hash = (hash ^ c) * 1099511628211ull;
+    });
+    return hash;
 }
 
 QString FoldTitle(QStringView s)

@@ -31,6 +31,11 @@ TagMethod TagMethodFromKey(QStringView key);
 // "Città" -> "città", "ÉTÉ" -> "ÉtÉ", "/" -> ".-002f-.", U+00A0 -> ".-00a0-.".
 QString ValidChars(QStringView s);
 
+// A 64-bit hash of ValidChars(s), computed without building that text: texts
+// equal after ValidChars hash alike. For indexes; equal hashes still need the
+// texts compared.
+quint64 ValidCharsHash(QStringView s);
+
 // Repairs the commonest mis-decoded accents in column titles: U+00C2 -> "§",
 // then U+00C3 U+00A0 -> "à", U+00C3 U+00A9 -> "è", U+00C3 U+00AC -> "ì",
 // U+00C3 U+00B2 -> "ò", U+00C3 U+00B9 -> "ù", each pair over the whole text in

@@ -5,7 +5,11 @@
 #include "PlatformInteger.h"
 #include "SheetTexts.h"
 
+#include <algorithm>
+#include <climits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -13,27 +17,6 @@ const SheetTexts &EmptySheet()
 {
     static const SheetTexts empty;
     return empty;
-}
-
-// A column part of a tag, resolved as far as it can be without a grid.
-struct ColumnKey
-{
-    std::optional<int> number; // the part reads as an integer: that index
-    bool empty = false;        // the trimmed part is empty: no column
-    QString title;             // otherwise its normalised title
-};
-
-ColumnKey MakeColumnKey(const QString &part)
-{
-    ColumnKey key;
-    const QString trimmed = TrimControls(part);
-    key.number = ParsePlatformInteger(trimmed);
-    if (!key.number) {
-        key.empty = trimmed.isEmpty();
-        if (!key.empty)
-            key.title = NormalisedTitle(part);
-    }
-    return key;
 }
 
 QString FieldNotFound(const QString &part)
@@ -70,8 +53,9 @@ public:
         return m_titles.value(key.title, -1);
     }
 
-    // The first row searched whose cell in column x normalises to value, or -1.
-    int row(int x, const QString &value)
+    // The first row searched whose cell in column x normalises to value
+    // (whose ValidCharsHash is valueHash), or -1.
+    int row(int x, const QString &value, quint64 valueHash)
     {
         if (m_firstRow >= m_texts.rowCount())
             return -1;
@@ -79,16 +63,22 @@ public:
             return value.isEmpty() ? m_firstRow : -1;
         auto it = m_rows.find(x);
         if (it == m_rows.end()) {
-            QHash<QString, int> rows;
-            rows.reserve(m_texts.rowCount() - m_firstRow);
-            for (int r = m_firstRow; r < m_texts.rowCount(); ++r) {
-                QString key = ValidChars(m_texts.text(r, x));
-                if (!rows.contains(key))
-                    rows.insert(std::move(key), r);
-            }
+            // (hash, row) of every row searched, sorted: the rows of one hash
+            // come out in row order, so the first that really matches wins.
+            std::vector<std::pair<quint64, int>> rows;
+            rows.reserve(size_t(m_texts.rowCount() - m_firstRow));
+            for (int r = m_firstRow; r < m_texts.rowCount(); ++r)
+                rows.emplace_back(ValidCharsHash(m_texts.text(r, x)), r);
+            std::sort(rows.begin(), rows.end());
             it = m_rows.emplace(x, std::move(rows)).first;
         }
-        return it->second.value(value, -1);
+        const std::vector<std::pair<quint64, int>> &rows = it->second;
+        for (auto at = std::lower_bound(rows.begin(), rows.end(), std::pair(valueHash, INT_MIN));
+             at != rows.end() && at->first == valueHash; ++at) {
+            if (ValidChars(m_texts.text(at->second, x)) == value)
+                return at->second;
+        }
+        return -1;
     }
 
 private:
@@ -96,7 +86,7 @@ private:
     const int m_firstRow;
     bool m_titlesBuilt = false;
     QHash<QString, int> m_titles;
-    std::map<int, QHash<QString, int>> m_rows;
+    std::map<int, std::vector<std::pair<quint64, int>>> m_rows;
 };
 
 // What a tag needs for every grid, worked out once per look-up.
@@ -106,6 +96,7 @@ struct ReadBackLookup::PreparedTag
     ColumnKey uniqueCode; // from p2
     ColumnKey column;     // from p1
     QString value;        // ValidChars(p3)
+    quint64 valueHash = 0; // ValidCharsHash(p3)
 };
 
 UpdateMethod UpdateMethodFromKey(QStringView key)
@@ -165,6 +156,27 @@ const SheetTexts *ReadBackLookup::textsFor(int gridSlot) const
     return nullptr;
 }
 
+ReadBackLookup::ColumnKey ReadBackLookup::columnKey(const QString &part)
+{
+    // The column parts of a document's tags repeat (a few titles), so their
+    // keys are kept; the cache is emptied now and then against odd input.
+    auto it = m_columnKeys.constFind(part);
+    if (it == m_columnKeys.constEnd()) {
+        if (m_columnKeys.size() >= 4096)
+            m_columnKeys.clear();
+        ColumnKey key;
+        const QString trimmed = TrimControls(part);
+        key.number = ParsePlatformInteger(trimmed);
+        if (!key.number) {
+            key.empty = trimmed.isEmpty();
+            if (!key.empty)
+                key.title = NormalisedTitle(part);
+        }
+        it = m_columnKeys.insert(part, key);
+    }
+    return *it;
+}
+
 ReadBackLookup::GridIndex &ReadBackLookup::indexFor(int gridSlot)
 {
     auto it = m_indexes.find(gridSlot);
@@ -191,7 +203,7 @@ bool ReadBackLookup::FindTagInGrid(int gridSlot, const ReadBackSheet *entry,
         message = FieldNotFound(tag.parts.p1);
         return false;
     }
-    const int r = index.row(x, tag.value);
+    const int r = index.row(x, tag.value, tag.valueHash);
     if (r < 0) {
         message = u'[' + tag.parts.p1 + u"] " + UIText[322] + u" [" + tag.parts.p2 + u"] "
                   + UIText[323] + u" [" + tag.parts.p3 + u"] " + UIText[320];
@@ -212,9 +224,10 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
 {
     PreparedTag prepared;
     prepared.parts = ReadBackTagParts::fromTag(tag);
-    prepared.uniqueCode = MakeColumnKey(prepared.parts.p2);
-    prepared.column = MakeColumnKey(prepared.parts.p1);
+    prepared.uniqueCode = columnKey(prepared.parts.p2);
+    prepared.column = columnKey(prepared.parts.p1);
     prepared.value = ValidChars(prepared.parts.p3);
+    prepared.valueHash = ValidCharsHash(prepared.parts.p3);
 
     ReadBackResult result;
     result.parts = prepared.parts;

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class SheetTexts;
 
@@ -111,6 +112,15 @@ private:
     class GridIndex;
     struct PreparedTag;
 
+    // A column part of a tag, resolved as far as it can be without a grid.
+    struct ColumnKey
+    {
+        std::optional<int> number; // the trimmed part reads as an integer: that index
+        bool empty = false;        // the trimmed part is empty: no column
+        QString title;             // otherwise the part's normalised title
+    };
+    ColumnKey columnKey(const QString &part);
+
     bool FindTagInGrid(int gridSlot, const ReadBackSheet *entry, const PreparedTag &tag,
                        ReadBackMatch &match, QString &message);
     GridIndex &indexFor(int gridSlot);
@@ -118,4 +128,5 @@ private:
 
     std::map<int, ReadBackSheet> m_entries;                  // by slot-table entry
     std::map<int, std::unique_ptr<GridIndex>> m_indexes;     // by grid slot
+    QHash<QString, ColumnKey> m_columnKeys;                  // by column part
 };
