@@ -31,3 +31,4 @@ inline SheetTexts MakeTitles(const QString &pipeSeparated)
 int RunLinkTagTests(int argc, char **argv);
 int RunSelectionStringTests(int argc, char **argv);
 int RunReadBackLookupTests(int argc, char **argv);
+int RunCoordinateDisplayTests(int argc, char **argv);

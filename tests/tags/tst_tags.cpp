@@ -9,5 +9,6 @@ int main(int argc, char **argv)
     failures += RunLinkTagTests(argc, argv);
     failures += RunSelectionStringTests(argc, argv);
     failures += RunReadBackLookupTests(argc, argv);
+    failures += RunCoordinateDisplayTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "ReadBackTag.h"
 
+#include "Language.h"
+
 namespace {
 
 // The text of s after the first start marker, up to the first end marker
@@ -25,4 +27,13 @@ ReadBackTagParts ReadBackTagParts::fromTag(QStringView tag)
     parts.p2 = Between(wrapped, u"_2_", u"_3_");
     parts.p3 = Between(wrapped, u"_3_", u"=*K*=");
     return parts;
+}
+
+QString ReadBackDisplayLine(int grid, const ReadBackTagParts &parts)
+{
+    return UIText[244] + u": <b>" + QString::number(grid) + u"</b> " + UIText[246] + u": <b>"
+           + parts.sheetLabel.toHtmlEscaped() + u"</b> " + UIText[247] + u": <b>"
+           + parts.p1.toHtmlEscaped() + u"</b> " + UIText[248] + u": <b>"
+           + parts.p2.toHtmlEscaped() + u"</b> " + UIText[249] + u": <b>"
+           + parts.p3.toHtmlEscaped() + u"</b>";
 }

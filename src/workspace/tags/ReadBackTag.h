@@ -23,3 +23,9 @@ struct ReadBackTagParts
 
     static ReadBackTagParts fromTag(QStringView tag);
 };
+
+// The developer line that shows a read-back tag being looked up in grid:
+// UIText 244 + ": <b>" + grid + "</b> " + UIText 246 + ": <b>" + sheet label +
+// "</b> " + UIText 247 + ": <b>" + p1 + "</b> " + UIText 248 + ": <b>" + p2 +
+// "</b> " + UIText 249 + ": <b>" + p3 + "</b>", the parts HTML-escaped.
+QString ReadBackDisplayLine(int grid, const ReadBackTagParts &parts);
