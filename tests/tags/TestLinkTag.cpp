@@ -57,6 +57,7 @@ void TestLinkTag::validChars()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(ValidChars(input), expected);
+    QCOMPARE(ValidCharsHash(input), ValidCharsHash(expected));
 }
 
 void TestLinkTag::validCharsIdempotentOnEveryCodeUnit()
@@ -82,6 +83,7 @@ void TestLinkTag::validCharsIdempotentOnRandomTexts()
             c = QChar(char16_t(random.bounded(i % 2 ? 0x10000 : 0x300)));
         const QString once = ValidChars(s);
         QCOMPARE(ValidChars(once), once);
+        QCOMPARE(ValidCharsHash(s), ValidCharsHash(once));
     }
 }
 
