@@ -27,8 +27,8 @@ QString FieldNotFound(const QString &part)
 } // namespace
 
 // The indexes of one grid: normalised titles to their first column, and per
-// column looked up, normalised cell texts to their first row (from the first
-// row searched in that grid).
+// column looked up, the rows searched sorted by the hash of their normalised
+// cell text (row order kept within a hash).
 class ReadBackLookup::GridIndex
 {
 public:
