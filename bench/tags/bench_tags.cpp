@@ -95,6 +95,14 @@ int main(int argc, char **argv)
     }
 
     const QList<ReadBackSheet> entries = {{1, 1, u"/db/listino.xlsx"_qs, u"Listino"_qs, &sheet}};
+    {
+        ReadBackLookup first;
+        first.setSheet(1, entries[0]);
+        timer.restart();
+        first.LookUpReadBackTag(1, 1, tags[0], false, UpdateMethod::FAFA);
+        std::printf("first look-up on a fresh index (builds it): %.2f ms\n",
+                    double(timer.nsecsElapsed()) / 1e6);
+    }
     ReadBackLookup lookup;
     lookup.setSheet(1, entries[0]);
 
