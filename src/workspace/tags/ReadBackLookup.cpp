@@ -1,0 +1,271 @@
+#include "ReadBackLookup.h"
+
+#include "Language.h"
+#include "LinkTag.h"
+#include "PlatformInteger.h"
+#include "SheetTexts.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const SheetTexts &EmptySheet()
+{
+    static const SheetTexts empty;
+    return empty;
+}
+
+QString FieldNotFound(const QString &part)
+{
+    return UIText[319] + u" [" + part + u"] " + UIText[320];
+}
+
+} // namespace
+
+// The indexes of one grid: normalised titles to their first column, and per
+// column looked up, the rows searched sorted by the hash of their normalised
+// cell text (row order kept within a hash).
+class ReadBackLookup::GridIndex
+{
+public:
+    GridIndex(const SheetTexts &texts, int firstRow) : m_texts(texts), m_firstRow(firstRow) {}
+
+    const SheetTexts &texts() const { return m_texts; }
+
+    int column(const ColumnKey &key)
+    {
+        if (key.number)
+            return *key.number;
+        if (key.empty)
+            return -1;
+        if (!m_titlesBuilt) {
+            for (int c = 0; c < m_texts.columnCount(); ++c) {
+                const QString title = NormalisedTitle(m_texts.text(0, c));
+                if (!m_titles.contains(title))
+                    m_titles.insert(title, c);
+            }
+            m_titlesBuilt = true;
+        }
+        return m_titles.value(key.title, -1);
+    }
+
+    // The first row searched whose cell in column x normalises to value
+    // (whose ValidCharsHash is valueHash), or -1.
+    int row(int x, const QString &value, quint64 valueHash)
+    {
+        if (m_firstRow >= m_texts.rowCount())
+            return -1;
+        if (x < 0 || x >= m_texts.columnCount()) // every cell outside the sheet reads as ""
+            return value.isEmpty() ? m_firstRow : -1;
+        auto it = m_rows.find(x);
+        if (it == m_rows.end()) {
+            // (hash, row) of every row searched, sorted: the rows of one hash
+            // come out in row order, so the first that really matches wins.
+            std::vector<std::pair<quint64, int>> rows;
+            rows.reserve(size_t(m_texts.rowCount() - m_firstRow));
+            for (int r = m_firstRow; r < m_texts.rowCount(); ++r)
+                rows.emplace_back(ValidCharsHash(m_texts.text(r, x)), r);
+            std::sort(rows.begin(), rows.end());
+            it = m_rows.emplace(x, std::move(rows)).first;
+        }
+        const std::vector<std::pair<quint64, int>> &rows = it->second;
+        for (auto at = std::lower_bound(rows.begin(), rows.end(), std::pair(valueHash, INT_MIN));
+             at != rows.end() && at->first == valueHash; ++at) {
+            if (ValidChars(m_texts.text(at->second, x)) == value)
+                return at->second;
+        }
+        return -1;
+    }
+
+private:
+    const SheetTexts &m_texts;
+    const int m_firstRow;
+    bool m_titlesBuilt = false;
+    QHash<QString, int> m_titles;
+    std::map<int, std::vector<std::pair<quint64, int>>> m_rows;
+};
+
+// What a tag needs for every grid, worked out once per look-up.
+struct ReadBackLookup::PreparedTag
+{
+    ReadBackTagParts parts;
+    ColumnKey uniqueCode; // from p2
+    ColumnKey column;     // from p1
+    QString value;        // ValidChars(p3)
+    quint64 valueHash = 0; // ValidCharsHash(p3)
+};
+
+UpdateMethod UpdateMethodFromKey(QStringView key)
+{
+    if (key == u"FAFA")
+        return UpdateMethod::FAFA;
+    if (key == u"TFFA")
+        return UpdateMethod::TFFA;
+    if (key == u"TFTF")
+        return UpdateMethod::TFTF;
+    return UpdateMethod::None;
+}
+
+ReadBackLookup::ReadBackLookup() = default;
+ReadBackLookup::~ReadBackLookup() = default;
+
+void ReadBackLookup::setSheet(int entry, const ReadBackSheet &sheet)
+{
+    const auto old = m_entries.find(entry);
+    if (old != m_entries.end())
+        invalidate(old->second.gridSlot);
+    m_entries[entry] = sheet;
+    invalidate(sheet.gridSlot);
+}
+
+void ReadBackLookup::removeSheet(int entry)
+{
+    const auto old = m_entries.find(entry);
+    if (old == m_entries.end())
+        return;
+    invalidate(old->second.gridSlot);
+    m_entries.erase(old);
+}
+
+void ReadBackLookup::clear()
+{
+    m_entries.clear();
+    m_indexes.clear();
+}
+
+void ReadBackLookup::invalidate(int gridSlot)
+{
+    m_indexes.erase(gridSlot);
+}
+
+void ReadBackLookup::invalidateAll()
+{
+    m_indexes.clear();
+}
+
+const SheetTexts *ReadBackLookup::textsFor(int gridSlot) const
+{
+    for (const auto &[entry, sheet] : m_entries) {
+        if (sheet.gridSlot == gridSlot && sheet.texts)
+            return sheet.texts;
+    }
+    return nullptr;
+}
+
+ReadBackLookup::ColumnKey ReadBackLookup::columnKey(const QString &part)
+{
+    // The column parts of a document's tags repeat (a few titles), so their
+    // keys are kept; the cache is emptied now and then against odd input.
+    auto it = m_columnKeys.constFind(part);
+    if (it == m_columnKeys.constEnd()) {
+        if (m_columnKeys.size() >= 4096)
+            m_columnKeys.clear();
+        ColumnKey key;
+        const QString trimmed = TrimControls(part);
+        key.number = ParsePlatformInteger(trimmed);
+        if (!key.number) {
+            key.empty = trimmed.isEmpty();
+            if (!key.empty)
+                key.title = NormalisedTitle(part);
+        }
+        it = m_columnKeys.insert(part, key);
+    }
+    return *it;
+}
+
+ReadBackLookup::GridIndex &ReadBackLookup::indexFor(int gridSlot)
+{
+    auto it = m_indexes.find(gridSlot);
+    if (it == m_indexes.end()) {
+        const SheetTexts *texts = textsFor(gridSlot);
+        auto index = std::make_unique<GridIndex>(texts ? *texts : EmptySheet(),
+                                                 gridSlot == 1 ? 1 : 0);
+        it = m_indexes.emplace(gridSlot, std::move(index)).first;
+    }
+    return *it->second;
+}
+
+bool ReadBackLookup::FindTagInGrid(int gridSlot, const ReadBackSheet *entry,
+                                   const PreparedTag &tag, ReadBackMatch &match, QString &message)
+{
+    GridIndex &index = indexFor(gridSlot);
+    const int x = index.column(tag.uniqueCode);
+    if (x == -1) {
+        message = FieldNotFound(tag.parts.p2);
+        return false;
+    }
+    const int c = index.column(tag.column);
+    if (c == -1) {
+        message = FieldNotFound(tag.parts.p1);
+        return false;
+    }
+    const int r = index.row(x, tag.value, tag.valueHash);
+    if (r < 0) {
+        message = u'[' + tag.parts.p1 + u"] " + UIText[322] + u" [" + tag.parts.p2 + u"] "
+                  + UIText[323] + u" [" + tag.parts.p3 + u"] " + UIText[320];
+        return false;
+    }
+    match.grid = gridSlot;
+    match.col = c;
+    match.row = r;
+    match.value = index.texts().textString(r, c);
+    match.fileName = entry ? entry->fileName : QString();
+    match.sheetName = entry ? entry->sheetName : QString();
+    return true;
+}
+
+ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileNo,
+                                                 QStringView tag, bool isShow,
+                                                 UpdateMethod method)
+{
+    PreparedTag prepared;
+    prepared.parts = ReadBackTagParts::fromTag(tag);
+    prepared.uniqueCode = columnKey(prepared.parts.p2);
+    prepared.column = columnKey(prepared.parts.p1);
+    prepared.value = ValidChars(prepared.parts.p3);
+    prepared.valueHash = ValidCharsHash(prepared.parts.p3);
+
+    ReadBackResult result;
+    result.parts = prepared.parts;
+    if (isShow)
+        method = UpdateMethod::TFTF;
+
+    ReadBackMatch match;
+    switch (method) {
+    case UpdateMethod::None:
+        return result;
+    case UpdateMethod::FAFA: {
+        const ReadBackSheet *entry = nullptr;
+        for (const auto &[n, sheet] : m_entries) {
+            if (sheet.gridSlot == activeGrid) {
+                entry = &sheet;
+                break;
+            }
+        }
+        if (FindTagInGrid(activeGrid, entry, prepared, match, result.message)) {
+            result.found = true;
+            result.matches.append(match);
+        }
+        break;
+    }
+    case UpdateMethod::TFFA:
+    case UpdateMethod::TFTF:
+        for (const auto &[n, sheet] : m_entries) {
+            const bool selected = method == UpdateMethod::TFFA ? sheet.fileNo == activeFileNo
+                                                               : sheet.fileNo > 0;
+            if (!selected || !FindTagInGrid(sheet.gridSlot, &sheet, prepared, match, result.message))
+                continue;
+            result.found = true;
+            result.matches.append(match);
+            if (!isShow)
+                break;
+        }
+        break;
+    }
+    result.reportNotFound = !result.found;
+    return result;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "ReadBackTag.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class SheetTexts;
+
+// The project's update method: where a link tag read back from the layout
+// program is looked for.
+enum class UpdateMethod {
+    None, // any other key: nothing is searched and nothing is reported
+    FAFA, // the active grid only
+    TFFA, // every sheet of the active workbook, in slot-table order
+    TFTF  // every sheet of every workbook, in slot-table order
+};
+
+// "FAFA", "TFFA" or "TFTF" exactly; anything else is None.
+UpdateMethod UpdateMethodFromKey(QStringView key);
+
+// One entry of the slot table as the look-up needs it.
+struct ReadBackSheet
+{
+    int gridSlot = 0; // the grid slot (1 is the design-time grid: its title row is never matched)
+    int fileNo = 0;   // database file number of the workbook; 0 marks a free entry
+    QString fileName; // the workbook's path
+    QString sheetName;
+    const SheetTexts *texts = nullptr; // the grid's displayed texts, row 0 = titles; not owned
+};
+
+// One place where a read-back tag was found.
+struct ReadBackMatch
+{
+    int grid = 0;     // grid slot
+    int col = 0;      // 0-based grid column of the tag's column part
+    int row = 0;      // 0-based grid row whose unique-code cell matched
+    QString value;    // the text of cell (col, row)
+    QString fileName; // of the slot-table entry searched ("" for a grid with no entry)
+    QString sheetName;
+};
+
+struct ReadBackResult
+{
+    ReadBackTagParts parts; // for the developer line and the not-found box
+    bool found = false;
+    // Every match in slot-table order with isShow; otherwise at most the first.
+    QList<ReadBackMatch> matches;
+    // Why the last grid searched held no match (unchanged by a later grid that
+    // did), for the messages list when nothing was found:
+    //   UIText 319 + " [" + part + "] " + UIText 320     a column part names no column
+    //   "[" + p1 + "] " + UIText 322 + " [" + p2 + "] " + UIText 323 + " [" + p3 + "] " + UIText 320
+    // Empty when no grid was searched.
+    QString message;
+    // Nothing found by one of the three methods: the caller shows the not-found
+    // box (when the user has not silenced it for this run).
+    bool reportNotFound = false;
+};
+
+// Looks link tags read back from the layout program up in the sheet grids.
+//
+// The results are those of a plain search: for each grid searched, the tag's
+// unique-code part (p2) and column part (p1) are resolved to columns as RP_FNC2
+// does (a number is taken as a column index; otherwise the first column whose
+// folded, normalised title equals the folded, normalised part); then the first
+// row whose unique-code cell, through ValidChars, equals ValidChars(p3) is the
+// match. Grid slot 1 skips its title row; every other slot searches from row 0,
+// title row included.
+//
+// Instead of scanning rows per tag, each grid keeps an index of normalised
+// column titles and, per column looked up (normally just the unique-code
+// column), its rows sorted by a hash of their normalised text (ValidCharsHash),
+// so a tag costs a binary search and one text comparison per candidate. Both
+// are built when a tag first needs them (10 to 20 ms and 1.6 MB for 100,000
+// rows) and kept until invalidate() drops them. The column a tag's unique-code
+// part names decides which column is indexed, exactly as the plain search does.
+//
+// Wiring: register every slot-table entry with setSheet() when a sheet is
+// loaded (and the grid of the active slot even if it has no entry), call
+// invalidate(slot) whenever any cell of that grid changes (an edit, a reload,
+// a resize), removeSheet()/clear() when slots are freed. The SheetTexts must
+// outlive its registration.
+class ReadBackLookup
+{
+public:
+    ReadBackLookup();
+    ~ReadBackLookup();
+    ReadBackLookup(const ReadBackLookup &) = delete;
+    ReadBackLookup &operator=(const ReadBackLookup &) = delete;
+
+    // Registers the slot-table entry (1..1024); replaces what it held.
+    void setSheet(int entry, const ReadBackSheet &sheet);
+    void removeSheet(int entry);
+    void clear();
+
+    // A cell of the grid in gridSlot changed: its indexes are dropped and
+    // rebuilt at the next look-up that needs them.
+    void invalidate(int gridSlot);
+    void invalidateAll();
+
+    // Looks tag up. activeGrid is the active grid slot (searched alone by
+    // FAFA), activeFileNo the active workbook's file number (TFFA). isShow
+    // searches every sheet of every workbook and lists every match, whatever
+    // method says.
+    ReadBackResult LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag,
+                                     bool isShow, UpdateMethod method);
+
+private:
+    class GridIndex;
+    struct PreparedTag;
+
+    // A column part of a tag, resolved as far as it can be without a grid.
+    struct ColumnKey
+    {
+        std::optional<int> number; // the trimmed part reads as an integer: that index
+        bool empty = false;        // the trimmed part is empty: no column
+        QString title;             // otherwise the part's normalised title
+    };
+    ColumnKey columnKey(const QString &part);
+
+    bool FindTagInGrid(int gridSlot, const ReadBackSheet *entry, const PreparedTag &tag,
+                       ReadBackMatch &match, QString &message);
+    GridIndex &indexFor(int gridSlot);
+    const SheetTexts *textsFor(int gridSlot) const;
+
+    std::map<int, ReadBackSheet> m_entries;                  // by slot-table entry
+    std::map<int, std::unique_ptr<GridIndex>> m_indexes;     // by grid slot
+    QHash<QString, ColumnKey> m_columnKeys;                  // by column part
+};
