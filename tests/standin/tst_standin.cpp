@@ -3,6 +3,7 @@
 // process, and the results are read from the exchange files and the simulated
 // documents.
 #include "BridgeFiles.h"
+#include "BridgeText.h"
 #include "CommandFile.h"
 #include "DoneFile.h"
 #include "LineListFile.h"
@@ -80,9 +81,8 @@ private Q_SLOTS:
     void statusCodes_data();
     void statusCodes();
     void forcedStatus();
-    void noTellLineWritesNothing();
-    void unknownApplicationWritesNothing();
-    void libraryScriptDoesNotRun();
+    void failingRunWritesNothing_data();
+    void failingRunWritesNothing();
     void toolsOpensDocument();
     void toolsRefusesMissingDocument();
     void toolsReportsVersion();
@@ -488,46 +488,37 @@ void TestStandin::forcedStatus()
     QVERIFY(elements().isEmpty());
 }
 
-void TestStandin::noTellLineWritesNothing()
+void TestStandin::failingRunWritesNothing_data()
 {
+    // "@" stands for the work folder, which exists only once the test runs.
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no tell line") << RunScript::lines(QStringLiteral("CC2016"), "@", BridgeFiles::tagScriptName())
+                                  << "tell application";
+    QTest::newRow("unknown application")
+        << QStringList{"tell application \"TextEdit\"", "\tdo script POSIX file \"@QVTag.jsxbin\"", "end tell"}
+        << "TextEdit";
+    QTest::newRow("library script") << RunScript::lines(QStringLiteral("2021"), "@", BridgeFiles::tagScriptLibraryName())
+                                    << "is not a script that can be run";
+    QTest::newRow("missing script") << RunScript::lines(QStringLiteral("2021"), "@", QStringLiteral("missing.jsxbin"))
+                                    << "missing.jsxbin";
+}
+
+void TestStandin::failingRunWritesNothing()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, message);
     openDocument(QStringLiteral("Catalogo.indd"));
     writeCommand(CommandFile::Insert, {textItem(QStringLiteral("t1"), QStringLiteral("a"))});
-    QVERIFY(RunScript::save(workFile(BridgeFiles::tagRunScriptName()),
-                            RunScript::lines(QStringLiteral("CC2016"), m_work, BridgeFiles::tagScriptName())));
+    script.replaceInStrings(QStringLiteral("@"), BridgeText::appleScriptEscape(m_work));
+    QVERIFY(QFile::exists(m_work + BridgeFiles::tagScriptLibraryName()));
+    QVERIFY(RunScript::save(workFile(BridgeFiles::tagRunScriptName()), script));
     const Result r = runTagScript();
     QVERIFY(r.exitCode != 0);
-    QVERIFY2(r.err.contains(QStringLiteral("tell application")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(!QFile::exists(workFile(BridgeFiles::doneName())));
     QVERIFY(!QFile::exists(workFile(BridgeFiles::logName())));
     QVERIFY(elements().isEmpty());
-}
-
-void TestStandin::unknownApplicationWritesNothing()
-{
-    openDocument(QStringLiteral("Catalogo.indd"));
-    writeCommand(CommandFile::Insert, {textItem(QStringLiteral("t1"), QStringLiteral("a"))});
-    QVERIFY(RunScript::save(workFile(BridgeFiles::tagRunScriptName()),
-                            {QStringLiteral("tell application \"TextEdit\""),
-                             QStringLiteral("\tdo script POSIX file \"%1\"").arg(m_work + BridgeFiles::tagScriptName()),
-                             QStringLiteral("end tell")}));
-    const Result r = runTagScript();
-    QVERIFY(r.exitCode != 0);
-    QVERIFY(!QFile::exists(workFile(BridgeFiles::doneName())));
-    QVERIFY(elements().isEmpty());
-}
-
-void TestStandin::libraryScriptDoesNotRun()
-{
-    openDocument(QStringLiteral("Catalogo.indd"));
-    writeCommand(CommandFile::Insert, {textItem(QStringLiteral("t1"), QStringLiteral("a"))});
-    QVERIFY(RunScript::save(workFile(BridgeFiles::tagRunScriptName()),
-                            RunScript::lines(QStringLiteral("2021"), m_work, BridgeFiles::tagScriptLibraryName())));
-    QVERIFY(runTagScript().exitCode != 0);
-    QVERIFY(!QFile::exists(workFile(BridgeFiles::doneName())));
-    QVERIFY(RunScript::save(workFile(BridgeFiles::tagRunScriptName()),
-                            RunScript::lines(QStringLiteral("2021"), m_work, QStringLiteral("missing.jsxbin"))));
-    QVERIFY(runTagScript().exitCode != 0);
-    QVERIFY(!QFile::exists(workFile(BridgeFiles::doneName())));
 }
 
 void TestStandin::toolsOpensDocument()

@@ -45,9 +45,6 @@ bool TagScriptConfig::save(const QString &path, const QStringList &lines, QStrin
 
 bool TagScriptConfig::read(const QString &path, TagScriptSettings *settings, QString *error)
 {
-    QByteArray bytes;
-    if (!XmlInput::loadFile(path, &bytes, error))
-        return false;
     TagScriptSettings out;
     bool haveData = false;
     const auto onText = [&](const QString &element, const QString &text) {
@@ -58,7 +55,7 @@ bool TagScriptConfig::read(const QString &path, TagScriptSettings *settings, QSt
             out.tagListPath = text;
         }
     };
-    if (!XmlInput::read(bytes, BridgeFiles::tagConfigName(), {}, onText, error))
+    if (!XmlInput::readFile(path, {}, onText, error))
         return false;
     if (!haveData || out.datainPath.isEmpty()) {
         if (error)

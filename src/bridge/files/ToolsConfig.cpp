@@ -35,9 +35,6 @@ bool ToolsConfig::save(const QString &path, const QStringList &lines, QString *e
 
 bool ToolsConfig::read(const QString &path, ToolsRequest *request, QString *error)
 {
-    QByteArray bytes;
-    if (!XmlInput::loadFile(path, &bytes, error))
-        return false;
     ToolsRequest out;
     QString modeText;
     bool haveMode = false;
@@ -49,7 +46,7 @@ bool ToolsConfig::read(const QString &path, ToolsRequest *request, QString *erro
             out.fileIndd = text;
         }
     };
-    if (!XmlInput::read(bytes, BridgeFiles::toolsConfigName(), {}, onText, error))
+    if (!XmlInput::readFile(path, {}, onText, error))
         return false;
     bool ok = false;
     out.mode = modeText.toInt(&ok);

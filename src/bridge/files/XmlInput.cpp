@@ -96,4 +96,12 @@ bool loadFile(const QString &path, QByteArray *bytes, QString *error, qint64 max
     return true;
 }
 
+bool readFile(const QString &path, const StartHandler &onStart, const TextHandler &onText, QString *error)
+{
+    QByteArray bytes;
+    if (!loadFile(path, &bytes, error))
+        return false;
+    return read(bytes, QFileInfo(path).fileName(), onStart, onText, error);
+}
+
 } // namespace XmlInput

@@ -21,6 +21,9 @@ using TextHandler = std::function<void(const QString &path, const QString &text)
 bool read(const QByteArray &bytes, const QString &source, const StartHandler &onStart,
           const TextHandler &onText, QString *error);
 
+// loadFile() and then read() on its bytes; the file's name is the source.
+bool readFile(const QString &path, const StartHandler &onStart, const TextHandler &onText, QString *error);
+
 // Reads a whole file (at most maxBytes) into *bytes; false with *error set when it
 // cannot be opened or is larger.
 bool loadFile(const QString &path, QByteArray *bytes, QString *error,
