@@ -2,6 +2,7 @@
 
 #include "SheetGrid.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -31,6 +32,7 @@ SheetTexts sheet(int rows, int columns)
 std::unique_ptr<SheetGrid> shownGrid(int rows, int columns)
 {
     auto grid = std::make_unique<SheetGrid>();
+    new QAbstractItemModelTester(grid->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest, grid.get());
     grid->resize(640, 400);
     grid->LoadTexts(sheet(rows, columns));
     grid->show();

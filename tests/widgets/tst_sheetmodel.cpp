@@ -177,6 +177,25 @@ private slots:
         QCOMPARE(reset.count(), 1);
     }
 
+    void batchDropsRowsCutOffOnTheWay()
+    {
+        model->beginBatch();
+        model->setGridRowCount(5);
+        model->setCellText(2, 0, u"T");
+        QCOMPARE(model->cellText(2, 4), QString());
+        model->setCellText(1, 4, u"x");
+        QCOMPARE(model->cellText(1, 4), QStringLiteral("x"));
+        model->setGridRowCount(3); // row 4 goes
+        model->setGridRowCount(6);
+        model->endBatch();
+        QCOMPARE(model->gridRowCount(), 6);
+        QCOMPARE(model->gridColumnCount(), 3);
+        QCOMPARE(model->texts().rowCount(), 6);
+        QCOMPARE(model->texts().columnCount(), 3);
+        QCOMPARE(model->cellText(1, 4), QString());
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("T"));
+    }
+
     void loadTextsTakesTheWholeSheet()
     {
         fill(2, 2);

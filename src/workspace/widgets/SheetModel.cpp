@@ -18,18 +18,22 @@ void SheetModel::resizeStore(int rows, int physicalColumns)
 void SheetModel::setGridRowCount(int rows)
 {
     rows = std::max(0, rows);
-    const int oldRows = m_texts.rowCount();
+    const int oldRows = m_rows;
     if (rows == oldRows)
         return;
     if (inBatch()) {
-        resizeStore(rows, m_texts.columnCount());
+        // Rows are laid out when a cell below the stored ones is written.
+        m_rows = rows;
+        if (m_texts.rowCount() > rows)
+            resizeStore(rows, m_texts.columnCount());
         return;
     }
     // The columns exist in the model only while there is a row: crossing zero
     // changes both dimensions at once.
     if ((oldRows == 0) != (rows == 0) && m_columns > 0) {
         beginResetModel();
-        resizeStore(rows, m_texts.columnCount());
+        resizeStore(rows, m_columns);
+        m_rows = rows;
         endResetModel();
         return;
     }
@@ -39,7 +43,8 @@ void SheetModel::setGridRowCount(int rows)
         beginInsertRows(QModelIndex(), oldModel, newModel - 1);
     else if (newModel < oldModel)
         beginRemoveRows(QModelIndex(), newModel, oldModel - 1);
-    resizeStore(rows, m_texts.columnCount());
+    resizeStore(rows, m_columns);
+    m_rows = rows;
     if (newModel > oldModel)
         endInsertRows();
     else if (newModel < oldModel)
@@ -52,7 +57,7 @@ void SheetModel::setGridColumnCount(int columns)
     const int oldColumns = m_columns;
     if (columns == oldColumns)
         return;
-    const bool announce = !inBatch() && m_texts.rowCount() > 0;
+    const bool announce = !inBatch() && m_rows > 0;
     if (announce && columns > oldColumns)
         beginInsertColumns(QModelIndex(), oldColumns, columns - 1);
     else if (announce)
@@ -79,17 +84,23 @@ QStringView SheetModel::cellView(int col, int row) const
 
 void SheetModel::setCellText(int col, int row, QStringView text)
 {
-    if (col < 0 || row < 0 || row >= m_texts.rowCount())
+    if (col < 0 || row < 0 || row >= m_rows)
         return;
-    if (col >= m_columns) {
-        if (inBatch()) {
+    if (inBatch()) {
+        if (row == 0 && m_texts.rowCount() == 0) {
+            // The titles come first: hold them alone for now.
+            resizeStore(1, std::max(m_columns, col + 1));
+        } else if (row >= m_texts.rowCount()) {
+            // First cell below the stored rows: lay out every row, with the
+            // grid's exact columns.
+            resizeStore(m_rows, std::max(m_columns, col + 1));
+        } else if (col >= m_texts.columnCount()) {
             // Grow the store by doubling; the grid's own count follows exactly.
-            if (col >= m_texts.columnCount())
-                resizeStore(m_texts.rowCount(), std::max(col + 1, 2 * m_texts.columnCount()));
-            m_columns = col + 1;
-        } else {
-            setGridColumnCount(col + 1);
+            resizeStore(m_texts.rowCount(), std::max(col + 1, 2 * m_texts.columnCount()));
         }
+        m_columns = std::max(m_columns, col + 1);
+    } else if (col >= m_columns) {
+        setGridColumnCount(col + 1);
     }
     m_texts.setText(row, col, text);
     if (inBatch())
@@ -105,6 +116,7 @@ void SheetModel::loadTexts(SheetTexts texts)
     if (!inBatch())
         beginResetModel();
     m_texts = std::move(texts);
+    m_rows = m_texts.rowCount();
     m_columns = m_texts.columnCount();
     if (!inBatch())
         endResetModel();
@@ -122,8 +134,8 @@ void SheetModel::endBatch()
         return;
     if (--m_batchDepth > 0)
         return;
-    if (m_texts.columnCount() != m_columns)
-        resizeStore(m_texts.rowCount(), m_columns);
+    if (m_texts.rowCount() != m_rows || m_texts.columnCount() != m_columns)
+        resizeStore(m_rows, m_columns);
     endResetModel();
 }
 

@@ -33,7 +33,7 @@ public:
     explicit SheetModel(QObject *parent = nullptr);
 
     // Rows including the titles row, and columns, of the grid.
-    int gridRowCount() const { return m_texts.rowCount(); }
+    int gridRowCount() const { return m_rows; }
     int gridColumnCount() const { return m_columns; }
     void setGridRowCount(int rows);
     void setGridColumnCount(int columns);
@@ -77,13 +77,16 @@ signals:
     void cellEdited(int col, int row, const QString &oldText, const QString &newText);
 
 private:
-    int modelRows() const { return std::max(0, m_texts.rowCount() - 1); }
-    int modelColumns() const { return m_texts.rowCount() > 0 ? m_columns : 0; }
+    int modelRows() const { return std::max(0, m_rows - 1); }
+    int modelColumns() const { return m_rows > 0 ? m_columns : 0; }
     void resizeStore(int rows, int physicalColumns);
 
     SheetTexts m_texts;
-    // Columns of the grid; the store may hold more (empty) ones while a batch runs,
-    // so that growing a column at a time does not copy the sheet every time.
+    // Rows and columns of the grid. Outside a batch the store has exactly these.
+    // While a batch runs it may hold fewer rows (none written below them yet) and
+    // more, empty, columns: titles added a column at a time then cost no copy of
+    // the whole sheet each.
+    int m_rows = 0;
     int m_columns = 0;
     int m_batchDepth = 0;
     bool m_editable = false;
