@@ -2,17 +2,22 @@
 
 #include "FileHandOver.h"
 #include "TQNMain.h"
+#include "TfrmProject.h"
 #include "TfrmQNMessage.h"
 #include "TfrmSplash.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QFileInfo>
 
 #include <memory>
 
 namespace {
 std::unique_ptr<TQNMain> s_main;
+std::unique_ptr<TfrmProject> s_project;
 std::unique_ptr<TfrmQNMessage> s_message;
 std::unique_ptr<TfrmConfig> s_config;
 std::unique_ptr<TfrmSplash> s_splash;
@@ -32,15 +37,49 @@ void SetExecutableFolder(const QString &folder)
     s_exeFolder = folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+TfrmProject *frmProject = nullptr;
+
+namespace {
+
+// What the project form needs of the main window.
+TfrmProject::MainWindowHooks ProjectFormHooks(TQNMain *main)
+{
+    TfrmProject::MainWindowHooks h;
+    h.setMainKeysEnabled = [main](bool enabled) {
+        main->ToolBarMain->setEnabled(enabled);
+        main->PanelKeys->setEnabled(enabled);
+    };
+    h.setBusy = [main](bool busy) {
+        main->AniIndicatorMain->setVisible(busy);
+        main->AniIndicatorMain->setEnabled(busy);
+    };
+    h.labelMetodo = [main] { return main->LabelMetodo->text(); };
+    h.setLabelMetodo = [main](const QString &text) { main->LabelMetodo->setText(text); };
+    h.setLabelTAG = [main](const QString &text) { main->LabelTAG->setText(text); };
+    h.activeDBFile = [main] { return main->General_ActiveDBFile; };
+    h.activeSheet = [main] { return main->General_ActiveSheet; };
+    h.refreshActiveGrid = [main] { main->RefreshGrid(main->General_ActiveDBFileIndex, main->General_ActiveSheet); };
+    h.setDebugEdits = [main](const QString &a, const QString &b, const QString &c, const QString &d) {
+        main->Edit1->setText(a);
+        main->Edit2->setText(b);
+        main->Edit4->setText(c);
+        main->Edit5->setText(d);
+    };
+    h.salvaProject = [] { return frmProject->SalvaProject(); };
+    h.menageInDesignFile = [] { frmProject->MenageInDesignFile(); };
+    return h;
+}
+
+} // namespace
+
 bool CreateForms(const QStringList &arguments)
 {
     s_main = std::make_unique<TQNMain>();
     s_main->FormCreate(arguments);
     if (s_main->MustExit())
         return false;
-    // Until a project is put into the window, its tool bar and tool panel are disabled.
-    s_main->ToolBarMain->setEnabled(false);
-    s_main->PanelKeys->setEnabled(false);
+    s_project = std::make_unique<TfrmProject>(ProjectFormHooks(s_main.get()), s_main.get());
+    frmProject = s_project.get();
     s_message = std::make_unique<TfrmQNMessage>(s_main.get());
     s_config = std::make_unique<TfrmConfig>(s_main.get());
     s_splash = std::make_unique<TfrmSplash>(s_main.get());
@@ -54,6 +93,8 @@ void DestroyForms()
     s_splash.reset();
     s_config.reset();
     s_message.reset();
+    s_project.reset();
+    frmProject = nullptr;
     s_main.reset();
 }
 

@@ -2,6 +2,9 @@
 
 #include "FileHandOver.h"
 #include "ToolKey.h"
+#include "SheetGrid.h"
+#include "Workbook.h"
+#include "SelectionString.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include <array>
+#include <map>
+#include <set>
 #include <memory>
 
 class QAction;
@@ -21,6 +23,12 @@ class QTabWidget;
 class QTableWidget;
 class FileHandOver;
 class ToolKey;
+struct DecodedSelection;
+class SheetGrid;
+class TPasswordDialog;
+namespace wb {
+class Workbook;
+}
 
 // The main window: the only window the user works in. Its methods are spread over
 // one source file per concern (start-up and closing, the shell's menus and keys, ...).
@@ -200,6 +208,7 @@ public:
     std::array<QWidget *, 33> DBFile{};         // 1..32, database tabs
     std::array<QTabWidget *, 33> tcSheets{};    // 1..32, sheet tab controls
     std::array<std::array<QWidget *, 33>, 33> TheTabs{}; // [file][tab], 1-based
+    std::array<QWidget *, 33> GridArea{};       // 1..32, where a file's grids lie on top of each other
     QProgressBar *AniIndicatorMain = nullptr;
 
     // Right-hand tool panel.
@@ -327,6 +336,107 @@ public:
     QTimer TimerNewVersion;
     QTimer TimerUpgrade;
 
+    // ---- workspace: workbooks, grids and the grid-slot table -------------------
+    struct SlotInfoRecord
+    {
+        int Slot = 0; // database file number; 0 = free entry
+        QString FileName;
+        QString SheetName;
+        int SheetIndex = 0;
+        int TabIndex = 0;
+        int Grid = 0;
+    };
+    std::array<std::unique_ptr<wb::Workbook>, 33> Xls; // 1..32
+    SheetGrid *SG1 = nullptr;
+    std::array<SheetGrid *, 1025> SG{}; // 2..1024 at run time; SG[1] stays empty
+    std::array<SlotInfoRecord, 1025> SlotInfo{};
+    int General_ActiveGrid = 1;
+    int General_ActiveSheetIdx = 1;
+    int IndexCampoCodiceUnivoco = 0;
+    // Per-grid selection memory, by grid slot (1..32).
+    std::array<int, 33> Col{};
+    std::array<int, 33> Row{};
+    std::array<QString, 33> cX, cY, cSel, cIC, cEC, cIR, cER;
+    // The open dialog's file name: the password prompt names the workbook from it.
+    QString OpenDialogFileName;
+    QLabel *LabelDBSelezionato = nullptr;
+    QLabel *LabelFoglioSelezionato = nullptr;
+    QLabel *LabelCodiceUnivocoSelezionato = nullptr;
+    QLabel *LabelWP = nullptr;
+    QLabel *ImgAbilitaGriglia = nullptr;
+    // Grid colours, copied from the preferences by RefreshGrid.
+    qint32 ColSfondoCelle = 0, ColCarattereCelle = 0, ColSfondoCU = 0, ColCarattereCU = 0, ColSfondoRagg = 0,
+           ColCarattereRagg = 0, ColCarattereImg = 0, ColRagSfondo = 0, ColRagCarattere = 0, ColSelSfondo = 0,
+           ColSelCarattere = 0;
+    bool ColSelBold = true;
+
+    SheetGrid *Grid(int slot) const; // SG1 for slot 1
+    bool LoadFile(int n, const QString &P, bool &setupFlag);
+    bool SetupGrid(int n, const QString &S);
+    void UpdateGrid(int n, const QString &S);
+    void ClearStringGrid(int slot);
+    void SaveColDim();
+    void SetupAspect(int n);
+    bool SelectFile(QLineEdit *edit, QString &folder, const QString &defaultExt, const QString &filter,
+                    const QString &title, bool nameOnly);
+    void CancellaSlotInfo();
+    int AggiungiSlotInfo(int n, const QString &P, const QString &S, int i);
+    int RitornaGriglia(int n, const QString &S) const;
+    int RitornaGrigliaSuccessiva(int slot) const;
+    int RitornaGrigliaByFileName(const QString &fileName, const QString &S, int &n) const;
+    int RitornaIndiceFoglio(int n, const QString &S) const;
+    QString RitornaPrimoFoglio(int n) const;
+    int RitornaPrimoIndiceFoglio(int n) const;
+    bool GridBelong(int slot, int n) const;
+    QString RitornaDBFileName(int slot) const;
+    QString RitornaSheetName(int slot) const;
+    void GridActive(int slot);
+    void tcSheets1Change();
+    void tcSheetsChange();
+    void TCMainChange();
+    void btnPopolaSlotInfoClick();
+    void SGSlotInfoCellDblClick();
+    bool XlsPassword(QString *password);
+    bool ControlloStringaNonConsentita(const QString &T, const QString &S, const QString &C);
+    void RefreshGrid(int n, const QString &S);
+    void CreateGrid(int n, int s);
+    void ResetImagePreview();
+    // Selection and coordinates.
+    void ConnectGrid(SheetGrid *grid, int slot);
+    int ActiveGrid();
+    void GridSelectCell(int slot, int ACol, int ARow);
+    void GridSelectedCell(int slot);
+    void GridCellEditDone(int slot, int col, int row, const QString &oldText, const QString &newText);
+    // Returns false (outputs untouched) when the text matches no form; throws
+    // std::invalid_argument when a needed number is not an integer.
+    bool DecodeCoord(const QString &S, int &Kind, int &C1, int &C2, int &R1, int &R2);
+    static DecodedSelection DecodeCoord(const QString &S, int rows, int columns);
+    void SelectTheCell(int ACol, int ARow);
+    void SelectTheRange(int AStartCol, int AStartRow, int AEndCol, int AEndRow);
+    void SelectTheColumn(int ACol);
+    void SelectTheRow(int ARow);
+    void ShowCoord(int FileNo, const QString &Sheet, int ACol, int ARow);
+    void ShowCoordVoid(int FileNo, const QString &Sheet, int ACol, int ARow);
+    void ShowCoordinates(int FileNo, const QString &Sheet, int ACol, int ARow, bool full);
+    void UpdateImagePreview(int slot, int ACol, int ARow);
+    int GridX = 0;
+    int GridY = 0;
+    int xRicerca = 0;
+    int yRicerca = 0;
+    // Cells edited in each grid since the last save, as (column, row).
+    std::map<int, std::set<std::pair<int, int>>> EditedCells;
+    void Action_AbortProgetto();
+    void ClearWorkspace(bool deleteGrids);
+    void SetGridEditing(bool on);
+    int ColumnOfTitle(const QString &title, int slot) const;
+    void ShowProjectForm();
+    // Detection of the installed InDesign versions.
+    void SearchInDesign();
+    bool SID_Scanning = false;
+    bool SID_Stop_requested = false;
+    int SID_Files_Found = 0;
+    QString SID_InDesignFound;
+
     // ---- state ----------------------------------------------------------------
     bool DoActive = true;
     QString General_ActiveSheet;
@@ -351,6 +461,9 @@ public:
     static void SetTabItemVisible(QWidget *page, bool visible);
     static bool TabItemVisible(QWidget *page);
 
+Q_SIGNALS:
+    void GridEdited(int slot);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -361,6 +474,7 @@ private:
     void BuildMenus();
     void BuildToolBar();
     void BuildSheetArea();
+    void BuildDatabaseTab(int n);
     void BuildToolPanel();
     void BuildEnginePanel();
     void BuildStatusBar();

@@ -2,21 +2,6 @@
 // and bridge code. Until that code is wired in, each is callable and does nothing.
 #include "TQNMain.h"
 
-void TQNMain::Action_NuovoProgetto() {}
-void TQNMain::Action_ApriProgetto() {}
-void TQNMain::Action_SalvaProgetto() {}
-void TQNMain::Action_SalvaProgettoConNome() {}
-void TQNMain::Action_ChiudiProgetto(int Mode)
-{
-    Q_UNUSED(Mode);
-}
-void TQNMain::Action_ImpostazioneProgetto() {}
-void TQNMain::Action_ImpostazioneMetodo() {}
-void TQNMain::Action_AbilitaGriglia() {}
-void TQNMain::Action_CaricaProgetto(const QString &FileName)
-{
-    Q_UNUSED(FileName);
-}
 void TQNMain::Action_Inserisci() {}
 void TQNMain::Action_AggiornaSelezione() {}
 void TQNMain::Action_AggiornaSelezioneInDesign() {}
@@ -24,10 +9,6 @@ void TQNMain::Action_AggiornaDocumento() {}
 void TQNMain::Action_EliminaSelezione() {}
 void TQNMain::Action_EliminaSelezioneInDesign() {}
 void TQNMain::Action_MostraItemInQuindro() {}
-void TQNMain::Action_SalvaDatabase() {}
-void TQNMain::Action_RicaricaDatabase() {}
-void TQNMain::Action_ApriDocumento() {}
-void TQNMain::Action_RivelaDocumento() {}
 void TQNMain::Action_DatabaseCheck() {}
 void TQNMain::Action_ScollegaDocumento() {}
 void TQNMain::Action_RivelaImmagine() {}

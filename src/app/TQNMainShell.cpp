@@ -110,6 +110,16 @@ void TQNMain::ConnectShell()
     connect(mnuCheckNewVersion, &QAction::triggered, this, [this] { Action_RicercaAggiornamenti(false); });
     connect(mnuChiudiProgetto, &QAction::triggered, this, [this] { Action_ChiudiProgetto(1); });
 
+    connect(TCMain, &QTabWidget::currentChanged, this, [this] { TCMainChange(); });
+    connect(tcSheets[1], &QTabWidget::currentChanged, this, [this] { tcSheets1Change(); });
+    ConnectGrid(SG1, 1);
+    connect(btnPopolaSlotInfo, &QPushButton::clicked, this, &TQNMain::btnPopolaSlotInfoClick);
+    connect(SGSlotInfo, &QTableWidget::cellDoubleClicked, this, [this] { SGSlotInfoCellDblClick(); });
+    connect(btnTestIndesignVer, &QPushButton::clicked, this, [this] {
+        SearchInDesign();
+        ::SystemMessage(QStringLiteral("Found: ") + QString::number(SID_Files_Found) + QStringLiteral(" InDesign: ")
+                        + SID_InDesignFound);
+    });
     connect(btnPanelKeys, &QPushButton::clicked, this,
             [this] { RctToolPanelShowHide->setVisible(!RctToolPanelShowHide->isVisible()); });
     connect(btnOSLang, &QPushButton::clicked, this, [this] { ::SystemMessage(OSPreferredLanguage()); });

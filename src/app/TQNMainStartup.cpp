@@ -13,6 +13,7 @@
 #include "ToolKey.h"
 #include "Universal.h"
 #include "Vars.h"
+#include "Workbook.h"
 #include "projects/config/TfrmConfig.h"
 #include "TfrmSplash.h"
 
@@ -92,10 +93,16 @@ void TQNMain::FormCreate(const QStringList &arguments)
     LabelProgress->clear();
     DoActive = true;
 
+    // A18: the 32 workbook objects, each asking for a password through the main window.
+    for (int i = 1; i <= 32; ++i) {
+        Xls[size_t(i)] = std::make_unique<wb::Workbook>();
+        Xls[size_t(i)]->setPasswordProvider([this](QString *password) { return XlsPassword(password); });
+    }
     // A19: the 32 sheet tabs of database file 1, hidden.
     for (int i = 1; i <= 32; ++i) {
         auto *tab = new QWidget;
         tab->setObjectName(QStringLiteral("TabItem1_%1").arg(i));
+        tab->setProperty("Tag", -1);
         tcSheets[1]->addTab(tab, QStringLiteral("-"));
         SetTabItemVisible(tab, false);
         TheTabs[1][size_t(i)] = tab;
@@ -109,9 +116,10 @@ void TQNMain::FormCreate(const QStringList &arguments)
     for (int i = 2; i <= 32; ++i) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("DBFile%1").arg(i));
+        DBFile[size_t(i)] = page;
+        BuildDatabaseTab(i);
         TCMain->addTab(page, QStringLiteral("-"));
         SetTabItemVisible(page, false);
-        DBFile[size_t(i)] = page;
     }
     // A22-A24
     tcSheetsCreated.fill(false);
@@ -329,7 +337,8 @@ void TQNMain::FormClose()
 
 void TQNMain::FormDestroy()
 {
-    // The workbook objects are owned by the workspace and freed with it.
+    for (int i = 1; i <= 32; ++i)
+        Xls[size_t(i)].reset();
 }
 
 void TQNMain::MacOpenFile(const QString &fileName)

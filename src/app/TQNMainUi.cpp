@@ -1,6 +1,7 @@
 // Builds the controls of the main window with the names the rest of the program uses.
 #include "TQNMain.h"
 
+#include "SheetGrid.h"
 #include "ToolKey.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -268,10 +270,18 @@ void TQNMain::BuildSheetArea()
     // The design-time database tab of file 1 with its sheet tab control.
     DBFile[1] = named<QWidget>("DBFile1");
     tcSheets[1] = named<QTabWidget>("tcSheets1");
-    tcSheets[1]->setTabPosition(QTabWidget::South);
-    auto *l = new QVBoxLayout(DBFile[1]);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(tcSheets[1]);
+    BuildDatabaseTab(1);
+    // The four design-time sheet tabs of file 1 (positions 0 to 3).
+    for (int i = 1; i <= 4; ++i) {
+        auto *tab = new QWidget;
+        tab->setObjectName(QStringLiteral("TabItem%1").arg(i));
+        tab->setProperty("Tag", -1);
+        tcSheets[1]->addTab(tab, QStringLiteral("-"));
+    }
+    SG1 = new SheetGrid;
+    SG1->setObjectName(QStringLiteral("SG1"));
+    SG1->SetPopupMenu(pmSG);
+    GridArea[1]->layout()->addWidget(SG1);
     TCMain->addTab(DBFile[1], QStringLiteral("-"));
     sheetLayout->addWidget(PanelTop1);
     sheetLayout->addWidget(MainBkg, 1);
@@ -280,6 +290,26 @@ void TQNMain::BuildSheetArea()
     AniIndicatorMain->setRange(0, 0);
     AniIndicatorMain->setFixedSize(120, 12);
     AniIndicatorMain->setTextVisible(false);
+}
+
+void TQNMain::BuildDatabaseTab(int n)
+{
+    // A database tab: the file's grids above, its sheet tabs below.
+    auto *l = new QVBoxLayout(DBFile[size_t(n)]);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    GridArea[size_t(n)] = new QWidget;
+    GridArea[size_t(n)]->setObjectName(QStringLiteral("GridArea%1").arg(n));
+    auto *g = new QVBoxLayout(GridArea[size_t(n)]);
+    g->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(GridArea[size_t(n)], 1);
+    QTabWidget *tabs = tcSheets[size_t(n)];
+    if (tabs) {
+        tabs->setTabPosition(QTabWidget::South);
+        tabs->setDocumentMode(true);
+        tabs->setMaximumHeight(tabs->tabBar()->sizeHint().height() + 4);
+        l->addWidget(tabs);
+    }
 }
 
 void TQNMain::BuildToolPanel()
@@ -294,6 +324,9 @@ void TQNMain::BuildToolPanel()
     auto *dbl = new QVBoxLayout(PanelDatabase);
     LabelDatabase = named<QLabel>("LabelDatabase");
     dbl->addWidget(LabelDatabase);
+    LabelWP = named<QLabel>("LabelWP");
+    LabelWP->hide();
+    dbl->addWidget(LabelWP);
     PanelInfo = named<QWidget>("PanelInfo");
     auto *info = new QGridLayout(PanelInfo);
     ImageDBSelezionato = named<QLabel>("ImageDBSelezionato");
@@ -301,6 +334,7 @@ void TQNMain::BuildToolPanel()
     ImageCodiceUnivocoSelezionato = named<QLabel>("ImageCodiceUnivocoSelezionato");
     ImageTAG = named<QLabel>("ImageTAG");
     ImageMetodo = named<QLabel>("ImageMetodo");
+    ImgAbilitaGriglia = named<QLabel>("ImgAbilitaGriglia");
     LabelTAG = named<QLabel>("LabelTAG");
     LabelMetodo = named<QLabel>("LabelMetodo");
     const struct {
@@ -316,8 +350,15 @@ void TQNMain::BuildToolPanel()
         i.image->setPixmap(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(i.icon))).pixmap(20, 20));
         info->addWidget(i.image, row++, 0);
     }
+    LabelDBSelezionato = named<QLabel>("LabelDBSelezionato");
+    LabelFoglioSelezionato = named<QLabel>("LabelFoglioSelezionato");
+    LabelCodiceUnivocoSelezionato = named<QLabel>("LabelCodiceUnivocoSelezionato");
+    info->addWidget(LabelDBSelezionato, 0, 1);
+    info->addWidget(LabelFoglioSelezionato, 1, 1);
+    info->addWidget(LabelCodiceUnivocoSelezionato, 2, 1);
     info->addWidget(LabelTAG, 3, 1);
     info->addWidget(LabelMetodo, 4, 1);
+    info->setColumnStretch(1, 1);
 
     PanelImmagini = named<QWidget>("PanelImmagini");
     auto *il = new QVBoxLayout(PanelImmagini);

@@ -110,6 +110,16 @@ public:
     // The values the project file is written from.
     ProjectFileContent projectFileContent() const;
 
+    // Opening, saving and closing projects with the main window (defined with the
+    // main window's project commands).
+    void SetProject();
+    bool OpenProject();
+    void OpenProjectFromHistory(const QString &PName);
+    bool SalvaProject();
+    void SetInDesign();
+    void MenageInDesignFile();
+    int RP_FNCInGrid(const QString &title, int slot) const;
+
     // Public state read by the main window and the other forms.
     bool IsPossibleRefresh = true;
     bool IsPossibleToChange = true;
@@ -274,3 +284,5 @@ private:
 // The index of the last entry of a combo box whose text equals text exactly, -1 when
 // there is none; -1 without searching for the no-choice item "[" + UIText 270 + "]".
 int ItemIndexOf(const QComboBox *box, const QString &text);
+
+extern TfrmProject *frmProject;

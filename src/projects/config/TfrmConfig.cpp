@@ -306,6 +306,12 @@ void TfrmConfig::OHistory()
     // The recent-project list is read by the history code when it exists.
 }
 
+void TfrmConfig::ManageHistory(const QString &projectFile)
+{
+    // The recent-project list is kept by the history code when it exists.
+    Q_UNUSED(projectFile);
+}
+
 void TfrmConfig::ColoreCelle(qint32 &ColSfondoCelle, qint32 &ColCarattereCelle, qint32 &ColSfondoCU,
                              qint32 &ColCarattereCU, qint32 &ColSfondoRagg, qint32 &ColCarattereRagg,
                              qint32 &ColCarattereImg, qint32 &ColRagSfondo, qint32 &ColRagCarattere,

@@ -26,6 +26,7 @@ public:
     void OConfig();
     void SConfig(bool Verbose);
     void OHistory();
+    void ManageHistory(const QString &projectFile);
     void ApplyInterfaceLanguage();
     void ColoreCelle(qint32 &ColSfondoCelle, qint32 &ColCarattereCelle, qint32 &ColSfondoCU, qint32 &ColCarattereCU,
                      qint32 &ColSfondoRagg, qint32 &ColCarattereRagg, qint32 &ColCarattereImg, qint32 &ColRagSfondo,

@@ -1,0 +1,547 @@
+// Opening, saving and closing projects: the main window's project commands and the
+// project form's routines that put a project into the main window.
+#include "TQNMain.h"
+
+#include "Clock.h"
+#include "Language.h"
+#include "LinkTag.h"
+#include "PlatformPaths.h"
+#include "QNMessage.h"
+#include "SheetGrid.h"
+#include "TestHooks.h"
+#include "ClickLabel.h"
+#include "TfrmProject.h"
+#include "Vars.h"
+#include "Workbook.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+
+QString fileNameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString warning(int slot)
+{
+    return UIText[size_t(slot)];
+}
+
+void setBusy(bool busy)
+{
+    if (!QNMain)
+        return;
+    QNMain->AniIndicatorMain->setVisible(busy);
+    QNMain->AniIndicatorMain->setEnabled(busy);
+}
+
+} // namespace
+
+// ---- InDesign detection ---------------------------------------------------------------
+
+void TQNMain::SearchInDesign()
+{
+    static const struct {
+        const char *folder;
+        const char *marker;
+    } known[] = {{"adobe indesign cs6", "cs6-"},         {"adobe indesign cc", "cc-"},
+                 {"adobe indesign cc 2014", "14-"},      {"adobe indesign cc 2015", "15-"},
+                 {"adobe indesign cc 2017", "17-"},      {"adobe indesign cc 2018", "18-"},
+                 {"adobe indesign cc 2019", "19-"},      {"adobe indesign 2020", "20-"},
+                 {"adobe indesign 2021", "21-"}};
+    SID_Scanning = true;
+    SID_Stop_requested = false;
+    SID_Files_Found = 0;
+    SID_InDesignFound.clear();
+    QCoreApplication::processEvents();
+    const QString root = PlatformPaths::applicationsRoot();
+    const QStringList entries = QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        if (SID_Stop_requested)
+            break;
+        const QString lower = entry.toLower();
+        for (const auto &k : known) {
+            if (lower != QLatin1String(k.folder))
+                continue;
+            const QStringList inside = QDir(root + QLatin1Char('/') + entry).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            const bool hasApp = std::any_of(inside.begin(), inside.end(), [&](const QString &name) {
+                return name.toLower() == lower + QStringLiteral(".app");
+            });
+            if (hasApp) {
+                SID_InDesignFound += QLatin1String(k.marker);
+                ++SID_Files_Found;
+            }
+        }
+    }
+    SID_Scanning = false;
+}
+
+void TfrmProject::SetInDesign()
+{
+    IsPossibleToChange = false;
+    QNMain->SearchInDesign();
+    QCoreApplication::processEvents();
+    if (QNMain->SID_Files_Found <= 0) {
+        QNMessage(UIText[258], warning(377), mkInfo, mfCancel);
+    } else {
+        cbImpaginatore->clear();
+        static const struct {
+            const char *marker;
+            const char *key;
+        } keys[] = {{"21-", "2021"},   {"20-", "2020"},   {"19-", "CC2019"}, {"18-", "CC2018"}, {"17-", "CC2017"},
+                    {"15-", "CC2015"}, {"14-", "CC2014"}, {"cs6-", "CS6"},   {"cc-", "CC"}};
+        for (const auto &k : keys) {
+            if (QNMain->SID_InDesignFound.contains(QLatin1String(k.marker)))
+                cbImpaginatore->addItem(QLatin1String(k.key));
+        }
+        cbImpaginatore->setCurrentIndex(0);
+    }
+    IsPossibleToChange = true;
+    QCoreApplication::processEvents();
+}
+
+void TfrmProject::MenageInDesignFile()
+{
+    for (int i = 1; i <= 10; ++i)
+        QNMain->mnuInddFile[size_t(i)]->setVisible(false);
+    QNMain->mnuInDesignFiles->menuAction()->setEnabled(false);
+    for (int r = 0; r < 10; ++r) {
+        const QTableWidgetItem *item = SGFileName->item(r, 0);
+        if (!item || item->text().isEmpty())
+            continue;
+        QNMain->mnuInddFile[size_t(r + 1)]->setText(item->text());
+        QNMain->mnuInddFile[size_t(r + 1)]->setVisible(true);
+        QNMain->mnuInDesignFiles->menuAction()->setEnabled(true);
+    }
+}
+
+// ---- putting a project into the main window -------------------------------------------------
+
+void TfrmProject::SetProject()
+{
+    TQNMain &M = *QNMain;
+    M.DoActive = false;
+    M.LabelWP->setText(WorkPath);
+    EditNomeProgetto->setText(TheProject.Project_Name);
+    EditDescrizione->setText(TheProject.Project_Description);
+    SGFileDati->setRowCount(TheProject.DB_Count);
+    TQNMain::SetTabItemVisible(M.DBFile[1], false);
+
+    const int version = cbImpaginatore->findText(TheProject.Project_Indd_Version, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (version >= 0)
+        cbImpaginatore->setCurrentIndex(version);
+    else
+        QNMessage(UIText[258], warning(377), mkInfo, mfCancel);
+
+    for (int i = 1; i <= TheProject.DB_Count; ++i) {
+        const DBRecord &db = TheProject.DB[size_t(i)];
+        const QString values[] = {fileNameOf(db.DB_FileName), db.DB_ActiveSheet, db.DB_MainField,
+                                  db.DB_RaggField,            db.DB_ImageField,  db.DB_FileName};
+        for (int c = 0; c < 6; ++c)
+            SGFileDati->setItem(i - 1, c, new QTableWidgetItem(values[c]));
+    }
+    SetDBNames();
+    M.CancellaSlotInfo();
+
+    QString relinkedFrom;
+    for (int k = 1; k <= DBNamesCount; ++k) {
+        if (!QFileInfo::exists(DBNames[size_t(k)])) {
+            const int answer = QNMessage(UIText[258], warning(372) + fileNameOf(DBNames[size_t(k)]) + UIText[373],
+                                         mkYesNo, mfYes);
+            if (answer == ansYes) {
+                const QString old = DBNames[size_t(k)];
+                QString folder = QFileInfo(old).absolutePath();
+                if (!M.SelectFile(EditMissingFileDati, folder, QStringLiteral("xlsx"),
+                                  QStringLiteral("Excel files|*.xls;*.xlsx;*.xlsm|All files|*.*"),
+                                  QStringLiteral("Nuovo file dati"), false))
+                    return;
+                const QString chosen = EditMissingFileDati->text();
+                wb::Workbook test;
+                test.setPasswordProvider([](QString *password) { return QNMain->XlsPassword(password); });
+                M.OpenDialogFileName = chosen;
+                wb::Error error;
+                if (!test.open(chosen, &error)) {
+                    setWindowTitle(PrgTitle);
+                    QNMessage(UIText[250], warning(374) + QStringLiteral(" <b>") + error.message + QStringLiteral("</b>"),
+                              mkError, mfCancel);
+                    return;
+                }
+                relinkedFrom = old;
+                DBNames[size_t(k)] = chosen;
+                for (int r = 0; r < SGFileDati->rowCount(); ++r) {
+                    QTableWidgetItem *item = SGFileDati->item(r, 5);
+                    if (item && item->text() == old) {
+                        item->setText(chosen);
+                        if (r + 1 <= MaxDB)
+                            TheProject.DB[size_t(r + 1)].DB_FileName = chosen;
+                    }
+                }
+            }
+        }
+        bool setupFlag = true;
+        const bool loaded = M.LoadFile(k, DBNames[size_t(k)], setupFlag);
+        if (!loaded && setupFlag) {
+            QNMessage(UIText[250],
+                      warning(375) + fileNameOf(relinkedFrom) + UIText[376] + QStringLiteral(" [")
+                          + fileNameOf(DBNames[size_t(k)]) + QStringLiteral("]."),
+                      mkError, mfCancel);
+            M.mnuImpostazioneProgetto->setEnabled(true);
+            for (int r = 0; r < SGFileDati->rowCount(); ++r) {
+                const QTableWidgetItem *item = SGFileDati->item(r, 5);
+                if (item && item->text() == DBNames[size_t(k)]) {
+                    for (int c : {1, 2, 3})
+                        SGFileDati->setItem(r, c, new QTableWidgetItem(QString()));
+                }
+            }
+            btnElimina->setEnabled(SGFileDati->rowCount() >= 1);
+            btnModifica->setEnabled(SGFileDati->rowCount() >= 1);
+            for (QPushButton *b : {btnUp, btnDown, btnUpSheet, btnDownSheet})
+                b->setEnabled(SGFileDati->rowCount() >= 2);
+            show();
+            return;
+        }
+        if (!loaded) {
+            M.Action_AbortProgetto();
+            return;
+        }
+        M.TCMain->setTabText(k - 1, fileNameOf(DBNames[size_t(k)]));
+        TQNMain::SetTabItemVisible(M.DBFile[size_t(k)], true);
+    }
+
+    if (cbUsaCartellaImmagini->isChecked() && !EditImagePath->text().trimmed().isEmpty()
+        && !QFileInfo(EditImagePath->text().trimmed()).isDir()) {
+        if (QNMessage(UIText[258], warning(380), mkYesNo, mfYes) == ansYes) {
+            QString chosen;
+            if (!TestHooks::takeFileName(&chosen)) {
+                const QString start = QFileInfo(EditImagePath->text().trimmed()).absolutePath();
+                chosen = QFileDialog::getExistingDirectory(&M, UIText[302], start);
+            }
+            if (!chosen.isEmpty())
+                EditImagePath->setText(chosen);
+        }
+    }
+
+    M.TCMain->show();
+    M.PanelKeys->setEnabled(true);
+    M.ToolBarMain->setEnabled(true);
+
+    M.General_ActiveSheet = M.RitornaPrimoFoglio(1);
+    M.General_ActiveSheetIdx = M.RitornaPrimoIndiceFoglio(1);
+    M.LabelFoglioSelezionato->setText(M.General_ActiveSheet);
+    M.tcSheets[1]->setCurrentIndex(1);
+    M.TCMain->setCurrentWidget(M.DBFile[1]);
+    M.General_ActiveDBFile = fileNameOf(DBNames[1]);
+    M.General_ActiveDBFileIndex = M.TCMain->currentIndex() + 1;
+    M.LabelDBSelezionato->setText(M.General_ActiveDBFile);
+    M.General_ActiveUniqueCode = SearchUniqueCode();
+    M.General_ActiveUniqueCodeX = RP_FNCInGrid(M.General_ActiveUniqueCode, 1);
+    M.LabelCodiceUnivocoSelezionato->setText(M.General_ActiveUniqueCode);
+    M.EditCampoCodiceUnivoco->setText(M.General_ActiveUniqueCode);
+    M.LabelTAG->setText(LabelRiepilogo_TAG->text());
+    M.LabelMetodo->setText(LabelRiepilogo_Metodo->text());
+    M.General_ActiveRaggrCode = SearchRaggrCode();
+    M.General_ActiveRaggrCodeX = RP_FNCInGrid(M.General_ActiveRaggrCode, 1);
+
+    // Each file shows its first sheet.
+    int previous = M.SlotInfo[1].Slot;
+    for (int e = 2; e <= 1024; ++e) {
+        const TQNMain::SlotInfoRecord &r = M.SlotInfo[size_t(e)];
+        if (r.Slot == 0)
+            continue;
+        if (SheetGrid *G = M.Grid(r.Grid))
+            G->setVisible(r.Slot != previous);
+        previous = r.Slot;
+    }
+    M.SG1->setVisible(true);
+
+    if (M.SG1->EditingEnabled())
+        M.SetGridEditing(false);
+    UIText[230] = UIText[231];
+
+    M.DoActive = true;
+    M.tcSheets1Change();
+    MenageInDesignFile();
+    M.SetMenus(true);
+    M.popRivelaImmagineInEsploraRisorse->setEnabled(false);
+    M.mnuRivelaImmagineInEsploraRisorse->setEnabled(false);
+    frmConfig->ManageHistory(ProjectFileName);
+    QCoreApplication::processEvents();
+}
+
+int TfrmProject::RP_FNCInGrid(const QString &title, int slot) const
+{
+    return QNMain->ColumnOfTitle(title, slot);
+}
+
+bool TfrmProject::OpenProject()
+{
+    QString chosen;
+    if (!TestHooks::takeFileName(&chosen)) {
+        chosen = QFileDialog::getOpenFileName(QNMain, QStringLiteral("Apertura progetto"), QString(),
+                                              QStringLiteral("Quindro Project (*.zuz)"));
+    }
+    if (chosen.isEmpty())
+        return false;
+    if (!ProjectFileName.isEmpty())
+        QNMain->Action_ChiudiProgetto(0);
+    QNMain->Action_CaricaProgetto(chosen);
+    return true;
+}
+
+void TfrmProject::OpenProjectFromHistory(const QString &PName)
+{
+    if (!QFileInfo::exists(PName)) {
+        QNMessage(UIText[255], warning(342) + fileNameOf(PName) + UIText[343], mkInfo, mfCancel);
+        return;
+    }
+    if (!ProjectFileName.isEmpty())
+        QNMain->Action_ChiudiProgetto(0);
+    QNMain->Action_CaricaProgetto(PName);
+    SetProject();
+    frmConfig->ManageHistory(ProjectFileName);
+    setBusy(false);
+    QCoreApplication::processEvents();
+}
+
+bool TfrmProject::SalvaProject()
+{
+    QString chosen;
+    if (!TestHooks::takeFileName(&chosen)) {
+        QFileDialog dialog(QNMain, QStringLiteral("Salvataggio progetto"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("Quindro Project (*.zuz)"));
+        dialog.setDefaultSuffix(QStringLiteral("zuz"));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.selectFile(EditNomeProgetto->text() + QStringLiteral(".zuz"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
+    }
+    if (chosen.isEmpty())
+        return false;
+    if (QFileInfo::exists(chosen)) {
+        const int answer = QNMessage(UIText[256], warning(392) + fileNameOf(chosen) + UIText[393], mkYesNoCancel, mfYes);
+        if (answer == ansCancel || answer == ansNo)
+            return false;
+        ProjectFileName = chosen;
+        SProject(ProjectFileName, true);
+        return true;
+    }
+    ProjectFileName = chosen;
+    SProject(ProjectFileName, false);
+    return true;
+}
+
+// ---- the main window's project commands -------------------------------------------------------
+
+int TQNMain::ColumnOfTitle(const QString &title, int slot) const
+{
+    SheetGrid *G = Grid(slot);
+    return G ? RP_FNC(title, G->Texts()) : -1;
+}
+
+void TQNMain::Action_CaricaProgetto(const QString &FileName)
+{
+    ProjectFileName = FileName;
+    frmProject->OProject(ProjectFileName);
+    setWindowTitle(PrgTitle + QStringLiteral(" - ") + UIText[315] + QStringLiteral(": ") + fileNameOf(ProjectFileName));
+    QCoreApplication::processEvents();
+}
+
+void TQNMain::SetGridEditing(bool on)
+{
+    SG1->SetEditingEnabled(on);
+    SG1->SetClipboardEnabled(on);
+    for (int e = 2; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Slot != 0 && SG[size_t(e)]) {
+            SG[size_t(e)]->SetEditingEnabled(on);
+            SG[size_t(e)]->SetClipboardEnabled(on);
+        }
+    }
+    ImgAbilitaGriglia->setPixmap(QIcon(on ? QStringLiteral(":/icons/edit-grid.svg") : QStringLiteral(":/icons/edit-grid.svg")).pixmap(20, 20));
+    ImgAbilitaGriglia->setProperty("locked", !on);
+    mnuAbilitaGriglia->setText(UIText[on ? 279 : 280]);
+    UIText[230] = UIText[on ? 232 : 231];
+}
+
+void TQNMain::Action_AbilitaGriglia()
+{
+    const int s = RitornaGriglia(General_ActiveDBFileIndex, General_ActiveSheet);
+    General_ActiveGrid = s;
+    EditGriglia->setText(QString::number(s));
+    SetGridEditing(!SG1->EditingEnabled());
+    if (SheetGrid *G = Grid(s))
+        G->setFocus();
+}
+
+void TQNMain::ClearWorkspace(bool deleteGrids)
+{
+    setWindowTitle(PrgTitle);
+    ProjectFileName.clear();
+    frmProject->ResetProject();
+    frmProject->ClearData();
+    setBusy(false);
+    QCoreApplication::processEvents();
+    PanelEngine->hide();
+    IndexCampoCodiceUnivoco = 0;
+    DoActive = true;
+    DatabaseModified = false;
+    EditedCells.clear();
+    SG1->SetFocusedCell(0, 0);
+    TCMain->setCurrentWidget(DBFile[1]);
+    TCMain->hide();
+    ToolBarMain->setEnabled(false);
+    PanelKeys->setEnabled(false);
+    SystemDelay(10);
+    if (deleteGrids) {
+        for (int e = 2; e <= 1024; ++e) {
+            if (!SlotInfo[size_t(e)].SheetName.isEmpty() && SG[size_t(e)]) {
+                delete SG[size_t(e)];
+                SG[size_t(e)] = nullptr;
+            }
+        }
+    }
+    SystemDelay(10);
+    for (int i = 2; i <= 32; ++i) {
+        SetTabItemVisible(DBFile[size_t(i)], false);
+        TCMain->setTabText(i - 1, QStringLiteral("-"));
+    }
+    SystemDelay(10);
+    for (int k = 1; k <= 32; ++k) {
+        DBNames[size_t(k)].clear();
+        Col[size_t(k)] = 1;
+        Row[size_t(k)] = 1;
+    }
+    General_ActiveSheet = QStringLiteral("-");
+    General_ActiveDBFile = QStringLiteral("-");
+    General_ActiveUniqueCode = QStringLiteral("-");
+    General_ActiveRaggrCode = QStringLiteral("-");
+    General_ActiveDBFileIndex = 1;
+    General_ActiveUniqueCodeX = 0;
+    General_ActiveRaggrCodeX = 0;
+    for (QLabel *l : {LabelDBSelezionato, LabelFoglioSelezionato, LabelCodiceUnivocoSelezionato, HTMLGeneralCoord, LabelCoord})
+        l->setText(QStringLiteral("-"));
+    EditCampoCodiceUnivoco->setText(QStringLiteral("-"));
+    LabelStatus->setText(UIText[264]);
+    for (int i = 1; i <= 10; ++i)
+        mnuInddFile[size_t(i)]->setVisible(false);
+    SetMenus(false);
+}
+
+void TQNMain::Action_AbortProgetto()
+{
+    ClearWorkspace(true);
+}
+
+void TQNMain::Action_ChiudiProgetto(int Mode)
+{
+    if (TCMain->isHidden())
+        return;
+    SaveColDim();
+    if (Mode == 0 && DatabaseModified) {
+        const int answer = QNMessage(UIText[256], warning(358), mkYesNoCancel, mfDefault);
+        if (answer == ansYes)
+            Action_SalvaDatabase();
+        else if (answer == ansCancel)
+            return;
+    }
+    ClearWorkspace(true);
+}
+
+void TQNMain::Action_NuovoProgetto()
+{
+    if (!ProjectFileName.isEmpty()) {
+        if (QNMessage(UIText[256], warning(355) + fileNameOf(ProjectFileName) + UIText[356], mkYesNo, mfNo) == ansNo)
+            return;
+    }
+    Action_ChiudiProgetto(0);
+    frmProject->EditNomeProgetto->setEnabled(true);
+    if (frmConfig->cbShowNewPrjWiz->isChecked()) {
+        if (QNMessage(UIText[257], UIText[357], mkHintDontShow, mfCancel) == ansYes) {
+            frmConfig->cbShowNewPrjWiz->setChecked(false);
+            frmConfig->SConfig(false);
+        }
+    }
+    frmProject->Wizard();
+    frmProject->SetInDesign();
+    ShowProjectForm();
+    if (!frmProject->NotDone) {
+        Action_CaricaProgetto(ProjectFileName);
+        frmProject->SetProject();
+    }
+    setBusy(false);
+    QCoreApplication::processEvents();
+}
+
+void TQNMain::ShowProjectForm()
+{
+    TestHooks::DialogAnswer answer;
+    if (TestHooks::takeDialog(&answer)) {
+        // A test decides how the form ends: accepted keeps what the test set.
+        frmProject->NotDone = !answer.accepted;
+        return;
+    }
+    frmProject->exec();
+}
+
+void TQNMain::Action_ApriProgetto()
+{
+    if (frmProject->OpenProject()) {
+        frmProject->SetProject();
+        frmConfig->ManageHistory(ProjectFileName);
+    }
+    setBusy(false);
+    QCoreApplication::processEvents();
+}
+
+void TQNMain::Action_SalvaProgetto()
+{
+    if (!ProjectFileName.isEmpty())
+        frmProject->SProject(ProjectFileName, true);
+    else
+        frmProject->SalvaProject();
+}
+
+void TQNMain::Action_SalvaProgettoConNome()
+{
+    frmProject->SalvaProject();
+}
+
+void TQNMain::Action_ImpostazioneProgetto()
+{
+    frmProject->Normal();
+    ShowProjectForm();
+    if (frmProject->NotDone)
+        return;
+    if (frmProject->MustBeReload) {
+        const QString path = ProjectFileName;
+        Action_ChiudiProgetto(0);
+        QCoreApplication::processEvents();
+        Action_CaricaProgetto(path);
+        frmProject->SetProject();
+        QCoreApplication::processEvents();
+        setBusy(false);
+        QCoreApplication::processEvents();
+    }
+    frmProject->SetSelection();
+    frmProject->MenageInDesignFile();
+}
+
+void TQNMain::Action_ImpostazioneMetodo()
+{
+    frmProject->SetMethod();
+    ShowProjectForm();
+}

@@ -1,0 +1,140 @@
+// The database commands: grid edits saved into the workbook, reload, and the
+// workbook opened or shown by the desktop.
+#include "TQNMain.h"
+
+#include "Language.h"
+#include "QNMessage.h"
+#include "SheetGrid.h"
+#include "Shell.h"
+#include "TfrmProject.h"
+#include "Vars.h"
+#include "Workbook.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+
+namespace {
+
+// Copies source to target through a temporary file, replacing target only when the
+// whole copy was written.
+bool copyReplacing(const QString &source, const QString &target, QString *error)
+{
+    const QString temp = target + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp)) {
+        *error = QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(source, temp);
+        return false;
+    }
+    QFile::remove(target);
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        *error = QStringLiteral("cannot replace \"%1\"").arg(target);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TQNMain::Action_SalvaDatabase()
+{
+    const int n = General_ActiveDBFileIndex;
+    TCMain->setEnabled(false);
+    ToolBarMain->setEnabled(false);
+    PanelKeys->setEnabled(false);
+    SetAllMenus(false);
+    const QString P = DBNames[size_t(n)];
+    const QString name = QFileInfo(P).fileName();
+    LabelStatus->setText(UIText[281] + QStringLiteral(" ") + name + QStringLiteral("..."));
+
+    auto giveBack = [this] {
+        TCMain->setEnabled(true);
+        ToolBarMain->setEnabled(true);
+        PanelKeys->setEnabled(true);
+        SetAllMenus(true);
+    };
+    auto fail = [&](const QString &reason) {
+        setWindowTitle(PrgTitle);
+        giveBack();
+        QNMessage(UIText[250], UIText[284] + QStringLiteral(": ") + reason, mkError, mfCancel);
+    };
+
+    // The backup comes first: without it the workbook is not touched.
+    QString error;
+    if (!copyReplacing(P, P + QStringLiteral(".old"), &error)) {
+        fail(error);
+        return;
+    }
+
+    // Only the cells the user edited go back into the workbook: formulas, formats
+    // and types of every other cell stay as they are in the file.
+    wb::Workbook &xls = *Xls[size_t(n)];
+    std::vector<int> savedSlots;
+    for (int e = 1; e <= 1024; ++e) {
+        const SlotInfoRecord &r = SlotInfo[size_t(e)];
+        if (r.Slot != n)
+            continue;
+        SheetGrid *G = Grid(r.Grid);
+        if (!G)
+            continue;
+        xls.setActiveSheet(r.SheetIndex);
+        const auto edited = EditedCells.find(r.Grid);
+        PBMain->setRange(0, std::max(0, G->RowCount() - 1));
+        PBMain->setValue(0);
+        if (edited != EditedCells.end()) {
+            int done = 0;
+            for (const auto &[col, row] : edited->second) {
+                wb::Error cellError;
+                if (!xls.setCellFromText(row + 1, col + 1, G->Cells(col, row), &cellError)) {
+                    fail(cellError.message);
+                    return;
+                }
+                PBMain->setValue(std::min(++done, PBMain->maximum()));
+            }
+        }
+        savedSlots.push_back(r.Grid);
+        QCoreApplication::processEvents();
+    }
+    PBMain->setValue(0);
+    QCoreApplication::processEvents();
+
+    wb::Error saveError;
+    if (!xls.save(&saveError)) {
+        fail(saveError.message);
+        return;
+    }
+    for (int slot : savedSlots)
+        EditedCells.erase(slot);
+    giveBack();
+    DatabaseModified = false;
+    LabelStatus->setText(UIText[316] + QStringLiteral(" ") + name + QStringLiteral(" ") + UIText[317]);
+    QNMessage(UIText[255],
+              QStringLiteral("<br><br>") + UIText[316] + QStringLiteral(" <b>") + name + QStringLiteral("</b>")
+                  + QStringLiteral(" ") + UIText[317],
+              mkInfo, mfCancel);
+}
+
+void TQNMain::Action_RicaricaDatabase()
+{
+    const QString path = ProjectFileName;
+    if (path.isEmpty())
+        return;
+    Action_ChiudiProgetto(1);
+    Action_CaricaProgetto(path);
+    frmProject->SetProject();
+    AniIndicatorMain->hide();
+}
+
+void TQNMain::Action_ApriDocumento()
+{
+    Shell::open(DBNames[size_t(General_ActiveDBFileIndex)]);
+}
+
+void TQNMain::Action_RivelaDocumento()
+{
+    Shell::reveal(DBNames[size_t(General_ActiveDBFileIndex)]);
+}

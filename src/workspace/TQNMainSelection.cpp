@@ -1,0 +1,243 @@
+// Selection in the sheet grids: the selection string and fields, the per-grid
+// memory, the coordinate displays, and selecting cells by program.
+#include "TQNMain.h"
+
+#include "CoordinateDisplay.h"
+#include "LinkTag.h"
+#include "SelectionString.h"
+#include "SheetGrid.h"
+#include "TfrmProject.h"
+#include "Vars.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <stdexcept>
+
+void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
+{
+    connect(grid, &SheetGrid::OnSelectCell, this, [this, slot](int col, int row) { GridSelectCell(slot, col, row); });
+    connect(grid, &SheetGrid::OnSelectedCell, this, [this, slot](int, int) { GridSelectedCell(slot); });
+    connect(grid, &SheetGrid::OnCellEditDone, this,
+            [this, slot](int col, int row, const QString &oldText, const QString &newText) {
+                GridCellEditDone(slot, col, row, oldText, newText);
+            });
+    connect(grid, &SheetGrid::OnColumnSize, this, [grid](int col, double width) {
+        if (width < 4)
+            grid->SetColumnWidths(col, 4);
+    });
+}
+
+int TQNMain::ActiveGrid()
+{
+    const int s = RitornaGriglia(General_ActiveDBFileIndex, General_ActiveSheet);
+    General_ActiveGrid = s;
+    EditGriglia->setText(QString::number(s));
+    return s;
+}
+
+void TQNMain::GridSelectCell(int slot, int ACol, int ARow)
+{
+    if (ARow == -1)
+        return;
+    GridX = ACol;
+    GridY = ARow;
+    xRicerca = ACol;
+    yRicerca = ARow;
+    EditX->setText(QString::number(ACol + 1));
+    EditY->setText(QString::number(ARow + 1));
+    // SG1 is always slot 1; a run-time grid works on the active grid.
+    const int g = slot == 1 ? 1 : ActiveGrid();
+    General_ActiveGrid = g;
+    EditGriglia->setText(QString::number(g));
+    SheetGrid *G = Grid(g);
+    if (!G)
+        return;
+    EditTitoloValore->setText(G->Cells(ACol, 0));
+    General_ActiveUniqueCodeX = RP_FNC(General_ActiveUniqueCode, G->Texts());
+    if (General_ActiveUniqueCodeX == -1)
+        LabelStatus->clear();
+    else
+        EditCampoCodiceUnivocoValore->setText(G->Cells(General_ActiveUniqueCodeX, ARow));
+    const int fileNo = slot == 1 ? 1 : General_ActiveDBFileIndex;
+    if (EditTitoloValore->text().isEmpty() || General_ActiveUniqueCodeX == -1
+        || EditCampoCodiceUnivocoValore->text().isEmpty()) {
+        ShowCoordVoid(fileNo, General_ActiveSheet, ACol, ARow);
+        return;
+    }
+    UpdateImagePreview(g, ACol, ARow);
+    if (g >= 1 && g <= 32) {
+        const size_t m = size_t(g);
+        cX[m] = EditX->text();
+        cY[m] = EditY->text();
+        cSel[m] = EditSelItem->text();
+        cIC[m] = EditInitCol->text();
+        cEC[m] = EditEndCol->text();
+        cIR[m] = EditInitRow->text();
+        cER[m] = EditEndRow->text();
+    }
+    ShowCoord(fileNo, General_ActiveSheet, ACol, ARow);
+    EditCellValue->setText(G->Cells(GridX, GridY));
+}
+
+void TQNMain::GridSelectedCell(int slot)
+{
+    const int g = slot == 1 ? 1 : ActiveGrid();
+    SheetGrid *G = Grid(g);
+    if (!G)
+        return;
+    const GridCellRange r = G->Selection();
+    if (r.StartCol < 0)
+        return;
+    const SelectionTexts t = SelectionFromRange(r.StartCol, r.StartRow, r.EndCol, r.EndRow);
+    EditInitCol->setText(t.initCol);
+    EditEndCol->setText(t.endCol);
+    EditInitRow->setText(t.initRow);
+    EditEndRow->setText(t.endRow);
+    EditSelItem->setText(t.selItem);
+    if (g >= 1 && g <= 32) {
+        const size_t m = size_t(g);
+        cSel[m] = t.selItem;
+        cIC[m] = t.initCol;
+        cEC[m] = t.endCol;
+        cIR[m] = t.initRow;
+        cER[m] = t.endRow;
+    }
+}
+
+bool TQNMain::DecodeCoord(const QString &S, int &Kind, int &C1, int &C2, int &R1, int &R2)
+{
+    const int g = ActiveGrid();
+    SheetGrid *G = Grid(g);
+    const DecodedSelection d = DecodeCoord(S, G ? G->RowCount() : 0, G ? G->ColumnCount() : 0);
+    if (d.failed())
+        throw std::invalid_argument(d.error.toStdString());
+    if (d.kind == SelectionKind::None)
+        return false;
+    Kind = int(d.kind);
+    C1 = d.c1;
+    C2 = d.c2;
+    R1 = d.r1;
+    R2 = d.r2;
+    return true;
+}
+
+DecodedSelection TQNMain::DecodeCoord(const QString &S, int rows, int columns)
+{
+    return ::DecodeCoord(S, rows, columns);
+}
+
+void TQNMain::SelectTheCell(int ACol, int ARow)
+{
+    if (SheetGrid *G = Grid(ActiveGrid()))
+        G->SelectCell(ACol, ARow);
+}
+
+void TQNMain::SelectTheRange(int AStartCol, int AStartRow, int AEndCol, int AEndRow)
+{
+    if (SheetGrid *G = Grid(ActiveGrid())) {
+        G->SetFocusedCell(AStartCol, AStartRow);
+        G->SelectCells({AStartCol, AStartRow, AEndCol, AEndRow});
+    }
+}
+
+void TQNMain::SelectTheColumn(int ACol)
+{
+    SelectTheRange(ACol, 1, ACol, 100);
+}
+
+void TQNMain::SelectTheRow(int ARow)
+{
+    // Whole rows are sent as they are; the grid's highlight is left as it is.
+    Q_UNUSED(ARow);
+}
+
+void TQNMain::ShowCoordVoid(int FileNo, const QString &Sheet, int ACol, int ARow)
+{
+    ShowCoordinates(FileNo, Sheet, ACol, ARow, false);
+}
+
+void TQNMain::ShowCoord(int FileNo, const QString &Sheet, int ACol, int ARow)
+{
+    ShowCoordinates(FileNo, Sheet, ACol, ARow, true);
+}
+
+void TQNMain::ShowCoordinates(int FileNo, const QString &Sheet, int ACol, int ARow, bool full)
+{
+    if (ARow <= 0)
+        ARow = 1;
+    if (ACol < 0)
+        ACol = 0;
+    const int g = RitornaGriglia(FileNo, Sheet);
+    General_ActiveGrid = g;
+    SheetGrid *G = Grid(g);
+    if (!G)
+        return;
+    const bool memory = g >= 1 && g <= 32;
+    if (memory) {
+        const size_t m = size_t(g);
+        EditX->setText(cX[m]);
+        EditY->setText(cY[m]);
+        EditSelItem->setText(cSel[m]);
+        EditInitCol->setText(cIC[m]);
+        EditEndCol->setText(cEC[m]);
+        EditInitRow->setText(cIR[m]);
+        EditEndRow->setText(cER[m]);
+    }
+    CoordinateLines lines;
+    if (full) {
+        CoordinateContext context;
+        context.uniqueCodeLabel = LabelCodiceUnivocoSelezionato->text();
+        context.uniqueCodeX = General_ActiveUniqueCodeX;
+        context.groupingCode = General_ActiveRaggrCode;
+        context.groupingX = General_ActiveRaggrCodeX;
+        context.showTag = frmConfig && frmConfig->cbShowTag->isChecked();
+        context.sheet = General_ActiveSheet;
+        context.uniqueCode = General_ActiveUniqueCode;
+        context.method = TagMethodFromKey(frmProject ? frmProject->RitornaTAG() : QString());
+        lines = CoordLines(G->Texts(), ACol, ARow, context);
+    } else {
+        lines = CoordVoidLines(G->Texts(), ACol, ARow);
+    }
+    LabelCoord->setText(lines.label);
+    LabelCoord->adjustSize();
+    HTMLGeneralCoord->setText(lines.html);
+    HTMLGeneralCoordView->setText(lines.html);
+    if (memory) {
+        Col[size_t(g)] = ACol;
+        Row[size_t(g)] = ARow;
+    }
+}
+
+void TQNMain::UpdateImagePreview(int slot, int ACol, int ARow)
+{
+    // The picture of an image cell: the pop-up's reveal item follows the cell.
+    Q_UNUSED(slot);
+    Q_UNUSED(ACol);
+    Q_UNUSED(ARow);
+}
+
+void TQNMain::GridCellEditDone(int slot, int col, int row, const QString &oldText, const QString &newText)
+{
+    Q_UNUSED(col);
+    Q_UNUSED(row);
+    if (oldText == newText)
+        return;
+    DatabaseModified = true;
+    const QString sheet = RitornaSheetName(slot);
+    for (int i = 1; i <= TheProject.DB_Count; ++i) {
+        if (TheProject.DB[size_t(i)].DB_ActiveSheet == sheet)
+            TheProject.DB[size_t(i)].DB_Modified = true;
+    }
+    // Remember the cell for the save, which writes back only edited cells.
+    EditedCells[slot].insert({col, row});
+    for (int e = 1; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Grid == slot) {
+            RefreshGrid(SlotInfo[size_t(e)].Slot, sheet);
+            break;
+        }
+    }
+    Q_EMIT GridEdited(slot);
+}

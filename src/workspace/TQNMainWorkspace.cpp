@@ -1,0 +1,683 @@
+// The main window's workspace: workbooks read into one grid per listed sheet, the
+// sheet and database tabs, the grid-slot table and its look-ups, column widths.
+#include "TQNMain.h"
+
+#include "GridColours.h"
+#include "Language.h"
+#include "LineListFile.h"
+#include "LinkTag.h"
+#include "QNMessage.h"
+#include "SheetGrid.h"
+#include "SheetTexts.h"
+#include "TPasswordDialog.h"
+#include "TestHooks.h"
+#include "ClickLabel.h"
+#include "TfrmProject.h"
+#include "Vars.h"
+#include "Workbook.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Names in the loader are compared trimmed, with ASCII letters upper-cased.
+QString loadKey(const QString &s)
+{
+    QString t = s.trimmed();
+    for (QChar &c : t) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    }
+    return t;
+}
+
+QString fileNameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+int tabTag(QWidget *tab)
+{
+    return tab ? tab->property("Tag").toInt() : -1;
+}
+
+QWidget *tabAt(QTabWidget *tabs, int position)
+{
+    return tabs && position >= 0 && position < tabs->count() ? tabs->widget(position) : nullptr;
+}
+
+} // namespace
+
+SheetGrid *TQNMain::Grid(int slot) const
+{
+    if (slot == 1)
+        return SG1;
+    if (slot >= 2 && slot <= 1024)
+        return SG[size_t(slot)];
+    return nullptr;
+}
+
+// ---- slot table -------------------------------------------------------------------
+
+void TQNMain::CancellaSlotInfo()
+{
+    for (SlotInfoRecord &e : SlotInfo) {
+        e.Slot = 0;
+        e.SheetIndex = 0;
+        e.TabIndex = 0;
+        e.Grid = 0;
+        e.SheetName.clear();
+    }
+}
+
+int TQNMain::AggiungiSlotInfo(int n, const QString &P, const QString &S, int i)
+{
+    for (int e = 1; e <= 1024; ++e) {
+        SlotInfoRecord &r = SlotInfo[size_t(e)];
+        if (r.Slot != 0)
+            continue;
+        r.Slot = n;
+        r.FileName = P;
+        r.SheetName = S;
+        r.SheetIndex = i;
+        r.Grid = e;
+        r.TabIndex = (e == 1 || SlotInfo[size_t(e - 1)].Slot != n) ? 1 : SlotInfo[size_t(e - 1)].TabIndex + 1;
+        return e;
+    }
+    return 0;
+}
+
+int TQNMain::RitornaGriglia(int n, const QString &S) const
+{
+    for (int e = 1; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Slot == n && SlotInfo[size_t(e)].SheetName == S)
+            return SlotInfo[size_t(e)].Grid;
+    }
+    return 1;
+}
+
+int TQNMain::RitornaGrigliaSuccessiva(int slot) const
+{
+    for (int e = 1; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Grid == slot)
+            return e < 1024 ? SlotInfo[size_t(e + 1)].Grid : 0;
+    }
+    return 1;
+}
+
+int TQNMain::RitornaGrigliaByFileName(const QString &fileName, const QString &S, int &n) const
+{
+    for (int i = 1; i <= 32; ++i) {
+        if (fileNameOf(DBNames[size_t(i)]) != fileName || DBNames[size_t(i)].isEmpty())
+            continue;
+        for (int e = 1; e <= 1024; ++e) {
+            if (SlotInfo[size_t(e)].Slot == i && SlotInfo[size_t(e)].SheetName == S) {
+                n = i;
+                return SlotInfo[size_t(e)].Grid;
+            }
+        }
+    }
+    return 1;
+}
+
+int TQNMain::RitornaIndiceFoglio(int n, const QString &S) const
+{
+    for (int e = 1; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Slot == n && SlotInfo[size_t(e)].SheetName == S)
+            return SlotInfo[size_t(e)].SheetIndex;
+    }
+    return 1;
+}
+
+QString TQNMain::RitornaPrimoFoglio(int n) const
+{
+    for (int e = 1; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Slot == n)
+            return SlotInfo[size_t(e)].SheetName;
+    }
+    return QString();
+}
+
+int TQNMain::RitornaPrimoIndiceFoglio(int n) const
+{
+    for (int e = 1; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Slot == n)
+            return SlotInfo[size_t(e)].SheetIndex;
+    }
+    return 0;
+}
+
+bool TQNMain::GridBelong(int slot, int n) const
+{
+    for (int e = 1; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Grid == slot && SlotInfo[size_t(e)].Slot == n)
+            return true;
+    }
+    return false;
+}
+
+QString TQNMain::RitornaDBFileName(int slot) const
+{
+    for (int e = 1; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Grid == slot)
+            return SlotInfo[size_t(e)].FileName;
+    }
+    return QString();
+}
+
+QString TQNMain::RitornaSheetName(int slot) const
+{
+    for (int e = 1; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Grid == slot)
+            return SlotInfo[size_t(e)].SheetName;
+    }
+    return QString();
+}
+
+// ---- loading ----------------------------------------------------------------------
+
+bool TQNMain::XlsPassword(QString *password)
+{
+    TPasswordDialog dialog(this);
+    dialog.SetFileName(OpenDialogFileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *password = dialog.Password();
+    return true;
+}
+
+void TQNMain::SetupAspect(int n)
+{
+    QTabWidget *tabs = tcSheets[size_t(n)];
+    tabs->setProperty("Tag", n);
+    DoActive = false;
+    for (int k = 1; k <= 32; ++k) {
+        const size_t index = size_t((n - 1) * 32 + k);
+        if (!TheTabsCreated[index]) {
+            auto *tab = new QWidget;
+            tab->setObjectName(QStringLiteral("TabItem%1_%2").arg(n).arg(k));
+            tabs->addTab(tab, QStringLiteral("-"));
+            TheTabs[size_t(n)][size_t(k)] = tab;
+            TheTabsCreated[index] = true;
+        }
+        QWidget *tab = TheTabs[size_t(n)][size_t(k)];
+        tab->setProperty("Tag", -1);
+        SetTabItemVisible(tab, false);
+        tabs->setTabText(tabs->indexOf(tab), QStringLiteral("-"));
+    }
+    DoActive = true;
+}
+
+void TQNMain::CreateGrid(int n, int s)
+{
+    auto *grid = new SheetGrid;
+    grid->setObjectName(QStringLiteral("SG%1").arg(s));
+    grid->SetPopupMenu(pmSG);
+    grid->SetDefaultColumnWidth(SG1->DefaultColumnWidth());
+    GridArea[size_t(n)]->layout()->addWidget(grid);
+    SG[size_t(s)] = grid;
+    ConnectGrid(grid, s);
+    if (s <= 32) {
+        cX[size_t(s)] = QStringLiteral("1");
+        cY[size_t(s)] = QStringLiteral("1");
+        cSel[size_t(s)] = QStringLiteral("c_1 r_1");
+    }
+}
+
+bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
+{
+    setupFlag = true;
+    bool built = false;
+    try {
+        OpenDialogFileName = P;
+        wb::Workbook &xls = *Xls[size_t(n)];
+        wb::Error error;
+        if (!xls.open(P, &error))
+            throw std::runtime_error(error.message.toStdString());
+
+        QTabWidget *tabs = tcSheets[size_t(n)];
+        if (n == 1) {
+            for (int p = 0; p < tabs->count(); ++p) {
+                tabs->setTabVisible(p, false);
+                tabs->setTabText(p, QStringLiteral("-"));
+            }
+        } else {
+            if (!tcSheetsCreated[size_t(n)]) {
+                tabs = new QTabWidget;
+                tabs->setObjectName(QStringLiteral("tcSheets%1").arg(n));
+                tcSheets[size_t(n)] = tabs;
+                tcSheetsCreated[size_t(n)] = true;
+                DBFile[size_t(n)]->layout()->addWidget(tabs);
+                tabs->setTabPosition(QTabWidget::South);
+                tabs->setDocumentMode(true);
+                tabs->setMaximumHeight(tcSheets[1]->maximumHeight());
+                connect(tabs, &QTabWidget::currentChanged, this, [this] { tcSheetsChange(); });
+            }
+            tabs->setVisible(true);
+            SetupAspect(n);
+        }
+
+        int k = 0;
+        QTableWidget *list = frmProject->SGFileDati;
+        const QString pathKey = loadKey(P);
+        for (int j = 0; j < list->rowCount(); ++j) {
+            for (int i = 1; i <= xls.sheetCount(); ++i) {
+                const QString N = xls.sheetName(i);
+                const QTableWidgetItem *pathItem = list->item(j, 5);
+                const QTableWidgetItem *sheetItem = list->item(j, 1);
+                if (!pathItem || !sheetItem || loadKey(pathItem->text()) != pathKey
+                    || loadKey(sheetItem->text()) != loadKey(N))
+                    continue;
+                ++k;
+                QWidget *tab = tabAt(tabs, k);
+                if (tab) {
+                    const int position = tabs->indexOf(tab);
+                    tabs->setTabVisible(position, true);
+                    tabs->setTabText(position, N);
+                }
+                const int s = AggiungiSlotInfo(n, P, N, i);
+                General_ActiveGrid = s;
+                EditGriglia->setText(QString::number(s));
+                if (tab)
+                    tab->setProperty("Tag", s);
+                if (s == 0)
+                    continue; // the table is full
+                if (n != 1 || s >= 2)
+                    CreateGrid(n, s);
+                xls.setActiveSheet(i);
+                setupFlag = SetupGrid(n, N);
+                built = true;
+            }
+        }
+        if (!setupFlag)
+            return false;
+
+        for (int j = 0; j < list->rowCount(); ++j) {
+            const QTableWidgetItem *pathItem = list->item(j, 5);
+            const QTableWidgetItem *sheetItem = list->item(j, 1);
+            if (!pathItem || loadKey(pathItem->text()) != pathKey)
+                continue;
+            const QString sheet = sheetItem ? sheetItem->text() : QString();
+            bool found = false;
+            for (int i = 1; i <= xls.sheetCount() && !found; ++i)
+                found = loadKey(xls.sheetName(i)) == loadKey(sheet);
+            if (!found) {
+                QNMessage(UIText[255],
+                          UIText[338] + QStringLiteral(" ") + sheet.trimmed() + QStringLiteral(" ") + UIText[339]
+                              + QStringLiteral(" ") + P,
+                          mkInfo, mfCancel);
+            }
+        }
+        setWindowTitle(PrgTitle + QStringLiteral(" - ") + fileNameOf(TheProject.Project_FileName));
+        if (built)
+            PanelSheet->setVisible(true);
+        return built;
+    } catch (const std::exception &e) {
+        Xls[size_t(n)]->reset();
+        setWindowTitle(PrgTitle);
+        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + QString::fromStdString(e.what()), mkError,
+                  mfCancel);
+        return false;
+    }
+}
+
+bool TQNMain::SetupGrid(int n, const QString &S)
+{
+    bool result = true;
+    const QString widthFile = WorkPath + fileNameOf(DBNames[size_t(n)]) + QStringLiteral("_") + S + QStringLiteral(".dim");
+    QStringList widths;
+    const bool hasWidths = QFileInfo::exists(widthFile) && LineListFile::load(widthFile, widths);
+    const int s = RitornaGriglia(n, S);
+    General_ActiveGrid = s;
+    EditGriglia->setText(QString::number(s));
+    SheetGrid *G = Grid(s);
+    if (!G)
+        throw std::runtime_error("no grid for the sheet " + S.toStdString());
+
+    G->BeginUpdate();
+    struct EndUpdate
+    {
+        SheetGrid *grid;
+        ~EndUpdate() { grid->EndUpdate(); }
+    } endUpdate{G};
+
+    ClearStringGrid(s);
+    QCoreApplication::processEvents();
+
+    // The displayed texts of the whole sheet in one pass, then the titles checked.
+    const wb::Workbook &xls = *Xls[size_t(n)];
+    SheetTexts texts;
+    wb::Error error;
+    if (!xls.fillTexts(xls.activeSheet(), texts, &error))
+        throw std::runtime_error(error.message.toStdString());
+    const QLocale locale;
+    bool defaultOk = false;
+    const double defaultWidth = locale.toDouble(ConfDefaultCellWidth, &defaultOk);
+    const double fallback = defaultOk ? defaultWidth : ConfDefaultCellWidth.toDouble(&defaultOk);
+    if (!defaultOk)
+        throw std::runtime_error("the default column width \"" + ConfDefaultCellWidth.toStdString() + "\" is not a number");
+    std::vector<double> columnWidths;
+    for (int c = 0; c < texts.columnCount(); ++c) {
+        const QString title = texts.textString(0, c);
+        if (!ControlloStringaNonConsentita(UIText[252], S, title)) {
+            // Keep the row count and the titles up to the refused column.
+            SheetTexts partial(texts.rowCount(), c);
+            for (int t = 0; t < c; ++t)
+                partial.setText(0, t, texts.text(0, t));
+            G->LoadTexts(std::move(partial));
+            for (int t = 0; t < c; ++t)
+                G->SetColumnWidths(t, columnWidths[size_t(t)]);
+            return false;
+        }
+        bool ok = false;
+        double width = 0;
+        if (hasWidths && c < widths.size())
+            width = locale.toDouble(widths.at(c), &ok);
+        columnWidths.push_back(ok ? width : fallback);
+    }
+    const QString projectFile = DBNames[size_t(n)];
+    G->LoadTexts(std::move(texts));
+    for (int c = 0; c < int(columnWidths.size()); ++c)
+        G->SetColumnWidths(c, columnWidths[size_t(c)]);
+    RefreshGrid(n, S);
+    Q_UNUSED(projectFile);
+    return result;
+}
+
+void TQNMain::UpdateGrid(int n, const QString &S)
+{
+    const QString name = fileNameOf(DBNames[size_t(General_ActiveDBFileIndex)]);
+    LabelStatus->setText(UIText[282] + QStringLiteral(" ") + name + QStringLiteral("..."));
+    QCoreApplication::processEvents();
+    wb::Workbook &xls = *Xls[size_t(n)];
+    xls.setActiveSheet(General_ActiveSheetIdx);
+    const int s = RitornaGriglia(n, S);
+    General_ActiveGrid = s;
+    SheetGrid *G = Grid(s);
+    PBMain->setRange(0, std::max(0, G->RowCount() - 1));
+    PBMain->setValue(0);
+    for (int r = 0; r < G->RowCount(); ++r) {
+        for (int c = 0; c < G->ColumnCount(); ++c)
+            G->SetCells(c, r, xls.cellText(r + 1, c + 1));
+        PBMain->setValue(r);
+        QCoreApplication::processEvents();
+    }
+    PBMain->setValue(0);
+    LabelStatus->setText(UIText[316] + QStringLiteral(" ") + name + QStringLiteral(" ") + UIText[318]);
+    QCoreApplication::processEvents();
+}
+
+void TQNMain::ClearStringGrid(int slot)
+{
+    if (SheetGrid *G = Grid(slot)) {
+        G->SetRowCount(0);
+        G->SetColumnCount(0);
+    }
+}
+
+void TQNMain::SaveColDim()
+{
+    const QLocale locale;
+    for (int i = 1; i <= TheProject.DB_Count; ++i) {
+        const DBRecord &db = TheProject.DB[size_t(i)];
+        int n = 0;
+        const int s = RitornaGrigliaByFileName(fileNameOf(db.DB_FileName), db.DB_ActiveSheet, n);
+        General_ActiveGrid = s;
+        SheetGrid *G = Grid(s);
+        if (!G)
+            continue;
+        lbSystem->clear();
+        QStringList lines;
+        for (int c = 0; c < G->ColumnCount(); ++c)
+            lines << locale.toString(G->ColumnWidths(c), 'g', 15);
+        lbSystem->addItems(lines);
+        LineListFile::save(WorkPath + fileNameOf(db.DB_FileName) + QStringLiteral("_") + db.DB_ActiveSheet
+                               + QStringLiteral(".dim"),
+                           lines);
+    }
+}
+
+bool TQNMain::SelectFile(QLineEdit *edit, QString &folder, const QString &defaultExt, const QString &filter,
+                         const QString &title, bool nameOnly)
+{
+    QString chosen;
+    if (!TestHooks::takeFileName(&chosen)) {
+        QFileDialog dialog(this, title, folder);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(defaultExt);
+        // "Name|*.a;*.b|Other|*.*" pairs become Qt's "Name (*.a *.b)" filters.
+        const QStringList parts = filter.split(QLatin1Char('|'));
+        QStringList filters;
+        for (int i = 0; i + 1 < parts.size(); i += 2)
+            filters << parts.at(i) + QStringLiteral(" (") + QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' ')) + QStringLiteral(")");
+        dialog.setNameFilters(filters);
+        if (edit)
+            dialog.selectFile(edit->text());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        chosen = dialog.selectedFiles().first();
+    }
+    if (chosen.isEmpty())
+        return false;
+    const QFileInfo info(chosen);
+    if (edit)
+        edit->setText(nameOnly ? info.fileName() : info.absoluteFilePath());
+    folder = info.absolutePath() + QLatin1Char('/');
+    return true;
+}
+
+bool TQNMain::ControlloStringaNonConsentita(const QString &T, const QString &S, const QString &C)
+{
+    bool result = true;
+    for (const char *separator : {"_1_", "_2_", "_3_"}) {
+        if (C.contains(QLatin1String(separator))) {
+            QNMessage(T,
+                      UIText[406] + QLatin1String(separator) + UIText[407] + C + UIText[408] + S + UIText[409],
+                      mkError, mfCancel);
+            result = false;
+        }
+    }
+    return result;
+}
+
+void TQNMain::RefreshGrid(int n, const QString &S)
+{
+    QString U, R, I;
+    frmProject->CampiDB(DBNames[size_t(n)], S, U, R, I);
+    frmConfig->ColoreCelle(ColSfondoCelle, ColCarattereCelle, ColSfondoCU, ColCarattereCU, ColSfondoRagg,
+                           ColCarattereRagg, ColCarattereImg, ColRagSfondo, ColRagCarattere, ColSelSfondo,
+                           ColSelCarattere, ColSelBold);
+    const int s = RitornaGriglia(n, S);
+    General_ActiveGrid = s;
+    EditGriglia->setText(QString::number(s));
+    SheetGrid *G = Grid(s);
+    if (!G)
+        return;
+    auto roles = std::make_shared<GridColourRoles>(
+        GridColourRoles::compute(G->Texts(), U, R, I.split(QLatin1Char(','), Qt::SkipEmptyParts)));
+    const GridPalette palette{ColSfondoCelle, ColCarattereCelle, ColSfondoCU,  ColCarattereCU, ColSfondoRagg,
+                              ColCarattereRagg, ColCarattereImg, ColRagSfondo, ColRagCarattere};
+    G->SetColorProvider([roles, palette](int col, int row) {
+        const auto [bg, fg] = GridCellColours(*roles, palette, col, row);
+        return CellColors{QColor::fromRgba(bg), QColor::fromRgba(fg)};
+    });
+    G->SetSelectionLayout(QColor::fromRgba(quint32(ColSelSfondo)), QColor::fromRgba(quint32(ColSelCarattere)),
+                          ColSelBold);
+    G->Repaint();
+    QCoreApplication::processEvents();
+}
+
+// ---- tabs ---------------------------------------------------------------------------
+
+void TQNMain::ResetImagePreview()
+{
+    ImageErrore->hide();
+    ImageErroreFlag = false;
+    LabelImageWatch->clear();
+    LabelImageWatchFloating->clear();
+    PanelFloating->hide();
+    RectangleShadow->hide();
+}
+
+void TQNMain::tcSheets1Change()
+{
+    if (!DoActive)
+        return;
+    QTabWidget *tabs = tcSheets[1];
+    QWidget *tab = tabAt(tabs, tabs->currentIndex());
+    const int s = tabTag(tab);
+    General_ActiveGrid = s;
+    EditGriglia->setText(QString::number(s));
+    General_ActiveSheet = tabs->tabText(tabs->currentIndex());
+    General_ActiveSheetIdx = RitornaIndiceFoglio(1, General_ActiveSheet);
+    LabelFoglioSelezionato->setText(General_ActiveSheet);
+    General_ActiveUniqueCode = frmProject->SearchUniqueCode();
+    SheetGrid *G = Grid(s);
+    General_ActiveUniqueCodeX = G ? RP_FNC(General_ActiveUniqueCode, G->Texts()) : -1;
+    LabelCodiceUnivocoSelezionato->setText(General_ActiveUniqueCode);
+    EditCampoCodiceUnivoco->setText(General_ActiveUniqueCode);
+    LabelTAG->setText(frmProject->LabelRiepilogo_TAG->text());
+    LabelMetodo->setText(frmProject->LabelRiepilogo_Metodo->text());
+    General_ActiveRaggrCode = frmProject->SearchRaggrCode();
+    General_ActiveRaggrCodeX = G ? RP_FNC(General_ActiveRaggrCode, G->Texts()) : -1;
+    SG1->hide();
+    for (int e = 2; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Slot == 1 && SG[size_t(e)])
+            SG[size_t(e)]->hide();
+    }
+    if (RitornaGriglia(1, General_ActiveSheet) == 1)
+        SG1->show();
+    else if (G)
+        G->show();
+    ResetImagePreview();
+    if (s >= 1 && s <= 32)
+        ShowCoord(1, General_ActiveSheet, Col[size_t(s)], Row[size_t(s)]);
+}
+
+void TQNMain::tcSheetsChange()
+{
+    if (!DoActive)
+        return;
+    const int n = General_ActiveDBFileIndex;
+    QTabWidget *tabs = tcSheets[size_t(n)];
+    if (!tabs || n < 2)
+        return;
+    QWidget *tab = tabAt(tabs, tabs->currentIndex());
+    const int s = tabTag(tab);
+    General_ActiveGrid = s;
+    EditGriglia->setText(QString::number(s));
+    General_ActiveSheet = tabs->tabText(tabs->currentIndex());
+    General_ActiveSheetIdx = RitornaIndiceFoglio(n, General_ActiveSheet);
+    LabelFoglioSelezionato->setText(General_ActiveSheet);
+    General_ActiveUniqueCode = frmProject->SearchUniqueCode();
+    SheetGrid *G = s >= 2 ? SG[size_t(s)] : nullptr;
+    General_ActiveUniqueCodeX = G ? RP_FNC(General_ActiveUniqueCode, G->Texts()) : -1;
+    LabelCodiceUnivocoSelezionato->setText(General_ActiveUniqueCode);
+    EditCampoCodiceUnivoco->setText(General_ActiveUniqueCode);
+    General_ActiveRaggrCode = frmProject->SearchRaggrCode();
+    General_ActiveRaggrCodeX = G ? RP_FNC(General_ActiveRaggrCode, G->Texts()) : -1;
+    for (int e = 2; e <= 1024; ++e) {
+        if (SlotInfo[size_t(e)].Slot == n && SG[size_t(e)])
+            SG[size_t(e)]->hide();
+    }
+    if (G)
+        G->show();
+    ResetImagePreview();
+    if (s >= 1 && s <= 32)
+        ShowCoord(n, General_ActiveSheet, Col[size_t(s)], Row[size_t(s)]);
+}
+
+void TQNMain::TCMainChange()
+{
+    if (!DoActive || TCMain->isHidden())
+        return;
+    const int position = TCMain->currentIndex();
+    General_ActiveDBFile = TCMain->tabText(position);
+    const int n = position + 1;
+    General_ActiveDBFileIndex = n;
+    LabelDBSelezionato->setText(General_ActiveDBFile);
+    QTabWidget *tabs = tcSheets[size_t(n)];
+    if (!tabs)
+        return;
+    if (n >= 2 && (tabs->currentIndex() < 0 || !tabs->isTabVisible(tabs->currentIndex())))
+        tabs->setCurrentIndex(1);
+    General_ActiveSheet = tabs->tabText(tabs->currentIndex());
+    General_ActiveSheetIdx = RitornaIndiceFoglio(n, General_ActiveSheet);
+    General_ActiveUniqueCode = frmProject->SearchUniqueCode();
+    LabelCodiceUnivocoSelezionato->setText(General_ActiveUniqueCode);
+    LabelFoglioSelezionato->setText(General_ActiveSheet);
+    const int s = RitornaGriglia(n, General_ActiveSheet);
+    General_ActiveGrid = s;
+    EditGriglia->setText(QString::number(s));
+    SheetGrid *G = Grid(s);
+    General_ActiveUniqueCodeX = G ? RP_FNC(General_ActiveUniqueCode, G->Texts()) : -1;
+    const GridCellRange sel = G ? G->Selection() : GridCellRange{};
+    EditInitCol->setText(QString::number(sel.StartCol + 1));
+    EditInitRow->setText(QString::number(sel.StartRow + 1));
+    EditEndCol->setText(QString::number(sel.EndCol + 1));
+    EditEndRow->setText(QString::number(sel.EndRow + 1));
+    ResetImagePreview();
+    ShowCoord(n, General_ActiveSheet, sel.StartCol, sel.StartRow);
+}
+
+void TQNMain::GridActive(int slot)
+{
+    for (int e = 1; e <= 1024; ++e) {
+        const SlotInfoRecord &r = SlotInfo[size_t(e)];
+        if (r.Grid != slot)
+            continue;
+        TCMain->setCurrentIndex(r.Slot - 1);
+        TCMainChange();
+        QCoreApplication::processEvents();
+        QTabWidget *tabs = tcSheets[size_t(r.Slot)];
+        if (r.Slot == 1) {
+            tabs->setCurrentIndex(r.TabIndex);
+            tcSheets1Change();
+        } else if (tabs) {
+            tabs->setCurrentIndex(r.TabIndex);
+            tcSheetsChange();
+        }
+        QCoreApplication::processEvents();
+        return;
+    }
+}
+
+void TQNMain::btnPopolaSlotInfoClick()
+{
+    SGSlotInfo->setColumnCount(6);
+    SGSlotInfo->setHorizontalHeaderLabels({QStringLiteral("Slot"), QStringLiteral("FileName"),
+                                           QStringLiteral("SheetName"), QStringLiteral("SheetIndex"),
+                                           QStringLiteral("TabIndex"), QStringLiteral("Grid")});
+    for (int e = 1; e <= 1024; ++e) {
+        const SlotInfoRecord &r = SlotInfo[size_t(e)];
+        if (r.Grid <= 0)
+            continue;
+        if (SGSlotInfo->rowCount() < e)
+            SGSlotInfo->setRowCount(e);
+        const QString values[] = {QString::number(r.Slot), r.FileName, r.SheetName, QString::number(r.SheetIndex),
+                                  QString::number(r.TabIndex), QString::number(r.Grid)};
+        for (int c = 0; c < 6; ++c)
+            SGSlotInfo->setItem(e - 1, c, new QTableWidgetItem(values[c]));
+    }
+}
+
+void TQNMain::SGSlotInfoCellDblClick()
+{
+    const QTableWidgetItem *item = SGSlotInfo->item(SGSlotInfo->currentRow(), 5);
+    bool ok = false;
+    const int slot = item ? item->text().toInt(&ok) : 0;
+    if (ok) // an empty or garbled row is ignored
+        GridActive(slot);
+}
