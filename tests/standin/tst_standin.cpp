@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void toolsRefusesMissingDocument();
     void toolsReportsVersion();
     void closedDocumentKeepsElements();
+    void installCreatesApplicationFolders();
     void progressAdvances();
 
 private:
@@ -582,6 +584,16 @@ void TestStandin::closedDocumentKeepsElements()
     QVERIFY(standin({QStringLiteral("list")}).exitCode != 0);
     openDocument(QStringLiteral("A.indd"));
     QCOMPARE(tagsOf(elements()), QStringList{"t1"});
+}
+
+void TestStandin::installCreatesApplicationFolders()
+{
+    const QString root = m_dir->filePath(QStringLiteral("Applications"));
+    QCOMPARE(standin({QStringLiteral("install"), root, QStringLiteral("CC2019"), QStringLiteral("2021")}).exitCode, 0);
+    QVERIFY(QFileInfo(root + QStringLiteral("/Adobe InDesign CC 2019/Adobe InDesign CC 2019.app")).isDir());
+    QVERIFY(QFileInfo(root + QStringLiteral("/Adobe InDesign 2021/Adobe InDesign 2021.app")).isDir());
+    QVERIFY(standin({QStringLiteral("install"), root, QStringLiteral("2023")}).exitCode != 0);
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/Adobe InDesign 2023")));
 }
 
 void TestStandin::progressAdvances()
