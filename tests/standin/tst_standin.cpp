@@ -71,6 +71,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void bundleHoldsToolScripts_data();
+    void bundleHoldsToolScripts();
     void insertPlacesItems();
     void insertEscapedTextArrivesAsItself();
     void updateChangesValues();
@@ -226,6 +228,25 @@ void TestStandin::openDocument(const QString &name)
 {
     const Result r = standin({QStringLiteral("open"), name});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+}
+
+void TestStandin::bundleHoldsToolScripts_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tag script") << "Id/QVTag.jsxbin" << "QVTag";
+    QTest::newRow("tag script library") << "Id/QVTagScript.jsxbin" << "QVTagScript";
+    QTest::newRow("tools script") << "Id/QNTools.jsxbin" << "QNTools";
+    QTest::newRow("tools script library") << "Quindro/Id/QNToolsScript.jsxbin" << "QNToolsScript";
+}
+
+void TestStandin::bundleHoldsToolScripts()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QFile file(bundleMacOS() + QStringLiteral("/../Resources/") + path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("Quindro stand-in tool script: %1\n").arg(name));
 }
 
 void TestStandin::insertPlacesItems()
