@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace wb {
 
@@ -35,6 +36,22 @@ DecimalDigits::DecimalDigits(double value)
 {
     if (!(value > 0))
         return;
+    if (value < 1e15 && value == std::floor(value)) {
+        // Whole numbers, the most common cell values, without the float printer.
+        auto u = static_cast<unsigned long long>(value);
+        char reversed[24];
+        int n = 0;
+        while (u) {
+            reversed[n++] = char('0' + u % 10);
+            u /= 10;
+        }
+        m_exponent = n;
+        for (int i = 0; i < n; ++i)
+            m_digits[i] = reversed[n - 1 - i];
+        m_count = n;
+        trim();
+        return;
+    }
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     parseScientific(buffer, r.ptr, m_digits, m_count, m_exponent);

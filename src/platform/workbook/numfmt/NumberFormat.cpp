@@ -760,6 +760,7 @@ void analyse(Section &s, bool longDate, bool systemTime)
     } else {
         s.kind = s.tokens.empty() ? Kind::Empty : Kind::Number;
     }
+    std::erase_if(s.tokens, [](const Token &t) { return t.kind == Tok::Literal && t.b == 0; });
 }
 
 // ---- rendering ---------------------------------------------------------------
@@ -769,26 +770,26 @@ void analyse(Section &s, bool longDate, bool systemTime)
 // also takes any digits beyond the placeholders.
 struct IntGroup
 {
-    const Digits *digits = nullptr; // without leading zeros; empty for zero
+    const char *digits = nullptr; // without leading zeros; none for zero
+    int n = 0;
     int placeholders = 0;
     bool grouping = false;
 
-    void digit(Out &out, int p, bool groupAfter) const
+    void digit(Out &out, int p) const
     {
-        out.append(char16_t((*digits)[digits->size() - 1 - p]));
-        if (groupAfter && grouping && p > 0 && p % 3 == 0)
+        out.append(char16_t(digits[n - 1 - p]));
+        if (grouping && p > 0 && p % 3 == 0)
             out.append(u',');
     }
 
     void render(Out &out, const Token &t) const
     {
-        const int n = int(digits->size());
         if (t.pos == placeholders - 1) {
             for (int p = n - 1; p >= placeholders; --p)
-                digit(out, p, true);
+                digit(out, p);
         }
         if (t.pos < n) {
-            digit(out, t.pos, true);
+            digit(out, t.pos);
         } else if (t.ch == u'0') {
             out.append(u'0');
             if (grouping && t.pos > 0 && t.pos % 3 == 0)
@@ -849,15 +850,25 @@ bool renderNumber(Out &out, const Section &s, double v, bool negative)
         return false;
     DecimalDigits dd(v);
     dd.roundToDecimals(s.decCount);
-    Digits intDigits, frac;
-    dd.integerDigits(intDigits);
-    dd.fractionDigits(s.decCount, frac);
+    // At most 309 integer digits for a finite double.
+    char intDigits[320];
+    const int n = std::max(dd.exponent(), 0);
+    for (int i = 0; i < n; ++i)
+        intDigits[i] = dd.digit(i);
+    // Index of the last decimal digit that must show (the digits end in a non-zero).
+    const int last = std::min(dd.count() - dd.exponent(), s.decCount) - 1;
     if (negative && !dd.isZero())
         out.append(u'-');
-    const int last = lastSignificant(frac);
-    IntGroup ig{&intDigits, s.intCount, s.grouping};
+    const IntGroup ig{intDigits, n, s.intCount, s.grouping};
     int decIndex = 0;
     bool intDone = s.intCount > 0;
+    auto putLooseInteger = [&] {
+        if (!intDone) {
+            for (int i = 0; i < n; ++i)
+                out.append(char16_t(intDigits[i]));
+            intDone = true;
+        }
+    };
     for (const Token &t : s.tokens) {
         switch (t.kind) {
         case Tok::Literal:
@@ -867,20 +878,18 @@ bool renderNumber(Out &out, const Section &s, double v, bool negative)
             if (t.role == Role::Int) {
                 ig.render(out, t);
             } else {
-                if (!intDone) {
-                    for (char c : intDigits)
-                        out.append(char16_t(c));
-                    intDone = true;
-                }
-                renderDecimal(out, t, decIndex++, frac, last);
+                putLooseInteger();
+                const int j = decIndex++;
+                if (j <= last)
+                    out.append(char16_t(dd.digit(dd.exponent() + j)));
+                else if (t.ch == u'0')
+                    out.append(u'0');
+                else if (t.ch == u'?')
+                    out.append(u' ');
             }
             break;
         case Tok::Point:
-            if (!intDone) {
-                for (char c : intDigits)
-                    out.append(char16_t(c));
-                intDone = true;
-            }
+            putLooseInteger();
             // "0." and "#.##" drop the point when no decimal digit shows.
             if (!(s.decAllHash && last < 0))
                 out.append(u'.');
@@ -936,8 +945,8 @@ bool renderScientific(Out &out, const Section &s, double v, bool negative)
     if (negative && !dd.isZero())
         out.append(u'-');
     const int last = lastSignificant(frac);
-    IntGroup ig{&intDigits, s.intCount, false};
-    IntGroup eg{&expDigits, s.expCount, false};
+    const IntGroup ig{intDigits.constData(), int(intDigits.size()), s.intCount, false};
+    const IntGroup eg{expDigits.constData(), int(expDigits.size()), s.expCount, false};
     int decIndex = 0;
     for (const Token &t : s.tokens) {
         switch (t.kind) {
@@ -1021,8 +1030,8 @@ bool renderFraction(Out &out, const Section &s, double v, bool negative)
     if (num == 0)
         numDigits.append('0');
     toDigits(static_cast<unsigned long long>(den), denDigits);
-    IntGroup ig{&intDigits, s.intCount, false};
-    IntGroup ng{&numDigits, s.numCount, false};
+    const IntGroup ig{intDigits.constData(), int(intDigits.size()), s.intCount, false};
+    const IntGroup ng{numDigits.constData(), int(numDigits.size()), s.numCount, false};
     int denIndex = 0;
     for (const Token &t : s.tokens) {
         switch (t.kind) {
