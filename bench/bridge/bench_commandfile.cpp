@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <ctime>
 
 int main(int argc, char *argv[])
 {
@@ -35,9 +36,11 @@ int main(int argc, char *argv[])
 
     QList<qint64> build;
     QList<qint64> total;
+    QList<double> cpu; // processor time: less disturbed by other work on a shared machine
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const std::clock_t cpuStart = std::clock();
         QStringList lines;
         CommandFile::addHeader(lines, CommandFile::Insert);
         for (int r = 0; r < rows; ++r) {
@@ -55,7 +58,9 @@ int main(int argc, char *argv[])
             return 1;
         }
         total.append(timer.nsecsElapsed());
+        cpu.append(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     }
+    std::sort(cpu.begin(), cpu.end());
     std::sort(build.begin(), build.end());
     std::sort(total.begin(), total.end());
 
@@ -78,6 +83,8 @@ int main(int argc, char *argv[])
     out << QStringLiteral("  build and save   median %1 s  best %2 s  (budget %3 s, median/budget %4)\n")
                .arg(median, 0, 'f', 4).arg(total.first() / 1e9, 0, 'f', 4).arg(budget, 0, 'f', 1)
                .arg(median / budget, 0, 'f', 2);
+    out << QStringLiteral("  build and save, processor time  median %1 s  best %2 s\n")
+               .arg(cpu.at(runs / 2), 0, 'f', 4).arg(cpu.first(), 0, 'f', 4);
     out << QStringLiteral("  read back (tag script side) %1 s\n").arg(read / 1e9, 0, 'f', 4);
     out << (median <= budget ? "within budget" : "OVER BUDGET") << Qt::endl;
     return 0;

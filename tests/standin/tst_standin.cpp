@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void bundleHoldsToolScripts_data();
+    void bundleHoldsToolScripts();
     void insertPlacesItems();
     void insertEscapedTextArrivesAsItself();
     void updateChangesValues();
@@ -87,6 +90,7 @@ private Q_SLOTS:
     void toolsRefusesMissingDocument();
     void toolsReportsVersion();
     void closedDocumentKeepsElements();
+    void installCreatesApplicationFolders();
     void progressAdvances();
 
 private:
@@ -224,6 +228,25 @@ void TestStandin::openDocument(const QString &name)
 {
     const Result r = standin({QStringLiteral("open"), name});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+}
+
+void TestStandin::bundleHoldsToolScripts_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tag script") << "Id/QVTag.jsxbin" << "QVTag";
+    QTest::newRow("tag script library") << "Id/QVTagScript.jsxbin" << "QVTagScript";
+    QTest::newRow("tools script") << "Id/QNTools.jsxbin" << "QNTools";
+    QTest::newRow("tools script library") << "Quindro/Id/QNToolsScript.jsxbin" << "QNToolsScript";
+}
+
+void TestStandin::bundleHoldsToolScripts()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    QFile file(bundleMacOS() + QStringLiteral("/../Resources/") + path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("Quindro stand-in tool script: %1\n").arg(name));
 }
 
 void TestStandin::insertPlacesItems()
@@ -582,6 +605,16 @@ void TestStandin::closedDocumentKeepsElements()
     QVERIFY(standin({QStringLiteral("list")}).exitCode != 0);
     openDocument(QStringLiteral("A.indd"));
     QCOMPARE(tagsOf(elements()), QStringList{"t1"});
+}
+
+void TestStandin::installCreatesApplicationFolders()
+{
+    const QString root = m_dir->filePath(QStringLiteral("Applications"));
+    QCOMPARE(standin({QStringLiteral("install"), root, QStringLiteral("CC2019"), QStringLiteral("2021")}).exitCode, 0);
+    QVERIFY(QFileInfo(root + QStringLiteral("/Adobe InDesign CC 2019/Adobe InDesign CC 2019.app")).isDir());
+    QVERIFY(QFileInfo(root + QStringLiteral("/Adobe InDesign 2021/Adobe InDesign 2021.app")).isDir());
+    QVERIFY(standin({QStringLiteral("install"), root, QStringLiteral("2023")}).exitCode != 0);
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/Adobe InDesign 2023")));
 }
 
 void TestStandin::progressAdvances()

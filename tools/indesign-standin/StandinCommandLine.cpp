@@ -1,7 +1,9 @@
 #include "StandinCommandLine.h"
 
+#include "InDesignVersion.h"
 #include "StandinStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSet>
@@ -14,7 +16,7 @@ namespace {
 void usage(QTextStream &err)
 {
     err << "usage: osascript --standin list | documents | open DOC | close [DOC] | select TAG... |"
-           " select-ids ID... | place KIND TAG VALUE | reset"
+           " select-ids ID... | place KIND TAG VALUE | reset | install ROOT KEY..."
         << Qt::endl;
 }
 
@@ -56,6 +58,24 @@ int select(StandinStore &store, const QStringList &arguments, bool byId, QTextSt
     return result;
 }
 
+int install(const QStringList &arguments, QTextStream &err)
+{
+    const QString root = arguments.first();
+    for (const QString &key : arguments.mid(1)) {
+        const QString application = InDesignVersion::applicationName(key);
+        if (application.isEmpty()) {
+            err << "unknown version key: " << key << Qt::endl;
+            return 1;
+        }
+        const QString bundle = root + QLatin1Char('/') + application + QLatin1Char('/') + application + QLatin1String(".app");
+        if (!QDir().mkpath(bundle)) {
+            err << "cannot create " << bundle << Qt::endl;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
@@ -66,6 +86,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     const QString command = arguments.first();
     const QStringList rest = arguments.mid(1);
+    if (command == QLatin1String("install") && !rest.isEmpty())
+        return install(rest, err);
     StandinStore store(StandinStore::folderFromEnvironment(StandinStore::defaultFolder()));
     QString error;
     if (command == QLatin1String("reset")) {

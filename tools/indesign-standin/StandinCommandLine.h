@@ -15,6 +15,9 @@ class QTextStream;
 //   select-ids ID...          selects elements by id
 //   place KIND TAG VALUE      places an element in the active document, prints its id
 //   reset                     forgets every document
+//   install ROOT KEY...       creates the application folders of the version keys
+//                             ("2021": ROOT/Adobe InDesign 2021/Adobe InDesign 2021.app)
+//                             that the scan for installed versions looks for
 namespace StandinCommandLine {
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err);

@@ -1,9 +1,14 @@
 #include "BridgeText.h"
 
+#include <algorithm>
+
 namespace BridgeText {
 
 QString xmlEscape(const QString &text)
 {
+    const auto special = [](QChar c) { return c == u'&' || c == u'<' || c == u'>'; };
+    if (std::none_of(text.cbegin(), text.cend(), special))
+        return text; // shared, no copy
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar c : text) {

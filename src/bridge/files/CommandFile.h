@@ -27,7 +27,7 @@ struct CommandData
 // The command file "DataIn.xml" that tells the tag script what to do.
 //
 // The program builds the file as a list of lines (its ListCommand) and saves it in
-// one piece:
+// one go:
 //
 //     QStringList lines;
 //     CommandFile::addHeader(lines, 0);          // insert
