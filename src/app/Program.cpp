@@ -83,6 +83,7 @@ bool CreateForms(const QStringList &arguments)
     s_message = std::make_unique<TfrmQNMessage>(s_main.get());
     s_config = std::make_unique<TfrmConfig>(s_main.get());
     s_splash = std::make_unique<TfrmSplash>(s_main.get());
+    s_splash->SetInDesign = [] { frmProject->SetInDesign(); };
     return true;
 }
 

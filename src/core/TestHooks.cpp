@@ -8,7 +8,13 @@ QQueue<QString> s_fileNames;
 QQueue<QString> s_inputs;
 QQueue<DialogAnswer> s_dialogs;
 QList<ShownMessage> s_shown;
+int s_autoAnswer = 0;
 } // namespace
+
+void setAutoAnswer(int answer)
+{
+    s_autoAnswer = answer;
+}
 
 void queueMessageAnswer(int answer)
 {
@@ -17,8 +23,12 @@ void queueMessageAnswer(int answer)
 
 bool takeMessageAnswer(int *answer)
 {
-    if (s_answers.isEmpty())
-        return false;
+    if (s_answers.isEmpty()) {
+        if (s_autoAnswer == 0)
+            return false;
+        *answer = s_autoAnswer;
+        return true;
+    }
     *answer = s_answers.dequeue();
     return true;
 }
@@ -84,6 +94,7 @@ void clear()
     s_inputs.clear();
     s_dialogs.clear();
     s_shown.clear();
+    s_autoAnswer = 0;
 }
 
 } // namespace TestHooks

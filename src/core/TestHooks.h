@@ -22,6 +22,9 @@ struct ShownMessage
 // An answer is the MessageAnswer code (201 OK, 202 Cancel, 203 Yes, 204 No).
 void queueMessageAnswer(int answer);
 bool takeMessageAnswer(int *answer);
+// The answer for any message box shown while no answer is queued (0 = none: the real
+// box is shown). Tests that check messages afterwards set it so nothing blocks.
+void setAutoAnswer(int answer);
 // Every message shown while recording is on, hooked or not.
 void recordMessage(const ShownMessage &message);
 QList<ShownMessage> &shownMessages();

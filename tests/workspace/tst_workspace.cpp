@@ -1,0 +1,391 @@
+#include "Clock.h"
+#include "Language.h"
+#include "LineListFile.h"
+#include "Program.h"
+#include "QNMessage.h"
+#include "SheetGrid.h"
+#include "TQNMain.h"
+#include "TestHooks.h"
+#include "TfrmProject.h"
+#include "Vars.h"
+#include "Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Entry
+{
+    QString file;
+    QString sheet;
+    QString mainField;
+    QString raggField;
+    QString imageField;
+};
+
+} // namespace
+
+class TestWorkspace : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void opensMultiWorkbookProject();
+    void sheetTabsSwitchGrids();
+    void columnWidthsSurviveClose();
+    void garbageWidthFileGivesDefaults();
+    void missingSheetIsReported();
+    void relinksMissingWorkbook();
+    void cancelledRelinkLeavesWorkspaceHidden();
+    void refusedTitleAbandonsProject();
+    void closeWithEdits_data();
+    void closeWithEdits();
+    void saveWritesOnlyEditedCells();
+    void selectionStrings_data();
+    void selectionStrings();
+    void tabSwitchRestoresRememberedCell();
+    void editingToggle();
+
+private:
+    QString fixture(const QString &name) const { return m_dir->filePath(name); }
+    QString writeProject(const QList<Entry> &entries, const QString &name = QStringLiteral("test.zuz"));
+    void open(const QString &project);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestWorkspace::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_dir->path().toLocal8Bit());
+    qputenv("QUINDRO_APPLICATIONS_ROOT", m_dir->filePath(QStringLiteral("Applications")).toLocal8Bit());
+    Clock::setScale(1000);
+    TestHooks::clear();
+    TestHooks::setAutoAnswer(ansOk);
+    InitVars();
+    const QString source = QString::fromLocal8Bit(qgetenv("QUINDRO_SOURCE_DIR")) + QStringLiteral("/tests/fixtures/workspace/");
+    for (const char *name : {"catalog.xlsx", "listino.xlsx", "badtitle.xlsx"})
+        QVERIFY(QFile::copy(source + QLatin1String(name), fixture(QLatin1String(name))));
+    SetExecutableFolder(m_dir->filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
+    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
+    QNMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(QNMain));
+    TestHooks::shownMessages().clear();
+}
+
+void TestWorkspace::cleanup()
+{
+    DestroyForms();
+    TestHooks::clear();
+}
+
+QString TestWorkspace::writeProject(const QList<Entry> &entries, const QString &name)
+{
+    const QString path = fixture(name);
+    QStringList lines{"ZUZ_VERSION:1",
+                      "PRG_NAME:Quindro",
+                      "PRG_VERSION:1",
+                      "PRJ_FILE:" + path,
+                      "PRJ_NAME:Test",
+                      "PRJ_DESCRIPTION:",
+                      "PRJ_INDD_VERSION:2021",
+                      "PRJ_USEIMAGEPATH:0",
+                      "PRJ_IMAGEPATH:",
+                      "PRJ_TAG:CR",
+                      "PRJ_METHOD:FAFA",
+                      "PRJ_DB_COUNT:" + QString::number(entries.size())};
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        lines << "PRJ_DB_FILENAME_" + n + ":" + entries[i].file << "PRJ_DB_ACTIVESHEET_" + n + ":" + entries[i].sheet
+              << "PRJ_DB_MAINFIELD_" + n + ":" + entries[i].mainField
+              << "PRJ_DB_RAGGFIELD_" + n + ":" + entries[i].raggField
+              << "PRJ_DB_IMAGEFIELD_" + n + ":" + entries[i].imageField;
+    }
+    lines << "PRJ_INDDFILE_COUNT:0";
+    LineListFile::save(path, lines);
+    return path;
+}
+
+void TestWorkspace::open(const QString &project)
+{
+    QNMain->Action_CaricaProgetto(project);
+    frmProject->SetProject();
+}
+
+void TestWorkspace::opensMultiWorkbookProject()
+{
+    // Sheet B before sheet A of one workbook: the list's order decides the tabs.
+    open(writeProject({{fixture("catalog.xlsx"), "Luci", "Codice", "Famiglia", ""},
+                       {fixture("catalog.xlsx"), "Arredo", "Codice", "Famiglia", "Immagine"},
+                       {fixture("listino.xlsx"), "Prezzi", "Codice", "", ""}}));
+    QVERIFY(QNMain->TCMain->isVisible());
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QVERIFY(QNMain->mnuSalvaProgetto->isEnabled());
+    QCOMPARE(DBNamesCount, 2);
+
+    const auto &table = QNMain->SlotInfo;
+    QCOMPARE(table[1].Slot, 1);
+    QCOMPARE(table[1].SheetName, QStringLiteral("Luci"));
+    QCOMPARE(table[1].SheetIndex, 2);
+    QCOMPARE(table[1].TabIndex, 1);
+    QCOMPARE(table[2].SheetName, QStringLiteral("Arredo"));
+    QCOMPARE(table[2].SheetIndex, 1);
+    QCOMPARE(table[2].TabIndex, 2);
+    QCOMPARE(table[3].Slot, 2);
+    QCOMPARE(table[3].SheetName, QStringLiteral("Prezzi"));
+    QCOMPARE(table[3].TabIndex, 1);
+    QCOMPARE(table[4].Slot, 0);
+
+    QCOMPARE(QNMain->tcSheets[1]->tabText(1), QStringLiteral("Luci"));
+    QCOMPARE(QNMain->tcSheets[1]->tabText(2), QStringLiteral("Arredo"));
+    QVERIFY(!QNMain->tcSheets[1]->isTabVisible(0));
+    QCOMPARE(QNMain->TCMain->tabText(1), QStringLiteral("listino.xlsx"));
+
+    QCOMPARE(QNMain->SG1->Cells(2, 2), QStringLiteral("Lampada Luna"));
+    QCOMPARE(QNMain->SG1->Cells(3, 2), QStringLiteral("42.25"));
+    QCOMPARE(QNMain->SG[2]->Cells(3, 1), QStringLiteral("49.50"));
+    QCOMPARE(QNMain->SG[2]->Cells(2, 2), QStringLiteral("Sedia Lia & Co"));
+    QCOMPARE(QNMain->SG[3]->Cells(2, 1), QStringLiteral("2026-01-15"));
+    QCOMPARE(QNMain->SG[2]->RowCount(), 5);
+    QCOMPARE(QNMain->SG[2]->ColumnCount(), 5);
+
+    QVERIFY(QNMain->SG1->isVisible());
+    QVERIFY(!QNMain->SG[2]->isVisible());
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+    QCOMPARE(QNMain->General_ActiveDBFile, QStringLiteral("catalog.xlsx"));
+    QCOMPARE(QNMain->General_ActiveDBFileIndex, 1);
+    QCOMPARE(QNMain->General_ActiveUniqueCode, QStringLiteral("Codice"));
+    QCOMPARE(QNMain->General_ActiveUniqueCodeX, 0);
+    QCOMPARE(QNMain->General_ActiveRaggrCode, QStringLiteral("Famiglia"));
+    QCOMPARE(QNMain->General_ActiveRaggrCodeX, 1);
+    QCOMPARE(QNMain->windowTitle(), QStringLiteral("Quindro 1 - test.zuz"));
+}
+
+void TestWorkspace::sheetTabsSwitchGrids()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "Famiglia", ""},
+                       {fixture("catalog.xlsx"), "Luci", "Codice", "", ""},
+                       {fixture("listino.xlsx"), "Prezzi", "Codice", "", ""}}));
+    QNMain->tcSheets[1]->setCurrentIndex(2);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+    QCOMPARE(QNMain->General_ActiveGrid, 2);
+    QVERIFY(QNMain->SG[2]->isVisible());
+    QVERIFY(!QNMain->SG1->isVisible());
+    QCOMPARE(QNMain->General_ActiveRaggrCodeX, -1);
+
+    QNMain->TCMain->setCurrentIndex(1);
+    QCOMPARE(QNMain->General_ActiveDBFileIndex, 2);
+    QCOMPARE(QNMain->General_ActiveDBFile, QStringLiteral("listino.xlsx"));
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Prezzi"));
+    QCOMPARE(QNMain->General_ActiveGrid, 3);
+
+    QNMain->GridActive(1);
+    QCOMPARE(QNMain->General_ActiveDBFileIndex, 1);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    QVERIFY(QNMain->SG1->isVisible());
+}
+
+void TestWorkspace::columnWidthsSurviveClose()
+{
+    const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}});
+    open(project);
+    QNMain->SG1->SetColumnWidths(2, 211);
+    QNMain->Action_ChiudiProgetto(0);
+    QVERIFY(!QNMain->TCMain->isVisible());
+    QVERIFY(!QNMain->mnuSalvaProgetto->isEnabled());
+    QStringList lines;
+    QVERIFY(LineListFile::load(WorkPath + QStringLiteral("catalog.xlsx_Arredo.dim"), lines));
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(2), QStringLiteral("211"));
+    open(project);
+    QCOMPARE(QNMain->SG1->ColumnWidths(2), 211.0);
+}
+
+void TestWorkspace::garbageWidthFileGivesDefaults()
+{
+    QDir().mkpath(WorkPath);
+    QVERIFY(LineListFile::save(WorkPath + QStringLiteral("catalog.xlsx_Arredo.dim"), {"120", "abc"}));
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}));
+    QCOMPARE(QNMain->SG1->ColumnWidths(0), 120.0);
+    QCOMPARE(QNMain->SG1->ColumnWidths(1), 90.0);
+    QCOMPARE(QNMain->SG1->ColumnWidths(4), 90.0);
+}
+
+void TestWorkspace::missingSheetIsReported()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
+                       {fixture("catalog.xlsx"), "Nope ", "Codice", "", ""}}));
+    bool reported = false;
+    for (const auto &m : TestHooks::shownMessages())
+        reported |= m.text == UIText[338] + QStringLiteral(" Nope ") + UIText[339] + QStringLiteral(" ") + fixture("catalog.xlsx");
+    QVERIFY(reported);
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(QNMain->SlotInfo[1].SheetName, QStringLiteral("Arredo"));
+    QCOMPARE(QNMain->SlotInfo[2].Slot, 0);
+}
+
+void TestWorkspace::relinksMissingWorkbook()
+{
+    const QString missing = fixture("moved/catalog.xlsx");
+    TestHooks::queueMessageAnswer(ansOk);  // the InDesign version message
+    TestHooks::queueMessageAnswer(ansYes); // reconnect?
+    TestHooks::queueFileName(fixture("catalog.xlsx"));
+    open(writeProject({{missing, "Arredo", "Codice", "", ""},
+                       {missing, "Luci", "Codice", "", ""},
+                       {fixture("listino.xlsx"), "Prezzi", "Codice", "", ""}}));
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(DBNames[1], fixture("catalog.xlsx"));
+    QCOMPARE(TheProject.DB[1].DB_FileName, fixture("catalog.xlsx"));
+    QCOMPARE(TheProject.DB[2].DB_FileName, fixture("catalog.xlsx"));
+    QCOMPARE(frmProject->SGFileDati->item(1, 5)->text(), fixture("catalog.xlsx"));
+    QCOMPARE(frmProject->SGFileDati->item(1, 1)->text(), QStringLiteral("Luci"));
+    QCOMPARE(QNMain->SG[2]->Cells(0, 1), QStringLiteral("L1"));
+}
+
+void TestWorkspace::cancelledRelinkLeavesWorkspaceHidden()
+{
+    TestHooks::queueMessageAnswer(ansOk);  // the InDesign version message
+    TestHooks::queueMessageAnswer(ansYes); // reconnect?
+    TestHooks::queueFileName(QString());   // the dialog is cancelled
+    open(writeProject({{fixture("listino.xlsx"), "Prezzi", "Codice", "", ""},
+                       {fixture("gone.xlsx"), "Arredo", "Codice", "", ""}}));
+    QVERIFY(!QNMain->TCMain->isVisible());
+    QVERIFY(!QNMain->mnuSalvaProgetto->isEnabled());
+    QCOMPARE(QNMain->SlotInfo[1].SheetName, QStringLiteral("Prezzi")); // loaded before it stays
+}
+
+void TestWorkspace::refusedTitleAbandonsProject()
+{
+    open(writeProject({{fixture("badtitle.xlsx"), "Dati", "Codice", "", ""}}));
+    bool refused = false;
+    for (const auto &m : TestHooks::shownMessages())
+        refused |= m.kind == mkError && m.text.contains(QStringLiteral("_1_")) && m.text.contains(QStringLiteral("Prezzo_1_netto"));
+    QVERIFY(refused);
+    QVERIFY(!QNMain->TCMain->isVisible());
+    QVERIFY(ProjectFileName.isEmpty());
+}
+
+void TestWorkspace::closeWithEdits_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("yes saves") << int(ansYes) << true << true;
+    QTest::newRow("no discards") << int(ansNo) << true << false;
+    QTest::newRow("cancel keeps open") << int(ansCancel) << false << false;
+}
+
+void TestWorkspace::closeWithEdits()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}));
+    QNMain->SetGridEditing(true);
+    QNMain->SG1->SetCells(2, 1, QStringLiteral("Sedia Nora bis"));
+    QNMain->GridCellEditDone(1, 2, 1, QStringLiteral("Sedia Nora"), QStringLiteral("Sedia Nora bis"));
+    QVERIFY(DatabaseModified);
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(answer);
+    QNMain->Action_ChiudiProgetto(0);
+    QCOMPARE(TestHooks::shownMessages().first().kind, int(mkYesNoCancel));
+    QCOMPARE(QNMain->TCMain->isVisible(), !closed);
+    QVERIFY(QFile::exists(WorkPath + QStringLiteral("catalog.xlsx_Arredo.dim"))); // widths come first
+    QCOMPARE(QFile::exists(fixture("catalog.xlsx.old")), saved);
+    wb::Workbook check;
+    QVERIFY(check.open(fixture("catalog.xlsx")));
+    QCOMPARE(check.cellText(2, 3), saved ? QStringLiteral("Sedia Nora bis") : QStringLiteral("Sedia Nora"));
+}
+
+void TestWorkspace::saveWritesOnlyEditedCells()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}));
+    QNMain->SetGridEditing(true);
+    QNMain->SG1->SetCells(0, 2, QStringLiteral("A2-bis"));
+    QNMain->GridCellEditDone(1, 0, 2, QStringLiteral("A2"), QStringLiteral("A2-bis"));
+    QNMain->Action_SalvaDatabase();
+    QVERIFY(!DatabaseModified);
+    wb::Workbook check;
+    QVERIFY(check.open(fixture("catalog.xlsx")));
+    check.setActiveSheet(1);
+    QCOMPARE(check.cellText(3, 1), QStringLiteral("A2-bis"));
+    // An untouched number keeps its format: still shown with two decimals.
+    QCOMPARE(check.cellText(2, 4), QStringLiteral("49.50"));
+    QCOMPARE(check.sheetCount(), 3);
+    wb::Workbook backup;
+    QVERIFY(backup.open(fixture("catalog.xlsx.old")));
+    QCOMPARE(backup.cellText(3, 1), QStringLiteral("A2"));
+}
+
+void TestWorkspace::selectionStrings_data()
+{
+    QTest::addColumn<int>("c1");
+    QTest::addColumn<int>("r1");
+    QTest::addColumn<int>("c2");
+    QTest::addColumn<int>("r2");
+    QTest::addColumn<QString>("selection");
+    QTest::newRow("one cell") << 2 << 4 << 2 << 4 << "c_3 r_5";
+    QTest::newRow("range") << 1 << 1 << 3 << 2 << "ci_2 cf_4 ri_2 rf_3";
+    QTest::newRow("one column several rows") << 2 << 1 << 2 << 3 << "ci_3 cf_3 ri_2 rf_4";
+    QTest::newRow("column by title") << 3 << 0 << 3 << 4 << "ci_4 cf_4 ri_1 rf_5";
+}
+
+void TestWorkspace::selectionStrings()
+{
+    QFETCH(int, c1);
+    QFETCH(int, r1);
+    QFETCH(int, c2);
+    QFETCH(int, r2);
+    QFETCH(QString, selection);
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "Famiglia", ""}}));
+    QNMain->SG1->SetFocusedCell(c1, r1);
+    QNMain->SG1->SelectCells({c1, r1, c2, r2});
+    QCOMPARE(QNMain->EditSelItem->text(), selection);
+    QCOMPARE(QNMain->EditInitCol->text(), QString::number(c1 + 1));
+    QCOMPARE(QNMain->EditEndRow->text(), QString::number(r2 + 1));
+    QCOMPARE(QNMain->cSel[1], selection);
+}
+
+void TestWorkspace::tabSwitchRestoresRememberedCell()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "Famiglia", ""},
+                       {fixture("catalog.xlsx"), "Luci", "Codice", "", ""}}));
+    QNMain->SG1->SelectCell(2, 3);
+    const QString onArredo = QNMain->LabelCoord->text();
+    QVERIFY2(onArredo.contains(QStringLiteral("Tavolo <Rovere>")), qPrintable(onArredo));
+    QVERIFY(QNMain->HTMLGeneralCoord->text().contains(QStringLiteral("<b>A3</b>")));
+    QNMain->tcSheets[1]->setCurrentIndex(2);
+    QNMain->SG[2]->SelectCell(2, 1);
+    QVERIFY(QNMain->LabelCoord->text().contains(QStringLiteral("Lampada Sole")));
+    QNMain->tcSheets[1]->setCurrentIndex(1);
+    QCOMPARE(QNMain->LabelCoord->text(), onArredo);
+    QCOMPARE(QNMain->EditSelItem->text(), QStringLiteral("c_3 r_4"));
+}
+
+void TestWorkspace::editingToggle()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
+                       {fixture("catalog.xlsx"), "Luci", "Codice", "", ""}}));
+    QVERIFY(!QNMain->SG1->EditingEnabled());
+    QNMain->Action_AbilitaGriglia();
+    QVERIFY(QNMain->SG1->EditingEnabled());
+    QVERIFY(QNMain->SG[2]->EditingEnabled());
+    QCOMPARE(UIText[230], UIText[232]);
+    QCOMPARE(QNMain->mnuAbilitaGriglia->text(), UIText[279]);
+    QNMain->Action_AbilitaGriglia();
+    QVERIFY(!QNMain->SG[2]->EditingEnabled());
+    QCOMPARE(UIText[230], UIText[231]);
+    QCOMPARE(QNMain->mnuAbilitaGriglia->text(), UIText[280]);
+}
+
+QTEST_MAIN(TestWorkspace)
+#include "tst_workspace.moc"
