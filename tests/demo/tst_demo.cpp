@@ -76,8 +76,8 @@ private:
     QString m_folder;
     QString m_projectPath;
     QStringList m_lines;
-    QStringList m_keys;                  // in file order
-    QHash<QString, QString> m_values;    // key -> value
+    QStringList m_keys; // in file order
+    QHash<QString, QString> m_values; // key -> value
     QHash<QString, QByteArray> m_hashes; // workbook file name -> SHA-256 (hex)
     QList<ManifestSheet> m_sheets;
 };
@@ -105,7 +105,7 @@ bool TestDemo::readManifest(QString *error)
             if (f.size() < 4)
                 return bad("a columns line names a workbook, a sheet and at least one title");
             index.insert(sheetKey(f.at(1), f.at(2)), m_sheets.size());
-            m_sheets.append({f.at(1), f.at(2), f.mid(3), {}});
+            m_sheets.append({ f.at(1), f.at(2), f.mid(3), {} });
         } else if (f.at(0) == QLatin1String("row")) {
             bool ok = false;
             const int row = f.size() == 7 ? f.at(3).toInt(&ok) : 0;
@@ -114,7 +114,7 @@ bool TestDemo::readManifest(QString *error)
             const auto it = index.constFind(sheetKey(f.at(1), f.at(2)));
             if (it == index.constEnd())
                 return bad("a row of a sheet whose columns line has not come yet");
-            m_sheets[*it].rows.append({row, f.at(4), f.at(5), f.at(6)});
+            m_sheets[*it].rows.append({ row, f.at(4), f.at(5), f.at(6) });
         } else {
             return bad("unknown kind of line");
         }
@@ -173,14 +173,13 @@ void TestDemo::projectFileIsLineListText()
 
 void TestDemo::keysInWriterOrder()
 {
-    QStringList expected{"ZUZ_VERSION",      "PRG_NAME",    "PRG_VERSION",      "PRG_BUILD",
-                         "PRG_DATE",         "PRJ_FILE",    "PRJ_LASTSAVE",     "PRJ_NAME",
-                         "PRJ_DESCRIPTION",  "PRJ_INDD_VERSION", "PRJ_USEIMAGEPATH", "PRJ_IMAGEPATH",
-                         "PRJ_TAG",          "PRJ_METHOD",  "PRJ_DB_COUNT"};
+    QStringList expected { "ZUZ_VERSION", "PRG_NAME", "PRG_VERSION", "PRG_BUILD", "PRG_DATE", "PRJ_FILE",
+        "PRJ_LASTSAVE", "PRJ_NAME", "PRJ_DESCRIPTION", "PRJ_INDD_VERSION", "PRJ_USEIMAGEPATH",
+        "PRJ_IMAGEPATH", "PRJ_TAG", "PRJ_METHOD", "PRJ_DB_COUNT" };
     const int entries = value(QStringLiteral("PRJ_DB_COUNT")).toInt();
     for (int n = 1; n <= entries; ++n) {
-        for (const char *prefix : {"PRJ_DB_FILENAME_", "PRJ_DB_ACTIVESHEET_", "PRJ_DB_MAINFIELD_",
-                                   "PRJ_DB_RAGGFIELD_", "PRJ_DB_IMAGEFIELD_"})
+        for (const char *prefix : { "PRJ_DB_FILENAME_", "PRJ_DB_ACTIVESHEET_", "PRJ_DB_MAINFIELD_",
+                 "PRJ_DB_RAGGFIELD_", "PRJ_DB_IMAGEFIELD_" })
             expected.append(QLatin1String(prefix) + QString::number(n));
     }
     expected.append(QStringLiteral("PRJ_INDDFILE_COUNT"));
@@ -198,10 +197,14 @@ void TestDemo::projectSettings_data()
     const QString folder = QStringLiteral(DEMO_FOLDER);
     QTest::newRow("own path") << "PRJ_FILE" << folder + QStringLiteral("/Demo.zuz");
     QTest::newRow("image folder") << "PRJ_IMAGEPATH" << folder + QStringLiteral("/Immagini");
-    QTest::newRow("image folder in use") << "PRJ_USEIMAGEPATH" << "1";
-    QTest::newRow("tag method") << "PRJ_TAG" << "CR";
-    QTest::newRow("update method") << "PRJ_METHOD" << "TFFA";
-    QTest::newRow("InDesign version") << "PRJ_INDD_VERSION" << "2021";
+    QTest::newRow("image folder in use") << "PRJ_USEIMAGEPATH"
+                                         << "1";
+    QTest::newRow("tag method") << "PRJ_TAG"
+                                << "CR";
+    QTest::newRow("update method") << "PRJ_METHOD"
+                                   << "TFFA";
+    QTest::newRow("InDesign version") << "PRJ_INDD_VERSION"
+                                      << "2021";
 }
 
 void TestDemo::projectSettings()
@@ -223,7 +226,8 @@ void TestDemo::databaseEntries_data()
     const int entries = value(QStringLiteral("PRJ_DB_COUNT")).toInt(&ok);
     QVERIFY2(ok && entries >= 2 && entries <= 32, "PRJ_DB_COUNT is not a count of database entries");
     for (int n = 1; n <= entries; ++n) {
-        const auto field = [&](const char *prefix) { return value(QLatin1String(prefix) + QString::number(n)); };
+        const auto field
+            = [&](const char *prefix) { return value(QLatin1String(prefix) + QString::number(n)); };
         QTest::addRow("entry %d", n) << field("PRJ_DB_FILENAME_") << field("PRJ_DB_ACTIVESHEET_")
                                      << field("PRJ_DB_MAINFIELD_") << field("PRJ_DB_RAGGFIELD_")
                                      << field("PRJ_DB_IMAGEFIELD_");
@@ -247,21 +251,21 @@ void TestDemo::databaseEntries()
     // over by hand in the sources without running the generator is caught here. The
     // installed copy is not compared, since using the demo may save into it.
     QVERIFY2(m_hashes.contains(info.fileName()),
-             qPrintable(QStringLiteral("the manifest does not describe ") + info.fileName()));
+        qPrintable(QStringLiteral("the manifest does not describe ") + info.fileName()));
     QCOMPARE(sha256Of(QStringLiteral(DEMO_SOURCE "/") + info.fileName()), m_hashes.value(info.fileName()));
 
     const ManifestSheet *it = sheetOf(info.fileName(), sheet);
     QVERIFY2(it, qPrintable(info.fileName() + QStringLiteral(" has no sheet ") + sheet));
     QVERIFY2(!it->rows.isEmpty(), qPrintable(sheet + QStringLiteral(" has no rows")));
     QVERIFY2(!uniqueCode.isEmpty(), "no unique-code column");
-    QStringList named{uniqueCode};
+    QStringList named { uniqueCode };
     if (!grouping.isEmpty())
         named.append(grouping);
     if (!images.isEmpty())
         named += images.split(QLatin1Char(','));
     for (const QString &title : std::as_const(named))
-        QVERIFY2(it->titles.contains(title),
-                 qPrintable(sheet + QStringLiteral(" has no column titled ") + title));
+        QVERIFY2(
+            it->titles.contains(title), qPrintable(sheet + QStringLiteral(" has no column titled ") + title));
 }
 
 void TestDemo::picturesExist_data()
@@ -273,7 +277,8 @@ void TestDemo::picturesExist_data()
     for (int n = 1; n <= entries; ++n) {
         if (value(QStringLiteral("PRJ_DB_IMAGEFIELD_") + QString::number(n)).isEmpty())
             continue;
-        const QString workbook = QFileInfo(value(QStringLiteral("PRJ_DB_FILENAME_") + QString::number(n))).fileName();
+        const QString workbook
+            = QFileInfo(value(QStringLiteral("PRJ_DB_FILENAME_") + QString::number(n))).fileName();
         const QString sheet = value(QStringLiteral("PRJ_DB_ACTIVESHEET_") + QString::number(n));
         QTest::newRow(qPrintable(sheet)) << workbook << sheet;
         ++withPictures;
@@ -294,7 +299,8 @@ void TestDemo::picturesExist()
         if (row.picture.isEmpty() || !QFileInfo(pictures.filePath(row.picture)).isFile())
             missing.append(QStringLiteral("row %1 (%2): \"%3\"").arg(row.row).arg(row.code, row.picture));
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("pictures missing: ") + missing.join(QStringLiteral(", "))));
+    QVERIFY2(missing.isEmpty(),
+        qPrintable(QStringLiteral("pictures missing: ") + missing.join(QStringLiteral(", "))));
 }
 
 void TestDemo::codesUniqueInWorkbook_data()
@@ -320,7 +326,8 @@ void TestDemo::codesUniqueInWorkbook()
             if (row.code.trimmed().isEmpty())
                 clashes.append(QStringLiteral("empty code in %1 row %2").arg(s.sheet).arg(row.row));
             else if (seen.contains(row.code))
-                clashes.append(QStringLiteral("%1 in %2 and %3").arg(row.code, seen.value(row.code), s.sheet));
+                clashes.append(
+                    QStringLiteral("%1 in %2 and %3").arg(row.code, seen.value(row.code), s.sheet));
             seen.insert(row.code, s.sheet);
         }
     }
@@ -350,7 +357,7 @@ void TestDemo::groupsContiguous()
         if (row.group == current)
             continue;
         QVERIFY2(!finished.contains(row.group),
-                 qPrintable(QStringLiteral("%1 comes back at row %2").arg(row.group).arg(row.row)));
+            qPrintable(QStringLiteral("%1 comes back at row %2").arg(row.group).arg(row.row)));
         if (!current.isEmpty())
             finished.insert(current);
         current = row.group;
@@ -364,7 +371,8 @@ void TestDemo::demoStaysSmall()
     constexpr qint64 picturesLimit = 2 * 1024 * 1024;
     for (auto it = m_hashes.cbegin(); it != m_hashes.cend(); ++it) {
         const qint64 size = QFileInfo(m_folder + QLatin1Char('/') + it.key()).size();
-        QVERIFY2(size > 0 && size < workbookLimit, qPrintable(it.key() + QStringLiteral(": %1 bytes").arg(size)));
+        QVERIFY2(
+            size > 0 && size < workbookLimit, qPrintable(it.key() + QStringLiteral(": %1 bytes").arg(size)));
     }
     qint64 total = 0;
     const QDir pictures(value(QStringLiteral("PRJ_IMAGEPATH")));
