@@ -27,7 +27,7 @@ constexpr int Columns = 20;
 
 long peakKiB()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -84,7 +84,8 @@ int runOne(const QString &mode)
             for (int c = 0; c < Columns; ++c)
                 chars += cellText(c, r).size();
         prepareMs = ms(timer);
-        std::printf("cells: making the texts alone took %.1f ms (%lld characters)\n", prepareMs, qlonglong(chars));
+        std::printf(
+            "cells: making the texts alone took %.1f ms (%lld characters)\n", prepareMs, qlonglong(chars));
         timer.restart();
         grid.BeginUpdate();
         grid.SetRowCount(0);
@@ -145,13 +146,14 @@ int main(int argc, char **argv)
     if (args.size() > 1)
         return runOne(args.at(1));
 
-    std::printf("sheet grid: %d data rows x %d columns (%d cells)\n", DataRows, Columns, (DataRows + 1) * Columns);
+    std::printf(
+        "sheet grid: %d data rows x %d columns (%d cells)\n", DataRows, Columns, (DataRows + 1) * Columns);
     std::fflush(stdout);
     int status = 0;
-    for (const QString &mode : {QStringLiteral("move"), QStringLiteral("cells")}) {
+    for (const QString &mode : { QStringLiteral("move"), QStringLiteral("cells") }) {
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QApplication::applicationFilePath(), {mode});
+        run.start(QApplication::applicationFilePath(), { mode });
         run.waitForFinished(-1);
         status |= run.exitCode();
     }
