@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHeaderView>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -27,7 +28,7 @@ constexpr int Columns = 20;
 
 long peakKiB()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -84,7 +85,8 @@ int runOne(const QString &mode)
             for (int c = 0; c < Columns; ++c)
                 chars += cellText(c, r).size();
         prepareMs = ms(timer);
-        std::printf("cells: making the texts alone took %.1f ms (%lld characters)\n", prepareMs, qlonglong(chars));
+        std::printf(
+            "cells: making the texts alone took %.1f ms (%lld characters)\n", prepareMs, qlonglong(chars));
         timer.restart();
         grid.BeginUpdate();
         grid.SetRowCount(0);
@@ -126,9 +128,32 @@ int runOne(const QString &mode)
     const bool ok = grid.RowCount() == DataRows + 1 && grid.ColumnCount() == Columns
         && grid.Cells(0, DataRows) == cellText(0, DataRows) && grid.horizontalHeader()->sectionSize(3) == 81;
     const long peak = peakKiB();
-    std::printf("%s prepare_ms=%.1f load_show_ms=%.1f scroll_to_end_ms=%.2f scroll_step_avg_ms=%.2f "
-                "scroll_step_worst_ms=%.2f store_MiB=%.1f peak_MiB=%.1f added_MiB=%.1f check=%s\n",
-        qPrintable(mode), prepareMs, loadMs, endMs, scrollMs, worstMs,
+
+    // The same painting on a sheet that fits a few screens: what a step costs
+    // whatever the size of the sheet.
+    SheetGrid small;
+    small.resize(grid.size());
+    {
+        SheetTexts texts(121, Columns);
+        for (int r = 0; r <= 120; ++r)
+            for (int c = 0; c < Columns; ++c)
+                texts.setText(r, c, cellText(c, r));
+        small.LoadTexts(std::move(texts));
+    }
+    small.show();
+    QApplication::processEvents();
+    timer.restart();
+    for (int i = 0; i < Steps; ++i) {
+        small.verticalScrollBar()->setValue(random.bounded(small.verticalScrollBar()->maximum() + 1));
+        small.viewport()->repaint();
+    }
+    const double smallMs = ms(timer) / Steps;
+
+    std::printf(
+        "%s prepare_ms=%.1f load_show_ms=%.1f scroll_to_end_ms=%.2f scroll_step_avg_ms=%.2f "
+        "scroll_step_worst_ms=%.2f small_sheet_step_ms=%.2f store_MiB=%.1f peak_MiB=%.1f added_MiB=%.1f "
+        "check=%s\n",
+        qPrintable(mode), prepareMs, loadMs, endMs, scrollMs, worstMs, smallMs,
         double(grid.Texts().memoryBytes()) / (1024.0 * 1024.0), double(peak) / 1024.0,
         double(peak - baseKiB) / 1024.0, ok ? "ok" : "WRONG");
     return ok ? 0 : 1;
@@ -145,15 +170,41 @@ int main(int argc, char **argv)
     if (args.size() > 1)
         return runOne(args.at(1));
 
-    std::printf("sheet grid: %d data rows x %d columns (%d cells)\n", DataRows, Columns, (DataRows + 1) * Columns);
+    std::printf(
+        "sheet grid: %d data rows x %d columns (%d cells)\n", DataRows, Columns, (DataRows + 1) * Columns);
     std::fflush(stdout);
     int status = 0;
-    for (const QString &mode : {QStringLiteral("move"), QStringLiteral("cells")}) {
+    QHash<QString, QHash<QString, double>> figures;
+    for (const QString &mode : { QStringLiteral("move"), QStringLiteral("cells") }) {
         QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QApplication::applicationFilePath(), {mode});
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QApplication::applicationFilePath(), { mode });
         run.waitForFinished(-1);
         status |= run.exitCode();
+        const QString out = QString::fromUtf8(run.readAllStandardOutput());
+        std::printf("%s", qPrintable(out));
+        const QStringList lines = out.split(u'\n');
+        for (const QString &line : lines) {
+            if (!line.startsWith(mode + u' '))
+                continue;
+            const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+            for (const QString &field : fields)
+                figures[mode][field.section(u'=', 0, 0)] = field.section(u'=', 1).toDouble();
+        }
     }
+    const auto &move = figures[QStringLiteral("move")];
+    const auto &cells = figures[QStringLiteral("cells")];
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("ratios, this run:\n");
+    std::printf("  move: load and show / making the texts          = %.3f\n",
+        ratio(move.value(QStringLiteral("load_show_ms")), move.value(QStringLiteral("prepare_ms"))));
+    std::printf("  cells: fill and show / move: texts + load + show = %.2f\n",
+        ratio(cells.value(QStringLiteral("load_show_ms")),
+            move.value(QStringLiteral("prepare_ms")) + move.value(QStringLiteral("load_show_ms"))));
+    std::printf("  move: scroll step / same step on a 120-row sheet = %.2f\n",
+        ratio(move.value(QStringLiteral("scroll_step_avg_ms")),
+            move.value(QStringLiteral("small_sheet_step_ms"))));
+    std::printf("  move: peak memory added / text store             = %.2f\n",
+        ratio(move.value(QStringLiteral("added_MiB")), move.value(QStringLiteral("store_MiB"))));
     return status;
 }

@@ -21,16 +21,26 @@ void TestPasswordDialog::layout_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry"); // an empty size: only the position is fixed
-    QTest::newRow("top panel") << "PanelTop" << "PasswordDialog" << QRect(0, 0, 560, 65);
-    QTest::newRow("rectangle") << "Rectangle1" << "PasswordDialog" << QRect(0, 65, 560, 193);
-    QTest::newRow("bottom panel") << "PanelBottom" << "PasswordDialog" << QRect(0, 258, 560, 50);
-    QTest::newRow("title") << "LabelTitle" << "PanelTop" << QRect(24, 24, 0, 0);
-    QTest::newRow("logo") << "ImageLogo" << "PanelTop" << QRect(502, 8, 32, 32);
-    QTest::newRow("prompt") << "Label1" << "Rectangle1" << QRect(16, 64, 0, 0);
-    QTest::newRow("password") << "edPassword" << "Rectangle1" << QRect(16, 83, 521, 21);
-    QTest::newRow("file name") << "lblFileName" << "Rectangle1" << QRect(16, 107, 0, 0);
-    QTest::newRow("ok") << "Button1" << "PanelBottom" << QRect(304, 13, 120, 25);
-    QTest::newRow("cancel") << "Button2" << "PanelBottom" << QRect(432, 13, 120, 25);
+    QTest::newRow("top panel") << "PanelTop"
+                               << "PasswordDialog" << QRect(0, 0, 560, 65);
+    QTest::newRow("rectangle") << "Rectangle1"
+                               << "PasswordDialog" << QRect(0, 65, 560, 193);
+    QTest::newRow("bottom panel") << "PanelBottom"
+                                  << "PasswordDialog" << QRect(0, 258, 560, 50);
+    QTest::newRow("title") << "LabelTitle"
+                           << "PanelTop" << QRect(24, 24, 0, 0);
+    QTest::newRow("logo") << "ImageLogo"
+                          << "PanelTop" << QRect(502, 8, 32, 32);
+    QTest::newRow("prompt") << "Label1"
+                            << "Rectangle1" << QRect(16, 64, 0, 0);
+    QTest::newRow("password") << "edPassword"
+                              << "Rectangle1" << QRect(16, 83, 521, 21);
+    QTest::newRow("file name") << "lblFileName"
+                               << "Rectangle1" << QRect(16, 107, 0, 0);
+    QTest::newRow("ok") << "Button1"
+                        << "PanelBottom" << QRect(304, 13, 120, 25);
+    QTest::newRow("cancel") << "Button2"
+                            << "PanelBottom" << QRect(432, 13, 120, 25);
 }
 
 void TestPasswordDialog::layout()
@@ -113,7 +123,7 @@ void TestPasswordDialog::hookedAnswers()
 {
     QFETCH(bool, accepted);
     QFETCH(QString, typed);
-    TestHooks::queueDialog({accepted, typed});
+    TestHooks::queueDialog({ accepted, typed });
     TPasswordDialog dialog;
     dialog.SetFileName(QStringLiteral("/data/Catalogue.xlsx"));
     const int result = dialog.exec();
@@ -129,10 +139,12 @@ void TestPasswordDialog::keys_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("result");
-    QTest::newRow("Return is OK") << QStringLiteral(" open sesame ") << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Return is OK") << QStringLiteral(" open sesame ") << int(Qt::Key_Return)
+                                  << int(QDialog::Accepted);
     QTest::newRow("Enter is OK") << QStringLiteral("x") << int(Qt::Key_Enter) << int(QDialog::Accepted);
     QTest::newRow("Return with nothing typed") << QString() << int(Qt::Key_Return) << int(QDialog::Accepted);
-    QTest::newRow("Escape is Cancel") << QStringLiteral("abc") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("Escape is Cancel")
+        << QStringLiteral("abc") << int(Qt::Key_Escape) << int(QDialog::Rejected);
 }
 
 void TestPasswordDialog::keys()

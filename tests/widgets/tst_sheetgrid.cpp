@@ -32,7 +32,8 @@ SheetTexts sheet(int rows, int columns)
 std::unique_ptr<SheetGrid> shownGrid(int rows, int columns)
 {
     auto grid = std::make_unique<SheetGrid>();
-    new QAbstractItemModelTester(grid->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest, grid.get());
+    new QAbstractItemModelTester(
+        grid->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest, grid.get());
     grid->resize(640, 400);
     grid->LoadTexts(sheet(rows, columns));
     grid->show();
@@ -103,10 +104,10 @@ void TestSheetGrid::clickSelectsACell()
     auto grid = shownGrid(20, 6);
     QStringList *events = recordEvents(*grid);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(*grid, 2, 4));
-    QCOMPARE(grid->FocusedCell(), (GridCell{2, 4}));
-    QCOMPARE(grid->Selection(), (GridCellRange{2, 4, 2, 4}));
+    QCOMPARE(grid->FocusedCell(), (GridCell { 2, 4 }));
+    QCOMPARE(grid->Selection(), (GridCellRange { 2, 4, 2, 4 }));
     QCOMPARE(grid->Cells(2, 4), QStringLiteral("c2r4"));
-    QCOMPARE(*events, (QStringList{QStringLiteral("select 2,4"), QStringLiteral("selected 2,4")}));
+    QCOMPARE(*events, (QStringList { QStringLiteral("select 2,4"), QStringLiteral("selected 2,4") }));
 }
 
 void TestSheetGrid::shiftClickSelectsARange()
@@ -115,16 +116,16 @@ void TestSheetGrid::shiftClickSelectsARange()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(*grid, 3, 5));
     QStringList *events = recordEvents(*grid);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCenter(*grid, 1, 2));
-    QCOMPARE(grid->Selection(), (GridCellRange{1, 2, 3, 5}));
-    QCOMPARE(grid->FocusedCell(), (GridCell{1, 2}));
-    QCOMPARE(*events, (QStringList{QStringLiteral("select 1,2"), QStringLiteral("selected 1,2")}));
+    QCOMPARE(grid->Selection(), (GridCellRange { 1, 2, 3, 5 }));
+    QCOMPARE(grid->FocusedCell(), (GridCell { 1, 2 }));
+    QCOMPARE(*events, (QStringList { QStringLiteral("select 1,2"), QStringLiteral("selected 1,2") }));
 }
 
 void TestSheetGrid::titleClickSelectsTheColumn()
 {
     auto grid = shownGrid(30, 6);
     QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, titleCenter(*grid, 2));
-    QCOMPARE(grid->Selection(), (GridCellRange{2, 1, 2, 29}));
+    QCOMPARE(grid->Selection(), (GridCellRange { 2, 1, 2, 29 }));
     QCOMPARE(grid->FocusedCell().Col, 2);
 }
 
@@ -133,14 +134,15 @@ void TestSheetGrid::programmaticSelection_data()
     QTest::addColumn<GridCellRange>("asked");
     QTest::addColumn<GridCellRange>("expected");
     QTest::addColumn<int>("viewRows"); // selected rows of the view (grid rows 1 on)
-    QTest::newRow("rectangle") << GridCellRange{1, 2, 3, 5} << GridCellRange{1, 2, 3, 5} << 4;
-    QTest::newRow("bounds reversed") << GridCellRange{3, 5, 1, 2} << GridCellRange{1, 2, 3, 5} << 4;
-    QTest::newRow("with the titles") << GridCellRange{0, 0, 1, 3} << GridCellRange{0, 0, 1, 3} << 3;
-    QTest::newRow("a title alone") << GridCellRange{2, 0, 2, 0} << GridCellRange{2, 0, 2, 0} << 0;
+    QTest::newRow("rectangle") << GridCellRange { 1, 2, 3, 5 } << GridCellRange { 1, 2, 3, 5 } << 4;
+    QTest::newRow("bounds reversed") << GridCellRange { 3, 5, 1, 2 } << GridCellRange { 1, 2, 3, 5 } << 4;
+    QTest::newRow("with the titles") << GridCellRange { 0, 0, 1, 3 } << GridCellRange { 0, 0, 1, 3 } << 3;
+    QTest::newRow("a title alone") << GridCellRange { 2, 0, 2, 0 } << GridCellRange { 2, 0, 2, 0 } << 0;
     QTest::newRow("first 100 rows of a short column")
-        << GridCellRange{4, 1, 4, 100} << GridCellRange{4, 1, 4, 9} << 9;
-    QTest::newRow("past the last column") << GridCellRange{4, 8, 9, 9} << GridCellRange{4, 8, 5, 9} << 2;
-    QTest::newRow("outside the grid") << GridCellRange{7, 1, 8, 2} << GridCellRange{} << 0;
+        << GridCellRange { 4, 1, 4, 100 } << GridCellRange { 4, 1, 4, 9 } << 9;
+    QTest::newRow("past the last column")
+        << GridCellRange { 4, 8, 9, 9 } << GridCellRange { 4, 8, 5, 9 } << 2;
+    QTest::newRow("outside the grid") << GridCellRange { 7, 1, 8, 2 } << GridCellRange {} << 0;
 }
 
 void TestSheetGrid::programmaticSelection()
@@ -175,8 +177,8 @@ void TestSheetGrid::titleSelectionShowsInTheHeader()
     grid->SelectCell(1, 0);
     QVERIFY(grid->TitleSelected(1));
     QVERIFY(!grid->TitleSelected(0));
-    QCOMPARE(grid->FocusedCell(), (GridCell{1, 0}));
-    QCOMPARE(grid->Selection(), (GridCellRange{1, 0, 1, 0}));
+    QCOMPARE(grid->FocusedCell(), (GridCell { 1, 0 }));
+    QCOMPARE(grid->Selection(), (GridCellRange { 1, 0, 1, 0 }));
     QVERIFY(grid->selectionModel()->selectedIndexes().isEmpty());
     // The title alone shows as selected just as when a cell below it is.
     QCOMPARE(header->grab().toImage(), byData);
@@ -188,7 +190,7 @@ void TestSheetGrid::focusedCell()
     QSignalSpy select(grid.get(), &SheetGrid::OnSelectCell);
     QSignalSpy selected(grid.get(), &SheetGrid::OnSelectedCell);
     grid->SetFocusedCell(3, 250);
-    QCOMPARE(grid->FocusedCell(), (GridCell{3, 250}));
+    QCOMPARE(grid->FocusedCell(), (GridCell { 3, 250 }));
     QCOMPARE(grid->currentIndex(), grid->Model()->index(249, 3));
     QVERIFY(grid->viewport()->rect().intersects(grid->visualRect(grid->currentIndex())));
     QCOMPARE(select.count(), 1);
@@ -196,9 +198,9 @@ void TestSheetGrid::focusedCell()
     grid->SetFocusedCell(3, 250);
     QCOMPARE(select.count(), 1);
     grid->SetFocusedCell(50, 9999);
-    QCOMPARE(grid->FocusedCell(), (GridCell{5, 299}));
+    QCOMPARE(grid->FocusedCell(), (GridCell { 5, 299 }));
     grid->SetFocusedCell(2, 0);
-    QCOMPARE(grid->FocusedCell(), (GridCell{2, 0}));
+    QCOMPARE(grid->FocusedCell(), (GridCell { 2, 0 }));
     QVERIFY(!grid->currentIndex().isValid());
 }
 
@@ -268,7 +270,7 @@ void TestSheetGrid::widthsSurviveAnUpdateBracket()
 {
     auto grid = shownGrid(5, 4);
     QSignalSpy sized(grid.get(), &SheetGrid::OnColumnSize);
-    const QList<double> widths{30, 45.5, 120, 4, 200};
+    const QList<double> widths { 30, 45.5, 120, 4, 200 };
     // Filled the way a sheet is loaded: cleared, titles one by one with their
     // widths, then the cells.
     grid->BeginUpdate();
@@ -333,10 +335,10 @@ void TestSheetGrid::cellColors()
     auto grid = shownGrid(10, 4);
     grid->SetColorProvider([](int col, int row) {
         if (col == 1)
-            return CellColors{QColor(255, 0, 0), QColor(0, 0, 0)};
+            return CellColors { QColor(255, 0, 0), QColor(0, 0, 0) };
         if (row == 3)
-            return CellColors{QColor::fromRgba(0x630000FFu), QColor()};
-        return CellColors{};
+            return CellColors { QColor::fromRgba(0x630000FFu), QColor() };
+        return CellColors {};
     });
     grid->SelectCell(0, 8); // keep the selection away from the cells looked at
     const QImage image = grid->viewport()->grab().toImage();
@@ -355,11 +357,11 @@ void TestSheetGrid::cellColors()
 void TestSheetGrid::selectionLayout()
 {
     auto grid = shownGrid(10, 4);
-    grid->SetColorProvider([](int, int) { return CellColors{QColor(255, 0, 0), QColor()}; });
+    grid->SetColorProvider([](int, int) { return CellColors { QColor(255, 0, 0), QColor() }; });
     grid->SetSelectionLayout(QColor(0, 0, 255), QColor(255, 255, 0), true);
-    grid->SelectCells({1, 2, 2, 3});
+    grid->SelectCells({ 1, 2, 2, 3 });
     const QImage image = grid->viewport()->grab().toImage();
-    for (const QPoint &cell : {QPoint(1, 2), QPoint(2, 3)}) {
+    for (const QPoint &cell : { QPoint(1, 2), QPoint(2, 3) }) {
         const QRect rect = grid->visualRect(grid->Model()->cellIndex(cell.x(), cell.y()));
         QCOMPARE(image.pixelColor(rect.right() - 3, rect.center().y()), QColor(0, 0, 255));
         int black = 0;
@@ -429,19 +431,19 @@ void TestSheetGrid::clipboardCopy()
     grid->SetCells(1, 2, QStringLiteral("a\tb"));
     grid->SetCells(2, 2, QStringLiteral("say \"hi\""));
     grid->SetCells(1, 3, QStringLiteral("x\ny"));
-    grid->SelectCells({1, 2, 2, 3});
+    grid->SelectCells({ 1, 2, 2, 3 });
     QApplication::clipboard()->setText(QStringLiteral("before"));
     QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
 
     grid->SetClipboardEnabled(true);
     QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(),
-        QStringLiteral("\"a\tb\"\t\"say \"\"hi\"\"\"\n\"x\ny\"\tc2r3\n"));
+    QCOMPARE(
+        QApplication::clipboard()->text(), QStringLiteral("\"a\tb\"\t\"say \"\"hi\"\"\"\n\"x\ny\"\tc2r3\n"));
 
     // What is copied comes back whole.
     grid->SetEditingEnabled(true);
-    grid->SelectCells({2, 3, 2, 3});
+    grid->SelectCells({ 2, 3, 2, 3 });
     grid->PasteFromClipboard();
     QCOMPARE(grid->Cells(2, 3), QStringLiteral("a\tb"));
     QCOMPARE(grid->Cells(3, 3), QStringLiteral("say \"hi\""));
@@ -455,19 +457,21 @@ void TestSheetGrid::clipboardPaste_data()
     QTest::addColumn<GridCellRange>("target");
     QTest::addColumn<bool>("editing");
     QTest::addColumn<QStringList>("changes"); // "col,row=text"
-    QTest::newRow("editing off") << QStringLiteral("new") << GridCellRange{1, 1, 1, 1} << false << QStringList{};
-    QTest::newRow("one cell") << QStringLiteral("new") << GridCellRange{1, 1, 1, 1} << true
-                              << QStringList{QStringLiteral("1,1=new")};
+    QTest::newRow("editing off") << QStringLiteral("new") << GridCellRange { 1, 1, 1, 1 } << false
+                                 << QStringList {};
+    QTest::newRow("one cell") << QStringLiteral("new") << GridCellRange { 1, 1, 1, 1 } << true
+                              << QStringList { QStringLiteral("1,1=new") };
     QTest::newRow("block clipped at the edge")
-        << QStringLiteral("a\tb\tc\nd\te\tf\ng\th\ti\n") << GridCellRange{1, 2, 1, 2} << true
-        << QStringList{QStringLiteral("1,2=a"), QStringLiteral("2,2=b"), QStringLiteral("1,3=d"),
-               QStringLiteral("2,3=e")};
-    QTest::newRow("quoted, CRLF") << QStringLiteral("\"p\tq\"\t\"r\"\"s\"\r\n") << GridCellRange{0, 1, 2, 2} << true
-                                  << QStringList{QStringLiteral("0,1=p\tq"), QStringLiteral("1,1=r\"s")};
-    QTest::newRow("never into the titles")
-        << QStringLiteral("t\nu") << GridCellRange{0, 0, 0, 1} << true << QStringList{QStringLiteral("0,1=u")};
-    QTest::newRow("unchanged cells not reported") << QStringLiteral("c0r1\tX") << GridCellRange{0, 1, 0, 1} << true
-                                                  << QStringList{QStringLiteral("1,1=X")};
+        << QStringLiteral("a\tb\tc\nd\te\tf\ng\th\ti\n") << GridCellRange { 1, 2, 1, 2 } << true
+        << QStringList { QStringLiteral("1,2=a"), QStringLiteral("2,2=b"), QStringLiteral("1,3=d"),
+               QStringLiteral("2,3=e") };
+    QTest::newRow("quoted, CRLF") << QStringLiteral("\"p\tq\"\t\"r\"\"s\"\r\n")
+                                  << GridCellRange { 0, 1, 2, 2 } << true
+                                  << QStringList { QStringLiteral("0,1=p\tq"), QStringLiteral("1,1=r\"s") };
+    QTest::newRow("never into the titles") << QStringLiteral("t\nu") << GridCellRange { 0, 0, 0, 1 } << true
+                                           << QStringList { QStringLiteral("0,1=u") };
+    QTest::newRow("unchanged cells not reported") << QStringLiteral("c0r1\tX") << GridCellRange { 0, 1, 0, 1 }
+                                                  << true << QStringList { QStringLiteral("1,1=X") };
 }
 
 void TestSheetGrid::clipboardPaste()
@@ -502,12 +506,12 @@ void TestSheetGrid::loadFocusesTheFirstDataCell()
     SheetGrid grid;
     QStringList *events = recordEvents(grid);
     grid.LoadTexts(sheet(6, 3));
-    QCOMPARE(grid.FocusedCell(), (GridCell{0, 1}));
-    QCOMPARE(grid.Selection(), (GridCellRange{0, 1, 0, 1}));
+    QCOMPARE(grid.FocusedCell(), (GridCell { 0, 1 }));
+    QCOMPARE(grid.Selection(), (GridCellRange { 0, 1, 0, 1 }));
     QVERIFY(events->isEmpty());
     grid.LoadTexts(sheet(1, 3)); // titles only
-    QCOMPARE(grid.FocusedCell(), GridCell{});
-    QCOMPARE(grid.Selection(), GridCellRange{});
+    QCOMPARE(grid.FocusedCell(), GridCell {});
+    QCOMPARE(grid.Selection(), GridCellRange {});
     QVERIFY(events->isEmpty());
 }
 
@@ -516,8 +520,8 @@ void TestSheetGrid::emptyGrids()
     auto grid = shownGrid(0, 0);
     QCOMPARE(grid->RowCount(), 0);
     grid->SelectCell(1, 1);
-    QCOMPARE(grid->Selection(), GridCellRange{});
-    QCOMPARE(grid->FocusedCell(), GridCell{});
+    QCOMPARE(grid->Selection(), GridCellRange {});
+    QCOMPARE(grid->FocusedCell(), GridCell {});
     QCOMPARE(grid->Cells(5, 5), QString());
     grid->SetClipboardEnabled(true);
     grid->SetEditingEnabled(true);
@@ -531,7 +535,7 @@ void TestSheetGrid::emptyGrids()
     QCOMPARE(grid->horizontalHeader()->count(), 3);
     QCOMPARE(grid->Model()->rowCount(), 0);
     grid->SelectCell(1, 0);
-    QCOMPARE(grid->Selection(), (GridCellRange{1, 0, 1, 0}));
+    QCOMPARE(grid->Selection(), (GridCellRange { 1, 0, 1, 0 }));
     QVERIFY(grid->TitleSelected(1));
 
     // Cleared the way a grid is emptied: rows, then columns.

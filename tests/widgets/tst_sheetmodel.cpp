@@ -27,8 +27,8 @@ private slots:
     void init()
     {
         model = std::make_unique<SheetModel>();
-        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
-            QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     void cleanup()
@@ -57,14 +57,14 @@ private slots:
         QTest::addColumn<QList<QPoint>>("steps"); // x = rows, y = columns, applied in turn
         QTest::addColumn<int>("modelRows");
         QTest::addColumn<int>("modelColumns");
-        QTest::newRow("empty") << QList<QPoint>{{0, 0}} << 0 << 0;
-        QTest::newRow("titles only") << QList<QPoint>{{1, 4}} << 0 << 4;
-        QTest::newRow("columns without rows") << QList<QPoint>{{0, 4}} << 0 << 0;
-        QTest::newRow("rows then columns") << QList<QPoint>{{5, 0}, {5, 3}} << 4 << 3;
-        QTest::newRow("shrink rows") << QList<QPoint>{{5, 3}, {2, 3}} << 1 << 3;
-        QTest::newRow("shrink columns") << QList<QPoint>{{5, 3}, {5, 1}} << 4 << 1;
-        QTest::newRow("to zero and back") << QList<QPoint>{{5, 3}, {0, 3}, {4, 3}} << 3 << 3;
-        QTest::newRow("clear") << QList<QPoint>{{5, 3}, {0, 3}, {0, 0}} << 0 << 0;
+        QTest::newRow("empty") << QList<QPoint> { { 0, 0 } } << 0 << 0;
+        QTest::newRow("titles only") << QList<QPoint> { { 1, 4 } } << 0 << 4;
+        QTest::newRow("columns without rows") << QList<QPoint> { { 0, 4 } } << 0 << 0;
+        QTest::newRow("rows then columns") << QList<QPoint> { { 5, 0 }, { 5, 3 } } << 4 << 3;
+        QTest::newRow("shrink rows") << QList<QPoint> { { 5, 3 }, { 2, 3 } } << 1 << 3;
+        QTest::newRow("shrink columns") << QList<QPoint> { { 5, 3 }, { 5, 1 } } << 4 << 1;
+        QTest::newRow("to zero and back") << QList<QPoint> { { 5, 3 }, { 0, 3 }, { 4, 3 } } << 3 << 3;
+        QTest::newRow("clear") << QList<QPoint> { { 5, 3 }, { 0, 3 }, { 0, 0 } } << 0 << 0;
     }
 
     void dimensions()
@@ -253,8 +253,8 @@ private slots:
         model->setColorProvider([&asked](int col, int row) {
             asked.append(QPoint(col, row));
             if (col == 1)
-                return CellColors{QColor::fromRgba(0x63112233u), QColor(Qt::red)};
-            return CellColors{};
+                return CellColors { QColor::fromRgba(0x63112233u), QColor(Qt::red) };
+            return CellColors {};
         });
         QCOMPARE(model->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor::fromRgba(0x63112233u));
         QCOMPARE(model->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));

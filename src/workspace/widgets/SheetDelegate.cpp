@@ -5,8 +5,7 @@
 
 SheetDelegate::SheetDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-{
-}
+{ }
 
 void SheetDelegate::setSelectionLayout(const QColor &background, const QColor &text, bool bold)
 {
@@ -31,7 +30,7 @@ void SheetDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIn
     option->state |= QStyle::State_Selected;
     // The dotted border below takes the place of the style's focus frame.
     option->state &= ~QStyle::State_HasFocus;
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    for (const auto group : { QPalette::Active, QPalette::Inactive }) {
         if (m_background.isValid())
             option->palette.setColor(group, QPalette::Highlight, m_background);
         if (m_text.isValid())
@@ -40,7 +39,8 @@ void SheetDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIn
     option->font.setBold(m_bold);
 }
 
-void SheetDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void SheetDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
     if (!isMarked(option, index))

@@ -16,7 +16,8 @@ namespace {
 // its quotes doubled, as spreadsheets do, so that it comes back whole.
 void appendField(QString &out, QStringView text)
 {
-    const bool quote = text.contains(u'\t') || text.contains(u'\n') || text.contains(u'\r') || text.contains(u'"');
+    const bool quote
+        = text.contains(u'\t') || text.contains(u'\n') || text.contains(u'\r') || text.contains(u'"');
     if (!quote) {
         out += text;
         return;
@@ -254,8 +255,8 @@ void SheetGrid::afterReset()
     m_applying = true;
     if (RowCount() > 1 && ColumnCount() > 0) {
         selectionModel()->setCurrentIndex(m_model->cellIndex(0, 1), QItemSelectionModel::ClearAndSelect);
-        m_focus = {0, 1};
-        m_selection = {0, 1, 0, 1};
+        m_focus = { 0, 1 };
+        m_selection = { 0, 1, 0, 1 };
     } else {
         selectionModel()->clear();
         m_focus = {};
@@ -271,7 +272,7 @@ void SheetGrid::syncFromView()
     GridCell focus;
     const QModelIndex current = currentIndex();
     if (current.isValid())
-        focus = {current.column(), SheetModel::gridRow(current)};
+        focus = { current.column(), SheetModel::gridRow(current) };
 
     GridCellRange selection;
     const QItemSelection ranges = selectionModel()->selection();
@@ -281,7 +282,7 @@ void SheetGrid::syncFromView()
         const int top = r.top() + 1;
         const int bottom = r.bottom() + 1;
         if (selection.StartCol < 0) {
-            selection = {r.left(), top, r.right(), bottom};
+            selection = { r.left(), top, r.right(), bottom };
         } else {
             selection.StartCol = std::min(selection.StartCol, r.left());
             selection.StartRow = std::min(selection.StartRow, top);
@@ -290,7 +291,7 @@ void SheetGrid::syncFromView()
         }
     }
     if (selection.StartCol < 0 && focus.Col >= 0)
-        selection = {focus.Col, focus.Row, focus.Col, focus.Row};
+        selection = { focus.Col, focus.Row, focus.Col, focus.Row };
 
     if (focus != m_focus) {
         m_focus = focus;
@@ -307,9 +308,10 @@ GridCellRange SheetGrid::clampRange(const GridCellRange &range) const
 {
     const int lastCol = ColumnCount() - 1;
     const int lastRow = RowCount() - 1;
-    GridCellRange r{std::min(range.StartCol, range.EndCol), std::min(range.StartRow, range.EndRow),
-        std::max(range.StartCol, range.EndCol), std::max(range.StartRow, range.EndRow)};
-    if (lastCol < 0 || lastRow < 0 || r.EndCol < 0 || r.EndRow < 0 || r.StartCol > lastCol || r.StartRow > lastRow)
+    GridCellRange r { std::min(range.StartCol, range.EndCol), std::min(range.StartRow, range.EndRow),
+        std::max(range.StartCol, range.EndCol), std::max(range.StartRow, range.EndRow) };
+    if (lastCol < 0 || lastRow < 0 || r.EndCol < 0 || r.EndRow < 0 || r.StartCol > lastCol
+        || r.StartRow > lastRow)
         return {};
     r.StartCol = std::max(0, r.StartCol);
     r.StartRow = std::max(0, r.StartRow);
@@ -322,7 +324,7 @@ void SheetGrid::SetFocusedCell(int col, int row)
 {
     GridCell focus;
     if (RowCount() > 0 && ColumnCount() > 0)
-        focus = {std::clamp(col, 0, ColumnCount() - 1), std::clamp(row, 0, RowCount() - 1)};
+        focus = { std::clamp(col, 0, ColumnCount() - 1), std::clamp(row, 0, RowCount() - 1) };
     m_applying = true;
     if (focus.Row >= 1) {
         const QModelIndex index = m_model->cellIndex(focus.Col, focus.Row);
@@ -347,7 +349,8 @@ void SheetGrid::SelectCells(const GridCellRange &range)
     const GridCellRange r = clampRange(range);
     QItemSelection selection;
     if (r.EndRow >= 1)
-        selection.select(m_model->cellIndex(r.StartCol, std::max(1, r.StartRow)), m_model->cellIndex(r.EndCol, r.EndRow));
+        selection.select(
+            m_model->cellIndex(r.StartCol, std::max(1, r.StartRow)), m_model->cellIndex(r.EndCol, r.EndRow));
     m_applying = true;
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_applying = false;
@@ -361,7 +364,7 @@ void SheetGrid::SelectCells(const GridCellRange &range)
 void SheetGrid::SelectCell(int col, int row)
 {
     SetFocusedCell(col, row);
-    SelectCells({col, row, col, row});
+    SelectCells({ col, row, col, row });
 }
 
 bool SheetGrid::TitleSelected(int col) const
@@ -373,7 +376,7 @@ void SheetGrid::SetEditingEnabled(bool enabled)
 {
     m_model->setEditable(enabled);
     setEditTriggers(enabled ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                        | QAbstractItemView::AnyKeyPressed
+                | QAbstractItemView::AnyKeyPressed
                             : QAbstractItemView::NoEditTriggers);
 }
 

@@ -4,8 +4,7 @@
 
 SheetModel::SheetModel(QObject *parent)
     : QAbstractTableModel(parent)
-{
-}
+{ }
 
 void SheetModel::resizeStore(int rows, int physicalColumns)
 {
@@ -108,7 +107,7 @@ void SheetModel::setCellText(int col, int row, QStringView text)
     if (row == 0)
         emit headerDataChanged(Qt::Horizontal, col, col);
     else
-        emit dataChanged(cellIndex(col, row), cellIndex(col, row), {Qt::DisplayRole, Qt::EditRole});
+        emit dataChanged(cellIndex(col, row), cellIndex(col, row), { Qt::DisplayRole, Qt::EditRole });
 }
 
 void SheetModel::loadTexts(SheetTexts texts)
@@ -208,7 +207,7 @@ bool SheetModel::setData(const QModelIndex &index, const QVariant &value, int ro
     const QString oldText = cellText(col, row);
     const QString newText = value.toString();
     m_texts.setText(row, col, newText);
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    emit dataChanged(index, index, { Qt::DisplayRole, Qt::EditRole });
     emit cellEdited(col, row, oldText, newText);
     return true;
 }

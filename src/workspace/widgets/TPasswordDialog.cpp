@@ -11,8 +11,7 @@
 
 namespace {
 
-template<typename T>
-std::unique_ptr<T> make(QWidget *parent, const char *name, QRect geometry)
+template <typename T> std::unique_ptr<T> make(QWidget *parent, const char *name, QRect geometry)
 {
     auto widget = std::make_unique<T>(parent);
     widget->setObjectName(QString::fromLatin1(name));
@@ -45,13 +44,16 @@ TPasswordDialog::TPasswordDialog(QWidget *owner)
 
     PanelTop = make<QFrame>(this, "PanelTop", QRect(0, 0, FormWidth, TopHeight));
     PanelTop->setFrameShape(QFrame::StyledPanel);
-    Rectangle1 = make<QFrame>(this, "Rectangle1",
-        QRect(0, TopHeight, FormWidth, FormHeight - TopHeight - BottomHeight));
-    Rectangle1->setStyleSheet(QStringLiteral("#Rectangle1 { background-color: white; border: 1px solid white; }"));
-    PanelBottom = make<QFrame>(this, "PanelBottom", QRect(0, FormHeight - BottomHeight, FormWidth, BottomHeight));
+    Rectangle1 = make<QFrame>(
+        this, "Rectangle1", QRect(0, TopHeight, FormWidth, FormHeight - TopHeight - BottomHeight));
+    Rectangle1->setStyleSheet(
+        QStringLiteral("#Rectangle1 { background-color: white; border: 1px solid white; }"));
+    PanelBottom
+        = make<QFrame>(this, "PanelBottom", QRect(0, FormHeight - BottomHeight, FormWidth, BottomHeight));
     PanelBottom->setFrameShape(QFrame::StyledPanel);
 
-    LabelTitle = makeLabel(PanelTop.get(), "LabelTitle", QPoint(24, 24), QStringLiteral("FILE PROTETTO IN LETTURA"));
+    LabelTitle
+        = makeLabel(PanelTop.get(), "LabelTitle", QPoint(24, 24), QStringLiteral("FILE PROTETTO IN LETTURA"));
     ImageLogo = make<QLabel>(PanelTop.get(), "ImageLogo", QRect(502, 8, 32, 32));
     ImageLogo->setPixmap(QApplication::windowIcon().pixmap(32, 32));
 
