@@ -93,7 +93,8 @@ public:
     void SetSelection();
 
     // The fields of the open project's sheets.
-    void CampiDB(const QString &ActiveDBFile, const QString &ActiveSheet, QString &CU, QString &Ragg, QString &Imgs);
+    void CampiDB(
+        const QString &ActiveDBFile, const QString &ActiveSheet, QString &CU, QString &Ragg, QString &Imgs);
     QString SearchUniqueCode() const;
     QString SearchRaggrCode() const;
 
@@ -267,8 +268,8 @@ private:
     DataFileRows a1;
     QStringList a2;
     bool b1 = false;
-    std::array<bool, 4> b3{};
-    std::array<bool, 3> b4{};
+    std::array<bool, 4> b3 {};
+    std::array<bool, 3> b4 {};
 };
 
 // The index of the last entry of a combo box whose text equals text exactly, -1 when
