@@ -206,6 +206,18 @@ void TfrmProject::buildControls()
     MAKE(this, ImageTuttiFogliFileAttivo);
     MAKE(this, ImageTuttiFogliTuttiFile);
 
+    m_tagControls = { {
+        { 201, rbCoordinateRelative, ImageCoordinateRelative },
+        { 202, rbCoordinateRelativeEtichettaFoglio, ImageCoordinateRelativeEtichettaFoglio },
+        { 203, rbCoordinateAssolute, ImageCoordinateAssolute },
+        { 204, rbCoordinateAssoluteEtichettaFoglio, ImageCoordinateAssoluteEtichettaFoglio },
+    } };
+    m_updateControls = { {
+        { 101, rbFileAttivoFoglioAttivo, ImageFileAttivoFoglioAttivo },
+        { 102, rbTuttiFogliFileAttivo, ImageTuttiFogliFileAttivo },
+        { 103, rbTuttiFogliTuttiFile, ImageTuttiFogliTuttiFile },
+    } };
+
     // Tab 4: InDesign documents.
     MAKE(TCConfig, TIFileIndesign);
     auto *inddLayout = new QGridLayout(TIFileIndesign);
@@ -671,106 +683,64 @@ void TfrmProject::imageFolderChange()
 
 // ---- methods ----
 
+const TfrmProject::MethodControl *TfrmProject::findControl(std::span<const MethodControl> group, int code)
+{
+    for (const MethodControl &c : group) {
+        if (c.code == code)
+            return &c;
+    }
+    return nullptr;
+}
+
+const TfrmProject::MethodControl *TfrmProject::checkedControl(std::span<const MethodControl> group)
+{
+    for (const MethodControl &c : group) {
+        if (c.button->isChecked())
+            return &c;
+    }
+    return nullptr;
+}
+
 QRadioButton *TfrmProject::tagButton(int code) const
 {
-    switch (code) {
-    case 201:
-        return rbCoordinateRelative;
-    case 202:
-        return rbCoordinateRelativeEtichettaFoglio;
-    case 203:
-        return rbCoordinateAssolute;
-    case 204:
-        return rbCoordinateAssoluteEtichettaFoglio;
-    default:
-        return nullptr;
-    }
+    const MethodControl *c = findControl(m_tagControls, code);
+    return c ? c->button : nullptr;
 }
 
 QRadioButton *TfrmProject::methodButton(int code) const
 {
-    switch (code) {
-    case 101:
-        return rbFileAttivoFoglioAttivo;
-    case 102:
-        return rbTuttiFogliFileAttivo;
-    case 103:
-        return rbTuttiFogliTuttiFile;
-    default:
-        return nullptr;
-    }
-}
-
-QLabel *TfrmProject::tagHolder(int code) const
-{
-    switch (code) {
-    case 201:
-        return ImageCoordinateRelative;
-    case 202:
-        return ImageCoordinateRelativeEtichettaFoglio;
-    case 203:
-        return ImageCoordinateAssolute;
-    case 204:
-        return ImageCoordinateAssoluteEtichettaFoglio;
-    default:
-        return nullptr;
-    }
-}
-
-QLabel *TfrmProject::methodHolder(int code) const
-{
-    switch (code) {
-    case 101:
-        return ImageFileAttivoFoglioAttivo;
-    case 102:
-        return ImageTuttiFogliFileAttivo;
-    case 103:
-        return ImageTuttiFogliTuttiFile;
-    default:
-        return nullptr;
-    }
+    const MethodControl *c = findControl(m_updateControls, code);
+    return c ? c->button : nullptr;
 }
 
 void TfrmProject::TAGChange()
 {
-    for (const ProjectMethods::Method &m : ProjectMethods::tagMethods()) {
-        if (tagButton(m.code)->isChecked()) {
-            ImageTAG->setPixmap(tagHolder(m.code)->pixmap());
-            LabelTAG->setText(TAGDescription(m.code));
-            LabelRiepilogo_TAG->setText(tagButton(m.code)->text());
-            return;
-        }
+    if (const MethodControl *c = checkedControl(m_tagControls)) {
+        ImageTAG->setPixmap(c->holder->pixmap());
+        LabelTAG->setText(TAGDescription(c->code));
+        LabelRiepilogo_TAG->setText(c->button->text());
     }
 }
 
 void TfrmProject::MethodChange()
 {
-    for (const ProjectMethods::Method &m : ProjectMethods::updateMethods()) {
-        if (methodButton(m.code)->isChecked()) {
-            ImageMetodo->setPixmap(methodHolder(m.code)->pixmap());
-            LabelMetodo->setText(MethodDescription(m.code));
-            LabelRiepilogo_Metodo->setText(methodButton(m.code)->text());
-            return;
-        }
+    if (const MethodControl *c = checkedControl(m_updateControls)) {
+        ImageMetodo->setPixmap(c->holder->pixmap());
+        LabelMetodo->setText(MethodDescription(c->code));
+        LabelRiepilogo_Metodo->setText(c->button->text());
     }
 }
 
 QString TfrmProject::RitornaTAG() const
 {
-    for (const ProjectMethods::Method &m : ProjectMethods::tagMethods()) {
-        if (tagButton(m.code)->isChecked())
-            return QString::fromLatin1(m.key);
-    }
-    return QString();
+    const MethodControl *c = checkedControl(m_tagControls);
+    return c ? ProjectMethods::tagKey(c->code) : QString();
 }
 
 QString TfrmProject::RitornaMetodo() const
 {
-    for (const ProjectMethods::Method &m : ProjectMethods::updateMethods()) {
-        if (methodButton(m.code)->isChecked())
-            return QString::fromLatin1(m.key);
-    }
-    return QString();
+    const MethodControl *c = checkedControl(m_updateControls);
+    return c ? ProjectMethods::methodKey(c->code) : QString();
 }
 
 void TfrmProject::SelectTAG(const QString &key)
@@ -1046,13 +1016,9 @@ void TfrmProject::btnUscitaClick()
 
 void TfrmProject::btnApplicaClick()
 {
-    for (const ProjectMethods::Method &m : ProjectMethods::updateMethods()) {
-        if (methodButton(m.code)->isChecked()) {
-            if (m_hooks.setLabelMetodo)
-                m_hooks.setLabelMetodo(methodButton(m.code)->text());
-            break;
-        }
-    }
+    const MethodControl *c = checkedControl(m_updateControls);
+    if (c && m_hooks.setLabelMetodo)
+        m_hooks.setLabelMetodo(c->button->text());
     if (m_hooks.menageInDesignFile)
         m_hooks.menageInDesignFile();
     accept();
