@@ -155,16 +155,13 @@ void TfrmProject::buildControls()
     tagLayout->addWidget(MAKE(TIWorkingMethod, LabelWorkingMethod));
     LabelWorkingMethod->setWordWrap(true);
     MAKE(this, TAGMethod);
-    for (QRadioButton **rb : { &rbCoordinateRelative, &rbCoordinateRelativeEtichettaFoglio,
-             &rbCoordinateAssolute, &rbCoordinateAssoluteEtichettaFoglio }) {
-        *rb = new QRadioButton(TIWorkingMethod);
-        TAGMethod->addButton(*rb);
-        tagLayout->addWidget(*rb);
+    for (QRadioButton *rb : { MAKE(TIWorkingMethod, rbCoordinateRelative),
+             MAKE(TIWorkingMethod, rbCoordinateRelativeEtichettaFoglio),
+             MAKE(TIWorkingMethod, rbCoordinateAssolute),
+             MAKE(TIWorkingMethod, rbCoordinateAssoluteEtichettaFoglio) }) {
+        TAGMethod->addButton(rb);
+        tagLayout->addWidget(rb);
     }
-    rbCoordinateRelative->setObjectName(QStringLiteral("rbCoordinateRelative"));
-    rbCoordinateRelativeEtichettaFoglio->setObjectName(QStringLiteral("rbCoordinateRelativeEtichettaFoglio"));
-    rbCoordinateAssolute->setObjectName(QStringLiteral("rbCoordinateAssolute"));
-    rbCoordinateAssoluteEtichettaFoglio->setObjectName(QStringLiteral("rbCoordinateAssoluteEtichettaFoglio"));
     rbCoordinateRelative->setChecked(true);
     auto *tagShow = new QHBoxLayout;
     tagShow->addWidget(MAKE(TIWorkingMethod, ImageTAG));
@@ -181,14 +178,11 @@ void TfrmProject::buildControls()
     methodLayout->addWidget(MAKE(TIUpdateMethod, LabelUpdateMethod));
     LabelUpdateMethod->setWordWrap(true);
     MAKE(this, MI2);
-    for (QRadioButton **rb : { &rbFileAttivoFoglioAttivo, &rbTuttiFogliFileAttivo, &rbTuttiFogliTuttiFile }) {
-        *rb = new QRadioButton(TIUpdateMethod);
-        MI2->addButton(*rb);
-        methodLayout->addWidget(*rb);
+    for (QRadioButton *rb : { MAKE(TIUpdateMethod, rbFileAttivoFoglioAttivo),
+             MAKE(TIUpdateMethod, rbTuttiFogliFileAttivo), MAKE(TIUpdateMethod, rbTuttiFogliTuttiFile) }) {
+        MI2->addButton(rb);
+        methodLayout->addWidget(rb);
     }
-    rbFileAttivoFoglioAttivo->setObjectName(QStringLiteral("rbFileAttivoFoglioAttivo"));
-    rbTuttiFogliFileAttivo->setObjectName(QStringLiteral("rbTuttiFogliFileAttivo"));
-    rbTuttiFogliTuttiFile->setObjectName(QStringLiteral("rbTuttiFogliTuttiFile"));
     rbFileAttivoFoglioAttivo->setChecked(true);
     auto *methodShow = new QHBoxLayout;
     methodShow->addWidget(MAKE(TIUpdateMethod, ImageMetodo));

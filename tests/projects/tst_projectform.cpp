@@ -191,6 +191,10 @@ void TestProjectForm::creationHidesAbsoluteMethodsAndDisablesMainKeys()
     QCOMPARE(form->SGFileDati->columnCount(), 6);
     QCOMPARE(form->SGFileDati->horizontalHeaderItem(0)->text(), UIText[120]);
     QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("EditNomeProgetto")), form->EditNomeProgetto);
+    QCOMPARE(form->findChild<QRadioButton *>(QStringLiteral("rbTuttiFogliTuttiFile")), form->rbTuttiFogliTuttiFile);
+    QCOMPARE(form->findChild<QRadioButton *>(QStringLiteral("rbCoordinateAssoluteEtichettaFoglio")),
+        form->rbCoordinateAssoluteEtichettaFoglio);
+    QCOMPARE(form->findChild<QTableWidget *>(QStringLiteral("SGFileName")), form->SGFileName);
     QCOMPARE(
         form->findChild<ClickLabel *>(QStringLiteral("LabelRiepilogo_Metodo")), form->LabelRiepilogo_Metodo);
 }
