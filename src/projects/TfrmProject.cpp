@@ -34,8 +34,7 @@ namespace {
 
 constexpr int kTabCount = 5;
 
-template <typename W, typename... Args>
-W *make(QWidget *parent, W *&member, const char *name, Args &&...args)
+template <typename W, typename... Args> W *make(QWidget *parent, W *&member, const char *name, Args &&...args)
 {
     member = new W(std::forward<Args>(args)..., parent);
     member->setObjectName(QLatin1String(name));
@@ -121,6 +120,8 @@ void TfrmProject::buildControls()
     SGFileDati->setSelectionMode(QAbstractItemView::SingleSelection);
     SGFileDati->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SGFileDati->verticalHeader()->hide();
+    SGFileDati->setWordWrap(false);
+    SGFileDati->horizontalHeader()->setStretchLastSection(true);
     dbLayout->addWidget(SGFileDati, 1);
     auto *dbKeys = new QVBoxLayout;
     dbKeys->addWidget(MAKE(gbDatabase, btnAggiungiDatabase));
@@ -154,16 +155,13 @@ void TfrmProject::buildControls()
     tagLayout->addWidget(MAKE(TIWorkingMethod, LabelWorkingMethod));
     LabelWorkingMethod->setWordWrap(true);
     MAKE(this, TAGMethod);
-    for (QRadioButton **rb : {&rbCoordinateRelative, &rbCoordinateRelativeEtichettaFoglio, &rbCoordinateAssolute,
-                              &rbCoordinateAssoluteEtichettaFoglio}) {
-        *rb = new QRadioButton(TIWorkingMethod);
-        TAGMethod->addButton(*rb);
-        tagLayout->addWidget(*rb);
+    for (QRadioButton *rb : { MAKE(TIWorkingMethod, rbCoordinateRelative),
+             MAKE(TIWorkingMethod, rbCoordinateRelativeEtichettaFoglio),
+             MAKE(TIWorkingMethod, rbCoordinateAssolute),
+             MAKE(TIWorkingMethod, rbCoordinateAssoluteEtichettaFoglio) }) {
+        TAGMethod->addButton(rb);
+        tagLayout->addWidget(rb);
     }
-    rbCoordinateRelative->setObjectName(QStringLiteral("rbCoordinateRelative"));
-    rbCoordinateRelativeEtichettaFoglio->setObjectName(QStringLiteral("rbCoordinateRelativeEtichettaFoglio"));
-    rbCoordinateAssolute->setObjectName(QStringLiteral("rbCoordinateAssolute"));
-    rbCoordinateAssoluteEtichettaFoglio->setObjectName(QStringLiteral("rbCoordinateAssoluteEtichettaFoglio"));
     rbCoordinateRelative->setChecked(true);
     auto *tagShow = new QHBoxLayout;
     tagShow->addWidget(MAKE(TIWorkingMethod, ImageTAG));
@@ -180,14 +178,11 @@ void TfrmProject::buildControls()
     methodLayout->addWidget(MAKE(TIUpdateMethod, LabelUpdateMethod));
     LabelUpdateMethod->setWordWrap(true);
     MAKE(this, MI2);
-    for (QRadioButton **rb : {&rbFileAttivoFoglioAttivo, &rbTuttiFogliFileAttivo, &rbTuttiFogliTuttiFile}) {
-        *rb = new QRadioButton(TIUpdateMethod);
-        MI2->addButton(*rb);
-        methodLayout->addWidget(*rb);
+    for (QRadioButton *rb : { MAKE(TIUpdateMethod, rbFileAttivoFoglioAttivo),
+             MAKE(TIUpdateMethod, rbTuttiFogliFileAttivo), MAKE(TIUpdateMethod, rbTuttiFogliTuttiFile) }) {
+        MI2->addButton(rb);
+        methodLayout->addWidget(rb);
     }
-    rbFileAttivoFoglioAttivo->setObjectName(QStringLiteral("rbFileAttivoFoglioAttivo"));
-    rbTuttiFogliFileAttivo->setObjectName(QStringLiteral("rbTuttiFogliFileAttivo"));
-    rbTuttiFogliTuttiFile->setObjectName(QStringLiteral("rbTuttiFogliTuttiFile"));
     rbFileAttivoFoglioAttivo->setChecked(true);
     auto *methodShow = new QHBoxLayout;
     methodShow->addWidget(MAKE(TIUpdateMethod, ImageMetodo));
@@ -204,6 +199,18 @@ void TfrmProject::buildControls()
     MAKE(this, ImageFileAttivoFoglioAttivo);
     MAKE(this, ImageTuttiFogliFileAttivo);
     MAKE(this, ImageTuttiFogliTuttiFile);
+
+    m_tagControls = { {
+        { 201, rbCoordinateRelative, ImageCoordinateRelative },
+        { 202, rbCoordinateRelativeEtichettaFoglio, ImageCoordinateRelativeEtichettaFoglio },
+        { 203, rbCoordinateAssolute, ImageCoordinateAssolute },
+        { 204, rbCoordinateAssoluteEtichettaFoglio, ImageCoordinateAssoluteEtichettaFoglio },
+    } };
+    m_updateControls = { {
+        { 101, rbFileAttivoFoglioAttivo, ImageFileAttivoFoglioAttivo },
+        { 102, rbTuttiFogliFileAttivo, ImageTuttiFogliFileAttivo },
+        { 103, rbTuttiFogliTuttiFile, ImageTuttiFogliTuttiFile },
+    } };
 
     // Tab 4: InDesign documents.
     MAKE(TCConfig, TIFileIndesign);
@@ -230,28 +237,28 @@ void TfrmProject::buildControls()
     // Tab 5: summary.
     MAKE(TCConfig, tiImpostazioniProgetto);
     auto *sumLayout = new QGridLayout(tiImpostazioniProgetto);
-    const std::array<std::pair<QLabel **, const char *>, 8> captions{{
-        {&Label_ProjectName, "Label_ProjectName"},
-        {&Label_InDesignVersion, "Label_InDesignVersion"},
-        {&Label_Description, "Label_Description"},
-        {&Label_SheetNumber, "Label_SheetNumber"},
-        {&Label_ImageFolder, "Label_ImageFolder"},
-        {&Label_Tag, "Label_Tag"},
-        {&Label_Method, "Label_Method"},
-        {&Label_InDesignFileNumber, "Label_InDesignFileNumber"},
-    }};
-    const std::array<std::pair<ClickLabel **, const char *>, 8> values{{
-        {&LabelRiepilogo_NomeProgetto, "LabelRiepilogo_NomeProgetto"},
-        {&LabelRiepilogo_VersioneInDesign, "LabelRiepilogo_VersioneInDesign"},
-        {&LabelRiepilogo_Descrizione, "LabelRiepilogo_Descrizione"},
-        {&LabelRiepilogo_NrFogliUtilizzati, "LabelRiepilogo_NrFogliUtilizzati"},
-        {&LabelRiepilogo_CartellaImmagini, "LabelRiepilogo_CartellaImmagini"},
-        {&LabelRiepilogo_TAG, "LabelRiepilogo_TAG"},
-        {&LabelRiepilogo_Metodo, "LabelRiepilogo_Metodo"},
-        {&LabelRiepilogo_NrFileInDesign, "LabelRiepilogo_NrFileInDesign"},
-    }};
+    const std::array<std::pair<QLabel **, const char *>, 8> captions { {
+        { &Label_ProjectName, "Label_ProjectName" },
+        { &Label_InDesignVersion, "Label_InDesignVersion" },
+        { &Label_Description, "Label_Description" },
+        { &Label_SheetNumber, "Label_SheetNumber" },
+        { &Label_ImageFolder, "Label_ImageFolder" },
+        { &Label_Tag, "Label_Tag" },
+        { &Label_Method, "Label_Method" },
+        { &Label_InDesignFileNumber, "Label_InDesignFileNumber" },
+    } };
+    const std::array<std::pair<ClickLabel **, const char *>, 8> values { {
+        { &LabelRiepilogo_NomeProgetto, "LabelRiepilogo_NomeProgetto" },
+        { &LabelRiepilogo_VersioneInDesign, "LabelRiepilogo_VersioneInDesign" },
+        { &LabelRiepilogo_Descrizione, "LabelRiepilogo_Descrizione" },
+        { &LabelRiepilogo_NrFogliUtilizzati, "LabelRiepilogo_NrFogliUtilizzati" },
+        { &LabelRiepilogo_CartellaImmagini, "LabelRiepilogo_CartellaImmagini" },
+        { &LabelRiepilogo_TAG, "LabelRiepilogo_TAG" },
+        { &LabelRiepilogo_Metodo, "LabelRiepilogo_Metodo" },
+        { &LabelRiepilogo_NrFileInDesign, "LabelRiepilogo_NrFileInDesign" },
+    } };
     // The tab each summary value is set on.
-    const std::array<int, 8> valueTabs{0, 0, 0, 0, 0, 1, 2, 3};
+    const std::array<int, 8> valueTabs { 0, 0, 0, 0, 0, 1, 2, 3 };
     for (size_t i = 0; i < captions.size(); ++i) {
         *captions[i].first = new QLabel(tiImpostazioniProgetto);
         (*captions[i].first)->setObjectName(QLatin1String(captions[i].second));
@@ -263,14 +270,16 @@ void TfrmProject::buildControls()
         connect(*values[i].first, &ClickLabel::clicked, this, [this, tab] { showTab(tab); });
     }
     sumLayout->setColumnStretch(1, 1);
-    sumLayout->addWidget(MAKE(tiImpostazioniProgetto, btnWizardCrea), int(captions.size()), 1, Qt::AlignRight);
+    sumLayout->addWidget(
+        MAKE(tiImpostazioniProgetto, btnWizardCrea), int(captions.size()), 1, Qt::AlignRight);
     sumLayout->setRowStretch(int(captions.size()) + 1, 1);
     TCConfig->addTab(tiImpostazioniProgetto, QString());
 
     // Below the tabs. Back and Next stand where Save and Cancel stand in the other
     // modes, Apply where Save stands; never are both of a pair shown.
     auto *keys = new QHBoxLayout;
-    keys->addWidget(MAKE(this, LabelWizPhase), 1);
+    keys->addWidget(MAKE(this, LabelWizPhase));
+    keys->addStretch(1);
     keys->addWidget(MAKE(this, btnWizLeft));
     keys->addWidget(MAKE(this, btnApplica));
     keys->addWidget(MAKE(this, btnSalva));
@@ -295,10 +304,10 @@ void TfrmProject::buildControls()
     connect(cbImpaginatore, &QComboBox::currentIndexChanged, this, &TfrmProject::cbImpaginatoreChange);
     connect(cbUsaCartellaImmagini, &QCheckBox::toggled, this, &TfrmProject::imageFolderChange);
     connect(EditImagePath, &QLineEdit::textChanged, this, &TfrmProject::imageFolderChange);
-    for (QRadioButton *rb : {rbCoordinateRelative, rbCoordinateRelativeEtichettaFoglio, rbCoordinateAssolute,
-                             rbCoordinateAssoluteEtichettaFoglio})
+    for (QRadioButton *rb : { rbCoordinateRelative, rbCoordinateRelativeEtichettaFoglio, rbCoordinateAssolute,
+             rbCoordinateAssoluteEtichettaFoglio })
         connect(rb, &QRadioButton::toggled, this, &TfrmProject::TAGChange);
-    for (QRadioButton *rb : {rbFileAttivoFoglioAttivo, rbTuttiFogliFileAttivo, rbTuttiFogliTuttiFile})
+    for (QRadioButton *rb : { rbFileAttivoFoglioAttivo, rbTuttiFogliFileAttivo, rbTuttiFogliTuttiFile })
         connect(rb, &QRadioButton::toggled, this, &TfrmProject::MethodChange);
 }
 
@@ -313,9 +322,9 @@ void TfrmProject::FormCreate()
     IsPossibleRefresh = true;
     LabelLoading->hide();
     EditMissingFileDati->hide();
-    for (QLabel *holder : {ImageCoordinateRelative, ImageCoordinateRelativeEtichettaFoglio, ImageCoordinateAssolute,
-                           ImageCoordinateAssoluteEtichettaFoglio, ImageFileAttivoFoglioAttivo,
-                           ImageTuttiFogliFileAttivo, ImageTuttiFogliTuttiFile})
+    for (QLabel *holder : { ImageCoordinateRelative, ImageCoordinateRelativeEtichettaFoglio,
+             ImageCoordinateAssolute, ImageCoordinateAssoluteEtichettaFoglio, ImageFileAttivoFoglioAttivo,
+             ImageTuttiFogliFileAttivo, ImageTuttiFogliTuttiFile })
         holder->hide();
     ImageMetodo->setPixmap(ImageFileAttivoFoglioAttivo->pixmap());
     ImageTAG->setPixmap(ImageCoordinateRelative->pixmap());
@@ -338,7 +347,8 @@ void TfrmProject::ApplyInterfaceLanguage()
     LabelLoading->setText(UIText[119]);
     LabelFile->setText(UIText[245]);
     LabelFoglio->setText(UIText[246]);
-    SGFileDati->setHorizontalHeaderLabels({UIText[120], UIText[121], UIText[122], UIText[123], UIText[124], UIText[125]});
+    SGFileDati->setHorizontalHeaderLabels(
+        { UIText[120], UIText[121], UIText[122], UIText[123], UIText[124], UIText[125] });
     cbUsaCartellaImmagini->setText(UIText[126]);
     gbCartellaImmagini->setTitle(UIText[302]);
     gbDatabase->setTitle(UIText[190]);
@@ -363,7 +373,7 @@ void TfrmProject::ApplyInterfaceLanguage()
     for (const ProjectMethods::Method &m : ProjectMethods::updateMethods())
         methodButton(m.code)->setText(UIText[m.captionSlot]);
     LabelFileInDesign->setText(UIText[136]);
-    SGFileName->setHorizontalHeaderLabels({UIText[120], QString()});
+    SGFileName->setHorizontalHeaderLabels({ UIText[120], QString() });
     btnSfogliaInDesign->setText(UIText[28]);
     btnUp1->setText(UIText[16]);
     btnDown1->setText(UIText[17]);
@@ -394,7 +404,7 @@ void TfrmProject::Wizard()
         TCConfig->setTabEnabled(t, false);
     TCConfig->setTabEnabled(0, true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowCloseButtonHint);
     btnSalva->hide();
     btnUscita->hide();
     btnWizLeft->show();
@@ -404,13 +414,13 @@ void TfrmProject::Wizard()
     btnWizRight->setEnabled(true);
     btnWizardCrea->show();
     btnApplica->hide();
-    for (QRadioButton *rb : {rbCoordinateRelative, rbCoordinateRelativeEtichettaFoglio, rbCoordinateAssolute,
-                             rbCoordinateAssoluteEtichettaFoglio})
+    for (QRadioButton *rb : { rbCoordinateRelative, rbCoordinateRelativeEtichettaFoglio, rbCoordinateAssolute,
+             rbCoordinateAssoluteEtichettaFoglio })
         rb->setEnabled(true);
     rbCoordinateRelative->setChecked(true);
     rbFileAttivoFoglioAttivo->setChecked(true);
-    LabelWizPhase->setText(UIText[297] + QLatin1Char(' ') + QString::number(TCConfig->count()) + QStringLiteral(" - ")
-                           + UIText[298] + QLatin1Char(' ') + TCConfig->tabText(0));
+    LabelWizPhase->setText(UIText[297] + QLatin1Char(' ') + QString::number(TCConfig->count())
+        + QStringLiteral(" - ") + UIText[298] + QLatin1Char(' ') + TCConfig->tabText(0));
 }
 
 void TfrmProject::Normal()
@@ -429,8 +439,8 @@ void TfrmProject::Normal()
     LabelWizPhase->hide();
     btnWizardCrea->hide();
     btnApplica->hide();
-    for (QRadioButton *rb : {rbCoordinateRelative, rbCoordinateRelativeEtichettaFoglio, rbCoordinateAssolute,
-                             rbCoordinateAssoluteEtichettaFoglio})
+    for (QRadioButton *rb : { rbCoordinateRelative, rbCoordinateRelativeEtichettaFoglio, rbCoordinateAssolute,
+             rbCoordinateAssoluteEtichettaFoglio })
         rb->setEnabled(false);
 }
 
@@ -448,7 +458,7 @@ void TfrmProject::SetMethod()
         }
     }
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowCloseButtonHint);
     btnSalva->hide();
     btnUscita->show();
     btnWizLeft->hide();
@@ -457,7 +467,7 @@ void TfrmProject::SetMethod()
     btnWizRight->setEnabled(false);
     LabelWizPhase->hide();
     LabelWizPhase->clear();
-    for (int t : {0, 1, 3, 4})
+    for (int t : { 0, 1, 3, 4 })
         TCConfig->setTabEnabled(t, false);
     btnWizardCrea->hide();
     btnApplica->show();
@@ -492,10 +502,10 @@ void TfrmProject::FormShow()
     i2 = int(a1.size());
     b1 = cbUsaCartellaImmagini->isChecked();
     d3 = EditImagePath->text();
-    b3 = {rbCoordinateRelative->isChecked(), rbCoordinateRelativeEtichettaFoglio->isChecked(),
-          rbCoordinateAssolute->isChecked(), rbCoordinateAssoluteEtichettaFoglio->isChecked()};
-    b4 = {rbFileAttivoFoglioAttivo->isChecked(), rbTuttiFogliFileAttivo->isChecked(),
-          rbTuttiFogliTuttiFile->isChecked()};
+    b3 = { rbCoordinateRelative->isChecked(), rbCoordinateRelativeEtichettaFoglio->isChecked(),
+        rbCoordinateAssolute->isChecked(), rbCoordinateAssoluteEtichettaFoglio->isChecked() };
+    b4 = { rbFileAttivoFoglioAttivo->isChecked(), rbTuttiFogliFileAttivo->isChecked(),
+        rbTuttiFogliTuttiFile->isChecked() };
     a2 = inddFileRows();
     i3 = int(a2.size());
 
@@ -506,9 +516,9 @@ void TfrmProject::FormShow()
 void TfrmProject::setDataFileKeysEnabled()
 {
     const int rows = SGFileDati->rowCount();
-    for (QPushButton *key : {btnSalva, btnElimina, btnModifica})
+    for (QPushButton *key : { btnSalva, btnElimina, btnModifica })
         key->setEnabled(rows >= 1);
-    for (QPushButton *key : {btnUp, btnDown, btnUpSheet, btnDownSheet})
+    for (QPushButton *key : { btnUp, btnDown, btnUpSheet, btnDownSheet })
         key->setEnabled(rows >= 2);
 }
 
@@ -617,7 +627,7 @@ void TfrmProject::SetWizPhase()
         + QStringLiteral(" - ");
     if (t >= 0 && t <= 3)
         LabelWizPhase->setText(UIText[328] + QLatin1Char(' ') + QString::number(t + 1) + of + UIText[330]
-                               + QLatin1Char(' ') + TCConfig->tabText(t));
+            + QLatin1Char(' ') + TCConfig->tabText(t));
     else if (t == 4)
         LabelWizPhase->setText(UIText[328] + QStringLiteral(" 5") + of + TCConfig->tabText(4));
     else
@@ -630,9 +640,10 @@ void TfrmProject::SetRiepilogo()
     LabelRiepilogo_VersioneInDesign->setText(cbImpaginatore->currentText());
     LabelRiepilogo_Descrizione->setText(EditDescrizione->text());
     LabelRiepilogo_NrFogliUtilizzati->setText(QString::number(SGFileDati->rowCount()));
-    LabelRiepilogo_CartellaImmagini->setText(cbUsaCartellaImmagini->isChecked() ? EditImagePath->text() : UIText[324]);
-    LabelRiepilogo_NrFileInDesign->setText(SGFileName->rowCount() > 0 ? QString::number(SGFileName->rowCount())
-                                                                      : QStringLiteral("-"));
+    LabelRiepilogo_CartellaImmagini->setText(
+        cbUsaCartellaImmagini->isChecked() ? EditImagePath->text() : UIText[324]);
+    LabelRiepilogo_NrFileInDesign->setText(
+        SGFileName->rowCount() > 0 ? QString::number(SGFileName->rowCount()) : QStringLiteral("-"));
     TAGChange();
     MethodChange();
 }
@@ -666,88 +677,64 @@ void TfrmProject::imageFolderChange()
 
 // ---- methods ----
 
+const TfrmProject::MethodControl *TfrmProject::findControl(std::span<const MethodControl> group, int code)
+{
+    for (const MethodControl &c : group) {
+        if (c.code == code)
+            return &c;
+    }
+    return nullptr;
+}
+
+const TfrmProject::MethodControl *TfrmProject::checkedControl(std::span<const MethodControl> group)
+{
+    for (const MethodControl &c : group) {
+        if (c.button->isChecked())
+            return &c;
+    }
+    return nullptr;
+}
+
 QRadioButton *TfrmProject::tagButton(int code) const
 {
-    switch (code) {
-    case 201: return rbCoordinateRelative;
-    case 202: return rbCoordinateRelativeEtichettaFoglio;
-    case 203: return rbCoordinateAssolute;
-    case 204: return rbCoordinateAssoluteEtichettaFoglio;
-    default: return nullptr;
-    }
+    const MethodControl *c = findControl(m_tagControls, code);
+    return c ? c->button : nullptr;
 }
 
 QRadioButton *TfrmProject::methodButton(int code) const
 {
-    switch (code) {
-    case 101: return rbFileAttivoFoglioAttivo;
-    case 102: return rbTuttiFogliFileAttivo;
-    case 103: return rbTuttiFogliTuttiFile;
-    default: return nullptr;
-    }
-}
-
-QLabel *TfrmProject::tagHolder(int code) const
-{
-    switch (code) {
-    case 201: return ImageCoordinateRelative;
-    case 202: return ImageCoordinateRelativeEtichettaFoglio;
-    case 203: return ImageCoordinateAssolute;
-    case 204: return ImageCoordinateAssoluteEtichettaFoglio;
-    default: return nullptr;
-    }
-}
-
-QLabel *TfrmProject::methodHolder(int code) const
-{
-    switch (code) {
-    case 101: return ImageFileAttivoFoglioAttivo;
-    case 102: return ImageTuttiFogliFileAttivo;
-    case 103: return ImageTuttiFogliTuttiFile;
-    default: return nullptr;
-    }
+    const MethodControl *c = findControl(m_updateControls, code);
+    return c ? c->button : nullptr;
 }
 
 void TfrmProject::TAGChange()
 {
-    for (const ProjectMethods::Method &m : ProjectMethods::tagMethods()) {
-        if (tagButton(m.code)->isChecked()) {
-            ImageTAG->setPixmap(tagHolder(m.code)->pixmap());
-            LabelTAG->setText(TAGDescription(m.code));
-            LabelRiepilogo_TAG->setText(tagButton(m.code)->text());
-            return;
-        }
+    if (const MethodControl *c = checkedControl(m_tagControls)) {
+        ImageTAG->setPixmap(c->holder->pixmap());
+        LabelTAG->setText(TAGDescription(c->code));
+        LabelRiepilogo_TAG->setText(c->button->text());
     }
 }
 
 void TfrmProject::MethodChange()
 {
-    for (const ProjectMethods::Method &m : ProjectMethods::updateMethods()) {
-        if (methodButton(m.code)->isChecked()) {
-            ImageMetodo->setPixmap(methodHolder(m.code)->pixmap());
-            LabelMetodo->setText(MethodDescription(m.code));
-            LabelRiepilogo_Metodo->setText(methodButton(m.code)->text());
-            return;
-        }
+    if (const MethodControl *c = checkedControl(m_updateControls)) {
+        ImageMetodo->setPixmap(c->holder->pixmap());
+        LabelMetodo->setText(MethodDescription(c->code));
+        LabelRiepilogo_Metodo->setText(c->button->text());
     }
 }
 
 QString TfrmProject::RitornaTAG() const
 {
-    for (const ProjectMethods::Method &m : ProjectMethods::tagMethods()) {
-        if (tagButton(m.code)->isChecked())
-            return QString::fromLatin1(m.key);
-    }
-    return QString();
+    const MethodControl *c = checkedControl(m_tagControls);
+    return c ? ProjectMethods::tagKey(c->code) : QString();
 }
 
 QString TfrmProject::RitornaMetodo() const
 {
-    for (const ProjectMethods::Method &m : ProjectMethods::updateMethods()) {
-        if (methodButton(m.code)->isChecked())
-            return QString::fromLatin1(m.key);
-    }
-    return QString();
+    const MethodControl *c = checkedControl(m_updateControls);
+    return c ? ProjectMethods::methodKey(c->code) : QString();
 }
 
 void TfrmProject::SelectTAG(const QString &key)
@@ -798,8 +785,8 @@ void TfrmProject::SetSelection()
 
 // ---- the project's sheets ----
 
-void TfrmProject::CampiDB(const QString &ActiveDBFile, const QString &ActiveSheet, QString &CU, QString &Ragg,
-                          QString &Imgs)
+void TfrmProject::CampiDB(
+    const QString &ActiveDBFile, const QString &ActiveSheet, QString &CU, QString &Ragg, QString &Imgs)
 {
     const QString dash = QStringLiteral("-");
     if (m_hooks.setDebugEdits)
@@ -811,14 +798,16 @@ void TfrmProject::CampiDB(const QString &ActiveDBFile, const QString &ActiveShee
 
 QString TfrmProject::SearchUniqueCode() const
 {
-    return ProjectRoutines::SearchField(dataFileRows(), m_hooks.activeDBFile ? m_hooks.activeDBFile() : QString(),
-                                        m_hooks.activeSheet ? m_hooks.activeSheet() : QString(), dfcMainField);
+    return ProjectRoutines::SearchField(dataFileRows(),
+        m_hooks.activeDBFile ? m_hooks.activeDBFile() : QString(),
+        m_hooks.activeSheet ? m_hooks.activeSheet() : QString(), dfcMainField);
 }
 
 QString TfrmProject::SearchRaggrCode() const
 {
-    return ProjectRoutines::SearchField(dataFileRows(), m_hooks.activeDBFile ? m_hooks.activeDBFile() : QString(),
-                                        m_hooks.activeSheet ? m_hooks.activeSheet() : QString(), dfcRaggField);
+    return ProjectRoutines::SearchField(dataFileRows(),
+        m_hooks.activeDBFile ? m_hooks.activeDBFile() : QString(),
+        m_hooks.activeSheet ? m_hooks.activeSheet() : QString(), dfcRaggField);
 }
 
 DataFileRows TfrmProject::dataFileRows() const
@@ -894,9 +883,10 @@ bool TfrmProject::SProject(const QString &NP, bool Verbose)
         return false;
     }
     if (Verbose)
-        QNMessage(UIText[255], UIText[381] + htmlName(QFileInfo(NP).fileName()) + UIText[382], mkInfo, mfCancel);
+        QNMessage(
+            UIText[255], UIText[381] + htmlName(QFileInfo(NP).fileName()) + UIText[382], mkInfo, mfCancel);
     setWindowTitle(PrgTitle + QStringLiteral(" - ") + UIText[315] + QStringLiteral(": ")
-                   + QFileInfo(ProjectFileName).fileName());
+        + QFileInfo(ProjectFileName).fileName());
     return true;
 }
 
@@ -949,7 +939,7 @@ void TfrmProject::ClearData()
     btnModifica->setEnabled(false);
     EditImagePath->clear();
     cbUsaCartellaImmagini->setChecked(false);
-    for (QPushButton *key : {btnUp, btnDown, btnUpSheet, btnDownSheet})
+    for (QPushButton *key : { btnUp, btnDown, btnUpSheet, btnDownSheet })
         key->setEnabled(false);
     rbCoordinateRelative->setChecked(true);
     TAGChange();
@@ -1005,10 +995,11 @@ void TfrmProject::btnUscitaClick()
         cbUsaCartellaImmagini->setChecked(b1);
         EditImagePath->setText(d3);
         setCheckedStates(TAGMethod,
-                         {rbCoordinateRelative, rbCoordinateRelativeEtichettaFoglio, rbCoordinateAssolute,
-                          rbCoordinateAssoluteEtichettaFoglio},
-                         b3.data());
-        setCheckedStates(MI2, {rbFileAttivoFoglioAttivo, rbTuttiFogliFileAttivo, rbTuttiFogliTuttiFile}, b4.data());
+            { rbCoordinateRelative, rbCoordinateRelativeEtichettaFoglio, rbCoordinateAssolute,
+                rbCoordinateAssoluteEtichettaFoglio },
+            b3.data());
+        setCheckedStates(
+            MI2, { rbFileAttivoFoglioAttivo, rbTuttiFogliFileAttivo, rbTuttiFogliTuttiFile }, b4.data());
         SGFileName->setRowCount(int(a2.size()));
         for (int r = 0; r < a2.size(); ++r)
             setTableText(SGFileName, r, 0, a2.at(r));
@@ -1019,13 +1010,9 @@ void TfrmProject::btnUscitaClick()
 
 void TfrmProject::btnApplicaClick()
 {
-    for (const ProjectMethods::Method &m : ProjectMethods::updateMethods()) {
-        if (methodButton(m.code)->isChecked()) {
-            if (m_hooks.setLabelMetodo)
-                m_hooks.setLabelMetodo(methodButton(m.code)->text());
-            break;
-        }
-    }
+    const MethodControl *c = checkedControl(m_updateControls);
+    if (c && m_hooks.setLabelMetodo)
+        m_hooks.setLabelMetodo(c->button->text());
     if (m_hooks.menageInDesignFile)
         m_hooks.menageInDesignFile();
     accept();
@@ -1043,8 +1030,7 @@ void TfrmProject::btnSfogliaInDesignClick()
     if (!TestHooks::takeFileName(&path)) {
         const QString folder = QFileInfo(EditFileInDesign->text()).path();
         path = QFileDialog::getOpenFileName(this, LabelFileInDesign->text(), folder,
-                                            UIText[325] + QStringLiteral(" (*.indd);;") + UIText[327]
-                                                + QStringLiteral(" (*)"));
+            UIText[325] + QStringLiteral(" (*.indd);;") + UIText[327] + QStringLiteral(" (*)"));
     }
     if (path.isEmpty())
         return;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 
 class ClickLabel;
 class QButtonGroup;
@@ -93,7 +94,8 @@ public:
     void SetSelection();
 
     // The fields of the open project's sheets.
-    void CampiDB(const QString &ActiveDBFile, const QString &ActiveSheet, QString &CU, QString &Ragg, QString &Imgs);
+    void CampiDB(
+        const QString &ActiveDBFile, const QString &ActiveSheet, QString &CU, QString &Ragg, QString &Imgs);
     QString SearchUniqueCode() const;
     QString SearchRaggrCode() const;
 
@@ -264,12 +266,21 @@ private:
     void showInfo(int textSlot, const QString &suffix = QString());
     void showError(const QString &error);
 
+    // One method of a radio group: its internal code, radio button and picture holder.
+    struct MethodControl
+    {
+        int code = 0;
+        QRadioButton *button = nullptr;
+        QLabel *holder = nullptr;
+    };
+    static const MethodControl *findControl(std::span<const MethodControl> group, int code);
+    static const MethodControl *checkedControl(std::span<const MethodControl> group);
     QRadioButton *tagButton(int code) const;
     QRadioButton *methodButton(int code) const;
-    QLabel *tagHolder(int code) const;
-    QLabel *methodHolder(int code) const;
 
     MainWindowHooks m_hooks;
+    std::array<MethodControl, 4> m_tagControls {}; // CR, CREF, CA, CAEF
+    std::array<MethodControl, 3> m_updateControls {}; // FAFA, TFFA, TFTF
 
     // The snapshot taken when the form is shown and put back on Cancel.
     QString d1, d2, d3;
@@ -277,8 +288,8 @@ private:
     DataFileRows a1;
     QStringList a2;
     bool b1 = false;
-    std::array<bool, 4> b3{};
-    std::array<bool, 3> b4{};
+    std::array<bool, 4> b3 {};
+    std::array<bool, 3> b4 {};
 };
 
 // The index of the last entry of a combo box whose text equals text exactly, -1 when

@@ -51,7 +51,8 @@ QMap<QString, QString> describe(const ProjectRecord &p, const ProjectFormValues 
     m[QStringLiteral("imagePath")] = opt(f.ImagePath);
     m[QStringLiteral("tag")] = opt(f.Tag);
     m[QStringLiteral("method")] = opt(f.Method);
-    m[QStringLiteral("rows")] = f.InddFileCount ? QString::number(*f.InddFileCount) : QStringLiteral("<unset>");
+    m[QStringLiteral("rows")]
+        = f.InddFileCount ? QString::number(*f.InddFileCount) : QStringLiteral("<unset>");
     for (int n = 1; n <= MaxInddFiles; ++n)
         m[QStringLiteral("indd%1").arg(n)] = opt(f.InddFileNames[n]);
     return m;
@@ -68,14 +69,17 @@ ProjectFileContent sampleContent()
     c.Tag = QStringLiteral("CREF");
     c.Method = QStringLiteral("TFFA");
     c.DataRows = {
-        {QStringLiteral("Products.xlsx"), QStringLiteral("Chairs"), QStringLiteral("Code"), QStringLiteral("Family"),
-         QStringLiteral("Photo,Drawing"), QStringLiteral("/data/Products.xlsx")},
-        {QStringLiteral("Products.xlsx"), QStringLiteral("Tables"), QStringLiteral("Code"), QString(), QString(),
-         QStringLiteral("/data/Products.xlsx")},
-        {QStringLiteral("Prezzi listino.xls"), QStringLiteral("Foglio 1"), QStringLiteral("Codice articolo"),
-         QStringLiteral("Gruppo"), QStringLiteral("Immagine"), QStringLiteral("/data/Prezzi listino.xls")},
+        { QStringLiteral("Products.xlsx"), QStringLiteral("Chairs"), QStringLiteral("Code"),
+            QStringLiteral("Family"), QStringLiteral("Photo,Drawing"),
+            QStringLiteral("/data/Products.xlsx") },
+        { QStringLiteral("Products.xlsx"), QStringLiteral("Tables"), QStringLiteral("Code"), QString(),
+            QString(), QStringLiteral("/data/Products.xlsx") },
+        { QStringLiteral("Prezzi listino.xls"), QStringLiteral("Foglio 1"), QStringLiteral("Codice articolo"),
+            QStringLiteral("Gruppo"), QStringLiteral("Immagine"),
+            QStringLiteral("/data/Prezzi listino.xls") },
     };
-    c.InddFiles = {QStringLiteral("/layout/Autumn part 1.indd"), QStringLiteral("/layout/Autumn part 2.indd")};
+    c.InddFiles
+        = { QStringLiteral("/layout/Autumn part 1.indd"), QStringLiteral("/layout/Autumn part 2.indd") };
     return c;
 }
 
@@ -93,8 +97,8 @@ ProjectFileContent contentAfterOpening(const ProjectRecord &p, const ProjectForm
     c.Method = f.Method.value_or(QString());
     for (int n = 1; n <= p.DB_Count; ++n) {
         const DBRecord &db = p.DB[n];
-        c.DataRows.append({ProjectRoutines::FileNameOf(db.DB_FileName), db.DB_ActiveSheet, db.DB_MainField,
-                           db.DB_RaggField, db.DB_ImageField, db.DB_FileName});
+        c.DataRows.append({ ProjectRoutines::FileNameOf(db.DB_FileName), db.DB_ActiveSheet, db.DB_MainField,
+            db.DB_RaggField, db.DB_ImageField, db.DB_FileName });
     }
     for (int n = 1; n <= f.InddFileCount.value_or(0); ++n)
         c.InddFiles.append(f.InddFileNames[n].value_or(QString()));
@@ -102,9 +106,9 @@ ProjectFileContent contentAfterOpening(const ProjectRecord &p, const ProjectForm
 }
 
 DataFileRow row(const QString &path, const QString &sheet, const QString &main = QString(),
-                const QString &ragg = QString())
+    const QString &ragg = QString())
 {
-    return {ProjectRoutines::FileNameOf(path), sheet, main, ragg, QString(), path};
+    return { ProjectRoutines::FileNameOf(path), sheet, main, ragg, QString(), path };
 }
 
 } // namespace
@@ -158,8 +162,9 @@ void TestProjectFile::init()
 void TestProjectFile::writesTheKnownLines()
 {
     const QString path = m_dir.filePath(QStringLiteral("sample.zuz"));
-    QVERIFY(LineListFile::save(path, ProjectFile::lines(sampleContent(), QStringLiteral("/catalogues/Autumn: 2026.zuz"),
-                                                        QStringLiteral("14/12/26 10:00:00"))));
+    QVERIFY(LineListFile::save(path,
+        ProjectFile::lines(sampleContent(), QStringLiteral("/catalogues/Autumn: 2026.zuz"),
+            QStringLiteral("14/12/26 10:00:00"))));
     QCOMPARE(readBytes(path), readBytes(QStringLiteral(QUINDRO_PROJECT_FIXTURES "/sample.zuz")));
 }
 
@@ -198,7 +203,8 @@ void TestProjectFile::roundTripKeepsEveryLine()
 
 void TestProjectFile::emptyProjectWritesCountsBackToBack()
 {
-    const QStringList lines = ProjectFile::lines(ProjectFileContent{}, QStringLiteral("/p.zuz"), QStringLiteral("t"));
+    const QStringList lines
+        = ProjectFile::lines(ProjectFileContent {}, QStringLiteral("/p.zuz"), QStringLiteral("t"));
     const qsizetype at = lines.indexOf(QStringLiteral("PRJ_DB_COUNT:0"));
     QVERIFY(at > 0);
     QCOMPARE(lines.value(at + 1), QStringLiteral("PRJ_INDDFILE_COUNT:0"));
@@ -218,10 +224,14 @@ void TestProjectFile::writeRefusesWhatCannotBeReadBack_data()
     QTest::addColumn<int>("documents");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("33 sheets") << 33 << 0 << "n" << "at most 32";
-    QTest::newRow("33 documents") << 1 << 33 << "n" << "at most 32";
-    QTest::newRow("line feed in a value") << 1 << 0 << "a\nPRJ_DB_COUNT:0" << "PRJ_NAME holds a line break";
-    QTest::newRow("carriage return in a value") << 1 << 0 << "a\rb" << "line break";
+    QTest::newRow("33 sheets") << 33 << 0 << "n"
+                               << "at most 32";
+    QTest::newRow("33 documents") << 1 << 33 << "n"
+                                  << "at most 32";
+    QTest::newRow("line feed in a value") << 1 << 0 << "a\nPRJ_DB_COUNT:0"
+                                          << "PRJ_NAME holds a line break";
+    QTest::newRow("carriage return in a value") << 1 << 0 << "a\rb"
+                                                << "line break";
 }
 
 void TestProjectFile::writeRefusesWhatCannotBeReadBack()
@@ -258,7 +268,8 @@ void TestProjectFile::writeRefusesWhatCannotBeReadBack()
         QCOMPARE(record.DB[size_t(record.DB_Count)].DB_FileName, c.DataRows.last()[dfcFullPath]);
         QCOMPARE(form.InddFileCount.value_or(0), int(c.InddFiles.size()));
         if (!c.InddFiles.isEmpty())
-            QCOMPARE(form.InddFileNames[size_t(c.InddFiles.size())], std::optional<QString>(c.InddFiles.last()));
+            QCOMPARE(
+                form.InddFileNames[size_t(c.InddFiles.size())], std::optional<QString>(c.InddFiles.last()));
     }
 }
 
@@ -275,63 +286,67 @@ void TestProjectFile::read_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("value holding colons") << QByteArray("PRJ_DESCRIPTION:a:b\n") << QStringList{"description=a:b"};
+    QTest::newRow("value holding colons")
+        << QByteArray("PRJ_DESCRIPTION:a:b\n") << QStringList { "description=a:b" };
     QTest::newRow("key without colon sets an empty value")
-        << QByteArray("PRJ_NAME:x\nPRJ_NAME\n") << QStringList{"name="};
+        << QByteArray("PRJ_NAME:x\nPRJ_NAME\n") << QStringList { "name=" };
     QTest::newRow("key in small letters is ignored")
-        << QByteArray("PRJ_NAME:x\nprj_name:y\n") << QStringList{"name=x"};
+        << QByteArray("PRJ_NAME:x\nprj_name:y\n") << QStringList { "name=x" };
     QTest::newRow("any character after the prefix")
         << QByteArray("PRJ_DB_FILENAMEX2:/a.xlsx\nPRJ_DB_MAINFIELD-2:Code\n")
-        << QStringList{"db2.file=/a.xlsx", "db2.main=Code", "dbCount=0"};
+        << QStringList { "db2.file=/a.xlsx", "db2.main=Code", "dbCount=0" };
     QTest::newRow("numbered lines without a count stay hidden in the record")
         << QByteArray("PRJ_DB_FILENAME_1:/a.xlsx\nPRJ_DB_ACTIVESHEET_1:S\n")
-        << QStringList{"dbCount=0", "db1.file=/a.xlsx", "db1.sheet=S"};
-    QTest::newRow("use image path 1") << QByteArray("PRJ_USEIMAGEPATH:1\n") << QStringList{"box=1", "useImagePath=1"};
+        << QStringList { "dbCount=0", "db1.file=/a.xlsx", "db1.sheet=S" };
+    QTest::newRow("use image path 1")
+        << QByteArray("PRJ_USEIMAGEPATH:1\n") << QStringList { "box=1", "useImagePath=1" };
     QTest::newRow("use image path true")
-        << QByteArray("PRJ_USEIMAGEPATH:true\n") << QStringList{"box=0", "useImagePath=true"};
-    QTest::newRow("use image path 01") << QByteArray("PRJ_USEIMAGEPATH:01\n") << QStringList{"box=0"};
+        << QByteArray("PRJ_USEIMAGEPATH:true\n") << QStringList { "box=0", "useImagePath=true" };
+    QTest::newRow("use image path 01") << QByteArray("PRJ_USEIMAGEPATH:01\n") << QStringList { "box=0" };
     QTest::newRow("image path goes to the form only")
-        << QByteArray("PRJ_IMAGEPATH:/img\n") << QStringList{"imagePath=/img", "box=<unset>"};
+        << QByteArray("PRJ_IMAGEPATH:/img\n") << QStringList { "imagePath=/img", "box=<unset>" };
     QTest::newRow("later line overrides")
-        << QByteArray("PRJ_DB_COUNT:2\nPRJ_NAME:a\nPRJ_DB_COUNT:1\nPRJ_NAME:b\n") << QStringList{"dbCount=1", "name=b"};
+        << QByteArray("PRJ_DB_COUNT:2\nPRJ_NAME:a\nPRJ_DB_COUNT:1\nPRJ_NAME:b\n")
+        << QStringList { "dbCount=1", "name=b" };
     QTest::newRow("keys in any order")
         << QByteArray("PRJ_DB_FILENAME_2:/b\nPRJ_DB_COUNT:2\nPRJ_DB_FILENAME_1:/a\n")
-        << QStringList{"dbCount=2", "db1.file=/a", "db2.file=/b"};
+        << QStringList { "dbCount=2", "db1.file=/a", "db2.file=/b" };
     QTest::newRow("program lines and unknown keys are ignored")
         << QByteArray("ZUZ_VERSION:9\nPRJ_FILE:/elsewhere.zuz\nPRJ_LASTSAVE:x\nFOO:bar\n\n")
-        << QStringList{"file=/in.zuz", "name="};
-    QTest::newRow("empty file names no project file") << QByteArray() << QStringList{"file=", "dbCount=0"};
+        << QStringList { "file=/in.zuz", "name=" };
+    QTest::newRow("empty file names no project file") << QByteArray() << QStringList { "file=", "dbCount=0" };
     QTest::newRow("byte-order mark and CR LF")
-        << QByteArray("\xEF\xBB\xBFPRJ_NAME:n\r\nPRJ_TAG:CA\r\n") << QStringList{"name=n", "tag=CA"};
-    QTest::newRow("tag and method keys") << QByteArray("PRJ_TAG:CAEF\nPRJ_METHOD:TFTF\n")
-                                         << QStringList{"tag=CAEF", "method=TFTF"};
+        << QByteArray("\xEF\xBB\xBFPRJ_NAME:n\r\nPRJ_TAG:CA\r\n") << QStringList { "name=n", "tag=CA" };
+    QTest::newRow("tag and method keys")
+        << QByteArray("PRJ_TAG:CAEF\nPRJ_METHOD:TFTF\n") << QStringList { "tag=CAEF", "method=TFTF" };
     QTest::newRow("unknown tag key after a known one keeps the known one")
         << QByteArray("PRJ_TAG:CREF\nPRJ_TAG:cr\nPRJ_METHOD:TFFA\nPRJ_METHOD:\n")
-        << QStringList{"tag=CREF", "method=TFFA"};
-    QTest::newRow("unknown tag key alone selects nothing") << QByteArray("PRJ_TAG:XX\n")
-                                                           << QStringList{"tag=", "method=<unset>"};
+        << QStringList { "tag=CREF", "method=TFFA" };
+    QTest::newRow("unknown tag key alone selects nothing")
+        << QByteArray("PRJ_TAG:XX\n") << QStringList { "tag=", "method=<unset>" };
     QTest::newRow("documents") << QByteArray("PRJ_INDDFILE_COUNT:2\nPRJ_INDDFILE_FILENAME_1:/a.indd\n"
                                              "PRJ_INDDFILE_FILENAME_2:/b.indd\n")
-                               << QStringList{"rows=2", "inddCount=2", "indd1=/a.indd", "indd2=/b.indd"};
+                               << QStringList { "rows=2", "inddCount=2", "indd1=/a.indd", "indd2=/b.indd" };
     QTest::newRow("database index 0 and 33 are ignored")
         << QByteArray("PRJ_DB_FILENAME_0:/zero\nPRJ_DB_FILENAME_33:/big\nPRJ_DB_FILENAME_32:/last\n")
-        << QStringList{"db32.file=/last", "db1.file="};
-    QTest::newRow("huge and negative indexes are ignored")
-        << QByteArray("PRJ_DB_FILENAME_99999999999999999999:/a\nPRJ_DB_SHEET_-1:/b\nPRJ_DB_ACTIVESHEET_-3:x\n")
-        << QStringList{"db1.file=", "db1.sheet="};
-    QTest::newRow("count above 32 is ignored") << QByteArray("PRJ_DB_COUNT:3\nPRJ_DB_COUNT:33\n")
-                                               << QStringList{"dbCount=3"};
-    QTest::newRow("negative count is ignored") << QByteArray("PRJ_DB_COUNT:-1\n") << QStringList{"dbCount=0"};
+        << QStringList { "db32.file=/last", "db1.file=" };
+    QTest::newRow("huge and negative indexes are ignored") << QByteArray(
+        "PRJ_DB_FILENAME_99999999999999999999:/a\nPRJ_DB_SHEET_-1:/b\nPRJ_DB_ACTIVESHEET_-3:x\n")
+                                                           << QStringList { "db1.file=", "db1.sheet=" };
+    QTest::newRow("count above 32 is ignored")
+        << QByteArray("PRJ_DB_COUNT:3\nPRJ_DB_COUNT:33\n") << QStringList { "dbCount=3" };
+    QTest::newRow("negative count is ignored")
+        << QByteArray("PRJ_DB_COUNT:-1\n") << QStringList { "dbCount=0" };
     QTest::newRow("document index 0 and 33 are ignored")
         << QByteArray("PRJ_INDDFILE_COUNT:1\nPRJ_INDDFILE_FILENAME_0:/zero\nPRJ_INDDFILE_FILENAME_33:/big\n")
-        << QStringList{"rows=1", "indd1=<unset>", "indd32=<unset>"};
+        << QStringList { "rows=1", "indd1=<unset>", "indd32=<unset>" };
     QTest::newRow("document count above 32 is ignored")
-        << QByteArray("PRJ_INDDFILE_COUNT:2000000000\n") << QStringList{"rows=<unset>", "inddCount=0"};
+        << QByteArray("PRJ_INDDFILE_COUNT:2000000000\n") << QStringList { "rows=<unset>", "inddCount=0" };
     QTest::newRow("signed numbers") << QByteArray("PRJ_DB_COUNT:+2\nPRJ_DB_FILENAME_+1:/a\n")
-                                    << QStringList{"dbCount=2", "db1.file=/a"};
+                                    << QStringList { "dbCount=2", "db1.file=/a" };
     QTest::newRow("long key reads at most 100 index characters")
         << (QByteArray("PRJ_DB_FILENAME_") + QByteArray(100, '0') + QByteArray("5:/x\n"))
-        << QStringList{"db1.file=", "db5.file="};
+        << QStringList { "db1.file=", "db5.file=" };
 }
 
 void TestProjectFile::read()
@@ -368,8 +383,10 @@ void TestProjectFile::badNumbersDiscardTheProject_data()
     QTest::newRow("index is text") << QByteArray("PRJ_NAME:n\n\nPRJ_DB_RAGGFIELD_x:a\n") << "Line 3";
     QTest::newRow("key is the bare prefix") << QByteArray("PRJ_NAME:n\nPRJ_DB_IMAGEFIELD:a\n") << "Line 2";
     QTest::newRow("prefix and separator only") << QByteArray("PRJ_NAME:n\nPRJ_DB_FILENAME_:a\n") << "Line 2";
-    QTest::newRow("document count is a fraction") << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_COUNT:1.5\n") << "Line 2";
-    QTest::newRow("document index missing") << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_FILENAME_:a\n") << "Line 2";
+    QTest::newRow("document count is a fraction")
+        << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_COUNT:1.5\n") << "Line 2";
+    QTest::newRow("document index missing")
+        << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_FILENAME_:a\n") << "Line 2";
 }
 
 void TestProjectFile::badNumbersDiscardTheProject()
@@ -385,8 +402,9 @@ void TestProjectFile::badNumbersDiscardTheProject()
     form.ImagePath = QStringLiteral("kept");
     QString error;
     QVERIFY(!ProjectFile::read(path, record, form, &error));
-    QVERIFY2(error.contains(where) && error.contains(path) && error.contains(QStringLiteral("not a whole number")),
-             qPrintable(error));
+    QVERIFY2(
+        error.contains(where) && error.contains(path) && error.contains(QStringLiteral("not a whole number")),
+        qPrintable(error));
     QVERIFY(record.Project_Name.isEmpty());
     QVERIFY(record.Project_FileName.isEmpty());
     QCOMPARE(record.DB_Count, 0);
@@ -405,7 +423,8 @@ void TestProjectFile::missingFileIsAnError()
 void TestProjectFile::resetKeepsImageFolder()
 {
     ProjectRecord p;
-    p.Project_FileName = p.Project_Name = p.Project_Description = p.Project_Indd_Version = QStringLiteral("x");
+    p.Project_FileName = p.Project_Name = p.Project_Description = p.Project_Indd_Version
+        = QStringLiteral("x");
     p.Project_UseImagePath = QStringLiteral("1");
     p.Project_ImagePath = QStringLiteral("/img");
     p.DB_Count = 3;
@@ -467,9 +486,9 @@ void TestProjectFile::methodTable()
 void TestProjectFile::setDBNames()
 {
     DBNames[7] = QStringLiteral("stale");
-    ProjectRoutines::SetDBNames({row(QStringLiteral("/A.xlsx"), QStringLiteral("1")),
-                                 row(QStringLiteral("/B.xlsx"), QStringLiteral("1")),
-                                 row(QStringLiteral("/A.xlsx"), QStringLiteral("2")), row(QString(), QString())});
+    ProjectRoutines::SetDBNames({ row(QStringLiteral("/A.xlsx"), QStringLiteral("1")),
+        row(QStringLiteral("/B.xlsx"), QStringLiteral("1")),
+        row(QStringLiteral("/A.xlsx"), QStringLiteral("2")), row(QString(), QString()) });
     QCOMPARE(DBNamesCount, 2);
     QCOMPARE(DBNames[1], QStringLiteral("/A.xlsx"));
     QCOMPARE(DBNames[2], QStringLiteral("/B.xlsx"));
@@ -489,18 +508,23 @@ void TestProjectFile::setDBNamesStopsAt32()
 
 void TestProjectFile::campiDB()
 {
-    const DataFileRows rows{row(QStringLiteral("/d/A.xlsx"), QStringLiteral("S1"), QStringLiteral("Code1"), QStringLiteral("G1")),
-                            row(QStringLiteral("/d/A.xlsx"), QStringLiteral("S2"), QStringLiteral("Code2")),
-                            row(QStringLiteral("/d/A.xlsx"), QStringLiteral("S2"), QStringLiteral("Later"))};
+    const DataFileRows rows { row(QStringLiteral("/d/A.xlsx"), QStringLiteral("S1"), QStringLiteral("Code1"),
+                                  QStringLiteral("G1")),
+        row(QStringLiteral("/d/A.xlsx"), QStringLiteral("S2"), QStringLiteral("Code2")),
+        row(QStringLiteral("/d/A.xlsx"), QStringLiteral("S2"), QStringLiteral("Later")) };
     QString cu = QStringLiteral("cu"), ragg = QStringLiteral("ragg"), imgs = QStringLiteral("imgs");
-    QCOMPARE(ProjectRoutines::CampiDB(rows, QStringLiteral("/d/A.xlsx"), QStringLiteral("S2"), cu, ragg, imgs), 1);
+    QCOMPARE(
+        ProjectRoutines::CampiDB(rows, QStringLiteral("/d/A.xlsx"), QStringLiteral("S2"), cu, ragg, imgs), 1);
     QCOMPARE(cu, QStringLiteral("Code2"));
     QVERIFY(ragg.isEmpty() && imgs.isEmpty());
 
     cu = QStringLiteral("cu");
     ragg = QStringLiteral("ragg");
-    QCOMPARE(ProjectRoutines::CampiDB(rows, QStringLiteral("/d/a.xlsx"), QStringLiteral("S1"), cu, ragg, imgs), -1);
-    QCOMPARE(ProjectRoutines::CampiDB(rows, QStringLiteral("A.xlsx"), QStringLiteral("S1"), cu, ragg, imgs), -1);
+    QCOMPARE(
+        ProjectRoutines::CampiDB(rows, QStringLiteral("/d/a.xlsx"), QStringLiteral("S1"), cu, ragg, imgs),
+        -1);
+    QCOMPARE(
+        ProjectRoutines::CampiDB(rows, QStringLiteral("A.xlsx"), QStringLiteral("S1"), cu, ragg, imgs), -1);
     QCOMPARE(cu, QStringLiteral("cu"));
     QCOMPARE(ragg, QStringLiteral("ragg"));
 }
@@ -511,13 +535,34 @@ void TestProjectFile::searchField_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("unique");
     QTest::addColumn<QString>("grouping");
-    QTest::newRow("exact") << "Prodotti.xlsx" << "Sedie" << "Codice" << "Famiglia";
-    QTest::newRow("letter case and blanks") << "  prodotti.XLSX " << " SEDIE" << "Codice" << "Famiglia";
-    QTest::newRow("second row") << "Prodotti.xlsx" << "Tavoli" << "Cod2" << "";
-    QTest::newRow("only ASCII letters fold") << "PRODOTTI.XLSX" << "PERÒ" << "" << "";
-    QTest::newRow("accented sheet in its own case") << "PRODOTTI.XLSX" << "però" << "Cod3" << "";
-    QTest::newRow("folder is not compared") << "d/Prodotti.xlsx" << "Sedie" << "" << "";
-    QTest::newRow("no match") << "Altro.xlsx" << "Sedie" << "" << "";
+    QTest::newRow("exact") << "Prodotti.xlsx"
+                           << "Sedie"
+                           << "Codice"
+                           << "Famiglia";
+    QTest::newRow("letter case and blanks") << "  prodotti.XLSX "
+                                            << " SEDIE"
+                                            << "Codice"
+                                            << "Famiglia";
+    QTest::newRow("second row") << "Prodotti.xlsx"
+                                << "Tavoli"
+                                << "Cod2"
+                                << "";
+    QTest::newRow("only ASCII letters fold") << "PRODOTTI.XLSX"
+                                             << "PERÒ"
+                                             << ""
+                                             << "";
+    QTest::newRow("accented sheet in its own case") << "PRODOTTI.XLSX"
+                                                    << "però"
+                                                    << "Cod3"
+                                                    << "";
+    QTest::newRow("folder is not compared") << "d/Prodotti.xlsx"
+                                            << "Sedie"
+                                            << ""
+                                            << "";
+    QTest::newRow("no match") << "Altro.xlsx"
+                              << "Sedie"
+                              << ""
+                              << "";
 }
 
 void TestProjectFile::searchField()
@@ -526,8 +571,9 @@ void TestProjectFile::searchField()
     QFETCH(QString, sheet);
     QFETCH(QString, unique);
     QFETCH(QString, grouping);
-    const DataFileRows rows{
-        row(QStringLiteral("/d/Prodotti.xlsx"), QStringLiteral("Sedie"), QStringLiteral("Codice"), QStringLiteral("Famiglia")),
+    const DataFileRows rows {
+        row(QStringLiteral("/d/Prodotti.xlsx"), QStringLiteral("Sedie"), QStringLiteral("Codice"),
+            QStringLiteral("Famiglia")),
         row(QStringLiteral("/e/Prodotti.xlsx"), QStringLiteral("Tavoli"), QStringLiteral("Cod2")),
         row(QStringLiteral("/e/Prodotti.xlsx"), QStringLiteral("per\u00f2"), QStringLiteral("Cod3")),
     };
@@ -540,11 +586,11 @@ void TestProjectFile::itemIndexOf_data()
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("index");
-    QTest::newRow("last of equal items") << QStringList{"a", "b", "a"} << "a" << 2;
-    QTest::newRow("none") << QStringList{"a", "b"} << "c" << -1;
-    QTest::newRow("case counts") << QStringList{"a", "b"} << "A" << -1;
-    QTest::newRow("no-choice item is never found") << QStringList{"[Ignore]", "b"} << "[Ignore]" << -1;
-    QTest::newRow("empty list") << QStringList{} << "" << -1;
+    QTest::newRow("last of equal items") << QStringList { "a", "b", "a" } << "a" << 2;
+    QTest::newRow("none") << QStringList { "a", "b" } << "c" << -1;
+    QTest::newRow("case counts") << QStringList { "a", "b" } << "A" << -1;
+    QTest::newRow("no-choice item is never found") << QStringList { "[Ignore]", "b" } << "[Ignore]" << -1;
+    QTest::newRow("empty list") << QStringList {} << "" << -1;
 }
 
 void TestProjectFile::itemIndexOf()

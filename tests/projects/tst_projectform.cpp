@@ -29,22 +29,55 @@ void loadEnglishTexts()
 {
     const QString warning = QStringLiteral("<br><br><b>Warning</b>: ");
     const std::pair<int, QString> texts[] = {
-        {10, "Cancel"}, {11, "Apply"}, {12, "Delete"}, {13, "Modify"}, {14, "Add"}, {16, "Move up"},
-        {17, "Move down"}, {18, "Browse"}, {19, "Backward"}, {20, "Next"}, {21, "Save"}, {28, "Add"},
-        {29, "Project creation ..."}, {40, "Quindro - Project manager"}, {41, "File"}, {42, "Linkage TAG"},
-        {43, "Update method"}, {44, "InDesign file"}, {45, "Project settings summary"},
-        {128, "Relative coordinates"}, {129, "Relative coordinates + label"}, {130, "Absolute coordinates"},
-        {131, "Absolute coordinates + label"}, {133, "Active sheet only"}, {134, "All sheets of the active file"},
-        {135, "All sheets of all files"}, {250, "System error"}, {255, "Service information"},
-        {256, "Request for service"}, {270, "Ignore"}, {297, "Step 1 of"}, {298, "Setting of the"},
-        {301, "Creation of the project"}, {302, "Images folder"}, {315, "Project"}, {324, "Not used"},
-        {328, "Step"}, {329, "of"}, {330, "Setting of the"}, {340, warning + "The file"},
-        {341, "is already in list"}, {381, "<br><br>The project <b>"}, {382, "</b> has been saved."},
-        {384, warning + "It is necessary add at least one sheet."},
-        {385, warning + "Data file, Sheet or Univocal Code field not filled in."},
-        {387, warning + "The maximum number of files that can be managed at the same time is"},
-        {388, "<br><br>Proceed with the creation of the project?"},
-        {389, warning + "The project name has not been entered."}, {390, warning + "Delete the selected file?"},
+        { 10, "Cancel" },
+        { 11, "Apply" },
+        { 12, "Delete" },
+        { 13, "Modify" },
+        { 14, "Add" },
+        { 16, "Move up" },
+        { 17, "Move down" },
+        { 18, "Browse" },
+        { 19, "Backward" },
+        { 20, "Next" },
+        { 21, "Save" },
+        { 28, "Add" },
+        { 29, "Project creation ..." },
+        { 40, "Quindro - Project manager" },
+        { 41, "File" },
+        { 42, "Linkage TAG" },
+        { 43, "Update method" },
+        { 44, "InDesign file" },
+        { 45, "Project settings summary" },
+        { 128, "Relative coordinates" },
+        { 129, "Relative coordinates + label" },
+        { 130, "Absolute coordinates" },
+        { 131, "Absolute coordinates + label" },
+        { 133, "Active sheet only" },
+        { 134, "All sheets of the active file" },
+        { 135, "All sheets of all files" },
+        { 250, "System error" },
+        { 255, "Service information" },
+        { 256, "Request for service" },
+        { 270, "Ignore" },
+        { 297, "Step 1 of" },
+        { 298, "Setting of the" },
+        { 301, "Creation of the project" },
+        { 302, "Images folder" },
+        { 315, "Project" },
+        { 324, "Not used" },
+        { 328, "Step" },
+        { 329, "of" },
+        { 330, "Setting of the" },
+        { 340, warning + "The file" },
+        { 341, "is already in list" },
+        { 381, "<br><br>The project <b>" },
+        { 382, "</b> has been saved." },
+        { 384, warning + "It is necessary add at least one sheet." },
+        { 385, warning + "Data file, Sheet or Univocal Code field not filled in." },
+        { 387, warning + "The maximum number of files that can be managed at the same time is" },
+        { 388, "<br><br>Proceed with the creation of the project?" },
+        { 389, warning + "The project name has not been entered." },
+        { 390, warning + "Delete the selected file?" },
     };
     for (const auto &[slot, text] : texts)
         UIText[slot] = text;
@@ -52,15 +85,17 @@ void loadEnglishTexts()
         UIText[slot] = QStringLiteral("description %1").arg(slot);
 }
 
-DataFileRow dataRow(const QString &path, const QString &sheet, const QString &main, const QString &ragg = QString())
+DataFileRow dataRow(
+    const QString &path, const QString &sheet, const QString &main, const QString &ragg = QString())
 {
-    return {path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), sheet, main, ragg, QString(), path};
+    return { path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), sheet, main, ragg, QString(), path };
 }
 
 TestHooks::ShownMessage lastMessage()
 {
     const QList<TestHooks::ShownMessage> &shown = TestHooks::shownMessages();
-    return shown.isEmpty() ? TestHooks::ShownMessage{QStringLiteral("<none>"), QStringLiteral("<none>")} : shown.last();
+    return shown.isEmpty() ? TestHooks::ShownMessage { QStringLiteral("<none>"), QStringLiteral("<none>") }
+                           : shown.last();
 }
 
 } // namespace
@@ -109,7 +144,7 @@ private:
 std::unique_ptr<TfrmProject> TestProjectForm::makeForm()
 {
     auto form = std::make_unique<TfrmProject>(m_hooks);
-    form->cbImpaginatore->addItems({QStringLiteral("2021"), QStringLiteral("CC2019")});
+    form->cbImpaginatore->addItems({ QStringLiteral("2021"), QStringLiteral("CC2019") });
     form->cbImpaginatore->setCurrentIndex(0);
     return form;
 }
@@ -146,7 +181,7 @@ void TestProjectForm::cleanup()
 void TestProjectForm::creationHidesAbsoluteMethodsAndDisablesMainKeys()
 {
     auto form = makeForm();
-    QCOMPARE(m_calls, QStringList{QStringLiteral("keys 0")});
+    QCOMPARE(m_calls, QStringList { QStringLiteral("keys 0") });
     QVERIFY(form->rbCoordinateAssolute->isHidden());
     QVERIFY(form->rbCoordinateAssoluteEtichettaFoglio->isHidden());
     QVERIFY(!form->rbCoordinateRelative->isHidden());
@@ -156,7 +191,12 @@ void TestProjectForm::creationHidesAbsoluteMethodsAndDisablesMainKeys()
     QCOMPARE(form->SGFileDati->columnCount(), 6);
     QCOMPARE(form->SGFileDati->horizontalHeaderItem(0)->text(), UIText[120]);
     QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("EditNomeProgetto")), form->EditNomeProgetto);
-    QCOMPARE(form->findChild<ClickLabel *>(QStringLiteral("LabelRiepilogo_Metodo")), form->LabelRiepilogo_Metodo);
+    QCOMPARE(form->findChild<QRadioButton *>(QStringLiteral("rbTuttiFogliTuttiFile")), form->rbTuttiFogliTuttiFile);
+    QCOMPARE(form->findChild<QRadioButton *>(QStringLiteral("rbCoordinateAssoluteEtichettaFoglio")),
+        form->rbCoordinateAssoluteEtichettaFoglio);
+    QCOMPARE(form->findChild<QTableWidget *>(QStringLiteral("SGFileName")), form->SGFileName);
+    QCOMPARE(
+        form->findChild<ClickLabel *>(QStringLiteral("LabelRiepilogo_Metodo")), form->LabelRiepilogo_Metodo);
 }
 
 void TestProjectForm::wizardWalksFiveSteps()
@@ -174,7 +214,7 @@ void TestProjectForm::wizardWalksFiveSteps()
     };
     form = std::make_unique<TfrmProject>(hooks);
     f = form.get();
-    f->cbImpaginatore->addItems({QStringLiteral("2021"), QStringLiteral("CC2019")});
+    f->cbImpaginatore->addItems({ QStringLiteral("2021"), QStringLiteral("CC2019") });
     f->ClearData();
     f->Wizard();
     f->show();
@@ -194,8 +234,10 @@ void TestProjectForm::wizardWalksFiveSteps()
     f->EditNomeProgetto->setText(QStringLiteral("  Catalogue  "));
     f->EditDescrizione->setText(QStringLiteral("Autumn: chairs"));
     f->cbImpaginatore->setCurrentIndex(1);
-    QVERIFY(f->AppendDataFileRow(dataRow(QStringLiteral("/d/Products.xlsx"), QStringLiteral("Chairs"), QStringLiteral("Code"))));
-    QVERIFY(f->AppendDataFileRow(dataRow(QStringLiteral("/d/Products.xlsx"), QStringLiteral("Tables"), QStringLiteral("Code"))));
+    QVERIFY(f->AppendDataFileRow(
+        dataRow(QStringLiteral("/d/Products.xlsx"), QStringLiteral("Chairs"), QStringLiteral("Code"))));
+    QVERIFY(f->AppendDataFileRow(
+        dataRow(QStringLiteral("/d/Products.xlsx"), QStringLiteral("Tables"), QStringLiteral("Code"))));
 
     f->btnWizRight->click();
     QCOMPARE(f->TCConfig->currentIndex(), 1);
@@ -214,7 +256,7 @@ void TestProjectForm::wizardWalksFiveSteps()
     QCOMPARE(f->LabelWizPhase->text(), QStringLiteral("Step 4 of 5 - Setting of the InDesign file"));
     TestHooks::queueFileName(QStringLiteral("/layout/Autumn.indd"));
     f->btnSfogliaInDesign->click();
-    QCOMPARE(f->inddFileRows(), QStringList{QStringLiteral("/layout/Autumn.indd")});
+    QCOMPARE(f->inddFileRows(), QStringList { QStringLiteral("/layout/Autumn.indd") });
 
     f->btnWizRight->click();
     QCOMPARE(f->TCConfig->currentIndex(), 4);
@@ -270,12 +312,12 @@ void TestProjectForm::wizardFirstStepChecks_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("row"); // path, sheet, unique-code field; empty for no row
     QTest::addColumn<int>("textSlot");
-    QTest::newRow("empty name") << "" << QStringList{"/a.xlsx", "S", "C"} << 389;
-    QTest::newRow("blank name") << "   " << QStringList{"/a.xlsx", "S", "C"} << 389;
-    QTest::newRow("no rows") << "n" << QStringList{} << 384;
-    QTest::newRow("no path") << "n" << QStringList{" ", "S", "C"} << 385;
-    QTest::newRow("no sheet") << "n" << QStringList{"/a.xlsx", "", "C"} << 385;
-    QTest::newRow("no unique-code field") << "n" << QStringList{"/a.xlsx", "S", "  "} << 385;
+    QTest::newRow("empty name") << "" << QStringList { "/a.xlsx", "S", "C" } << 389;
+    QTest::newRow("blank name") << "   " << QStringList { "/a.xlsx", "S", "C" } << 389;
+    QTest::newRow("no rows") << "n" << QStringList {} << 384;
+    QTest::newRow("no path") << "n" << QStringList { " ", "S", "C" } << 385;
+    QTest::newRow("no sheet") << "n" << QStringList { "/a.xlsx", "", "C" } << 385;
+    QTest::newRow("no unique-code field") << "n" << QStringList { "/a.xlsx", "S", "  " } << 385;
 }
 
 void TestProjectForm::wizardFirstStepChecks()
@@ -344,7 +386,7 @@ void TestProjectForm::settingsModeShowsAllTabsAndLocksTheTag()
     QVERIFY(!form->btnSalva->isHidden() && !form->btnUscita->isHidden());
     QVERIFY(form->btnWizLeft->isHidden() && form->btnWizRight->isHidden() && form->LabelWizPhase->isHidden());
     QVERIFY(form->btnWizardCrea->isHidden() && form->btnApplica->isHidden());
-    for (QRadioButton *rb : {form->rbCoordinateRelative, form->rbCoordinateRelativeEtichettaFoglio})
+    for (QRadioButton *rb : { form->rbCoordinateRelative, form->rbCoordinateRelativeEtichettaFoglio })
         QVERIFY(!rb->isEnabled());
     QVERIFY(form->rbTuttiFogliFileAttivo->isEnabled());
     QVERIFY(!(form->windowFlags() & Qt::WindowCloseButtonHint));
@@ -359,12 +401,13 @@ void TestProjectForm::cancelRestoresTheSnapshot()
     form->EditDescrizione->setText(QStringLiteral("Desc"));
     form->cbImpaginatore->setCurrentIndex(1);
     form->AppendDataFileRow(dataRow(QStringLiteral("/a.xlsx"), QStringLiteral("S1"), QStringLiteral("C")));
-    form->AppendDataFileRow(dataRow(QStringLiteral("/b.xlsx"), QStringLiteral("S2"), QStringLiteral("C"), QStringLiteral("G")));
+    form->AppendDataFileRow(
+        dataRow(QStringLiteral("/b.xlsx"), QStringLiteral("S2"), QStringLiteral("C"), QStringLiteral("G")));
     form->cbUsaCartellaImmagini->setChecked(true);
     form->EditImagePath->setText(QStringLiteral("/img"));
     form->SelectTAG(QStringLiteral("CREF"));
     form->SelectMethod(QStringLiteral("TFFA"));
-    for (const char *doc : {"/l/1.indd", "/l/2.indd", "/l/3.indd"}) {
+    for (const char *doc : { "/l/1.indd", "/l/2.indd", "/l/3.indd" }) {
         TestHooks::queueFileName(QLatin1String(doc));
         form->btnSfogliaInDesign->click();
     }
@@ -429,7 +472,7 @@ void TestProjectForm::updateMethodModeShowsOnlyItsTab()
     QVERIFY(form->IsInSetMethod && !form->IsInWizard);
     QCOMPARE(form->TCConfig->currentIndex(), 2);
     QVERIFY(form->TCConfig->tabBar()->isHidden());
-    for (int t : {0, 1, 3, 4})
+    for (int t : { 0, 1, 3, 4 })
         QVERIFY(!form->TCConfig->isTabEnabled(t));
     QVERIFY(form->TCConfig->isTabEnabled(2));
     QCOMPARE(form->RitornaMetodo(), QStringLiteral("TFFA"));
@@ -444,7 +487,8 @@ void TestProjectForm::updateMethodModeShowsOnlyItsTab()
     form->rbTuttiFogliTuttiFile->click();
     form->btnApplica->click();
     QVERIFY(form->isHidden());
-    QCOMPARE(m_calls.mid(1), (QStringList{QStringLiteral("LabelMetodo All sheets of all files"), QStringLiteral("menu")}));
+    QCOMPARE(m_calls.mid(1),
+        (QStringList { QStringLiteral("LabelMetodo All sheets of all files"), QStringLiteral("menu") }));
 
     // Cancel in this mode keeps the choice and the rest of the project.
     form->SetMethod();
@@ -512,7 +556,7 @@ void TestProjectForm::openFillsRecordAndForm()
     auto form = makeForm();
     const QString path = QStringLiteral(QUINDRO_PROJECT_FIXTURES "/sample.zuz");
     QVERIFY(form->OProject(path));
-    QCOMPARE(m_calls.mid(1), QStringList{QStringLiteral("busy 1")});
+    QCOMPARE(m_calls.mid(1), QStringList { QStringLiteral("busy 1") });
     QCOMPARE(TheProject.Project_FileName, path);
     QCOMPARE(TheProject.Project_Name, QStringLiteral("Autumn catalogue"));
     QCOMPARE(TheProject.Project_Description, QStringLiteral("Prices: retail, \u20ac"));
@@ -525,8 +569,9 @@ void TestProjectForm::openFillsRecordAndForm()
     QCOMPARE(form->RitornaTAG(), QStringLiteral("CREF"));
     QCOMPARE(form->RitornaMetodo(), QStringLiteral("TFFA"));
     QCOMPARE(form->LabelRiepilogo_Metodo->text(), QStringLiteral("All sheets of the active file"));
-    QCOMPARE(form->inddFileRows(), (QStringList{QStringLiteral("/layout/Autumn part 1.indd"),
-                                                QStringLiteral("/layout/Autumn part 2.indd")}));
+    QCOMPARE(form->inddFileRows(),
+        (QStringList {
+            QStringLiteral("/layout/Autumn part 1.indd"), QStringLiteral("/layout/Autumn part 2.indd") }));
     // Name and rows reach the form only when the project is put into the main window.
     QVERIFY(form->EditNomeProgetto->text().isEmpty());
     QCOMPARE(form->SGFileDati->rowCount(), 0);
@@ -569,10 +614,10 @@ void TestProjectForm::openBadFileDiscardsTheProject_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("count without value") << QByteArray("PRJ_NAME:Half\nPRJ_IMAGEPATH:/new\nPRJ_DB_COUNT\n")
-                                         << "Line 3";
-    QTest::newRow("index that is no number") << QByteArray("PRJ_NAME:Half\nPRJ_DB_FILENAME_one:/a.xlsx\n")
-                                             << "Line 2";
+    QTest::newRow("count without value")
+        << QByteArray("PRJ_NAME:Half\nPRJ_IMAGEPATH:/new\nPRJ_DB_COUNT\n") << "Line 3";
+    QTest::newRow("index that is no number")
+        << QByteArray("PRJ_NAME:Half\nPRJ_DB_FILENAME_one:/a.xlsx\n") << "Line 2";
     QTest::newRow("missing file") << QByteArray() << "Cannot open";
 }
 
@@ -592,7 +637,7 @@ void TestProjectForm::openBadFileDiscardsTheProject()
     TheProject.Project_Name = QStringLiteral("previous");
     TestHooks::queueMessageAnswer(ansOk);
     QVERIFY(!form->OProject(path));
-    QCOMPARE(m_calls.mid(1), (QStringList{QStringLiteral("busy 1"), QStringLiteral("busy 0")}));
+    QCOMPARE(m_calls.mid(1), (QStringList { QStringLiteral("busy 1"), QStringLiteral("busy 0") }));
     QCOMPARE(TestHooks::shownMessages().size(), 1);
     const TestHooks::ShownMessage shown = TestHooks::shownMessages().first();
     QCOMPARE(shown.title, QStringLiteral("System error"));
@@ -609,10 +654,12 @@ void TestProjectForm::dataListRefusesA33rdRow()
 {
     auto form = makeForm();
     for (int i = 1; i <= 32; ++i)
-        QVERIFY(form->AppendDataFileRow(dataRow(QStringLiteral("/w%1.xlsx").arg(i), QStringLiteral("S"), QStringLiteral("C"))));
+        QVERIFY(form->AppendDataFileRow(
+            dataRow(QStringLiteral("/w%1.xlsx").arg(i), QStringLiteral("S"), QStringLiteral("C"))));
     QVERIFY(TestHooks::shownMessages().isEmpty());
     TestHooks::queueMessageAnswer(ansOk);
-    QVERIFY(!form->AppendDataFileRow(dataRow(QStringLiteral("/w33.xlsx"), QStringLiteral("S"), QStringLiteral("C"))));
+    QVERIFY(!form->AppendDataFileRow(
+        dataRow(QStringLiteral("/w33.xlsx"), QStringLiteral("S"), QStringLiteral("C"))));
     QCOMPARE(form->SGFileDati->rowCount(), 32);
     QCOMPARE(lastMessage().text, UIText[387] + QStringLiteral(" 32"));
 }
@@ -665,7 +712,7 @@ void TestProjectForm::documentListLimitsAndDuplicates()
 void TestProjectForm::documentDeleteAndMove()
 {
     auto form = makeForm();
-    for (const char *doc : {"/a.indd", "/b.indd", "/c.indd"}) {
+    for (const char *doc : { "/a.indd", "/b.indd", "/c.indd" }) {
         TestHooks::queueFileName(QLatin1String(doc));
         form->btnSfogliaInDesign->click();
     }
@@ -676,14 +723,14 @@ void TestProjectForm::documentDeleteAndMove()
     QCOMPARE(lastMessage().text, UIText[390]);
 
     form->btnUp1->click();
-    QCOMPARE(form->inddFileRows(), (QStringList{"/b.indd", "/a.indd", "/c.indd"}));
+    QCOMPARE(form->inddFileRows(), (QStringList { "/b.indd", "/a.indd", "/c.indd" }));
     QCOMPARE(form->SGFileName->currentRow(), 0);
     form->btnUp1->click(); // first row: nothing
-    QCOMPARE(form->inddFileRows(), (QStringList{"/b.indd", "/a.indd", "/c.indd"}));
+    QCOMPARE(form->inddFileRows(), (QStringList { "/b.indd", "/a.indd", "/c.indd" }));
     form->SGFileName->setCurrentCell(2, 0);
     form->btnDown1->click(); // last row: nothing
     form->btnUp1->click();
-    QCOMPARE(form->inddFileRows(), (QStringList{"/b.indd", "/c.indd", "/a.indd"}));
+    QCOMPARE(form->inddFileRows(), (QStringList { "/b.indd", "/c.indd", "/a.indd" }));
     QCOMPARE(form->SGFileName->currentRow(), 1);
 }
 
@@ -726,23 +773,25 @@ void TestProjectForm::lookupsUseTheMainWindow()
 {
     QStringList edits;
     m_hooks.setDebugEdits = [&](const QString &a, const QString &b, const QString &c, const QString &d) {
-        edits.append(QStringList{a, b, c, d}.join(QLatin1Char('|')));
+        edits.append(QStringList { a, b, c, d }.join(QLatin1Char('|')));
     };
     m_hooks.activeDBFile = [] { return QStringLiteral(" products.XLSX"); };
     m_hooks.activeSheet = [] { return QStringLiteral("tables "); };
     auto form = makeForm();
-    form->AppendDataFileRow(dataRow(QStringLiteral("/d/Products.xlsx"), QStringLiteral("Chairs"), QStringLiteral("Code"), QStringLiteral("Fam")));
-    form->AppendDataFileRow(dataRow(QStringLiteral("/d/Products.xlsx"), QStringLiteral("Tables"), QStringLiteral("Code2"), QStringLiteral("Fam2")));
+    form->AppendDataFileRow(dataRow(QStringLiteral("/d/Products.xlsx"), QStringLiteral("Chairs"),
+        QStringLiteral("Code"), QStringLiteral("Fam")));
+    form->AppendDataFileRow(dataRow(QStringLiteral("/d/Products.xlsx"), QStringLiteral("Tables"),
+        QStringLiteral("Code2"), QStringLiteral("Fam2")));
     QCOMPARE(form->SearchUniqueCode(), QStringLiteral("Code2"));
     QCOMPARE(form->SearchRaggrCode(), QStringLiteral("Fam2"));
 
     QString cu = QStringLiteral("x"), ragg, imgs;
     form->CampiDB(QStringLiteral("/d/Products.xlsx"), QStringLiteral("Chairs"), cu, ragg, imgs);
     QCOMPARE(cu, QStringLiteral("Code"));
-    QCOMPARE(edits, (QStringList{"-|-|-|-", "/d/Products.xlsx|Chairs|Fam|"}));
+    QCOMPARE(edits, (QStringList { "-|-|-|-", "/d/Products.xlsx|Chairs|Fam|" }));
     edits.clear();
     form->CampiDB(QStringLiteral("/d/products.xlsx"), QStringLiteral("Chairs"), cu, ragg, imgs);
-    QCOMPARE(edits, QStringList{"-|-|-|-"});
+    QCOMPARE(edits, QStringList { "-|-|-|-" });
 
     form->SelectTAG(QStringLiteral("CREF"));
     form->SelectMethod(QStringLiteral("TFFA"));

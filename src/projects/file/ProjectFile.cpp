@@ -64,10 +64,12 @@ QString ProjectFile::lastSaveText(const QDateTime &when)
         + locale.toString(when.time(), QLocale::LongFormat);
 }
 
-QStringList ProjectFile::lines(const ProjectFileContent &content, const QString &path, const QString &lastSave)
+QStringList ProjectFile::lines(
+    const ProjectFileContent &content, const QString &path, const QString &lastSave)
 {
     QStringList out;
-    const auto add = [&out](const QString &key, const QString &value) { out.append(key + QLatin1Char(':') + value); };
+    const auto add
+        = [&out](const QString &key, const QString &value) { out.append(key + QLatin1Char(':') + value); };
     add(QStringLiteral("ZUZ_VERSION"), QStringLiteral("1"));
     add(QStringLiteral("PRG_NAME"), QStringLiteral("Quindro"));
     add(QStringLiteral("PRG_VERSION"), PrgVersion);
@@ -123,7 +125,7 @@ bool ProjectFile::write(const QString &path, const ProjectFileContent &content, 
 }
 
 bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRecord &project,
-                        ProjectFormValues &form, QString *error)
+    ProjectFormValues &form, QString *error)
 {
     ProjectRoutines::ResetProject(project);
     ProjectRecord rec = project;
@@ -135,9 +137,11 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
         QString DBRecord::*field;
     };
     const Prefix prefixes[] = {
-        {kDbFileName, &DBRecord::DB_FileName},     {kDbActiveSheet, &DBRecord::DB_ActiveSheet},
-        {kDbMainField, &DBRecord::DB_MainField},   {kDbRaggField, &DBRecord::DB_RaggField},
-        {kDbImageField, &DBRecord::DB_ImageField},
+        { kDbFileName, &DBRecord::DB_FileName },
+        { kDbActiveSheet, &DBRecord::DB_ActiveSheet },
+        { kDbMainField, &DBRecord::DB_MainField },
+        { kDbRaggField, &DBRecord::DB_RaggField },
+        { kDbImageField, &DBRecord::DB_ImageField },
     };
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -196,7 +200,8 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
                    }()) {
             // The one character after the prefix, normally "_", is not looked at.
             const QStringView indexText = QStringView(key).mid(prefix->name.size() + 1, 100);
-            const std::optional<qint64> n = number(indexText, QStringLiteral("the index of %1").arg(clipped(key)));
+            const std::optional<qint64> n
+                = number(indexText, QStringLiteral("the index of %1").arg(clipped(key)));
             if (!n)
                 return false;
             if (*n >= 1 && *n <= MaxDB)
@@ -211,7 +216,8 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
             }
         } else if (key.startsWith(kInddFileName)) {
             const QStringView indexText = QStringView(key).mid(kInddFileName.size() + 1);
-            const std::optional<qint64> n = number(indexText, QStringLiteral("the index of %1").arg(clipped(key)));
+            const std::optional<qint64> n
+                = number(indexText, QStringLiteral("the index of %1").arg(clipped(key)));
             if (!n)
                 return false;
             if (*n >= 1 && *n <= MaxInddFiles)

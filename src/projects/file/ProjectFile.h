@@ -33,9 +33,9 @@ public:
     // On failure *error says what was wrong and where, `project` is left emptied and
     // `form` is not touched.
     static bool parse(const QStringList &lines, const QString &path, ProjectRecord &project,
-                      ProjectFormValues &form, QString *error = nullptr);
-    static bool read(const QString &path, ProjectRecord &project, ProjectFormValues &form,
-                     QString *error = nullptr);
+        ProjectFormValues &form, QString *error = nullptr);
+    static bool read(
+        const QString &path, ProjectRecord &project, ProjectFormValues &form, QString *error = nullptr);
 
     // The save time as written under "PRJ_LASTSAVE": the system's short date, a
     // blank and its long time.

@@ -17,7 +17,7 @@ struct ProjectFileContent
     QString InddVersion;
     bool UseImagePath = false;
     QString ImagePath;
-    QString Tag;    // tag-method key, may be empty
+    QString Tag; // tag-method key, may be empty
     QString Method; // update-method key, may be empty
     DataFileRows DataRows;
     QStringList InddFiles;
@@ -35,5 +35,5 @@ struct ProjectFormValues
     std::optional<QString> Tag;
     std::optional<QString> Method;
     std::optional<int> InddFileCount;
-    std::array<std::optional<QString>, MaxInddFiles + 1> InddFileNames{}; // 1-based
+    std::array<std::optional<QString>, MaxInddFiles + 1> InddFileNames {}; // 1-based
 };

@@ -6,18 +6,18 @@
 
 namespace {
 
-constexpr std::array<ProjectMethods::Method, 4> kTagMethods{{
-    {"CR", 201, "rbCoordinateRelative", 128, 400},
-    {"CREF", 202, "rbCoordinateRelativeEtichettaFoglio", 129, 401},
-    {"CA", 203, "rbCoordinateAssolute", 130, 402},
-    {"CAEF", 204, "rbCoordinateAssoluteEtichettaFoglio", 131, 403},
-}};
+constexpr std::array<ProjectMethods::Method, 4> kTagMethods { {
+    { "CR", 201, "rbCoordinateRelative", 128, 400 },
+    { "CREF", 202, "rbCoordinateRelativeEtichettaFoglio", 129, 401 },
+    { "CA", 203, "rbCoordinateAssolute", 130, 402 },
+    { "CAEF", 204, "rbCoordinateAssoluteEtichettaFoglio", 131, 403 },
+} };
 
-constexpr std::array<ProjectMethods::Method, 3> kUpdateMethods{{
-    {"FAFA", 101, "rbFileAttivoFoglioAttivo", 133, 397},
-    {"TFFA", 102, "rbTuttiFogliFileAttivo", 134, 398},
-    {"TFTF", 103, "rbTuttiFogliTuttiFile", 135, 399},
-}};
+constexpr std::array<ProjectMethods::Method, 3> kUpdateMethods { {
+    { "FAFA", 101, "rbFileAttivoFoglioAttivo", 133, 397 },
+    { "TFFA", 102, "rbTuttiFogliFileAttivo", 134, 398 },
+    { "TFTF", 103, "rbTuttiFogliTuttiFile", 135, 399 },
+} };
 
 int codeOf(std::span<const ProjectMethods::Method> table, const QString &key)
 {

@@ -25,7 +25,7 @@ void ProjectRoutines::ResetProject(ProjectRecord &project)
     project.Project_Indd_Version.clear();
     project.DB_Count = 0;
     for (DBRecord &db : project.DB)
-        db = DBRecord{};
+        db = DBRecord {};
     project.InddFile_Count = 0;
     for (InddFileRecord &indd : project.InddFile)
         indd.InddFile_FileName.clear();
@@ -52,8 +52,8 @@ void ProjectRoutines::SetDBNames(const DataFileRows &rows)
     }
 }
 
-int ProjectRoutines::CampiDB(const DataFileRows &rows, const QString &activeDBFile, const QString &activeSheet,
-                             QString &CU, QString &Ragg, QString &Imgs)
+int ProjectRoutines::CampiDB(const DataFileRows &rows, const QString &activeDBFile,
+    const QString &activeSheet, QString &CU, QString &Ragg, QString &Imgs)
 {
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const DataFileRow &row = rows.at(r);
@@ -67,8 +67,8 @@ int ProjectRoutines::CampiDB(const DataFileRows &rows, const QString &activeDBFi
     return -1;
 }
 
-QString ProjectRoutines::SearchField(const DataFileRows &rows, const QString &activeFileName,
-                                     const QString &activeSheet, int column)
+QString ProjectRoutines::SearchField(
+    const DataFileRows &rows, const QString &activeFileName, const QString &activeSheet, int column)
 {
     const QString file = upperAscii(activeFileName.trimmed());
     const QString sheet = upperAscii(activeSheet.trimmed());

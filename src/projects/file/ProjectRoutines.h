@@ -22,13 +22,13 @@ public:
     // none does. On a match CU, Ragg and Imgs take its unique-code, grouping and image
     // fields; otherwise they keep their values.
     static int CampiDB(const DataFileRows &rows, const QString &activeDBFile, const QString &activeSheet,
-                       QString &CU, QString &Ragg, QString &Imgs);
+        QString &CU, QString &Ragg, QString &Imgs);
 
     // Column `column` of the first row whose workbook file name (without folder) and
     // sheet equal the active file name and sheet, both trimmed and compared without
     // regard to the letter case of ASCII letters; empty when no row matches.
-    static QString SearchField(const DataFileRows &rows, const QString &activeFileName,
-                               const QString &activeSheet, int column);
+    static QString SearchField(
+        const DataFileRows &rows, const QString &activeFileName, const QString &activeSheet, int column);
 
     // The index of the last item equal to text, -1 when there is none; -1 without
     // searching when text is the no-choice item "[" + UIText 270 + "]".
