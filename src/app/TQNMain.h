@@ -95,7 +95,9 @@ public:
     void Action_ImpostazioneProgetto();
     void Action_ImpostazioneMetodo();
     void Action_AbilitaGriglia();
-    void Action_CaricaProgetto(const QString &FileName);
+    // Reads a project file into the record and the project form; false when the file
+    // could not be read (the reader has said why and nothing half-read is kept).
+    bool Action_CaricaProgetto(const QString &FileName);
     void Action_Inserisci();
     void Action_AggiornaSelezione();
     void Action_AggiornaSelezioneInDesign();

@@ -8,6 +8,8 @@
 #include "Shell.h"
 #include "TestHooks.h"
 #include "TfrmSplash.h"
+#include "ClickLabel.h"
+#include "TfrmProject.h"
 #include "ToolKey.h"
 #include "Vars.h"
 #include "projects/config/ColorCircle.h"
@@ -314,6 +316,13 @@ void TQNMain::SetTheLanguage()
     ApplyInterfaceLanguage();
     if (frmConfig)
         frmConfig->ApplyInterfaceLanguage();
+    if (frmProject) {
+        frmProject->ApplyInterfaceLanguage();
+        frmProject->TAGChange();
+        frmProject->MethodChange();
+        LabelTAG->setText(frmProject->LabelRiepilogo_TAG->text());
+        LabelMetodo->setText(frmProject->LabelRiepilogo_Metodo->text());
+    }
 }
 
 void TQNMain::ApplyInterfaceLanguage()

@@ -16,6 +16,7 @@
 #include "Workbook.h"
 #include "projects/config/TfrmConfig.h"
 #include "TfrmSplash.h"
+#include "TfrmProject.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -268,8 +269,8 @@ void TQNMain::FormShow()
         frmSplash->ShowModal();
     }
 
-    if (!StartFileName.isEmpty() && QFileInfo(StartFileName).isFile())
-        Action_CaricaProgetto(StartFileName);
+    if (!StartFileName.isEmpty() && QFileInfo(StartFileName).isFile() && Action_CaricaProgetto(StartFileName))
+        frmProject->SetProject();
     AniIndicatorMain->hide();
     AniIndicatorMain->setEnabled(false);
     QCoreApplication::processEvents();
@@ -343,8 +344,12 @@ void TQNMain::FormDestroy()
 
 void TQNMain::MacOpenFile(const QString &fileName)
 {
-    if (QFileInfo(fileName).isFile())
-        Action_CaricaProgetto(fileName);
+    if (!QFileInfo(fileName).isFile())
+        return;
+    // The open project closes first, as for every way of opening.
+    Action_ChiudiProgetto(0);
+    if (Action_CaricaProgetto(fileName))
+        frmProject->SetProject();
 }
 
 void TQNMain::SystemDelay(quint32 aMs)

@@ -298,8 +298,7 @@ bool TfrmProject::OpenProject()
         return false;
     if (!ProjectFileName.isEmpty())
         QNMain->Action_ChiudiProgetto(0);
-    QNMain->Action_CaricaProgetto(chosen);
-    return true;
+    return QNMain->Action_CaricaProgetto(chosen);
 }
 
 void TfrmProject::OpenProjectFromHistory(const QString &PName)
@@ -310,8 +309,8 @@ void TfrmProject::OpenProjectFromHistory(const QString &PName)
     }
     if (!ProjectFileName.isEmpty())
         QNMain->Action_ChiudiProgetto(0);
-    QNMain->Action_CaricaProgetto(PName);
-    SetProject();
+    if (QNMain->Action_CaricaProgetto(PName))
+        SetProject();
     frmConfig->ManageHistory(ProjectFileName);
     setBusy(false);
     QCoreApplication::processEvents();
@@ -353,12 +352,17 @@ int TQNMain::ColumnOfTitle(const QString &title, int slot) const
     return G ? RP_FNC(title, G->Texts()) : -1;
 }
 
-void TQNMain::Action_CaricaProgetto(const QString &FileName)
+bool TQNMain::Action_CaricaProgetto(const QString &FileName)
 {
     ProjectFileName = FileName;
-    frmProject->OProject(ProjectFileName);
+    if (!frmProject->OProject(ProjectFileName)) {
+        ProjectFileName.clear();
+        setWindowTitle(PrgTitle);
+        return false;
+    }
     setWindowTitle(PrgTitle + QStringLiteral(" - ") + UIText[315] + QStringLiteral(": ") + fileNameOf(ProjectFileName));
     QCoreApplication::processEvents();
+    return true;
 }
 
 void TQNMain::SetGridEditing(bool on)
@@ -478,10 +482,8 @@ void TQNMain::Action_NuovoProgetto()
     frmProject->Wizard();
     frmProject->SetInDesign();
     ShowProjectForm();
-    if (!frmProject->NotDone) {
-        Action_CaricaProgetto(ProjectFileName);
+    if (!frmProject->NotDone && Action_CaricaProgetto(ProjectFileName))
         frmProject->SetProject();
-    }
     setBusy(false);
     QCoreApplication::processEvents();
 }
@@ -530,8 +532,8 @@ void TQNMain::Action_ImpostazioneProgetto()
         const QString path = ProjectFileName;
         Action_ChiudiProgetto(0);
         QCoreApplication::processEvents();
-        Action_CaricaProgetto(path);
-        frmProject->SetProject();
+        if (Action_CaricaProgetto(path))
+            frmProject->SetProject();
         QCoreApplication::processEvents();
         setBusy(false);
         QCoreApplication::processEvents();

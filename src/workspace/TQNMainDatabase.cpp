@@ -124,8 +124,8 @@ void TQNMain::Action_RicaricaDatabase()
     if (path.isEmpty())
         return;
     Action_ChiudiProgetto(1);
-    Action_CaricaProgetto(path);
-    frmProject->SetProject();
+    if (Action_CaricaProgetto(path))
+        frmProject->SetProject();
     AniIndicatorMain->hide();
 }
 

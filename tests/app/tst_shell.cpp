@@ -12,6 +12,7 @@
 #include "projects/config/TfrmConfig.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -52,6 +53,9 @@ private:
 void TestShell::initTestCase()
 {
     qputenv("HOME", m_home.path().toLocal8Bit());
+    const QString apps = m_home.filePath(QStringLiteral("Applications"));
+    QDir().mkpath(apps + QStringLiteral("/Adobe InDesign 2021/Adobe InDesign 2021.app"));
+    qputenv("QUINDRO_APPLICATIONS_ROOT", apps.toLocal8Bit());
     Clock::setScale(1000);
     Shell::setRunner([this](const QString &program, const QStringList &args) {
         m_shell.append(QStringList{program} + args);
