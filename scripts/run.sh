@@ -7,6 +7,17 @@ bash scripts/deps.sh --run
 bash scripts/build.sh
 bundle="$PWD/build/Quindro.app/Contents"
 export PATH="$bundle/MacOS:$PATH"
+# The layout program is simulated: an installed version for the detection, and an
+# open document for the commands to work on.
+apps="$PWD/build/demo-applications"
+"$bundle/MacOS/osascript" --standin install "$apps" 2021 >/dev/null
+export QUINDRO_APPLICATIONS_ROOT="$apps"
+if [[ -z "${QUINDRO_STANDIN_DIR:-}" ]]; then
+    export QUINDRO_STANDIN_DIR="$PWD/build/demo-layout"
+fi
+mkdir -p "$QUINDRO_STANDIN_DIR"
+[[ -f "$QUINDRO_STANDIN_DIR/Catalogo.indd" ]] || : > "$QUINDRO_STANDIN_DIR/Catalogo.indd"
+"$bundle/MacOS/osascript" --standin open "$QUINDRO_STANDIN_DIR/Catalogo.indd" >/dev/null
 demo="$bundle/Resources/Demo/Demo.zuz"
 args=()
 [[ -f "$demo" ]] && args+=("$demo")

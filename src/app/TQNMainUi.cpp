@@ -307,7 +307,7 @@ void TQNMain::BuildDatabaseTab(int n)
     if (tabs) {
         tabs->setTabPosition(QTabWidget::South);
         tabs->setDocumentMode(true);
-        tabs->setMaximumHeight(tabs->tabBar()->sizeHint().height() + 4);
+        tabs->setFixedHeight(tabs->tabBar()->fontMetrics().height() + 16);
         l->addWidget(tabs);
     }
 }

@@ -262,7 +262,7 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
                 DBFile[size_t(n)]->layout()->addWidget(tabs);
                 tabs->setTabPosition(QTabWidget::South);
                 tabs->setDocumentMode(true);
-                tabs->setMaximumHeight(tcSheets[1]->maximumHeight());
+                tabs->setFixedHeight(tcSheets[1]->height());
                 connect(tabs, &QTabWidget::currentChanged, this, [this] { tcSheetsChange(); });
             }
             tabs->setVisible(true);
@@ -365,9 +365,11 @@ bool TQNMain::SetupGrid(int n, const QString &S)
     const QLocale locale;
     bool defaultOk = false;
     const double defaultWidth = locale.toDouble(ConfDefaultCellWidth, &defaultOk);
-    const double fallback = defaultOk ? defaultWidth : ConfDefaultCellWidth.toDouble(&defaultOk);
-    if (!defaultOk)
-        throw std::runtime_error("the default column width \"" + ConfDefaultCellWidth.toStdString() + "\" is not a number");
+    // A preferences file without a usable default width (the key missing or garbled)
+    // must not keep every sheet from opening: the program's own default applies.
+    double fallback = defaultOk ? defaultWidth : ConfDefaultCellWidth.toDouble(&defaultOk);
+    if (!defaultOk || fallback <= 0)
+        fallback = 90;
     std::vector<double> columnWidths;
     for (int c = 0; c < texts.columnCount(); ++c) {
         const QString title = texts.textString(0, c);

@@ -5,6 +5,7 @@
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "TQNMain.h"
+#include "TestProject.h"
 #include "TestHooks.h"
 #include "TfrmProject.h"
 #include "Vars.h"
@@ -20,18 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-struct Entry
-{
-    QString file;
-    QString sheet;
-    QString mainField;
-    QString raggField;
-    QString imageField;
-};
-
-} // namespace
+using Entry = TestEntry;
 
 class TestWorkspace : public QObject
 {
@@ -72,9 +62,7 @@ void TestWorkspace::init()
     TestHooks::clear();
     TestHooks::setAutoAnswer(ansOk);
     InitVars();
-    const QString source = QString::fromLocal8Bit(qgetenv("QUINDRO_SOURCE_DIR")) + QStringLiteral("/tests/fixtures/workspace/");
-    for (const char *name : {"catalog.xlsx", "listino.xlsx", "badtitle.xlsx"})
-        QVERIFY(QFile::copy(source + QLatin1String(name), fixture(QLatin1String(name))));
+    QVERIFY(copyWorkspaceFixtures(m_dir->path()));
     SetExecutableFolder(m_dir->filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
     QVERIFY(CreateForms({QStringLiteral("Quindro")}));
     QNMain->show();
@@ -90,29 +78,7 @@ void TestWorkspace::cleanup()
 
 QString TestWorkspace::writeProject(const QList<Entry> &entries, const QString &name)
 {
-    const QString path = fixture(name);
-    QStringList lines{"ZUZ_VERSION:1",
-                      "PRG_NAME:Quindro",
-                      "PRG_VERSION:1",
-                      "PRJ_FILE:" + path,
-                      "PRJ_NAME:Test",
-                      "PRJ_DESCRIPTION:",
-                      "PRJ_INDD_VERSION:2021",
-                      "PRJ_USEIMAGEPATH:0",
-                      "PRJ_IMAGEPATH:",
-                      "PRJ_TAG:CR",
-                      "PRJ_METHOD:FAFA",
-                      "PRJ_DB_COUNT:" + QString::number(entries.size())};
-    for (int i = 0; i < entries.size(); ++i) {
-        const QString n = QString::number(i + 1);
-        lines << "PRJ_DB_FILENAME_" + n + ":" + entries[i].file << "PRJ_DB_ACTIVESHEET_" + n + ":" + entries[i].sheet
-              << "PRJ_DB_MAINFIELD_" + n + ":" + entries[i].mainField
-              << "PRJ_DB_RAGGFIELD_" + n + ":" + entries[i].raggField
-              << "PRJ_DB_IMAGEFIELD_" + n + ":" + entries[i].imageField;
-    }
-    lines << "PRJ_INDDFILE_COUNT:0";
-    LineListFile::save(path, lines);
-    return path;
+    return writeTestProject(fixture(name), entries);
 }
 
 void TestWorkspace::open(const QString &project)
