@@ -834,16 +834,6 @@ int lastSignificant(const Digits &frac)
     return k;
 }
 
-void renderDecimal(Out &out, const Token &t, int index, const Digits &frac, int last)
-{
-    if (index <= last)
-        out.append(char16_t(frac[index]));
-    else if (t.ch == u'0')
-        out.append(u'0');
-    else if (t.ch == u'?')
-        out.append(u' ');
-}
-
 double scaled(const Section &s, double v)
 {
     // However many percent signs a code shows, it multiplies by 100 once.
@@ -854,29 +844,20 @@ double scaled(const Section &s, double v)
     return v;
 }
 
-bool renderNumber(Out &out, const Section &s, double v, bool negative)
+// Writes a number or scientific section: the integer digits through their
+// placeholders, the decimals dd.digit(offset + j) up to `last` (later decimal
+// placeholders show '0', ' ' or nothing), and the exponent when there is one.
+void renderPlaceholders(Out &out, const Section &s, const IntGroup &ig, const DecimalDigits &dd,
+                        int offset, const IntGroup *exponent, int e)
 {
-    v = scaled(s, v);
-    if (!std::isfinite(v))
-        return false;
-    DecimalDigits dd(v);
-    dd.roundToDecimals(s.decCount);
-    // At most 309 integer digits for a finite double.
-    char intDigits[320];
-    const int n = std::max(dd.exponent(), 0);
-    for (int i = 0; i < n; ++i)
-        intDigits[i] = dd.digit(i);
-    // Index of the last decimal digit that must show (the digits end in a non-zero).
-    const int last = std::min(dd.count() - dd.exponent(), s.decCount) - 1;
-    if (negative && !dd.isZero())
-        out.append(u'-');
-    const IntGroup ig{intDigits, n, s.intCount, s.grouping};
+    const int last = std::min(dd.count() - offset, s.decCount) - 1;
     int decIndex = 0;
+    // With no integer placeholder ("%", ".00") the integer digits go before the decimals.
     bool intDone = s.intCount > 0;
     auto putLooseInteger = [&] {
         if (!intDone) {
-            for (int i = 0; i < n; ++i)
-                out.append(char16_t(intDigits[i]));
+            for (int i = 0; i < ig.n; ++i)
+                out.append(char16_t(ig.digits[i]));
             intDone = true;
         }
     };
@@ -888,11 +869,14 @@ bool renderNumber(Out &out, const Section &s, double v, bool negative)
         case Tok::Digit:
             if (t.role == Role::Int) {
                 ig.render(out, t);
+            } else if (t.role == Role::Exp) {
+                if (exponent)
+                    exponent->render(out, t);
             } else {
                 putLooseInteger();
                 const int j = decIndex++;
                 if (j <= last)
-                    out.append(char16_t(dd.digit(dd.exponent() + j)));
+                    out.append(char16_t(dd.digit(offset + j)));
                 else if (t.ch == u'0')
                     out.append(u'0');
                 else if (t.ch == u'?')
@@ -905,6 +889,13 @@ bool renderNumber(Out &out, const Section &s, double v, bool negative)
             if (!(s.decAllHash && last < 0))
                 out.append(u'.');
             break;
+        case Tok::Exponent:
+            out.append(t.ch);
+            if (e < 0)
+                out.append(u'-');
+            else if (t.a)
+                out.append(u'+');
+            break;
         case Tok::Percent:
             out.append(u'%');
             break;
@@ -912,6 +903,23 @@ bool renderNumber(Out &out, const Section &s, double v, bool negative)
             break;
         }
     }
+}
+
+bool renderNumber(Out &out, const Section &s, double v, bool negative)
+{
+    v = scaled(s, v);
+    if (!std::isfinite(v))
+        return false;
+    DecimalDigits dd(v);
+    dd.roundToDecimals(s.decCount);
+    // At most 310 integer digits for a finite double.
+    char intDigits[320];
+    const int n = std::max(dd.exponent(), 0);
+    for (int i = 0; i < n; ++i)
+        intDigits[i] = dd.digit(i);
+    if (negative && !dd.isZero())
+        out.append(u'-');
+    renderPlaceholders(out, s, IntGroup{intDigits, n, s.intCount, s.grouping}, dd, dd.exponent(), nullptr, 0);
     return true;
 }
 
@@ -929,6 +937,7 @@ bool renderScientific(Out &out, const Section &s, double v, bool negative)
             e = 0;
             intShown = 0;
         } else if (s.engineering) {
+            // "##0.0E+0": the exponent is a multiple of the integer placeholders.
             const int x = dd.exponent() - 1;
             e = (x >= 0 ? x / k : -((-x + k - 1) / k)) * k;
             intShown = dd.exponent() - e;
@@ -944,52 +953,17 @@ bool renderScientific(Out &out, const Section &s, double v, bool negative)
         if (dd.exponent() != before)
             place();
     }
-    Digits intDigits, frac, expDigits;
+    Digits intDigits, expDigits;
     for (int i = 0; i < intShown; ++i)
         intDigits.append(dd.digit(i));
     while (!intDigits.isEmpty() && intDigits[0] == '0')
         intDigits.remove(0);
-    frac.resize(s.decCount);
-    for (int i = 0; i < s.decCount; ++i)
-        frac[i] = dd.digit(intShown + i);
     toDigits(static_cast<unsigned long long>(e < 0 ? -static_cast<long long>(e) : e), expDigits);
     if (negative && !dd.isZero())
         out.append(u'-');
-    const int last = lastSignificant(frac);
-    const IntGroup ig{intDigits.constData(), int(intDigits.size()), s.intCount, false};
     const IntGroup eg{expDigits.constData(), int(expDigits.size()), s.expCount, false};
-    int decIndex = 0;
-    for (const Token &t : s.tokens) {
-        switch (t.kind) {
-        case Tok::Literal:
-            put(out, QStringView(s.lits).mid(t.a, t.b));
-            break;
-        case Tok::Digit:
-            if (t.role == Role::Int)
-                ig.render(out, t);
-            else if (t.role == Role::Dec)
-                renderDecimal(out, t, decIndex++, frac, last);
-            else if (t.role == Role::Exp)
-                eg.render(out, t);
-            break;
-        case Tok::Point:
-            if (!(s.decCount > 0 && s.decAllHash && last < 0))
-                out.append(u'.');
-            break;
-        case Tok::Exponent:
-            out.append(t.ch);
-            if (e < 0)
-                out.append(u'-');
-            else if (t.a)
-                out.append(u'+');
-            break;
-        case Tok::Percent:
-            out.append(u'%');
-            break;
-        default:
-            break;
-        }
-    }
+    renderPlaceholders(out, s, IntGroup{intDigits.constData(), int(intDigits.size()), s.intCount, false},
+                       dd, intShown, &eg, e);
     return true;
 }
 
