@@ -1428,17 +1428,21 @@ QString NumberFormat::builtinCode(int id)
     case 20: return QStringLiteral("h:mm");
     case 21: return QStringLiteral("h:mm:ss");
     case 22: return QStringLiteral("m/d/yyyy h:mm");
+    // Ids reserved for East Asian formats show as these outside those locales.
+    case 23: case 24: case 25: case 26: return QStringLiteral("General");
+    case 27: case 28: case 29: case 30: case 31: case 36: return QStringLiteral("m/d/yyyy");
+    case 32: case 33: case 34: case 35: return QStringLiteral("h:mm:ss");
     case 37: return QStringLiteral("#,##0 ;(#,##0)");
     case 38: return QStringLiteral("#,##0 ;[Red](#,##0)");
-    case 39: return QStringLiteral("#,##0.00;(#,##0.00)");
-    case 40: return QStringLiteral("#,##0.00;[Red](#,##0.00)");
+    case 39: return QStringLiteral("#,##0.00 ;(#,##0.00)");
+    case 40: return QStringLiteral("#,##0.00 ;[Red](#,##0.00)");
     case 41: return QStringLiteral("_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)");
     case 42: return QStringLiteral("_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)");
     case 43: return QStringLiteral("_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"?\?_);_(@_)");
     case 44: return QStringLiteral("_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"?\?_);_(@_)");
     case 45: return QStringLiteral("mm:ss");
     case 46: return QStringLiteral("[h]:mm:ss");
-    case 47: return QStringLiteral("mmss.0");
+    case 47: return QStringLiteral("mm:ss.0");
     case 48: return QStringLiteral("##0.0E+0");
     case 49: return QStringLiteral("@");
     default: return {};

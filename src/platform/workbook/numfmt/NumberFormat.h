@@ -17,7 +17,7 @@ class NumberFormat
 {
 public:
     // The code of a built-in format id (0-49) as an en-US spreadsheet shows it;
-    // empty for ids that have no built-in code.
+    // empty for other ids.
     static QString builtinCode(int id);
 
     explicit NumberFormat(const QString &code);
