@@ -106,6 +106,14 @@ void DecimalDigits::roundToSignificant(int digits)
     roundAt(std::clamp(digits, 1, kMaxSignificant));
 }
 
+long long DecimalDigits::integerPart() const
+{
+    long long v = 0;
+    for (int i = 0; i < m_exponent && i < 18; ++i)
+        v = v * 10 + (digit(i) - '0');
+    return v;
+}
+
 void DecimalDigits::integerDigits(QVarLengthArray<char, 64> &out) const
 {
     out.clear();

@@ -1161,30 +1161,41 @@ struct Clock
     Digits sub;
 };
 
-long long wholePart(const DecimalDigits &dd)
-{
-    Digits whole;
-    dd.integerDigits(whole);
-    long long v = 0;
-    for (char ch : whole)
-        v = v * 10 + (ch - '0');
-    return v;
-}
-
 Clock clockOf(double seconds, int preDecimals, int subDigits, bool elapsed)
 {
     Clock c;
+    if (subDigits == 0 && seconds < 1e9) {
+        // Away from the points where rounding could tip over, plain arithmetic
+        // gives the same seconds without printing the number.
+        const double whole = std::floor(seconds);
+        const double frac = seconds - whole;
+        if (elapsed ? std::fabs(frac - 0.5) > 1e-6 : frac < 0.99) {
+            c.seconds = static_cast<long long>(whole) + (elapsed && frac > 0.5 ? 1 : 0);
+            return c;
+        }
+    }
     DecimalDigits dd(seconds);
     dd.roundToDecimals(elapsed ? subDigits : preDecimals);
-    c.seconds = wholePart(dd);
+    c.seconds = dd.integerPart();
     if (!elapsed && subDigits > 0) {
         DecimalDigits rounded = dd;
         rounded.roundToDecimals(subDigits);
-        if (wholePart(rounded) == c.seconds)
+        if (rounded.integerPart() == c.seconds)
             dd = rounded;
     }
     dd.fractionDigits(subDigits, c.sub);
     return c;
+}
+
+// Decimals that carry meaning in the time of a serial number: fewer as the day
+// count takes more of the double's digits.
+int timeDecimals(double serial)
+{
+    const double a = std::fabs(serial);
+    int digits = 0;
+    for (double p = 1; a >= p && digits < 400; p *= 10)
+        ++digits;
+    return std::clamp(10 - digits, 2, 9);
 }
 
 bool renderDateTime(Out &out, const Section &s, double v, bool negative, bool date1904)
@@ -1195,44 +1206,37 @@ bool renderDateTime(Out &out, const Section &s, double v, bool negative, bool da
     long long totalSeconds = 0;
     Digits sub;
     if (s.elapsed) {
+        // Whole days and the time of day apart: the fraction of a day is exact,
+        // its product with a large day count is not.
         const double a = std::fabs(v);
-        Clock c = clockOf(a * 86400.0, 0, s.subDigits, true);
-        totalSeconds = c.seconds;
-        sub = c.sub;
         day = static_cast<long long>(std::floor(a));
+        const Clock c = clockOf((a - double(day)) * 86400.0, 0, s.subDigits, true);
+        totalSeconds = day * 86400 + c.seconds;
+        sub = c.sub;
         if (negative && (totalSeconds != 0 || lastSignificant(sub) >= 0))
             out.append(u'-');
     } else {
         day = static_cast<long long>(std::floor(v));
         const double secs = (v - double(day)) * 86400.0;
-        if (s.hasDate) {
-            // A time that rounds up to midnight belongs to the next day.
-            const int roll = s.hasTime ? s.subDigits : 3;
+        // A time that rounds up to midnight belongs to the next day.
+        bool rolled = false;
+        if (s.hasDate && secs > 86399.0) {
             DecimalDigits dd(secs);
-            dd.roundToDecimals(roll);
-            if (dd.exponent() >= 5 && !dd.isZero()) {
-                if (wholePart(dd) >= 86400) {
-                    ++day;
-                    totalSeconds = 0;
-                    sub.resize(s.subDigits);
-                    std::fill(sub.begin(), sub.end(), '0');
-                    goto fields;
-                }
-            }
+            dd.roundToDecimals(s.hasTime ? s.subDigits : 3);
+            rolled = dd.integerPart() >= 86400;
         }
-        {
+        if (rolled) {
+            ++day;
+            sub.resize(s.subDigits);
+            std::fill(sub.begin(), sub.end(), '0');
+        } else if (s.hasTime) {
             // Clock times are cut, not rounded, after removing the binary noise
             // that grows with the size of the serial number.
-            int pre = 9;
-            const double a = std::fabs(v);
-            if (a >= 1.0)
-                pre = std::clamp(10 - int(std::ceil(std::log10(a))), 2, 9);
-            Clock c = clockOf(secs, std::max(pre, s.subDigits), s.subDigits, false);
+            const Clock c = clockOf(secs, std::max(timeDecimals(v), s.subDigits), s.subDigits, false);
             totalSeconds = c.seconds % 86400;
             sub = c.sub;
         }
     }
-fields:
     const long long hours = totalSeconds / 3600;
     const int hour = int(hours % 24);
     const long long minutes = totalSeconds / 60;
