@@ -1151,10 +1151,10 @@ const Era &eraOf(const Civil &d)
 }
 
 // Splits a non-negative number of seconds into whole seconds and sub-second
-// digits. Elapsed times round to the digits shown. Clock times first lose the
-// binary noise (rounded to preDecimals), then round the fraction of a second
-// unless that would reach the next second, which is cut instead: a clock never
-// shows a second it has not reached.
+// digits. Both first lose the binary noise (rounded to preDecimals). Elapsed
+// times then round to the digits shown; clock times round the fraction of a
+// second unless that would reach the next second, which is cut instead: a
+// clock never shows a second it has not reached.
 struct Clock
 {
     long long seconds = 0;
@@ -1169,19 +1169,25 @@ Clock clockOf(double seconds, int preDecimals, int subDigits, bool elapsed)
         // gives the same seconds without printing the number.
         const double whole = std::floor(seconds);
         const double frac = seconds - whole;
-        if (elapsed ? std::fabs(frac - 0.5) > 1e-6 : frac < 0.99) {
+        if (elapsed ? std::fabs(frac - 0.5) > 0.01 : frac < 0.99) {
             c.seconds = static_cast<long long>(whole) + (elapsed && frac > 0.5 ? 1 : 0);
             return c;
         }
     }
     DecimalDigits dd(seconds);
-    dd.roundToDecimals(elapsed ? subDigits : preDecimals);
+    dd.roundToDecimals(preDecimals);
+    if (elapsed)
+        dd.roundToDecimals(subDigits);
     c.seconds = dd.integerPart();
     if (!elapsed && subDigits > 0) {
-        DecimalDigits rounded = dd;
+        // The fraction of a second is the difference of two doubles (as in
+        // LibreOffice), so 29236.05 s shows ".0", not ".1".
+        DecimalDigits fraction(dd.toDouble() - double(c.seconds));
+        DecimalDigits rounded = fraction;
         rounded.roundToDecimals(subDigits);
-        if (rounded.integerPart() == c.seconds)
-            dd = rounded;
+        fraction = rounded.integerPart() == 0 ? rounded : fraction;
+        fraction.fractionDigits(subDigits, c.sub);
+        return c;
     }
     dd.fractionDigits(subDigits, c.sub);
     return c;
@@ -1210,7 +1216,7 @@ bool renderDateTime(Out &out, const Section &s, double v, bool negative, bool da
         // its product with a large day count is not.
         const double a = std::fabs(v);
         day = static_cast<long long>(std::floor(a));
-        const Clock c = clockOf((a - double(day)) * 86400.0, 0, s.subDigits, true);
+        const Clock c = clockOf((a - double(day)) * 86400.0, timeDecimals(a), s.subDigits, true);
         totalSeconds = day * 86400 + c.seconds;
         sub = c.sub;
         if (negative && (totalSeconds != 0 || lastSignificant(sub) >= 0))
