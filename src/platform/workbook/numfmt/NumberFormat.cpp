@@ -366,7 +366,7 @@ private:
     {
         if (text.isEmpty())
             return;
-        if (!m_s.tokens.empty() && m_s.tokens.back().kind == Tok::Literal
+        if (!m_s.tokens.empty() && m_s.tokens.back().kind == Tok::Literal && m_s.tokens.back().ch != u'_'
             && m_s.tokens.back().a + m_s.tokens.back().b == m_s.lits.size()) {
             m_s.tokens.back().b += int(text.size());
         } else {
@@ -386,6 +386,8 @@ private:
         const int n = c >= 32 && c < 127 ? widths[c - 32] - '0' : c >= 127 ? 2 : 0;
         static const char16_t spaces[] = u"   ";
         literal(QStringView(spaces, n));
+        if (n > 0)
+            m_s.tokens.back().ch = u'_'; // a blank: kept apart from other literals
     }
 
     void bracket(QStringView content)
@@ -634,6 +636,9 @@ void analyseNumber(Section &s)
                 ++end;
             }
         }
+        // A blank right after the denominator may fall into its padding.
+        if (end < n && t[end].kind == Tok::Literal && t[end].ch == u'_')
+            t[end].role = Role::Den;
         for (int i = 0; i < n; ++i) {
             Token &k = t[i];
             if (i == slashAt || k.kind == Tok::Literal || k.role != Role::None)
@@ -1018,9 +1023,13 @@ bool renderFraction(Out &out, const Section &s, double v, bool negative)
     const IntGroup ig{intDigits.constData(), int(intDigits.size()), s.intCount, false};
     const IntGroup ng{numDigits.constData(), int(numDigits.size()), s.numCount, false};
     int denIndex = 0;
+    bool denPadded = false; // the denominator ended in padding spaces
     for (const Token &t : s.tokens) {
         switch (t.kind) {
         case Tok::Literal:
+            // A blank right after a padded denominator falls into its padding.
+            if (t.role == Role::Den && denPadded)
+                break;
             if (blank && t.role == Role::Between) {
                 for (int i = 0; i < t.b; ++i)
                     out.append(u' ');
@@ -1037,20 +1046,21 @@ bool renderFraction(Out &out, const Section &s, double v, bool negative)
                 else
                     ng.render(out, t);
             } else if (t.role == Role::Den) {
+                const int i = denIndex++;
+                denPadded = false;
                 if (blank) {
                     out.append(u' ');
-                } else {
-                    const int i = denIndex++;
-                    if (i == s.denCount - 1 && i < denDigits.size()) {
-                        for (int j = i; j < denDigits.size(); ++j)
-                            out.append(char16_t(denDigits[j]));
-                    } else if (i < denDigits.size()) {
-                        out.append(char16_t(denDigits[i]));
-                    } else if (t.ch == u'?') {
-                        out.append(u' ');
-                    } else if (t.ch == u'0') {
-                        out.append(u'0');
-                    }
+                    denPadded = true;
+                } else if (i == s.denCount - 1 && i < denDigits.size()) {
+                    for (int j = i; j < denDigits.size(); ++j)
+                        out.append(char16_t(denDigits[j]));
+                } else if (i < denDigits.size()) {
+                    out.append(char16_t(denDigits[i]));
+                } else if (t.ch == u'?') {
+                    out.append(u' ');
+                    denPadded = true;
+                } else if (t.ch == u'0') {
+                    out.append(u'0');
                 }
             }
             break;
