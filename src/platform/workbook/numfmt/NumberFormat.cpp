@@ -384,10 +384,16 @@ private:
     {
         static const char widths[] = "11123321111211112222222222112222322222232122233323222223222111221222221221121322221212222221112";
         const int n = c >= 32 && c < 127 ? widths[c - 32] - '0' : c >= 127 ? 2 : 0;
-        static const char16_t spaces[] = u"   ";
-        literal(QStringView(spaces, n));
-        if (n > 0)
-            m_s.tokens.back().ch = u'_'; // a blank: kept apart from other literals
+        if (n == 0)
+            return;
+        // A token of its own (marked '_'), never merged with other literals.
+        Token t;
+        t.kind = Tok::Literal;
+        t.ch = u'_';
+        t.a = int(m_s.lits.size());
+        t.b = n;
+        m_s.tokens.push_back(t);
+        m_s.lits.append(QStringView(u"   ").left(n));
     }
 
     void bracket(QStringView content)
@@ -636,9 +642,13 @@ void analyseNumber(Section &s)
                 ++end;
             }
         }
-        // A blank right after the denominator may fall into its padding.
-        if (end < n && t[end].kind == Tok::Literal && t[end].ch == u'_')
-            t[end].role = Role::Den;
+        // The first blank after the denominator may fall into its padding.
+        for (int j = end; j < n && t[j].kind == Tok::Literal; ++j) {
+            if (t[j].ch == u'_') {
+                t[j].role = Role::Den;
+                break;
+            }
+        }
         for (int i = 0; i < n; ++i) {
             Token &k = t[i];
             if (i == slashAt || k.kind == Tok::Literal || k.role != Role::None)
@@ -1027,7 +1037,7 @@ bool renderFraction(Out &out, const Section &s, double v, bool negative)
     for (const Token &t : s.tokens) {
         switch (t.kind) {
         case Tok::Literal:
-            // A blank right after a padded denominator falls into its padding.
+            // The first blank after a padded denominator falls into its padding.
             if (t.role == Role::Den && denPadded)
                 break;
             if (blank && t.role == Role::Between) {
