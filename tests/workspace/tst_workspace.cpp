@@ -23,6 +23,8 @@
 
 using Entry = TestEntry;
 
+Q_DECLARE_METATYPE(TestHooks::DialogAnswer)
+
 class TestWorkspace : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void selectionStrings();
     void tabSwitchRestoresRememberedCell();
     void editingToggle();
+    void passwordProtectedWorkbook_data();
+    void passwordProtectedWorkbook();
 
 private:
     QString fixture(const QString &name) const { return m_dir->filePath(name); }
@@ -351,6 +355,43 @@ void TestWorkspace::editingToggle()
     QVERIFY(!QNMain->SG[2]->EditingEnabled());
     QCOMPARE(UIText[230], UIText[231]);
     QCOMPARE(QNMain->mnuAbilitaGriglia->text(), UIText[280]);
+}
+
+void TestWorkspace::passwordProtectedWorkbook_data()
+{
+    QTest::addColumn<QList<TestHooks::DialogAnswer>>("answers");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("right password") << QList<TestHooks::DialogAnswer>{{true, "secret"}} << true;
+    QTest::newRow("wrong, then right") << QList<TestHooks::DialogAnswer>{{true, "nope"}, {true, "secret"}} << true;
+    QTest::newRow("cancelled") << QList<TestHooks::DialogAnswer>{{false, {}}} << false;
+    QTest::newRow("wrong, then cancelled") << QList<TestHooks::DialogAnswer>{{true, " secret"}, {false, {}}} << false;
+}
+
+void TestWorkspace::passwordProtectedWorkbook()
+{
+    QFETCH(QList<TestHooks::DialogAnswer>, answers);
+    QFETCH(bool, opens);
+    const QString source = QString::fromLocal8Bit(qgetenv("QUINDRO_SOURCE_DIR")) + QStringLiteral("/tests/fixtures/xls/encrypted_cryptoapi.xls");
+    if (!QFile::exists(source))
+        QSKIP("no encrypted fixture");
+    QVERIFY(QFile::copy(source, fixture("locked.xls")));
+    wb::Workbook probe;
+    probe.setPasswordProvider([](QString *p) { *p = QStringLiteral("secret"); return true; });
+    QVERIFY(probe.open(fixture("locked.xls")));
+    const QString sheet = probe.sheetName(1);
+    for (const auto &a : answers)
+        TestHooks::queueDialog(a);
+    open(writeProject({{fixture("locked.xls"), sheet, probe.cellText(1, 1), "", ""}}));
+    QVERIFY(!TestHooks::pending());
+    QCOMPARE(QNMain->TCMain->isVisible(), opens);
+    if (opens) {
+        QCOMPARE(QNMain->SG1->Cells(0, 0), probe.cellText(1, 1));
+    } else {
+        bool reported = false;
+        for (const auto &m : TestHooks::shownMessages())
+            reported |= m.kind == mkError && m.text.startsWith(UIText[283] + QStringLiteral(": "));
+        QVERIFY(reported);
+    }
 }
 
 QTEST_MAIN(TestWorkspace)
