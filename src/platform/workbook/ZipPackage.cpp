@@ -44,14 +44,14 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
     if (!src) {
         const QString m = zipMessage(&ze);
         zip_error_fini(&ze);
-        return fail(error, ErrorCode::Damaged, QStringLiteral("the zip package cannot be read (%1)").arg(m));
+        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: its zip structure cannot be read (%1)").arg(m));
     }
     m_zip = zip_open_from_source(src, ZIP_RDONLY, &ze);
     if (!m_zip) {
         const QString m = zipMessage(&ze);
         zip_source_free(src);
         zip_error_fini(&ze);
-        return fail(error, ErrorCode::Damaged, QStringLiteral("the zip package cannot be read (%1)").arg(m));
+        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: its zip structure cannot be read (%1)").arg(m));
     }
     zip_error_fini(&ze);
     const zip_int64_t n = zip_get_num_entries(m_zip, 0);
@@ -113,18 +113,18 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
 {
     const qint64 i = index(part);
     if (i < 0) {
-        fail(error, ErrorCode::Damaged, QStringLiteral("the part \"%1\" is missing").arg(part));
+        fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the part \"%1\" is missing").arg(part));
         return {};
     }
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        fail(error, ErrorCode::Damaged, QStringLiteral("the part \"%1\" cannot be read").arg(part));
+        fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the part \"%1\" cannot be read").arg(part));
         return {};
     }
     if (st.size > zip_uint64_t(kMaxPartBytes) || qint64(st.size) > m_budget) {
         fail(error, ErrorCode::TooLarge,
-             QStringLiteral("the part \"%1\" would take %2 MB once unpacked, more than this program accepts")
+             QStringLiteral("the file is too large: the part \"%1\" would take %2 MB once unpacked, more than this program accepts")
                  .arg(part).arg(st.size / (1024 * 1024)));
         return {};
     }
@@ -133,7 +133,7 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
     stream->file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!stream->file) {
         fail(error, ErrorCode::Damaged,
-             QStringLiteral("the part \"%1\" cannot be unpacked (%2)").arg(part, QString::fromUtf8(zip_strerror(m_zip))));
+             QStringLiteral("the file is damaged: the part \"%1\" cannot be unpacked (%2)").arg(part, QString::fromUtf8(zip_strerror(m_zip))));
         return {};
     }
     stream->declared = qint64(st.size);
