@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace wb {
+
+struct NumberFormatProgram;
+
+// A spreadsheet number-format code ("0.00", "#,##0;[Red]-#,##0", "d-mmm-yy",
+// "[h]:mm:ss", "@", ...) parsed once and then applied to any number of cell
+// values. The output is the text a spreadsheet shows in the cell, in en-US
+// conventions: "." for decimals, "," for thousands, English month and day names.
+// Any code string is accepted; parts that mean nothing are shown as literals.
+class NumberFormat
+{
+public:
+    // The code of a built-in format id (0-49) as an en-US spreadsheet shows it;
+    // empty for ids that have no built-in code.
+    static QString builtinCode(int id);
+
+    explicit NumberFormat(const QString &code);
+    ~NumberFormat();
+    NumberFormat(NumberFormat &&) noexcept;
+    NumberFormat &operator=(NumberFormat &&) noexcept;
+    NumberFormat(const NumberFormat &) = delete;
+    NumberFormat &operator=(const NumberFormat &) = delete;
+
+    // The displayed text of a number; date1904 selects the workbook's 1904 date system.
+    QString format(double value, bool date1904 = false) const;
+    // The displayed text of a text cell: through the text section (the fourth one or the
+    // one holding "@"), or the text unchanged when the code has none.
+    QString formatText(const QString &text) const;
+    // True when the code shows dates or times (the section for positive numbers does).
+    bool isDateTime() const;
+
+    const QString &code() const { return m_code; }
+
+private:
+    QString m_code;
+    std::unique_ptr<NumberFormatProgram> m_program;
+};
+
+// A number as the "General" format shows it in a cell of normal width: at most
+// eleven characters, switching to scientific notation when the digits do not fit.
+QString formatGeneral(double value);
+
+} // namespace wb

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "NumberFormat.h"
+
+#include <QHashFunctions>
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+
+namespace wb {
+
+// Parsed number formats by code: a workbook uses a few codes for many cells, so
+// each code is parsed once. References stay valid for the cache's lifetime.
+class NumberFormatCache
+{
+public:
+    const NumberFormat &get(const QString &code);
+    void clear();
+
+private:
+    struct Hash
+    {
+        size_t operator()(const QString &s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, std::unique_ptr<NumberFormat>, Hash> m_formats;
+    const NumberFormat *m_last = nullptr;
+};
+
+} // namespace wb
