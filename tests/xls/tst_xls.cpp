@@ -235,6 +235,24 @@ QString checkOffsets(const QByteArray &stream)
                     return QStringLiteral("DBCELL at %1, row %2 does not point at a cell record").arg(pos).arg((at - 4) / 2);
             }
         }
+        // A formula that points at a shared formula finds its anchor: a
+        // FORMULA at that cell followed by the SHRFMLA record.
+        if (id == biff::Formula && len >= 27 && biff::u16(b + 20) == 5 && b[22] == 0x01) {
+            const quint16 row = biff::u16(b + 23), col = biff::u16(b + 25);
+            bool found = false;
+            for (const auto &[apos, aid] : ids) {
+                const uchar *ab = p + apos + 4;
+                if (aid == biff::Formula && biff::u16(ab) == row && biff::u16(ab + 2) == col) {
+                    const qint64 next = apos + 4 + biff::u16(p + apos + 2);
+                    found = idAt(next) == biff::ShrFmla || idAt(next) == biff::Array || idAt(next) == biff::Table;
+                    break;
+                }
+            }
+            if (!found)
+                return QStringLiteral("formula at row %1, column %2 refers to a shared formula at row %3, column %4 "
+                                      "that is not there")
+                    .arg(biff::u16(b) + 1).arg(biff::u16(b + 2) + 1).arg(row + 1).arg(col + 1);
+        }
     }
     return {};
 }
@@ -583,6 +601,8 @@ void TestXls::saveRoundTrip_data()
     QTest::newRow("cell of an empty sheet") << "plain.xls" << 3 << 1 << 1 << true << "first";
     QTest::newRow("formula cell") << "formulas.xls" << 1 << 3 << 2 << false << "7";
     QTest::newRow("text formula cell") << "formulas.xls" << 1 << 3 << 3 << true << "plain now";
+    QTest::newRow("first cell of a shared formula") << "formulas.xls" << 1 << 2 << 2 << true << "anchor gone";
+    QTest::newRow("two first cells of shared formulas") << "formulas.xls" << 1 << 2 << 3 << false << "12";
     QTest::newRow("value in a row block") << "formulas.xls" << 1 << 40 << 1 << false << "0.5";
     QTest::newRow("new cell before a block") << "formulas.xls" << 1 << 70 << 7 << true << "side";
     QTest::newRow("long text") << "formulas.xls" << 2 << 5 << 1 << true << QString(20000, u'ö') + QString(5000, u'中');
@@ -631,6 +651,7 @@ void TestXls::saveRoundTrip()
             const Cell *now = reread.sheets[s].find(int(c.row), int(c.col));
             QVERIFY2(now, qPrintable(QStringLiteral("cell %1,%2 lost").arg(c.row).arg(c.col)));
             QCOMPARE(now->style, c.style);
+            QCOMPARE(now->flags, c.flags);
             QCOMPARE(text(reread, int(s) + 1, int(c.row), int(c.col)), text(before, int(s) + 1, int(c.row), int(c.col)));
         }
         QCOMPARE(reread.sheets[s].cells.size(),

@@ -168,7 +168,7 @@ private:
     void writeNewSstRecord();
     void appendStrings();
     void writeExtSst();
-    void rewriteSheet(size_t sheet);
+    bool rewriteSheet(size_t sheet, Error *error);
     void splitMulRecord(const BiffStream::Record &r, const std::vector<const NewCell *> &cells);
     void applyFixups();
 
@@ -305,7 +305,8 @@ bool Rewriter::run(QByteArray *out, Error *error)
             const size_t sheet = size_t(bof - m_layout.sheetBof.begin());
             if (sheet < m_cells.size() && !m_cells[sheet].empty()) {
                 m_in.seek(r.pos);
-                rewriteSheet(sheet);
+                if (!rewriteSheet(sheet, error))
+                    return false;
                 continue;
             }
         }
@@ -416,7 +417,7 @@ void Rewriter::writeExtSst()
     appendRecord(m_out, biff::ExtSst, body);
 }
 
-void Rewriter::rewriteSheet(size_t sheetIndex)
+bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
 {
     const SheetData &sheet = m_data.sheets[sheetIndex];
     std::vector<NewCell> &cells = m_cells[sheetIndex];
@@ -520,6 +521,79 @@ void Rewriter::rewriteSheet(size_t sheetIndex)
         }
     }
 
+    // A replaced formula that anchors a shared formula hands the SHRFMLA record
+    // on to the next formula of the group that stays, so that the other cells
+    // of the group keep their formulas. Array and table formulas cannot be
+    // split that way: editing their first cell is refused.
+    std::map<size_t, QByteArray> patched;            // record -> new body
+    std::map<size_t, std::vector<size_t>> moveAfter; // record -> records to emit after it
+    auto expAnchor = [&](size_t i, quint32 *row, quint32 *col) {
+        const BiffStream::Record &f = records[i];
+        if (f.id != biff::Formula || depth[i] != 1 || f.length < 27 || u16(f.body + 20) != 5 || f.body[22] != 0x01)
+            return false;
+        *row = u16(f.body + 23);
+        *col = u16(f.body + 25);
+        return true;
+    };
+    for (const auto &[index, edits] : onRecord) {
+        if (records[index].id != biff::Formula || index + 1 >= records.size())
+            continue;
+        const quint16 next = records[index + 1].id;
+        const quint32 anchorRow = u16(records[index].body), anchorCol = u16(records[index].body + 2);
+        if (next == biff::Array || next == biff::Table) {
+            return fail(error, ErrorCode::WriteFailed,
+                        QStringLiteral("sheet \"%1\", row %2, column %3 holds an array or table formula; change "
+                                       "it in a spreadsheet program")
+                            .arg(sheet.name).arg(anchorRow + 1).arg(anchorCol + 1));
+        }
+        if (next != biff::ShrFmla)
+            continue;
+        const size_t shared = index + 1;
+        dropped[shared] = true;
+        size_t heir = records.size();
+        for (size_t j = shared + 1; j < records.size(); ++j) {
+            quint32 row, col;
+            if (!onRecord.count(j) && expAnchor(j, &row, &col) && row == anchorRow && col == anchorCol) {
+                heir = j;
+                break;
+            }
+        }
+        if (heir == records.size())
+            continue; // no formula of the group is left
+        const quint32 heirRow = u16(records[heir].body), heirCol = u16(records[heir].body + 2);
+        for (size_t j = heir; j < records.size(); ++j) {
+            quint32 row, col;
+            if (onRecord.count(j) || !expAnchor(j, &row, &col) || row != anchorRow || col != anchorCol)
+                continue;
+            QByteArray body(reinterpret_cast<const char *>(records[j].body), records[j].length);
+            put16(reinterpret_cast<uchar *>(body.data()) + 23, heirRow);
+            put16(reinterpret_cast<uchar *>(body.data()) + 25, heirCol);
+            patched[j] = body;
+        }
+        QByteArray range(reinterpret_cast<const char *>(records[shared].body), records[shared].length);
+        if (range.size() >= 6) {
+            auto *p = reinterpret_cast<uchar *>(range.data());
+            if (p[4] == p[5] && heirCol == p[4] && heirRow >= u16(p) && heirRow <= u16(p + 2))
+                put16(p, heirRow); // a column range starts at its new first cell
+            else if (u16(p) == u16(p + 2) && heirRow == u16(p) && heirCol >= p[4] && heirCol <= p[5])
+                p[4] = uchar(heirCol);
+        }
+        patched[shared] = range;
+        moveAfter[heir].push_back(shared);
+    }
+    auto emitRecord = [&](size_t i) {
+        const BiffStream::Record &rec = records[i];
+        auto it = patched.find(i);
+        if (it != patched.end())
+            appendRecord(m_out, rec.id, it->second);
+        else
+            m_out.append(reinterpret_cast<const char *>(rec.body) - 4, rec.length + 4);
+        if (auto moved = moveAfter.find(i); moved != moveAfter.end()) {
+            for (size_t k : moved->second)
+                appendRecord(m_out, records[k].id, patched[k]);
+        }
+    };
+
     for (size_t i = 0; i < records.size(); ++i) {
         const BiffStream::Record &rec = records[i];
         m_map.add(rec.pos, m_out.size());
@@ -537,7 +611,7 @@ void Rewriter::rewriteSheet(size_t sheetIndex)
             continue;
         }
         const qint64 at = m_out.size();
-        m_out.append(reinterpret_cast<const char *>(rec.body) - 4, rec.length + 4);
+        emitRecord(i);
         auto *body = reinterpret_cast<uchar *>(m_out.data()) + at + 4;
         if (depth[i] != 1)
             continue;
@@ -574,6 +648,7 @@ void Rewriter::rewriteSheet(size_t sheetIndex)
             }
         }
     }
+    return true;
 }
 
 // A MULRK or MULBLANK with some of its cells edited: the untouched runs stay
