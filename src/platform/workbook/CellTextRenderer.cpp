@@ -1,27 +1,61 @@
 #include "CellTextRenderer.h"
 
+#include "NumberFormat.h"
 #include "SheetTexts.h"
 
 namespace wb {
 
-class NumberFormat
+CellTextRenderer::CellTextRenderer(const WorkbookData &data)
+    : m_data(data), m_formats(data.formatCodes.size()), m_state(data.formatCodes.size(), 0)
 {
-};
-
-CellTextRenderer::CellTextRenderer(const WorkbookData &data) : m_data(data) {}
+}
 
 CellTextRenderer::~CellTextRenderer() = default;
 
-QString CellTextRenderer::text(const SheetData &, const Cell &cell)
+QString CellTextRenderer::builtinFormatCode(int id)
+{
+    return NumberFormat::builtinCode(id);
+}
+
+const NumberFormat *CellTextRenderer::formatOf(quint32 style)
+{
+    if (style >= m_data.styleFormat.size())
+        return nullptr;
+    const quint32 index = m_data.styleFormat[style];
+    if (index >= m_state.size())
+        return nullptr;
+    if (m_state[index] == 0) {
+        const QString &code = m_data.formatCodes[index];
+        if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
+            m_state[index] = 1;
+        } else {
+            m_formats[index] = std::make_unique<NumberFormat>(code);
+            m_state[index] = 2;
+        }
+    }
+    return m_formats[index].get();
+}
+
+QString CellTextRenderer::text(const Cell &cell)
 {
     switch (cell.kind) {
     case CellKind::Blank:
         return {};
-    case CellKind::Number:
-        return QString::number(cell.number, 'g', 15);
+    case CellKind::Number: {
+        const NumberFormat *f = formatOf(cell.style);
+        return f ? f->format(cell.number, m_data.date1904) : formatGeneral(cell.number);
+    }
     case CellKind::Boolean:
         return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case CellKind::String:
+    case CellKind::String: {
+        if (cell.string >= m_data.strings.size())
+            return {};
+        const QString &s = m_data.strings[cell.string];
+        if (cell.flags & CellHasFormula)
+            return s;
+        const NumberFormat *f = formatOf(cell.style);
+        return f ? f->formatText(s) : s;
+    }
     case CellKind::Error:
         return cell.string < m_data.strings.size() ? m_data.strings[cell.string] : QString();
     }
@@ -32,8 +66,17 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
 {
     out.clear();
     out.resize(sheet.lastRow(), sheet.lastColumn());
-    for (const Cell &c : sheet.cells)
-        out.setText(int(c.row) - 1, int(c.col) - 1, text(sheet, c));
+    out.reserveCharacters(qsizetype(sheet.cells.size()) * 8);
+    for (const Cell &c : sheet.cells) {
+        if (c.kind == CellKind::String && !(c.flags & CellHasFormula) && c.string < m_data.strings.size()
+            && !formatOf(c.style)) {
+            out.setText(int(c.row) - 1, int(c.col) - 1, m_data.strings[c.string]);
+            continue;
+        }
+        if (c.kind == CellKind::Blank)
+            continue;
+        out.setText(int(c.row) - 1, int(c.col) - 1, text(c));
+    }
 }
 
 } // namespace wb

@@ -22,17 +22,21 @@ public:
     explicit CellTextRenderer(const WorkbookData &data);
     ~CellTextRenderer();
 
-    QString text(const SheetData &sheet, const Cell &cell);
+    QString text(const Cell &cell);
     // All texts of a sheet, sized lastRow x lastColumn.
     void fill(const SheetData &sheet, SheetTexts &out);
 
+    // The code of a built-in number format id; empty when there is none.
+    static QString builtinFormatCode(int id);
+
 private:
-    const NumberFormat &formatOf(quint32 style);
+    // The format of a style, or nullptr for "General".
+    const NumberFormat *formatOf(quint32 style);
 
     const WorkbookData &m_data;
-    // Parsed formats by index into WorkbookData::formatCodes (null until used).
+    // Parsed formats by index into WorkbookData::formatCodes.
     std::vector<std::unique_ptr<NumberFormat>> m_formats;
-    std::vector<quint8> m_isGeneral; // 0 unknown, 1 General, 2 other
+    std::vector<quint8> m_state; // 0 not parsed yet, 1 General, 2 parsed
 };
 
 } // namespace wb

@@ -1,12 +1,168 @@
 #include "TypedInput.h"
 
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <cmath>
+
 namespace wb {
+
+namespace {
+
+const char *const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA"};
+
+// "1,234.5", "-3", "2.5e3", "(12)", "15%"; C-locale conventions.
+bool parseNumber(QString s, double *value)
+{
+    s = s.trimmed();
+    if (s.isEmpty())
+        return false;
+    bool negative = false;
+    if (s.startsWith(u'(') && s.endsWith(u')')) {
+        negative = true;
+        s = s.mid(1, s.size() - 2).trimmed();
+    }
+    double scale = 1;
+    if (s.endsWith(u'%')) {
+        scale = 0.01;
+        s.chop(1);
+        s = s.trimmed();
+    }
+    static const QRegularExpression re(QStringLiteral(
+        "^[+-]?(?:\\d{1,3}(?:,\\d{3})+|\\d+)?(?:\\.\\d*)?(?:[eE][+-]?\\d+)?$"));
+    if (s.isEmpty() || !re.match(s).hasMatch())
+        return false;
+    if (!s.contains(QRegularExpression(QStringLiteral("\\d"))))
+        return false;
+    // The exponent needs digits before it.
+    const qsizetype e = s.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+    if (e >= 0 && !s.left(e).contains(QRegularExpression(QStringLiteral("\\d"))))
+        return false;
+    s.remove(u',');
+    bool ok = false;
+    double v = s.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    if (negative) {
+        if (v < 0)
+            return false;
+        v = -v;
+    }
+    *value = v * scale;
+    return true;
+}
+
+double serialOf(const QDate &d)
+{
+    double days = double(QDate(1899, 12, 30).daysTo(d));
+    if (d < QDate(1900, 3, 1))
+        days -= 1; // the 1900 system counts a 29 February 1900
+    return days;
+}
+
+// "10:30", "10:30:15", "2:05 PM" as a fraction of a day, or -1.
+double parseTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d+))?)?\\s*([AaPp][Mm])?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return -1;
+    int h = m.captured(1).toInt();
+    const int min = m.captured(2).toInt();
+    const int sec = m.captured(3).toInt();
+    const double frac = m.captured(4).isEmpty() ? 0 : QString(QStringLiteral("0.") + m.captured(4)).toDouble();
+    const QString ampm = m.captured(5).toUpper();
+    if (!ampm.isEmpty()) {
+        if (h < 1 || h > 12)
+            return -1;
+        if (ampm == QLatin1String("AM") && h == 12)
+            h = 0;
+        else if (ampm == QLatin1String("PM") && h != 12)
+            h += 12;
+    }
+    if (h > 23 || min > 59 || sec > 59)
+        return -1;
+    return (h * 3600 + min * 60 + sec + frac) / 86400.0;
+}
+
+} // namespace
+
+double TypedInput::parseDate(const QString &text)
+{
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](.+))?$"));
+    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?:\\s+(.+))?$"));
+    const QString t = text.trimmed();
+    QDate date;
+    QString rest;
+    QRegularExpressionMatch m = iso.match(t);
+    if (m.hasMatch()) {
+        date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        rest = m.captured(4);
+    } else if ((m = us.match(t)).hasMatch()) {
+        int year = m.captured(3).toInt();
+        if (m.captured(3).size() == 2)
+            year += year < 30 ? 2000 : 1900; // two-digit years as a spreadsheet reads them
+        date = QDate(year, m.captured(1).toInt(), m.captured(2).toInt());
+        rest = m.captured(4);
+    }
+    if (!date.isValid() || date < QDate(1900, 1, 1) || date > QDate(9999, 12, 31))
+        return -1;
+    double serial = serialOf(date);
+    if (!rest.isEmpty()) {
+        const double time = parseTime(rest);
+        if (time < 0)
+            return -1;
+        serial += time;
+    }
+    return serial;
+}
 
 CellEdit TypedInput::interpret(const QString &text)
 {
     CellEdit e;
     if (text.isEmpty())
         return e;
+    if (text.startsWith(u'\'')) {
+        e.kind = CellKind::String;
+        e.text = text.mid(1);
+        return e;
+    }
+    if (text.size() > 1 && text.startsWith(u'=')) {
+        e.kind = CellKind::String;
+        e.formula = true;
+        e.text = text.mid(1);
+        return e;
+    }
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+        || trimmed.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+        e.kind = CellKind::Boolean;
+        e.number = trimmed.size() == 4 ? 1 : 0;
+        return e;
+    }
+    for (const char *err : kErrors) {
+        if (trimmed.compare(QLatin1String(err), Qt::CaseInsensitive) == 0) {
+            e.kind = CellKind::Error;
+            e.text = QLatin1String(err);
+            return e;
+        }
+    }
+    double v;
+    if (parseNumber(text, &v)) {
+        e.kind = CellKind::Number;
+        e.number = v;
+        return e;
+    }
+    v = parseDate(text);
+    if (v < 0)
+        v = parseTime(text);
+    if (v >= 0) {
+        e.kind = CellKind::Number;
+        e.number = v;
+        return e;
+    }
     e.kind = CellKind::String;
     e.text = text;
     return e;
@@ -15,17 +171,35 @@ CellEdit TypedInput::interpret(const QString &text)
 void TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text)
 {
     const CellEdit e = interpret(text);
-    Cell &c = sheet.insert(row, col);
-    c.kind = e.kind;
-    c.flags = 0;
-    if (e.kind == CellKind::String)
-        c.string = data.addString(e.text);
+    if (e.kind == CellKind::Blank) {
+        const Cell *old = sheet.find(row, col);
+        if (old && old->style == 0)
+            sheet.remove(row, col);
+        else if (old) {
+            Cell &c = sheet.insert(row, col);
+            c.kind = CellKind::Blank;
+            c.flags = 0;
+            c.number = 0;
+        }
+    } else {
+        Cell &c = sheet.insert(row, col);
+        c.kind = e.kind;
+        c.flags = e.formula ? CellHasFormula : 0;
+        switch (e.kind) {
+        case CellKind::Number:
+        case CellKind::Boolean:
+            c.number = e.number;
+            break;
+        case CellKind::String:
+        case CellKind::Error:
+            c.string = data.addString(e.formula ? QStringLiteral("=") + e.text : e.text);
+            break;
+        case CellKind::Blank:
+            break;
+        }
+    }
     sheet.edits[SheetData::key(quint32(row), quint32(col))] = e;
-}
-
-double TypedInput::parseDate(const QString &)
-{
-    return -1;
+    sheet.lastRow(); // measure the used range again now, not while others read it
 }
 
 } // namespace wb

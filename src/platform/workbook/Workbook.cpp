@@ -228,18 +228,27 @@ QString Workbook::cellText(int sheet, int row, int col) const
     if (!cell)
         return {};
     CellTextRenderer renderer(m_data);
-    return renderer.text(*s, *cell);
+    return renderer.text(*cell);
 }
 
 void Workbook::fillTexts(int sheet, SheetTexts &out) const
 {
+    fillTexts(sheet, out, nullptr);
+}
+
+bool Workbook::fillTexts(int sheet, SheetTexts &out, Error *error) const
+{
+    out.clear();
     const SheetData *s = sheetAt(sheet);
-    if (!s) {
-        out.clear();
-        return;
-    }
+    if (!s)
+        return fail(error, ErrorCode::NotFound, QStringLiteral("The workbook has no sheet %1.").arg(sheet));
+    if (qint64(s->lastRow()) * s->lastColumn() > kMaxGridCells)
+        return fail(error, ErrorCode::TooLarge,
+                    QStringLiteral("The sheet \"%1\" is too large to show: %2 rows by %3 columns.")
+                        .arg(s->name).arg(s->lastRow()).arg(s->lastColumn()));
     CellTextRenderer renderer(m_data);
     renderer.fill(*s, out);
+    return true;
 }
 
 bool Workbook::setCellFromText(int row, int col, const QString &text, Error *error)

@@ -42,8 +42,8 @@ public:
     int fileActiveSheet() const;           // the tab active when the file was saved, 1-based
     int activeSheet() const;               // 1-based
     bool setActiveSheet(int sheet);
-    int rowCount() const;                  // active sheet: last row holding a cell
-    int colCount() const;                  // active sheet: last column holding a cell
+    int rowCount() const;                  // active sheet: last row holding a value
+    int colCount() const;                  // active sheet: last column holding a value
     int rowCount(int sheet) const;
     int colCount(int sheet) const;
     // Displayed text as a spreadsheet shows it; row and column 1-based, active sheet.
@@ -52,6 +52,10 @@ public:
     // Every displayed text of sheet (1-based) into out; out row 0 = workbook row 1,
     // sized rowCount x colCount of that sheet.
     void fillTexts(int sheet, SheetTexts &out) const;
+    // The same, false (out empty) when the sheet is too large to hold as texts.
+    bool fillTexts(int sheet, SheetTexts &out, Error *error) const;
+    // Most cells fillTexts holds (rows x columns of the used range).
+    static constexpr qint64 kMaxGridCells = qint64(16) * 1024 * 1024;
     // Active sheet; text interpreted as a user would type it: empty clears the cell,
     // "=..." a formula, a number ("1.5", "-2e3", "12%"), a date ("2024-03-15",
     // "3/15/2024", with an optional time), TRUE/FALSE, an error ("#N/A"), else text;

@@ -11,19 +11,31 @@ bool lessPos(const Cell &a, const Cell &b)
 }
 } // namespace
 
+void SheetData::measure() const
+{
+    int lastRow = 0;
+    int lastCol = 0;
+    for (const Cell &c : cells) {
+        if (c.kind == CellKind::Blank)
+            continue;
+        lastRow = int(c.row); // cells are sorted by row
+        lastCol = std::max(lastCol, int(c.col));
+    }
+    m_lastRow = lastRow;
+    m_lastColumn = lastCol;
+}
+
 int SheetData::lastRow() const
 {
-    return cells.empty() ? 0 : int(cells.back().row);
+    if (m_lastRow < 0)
+        measure();
+    return m_lastRow;
 }
 
 int SheetData::lastColumn() const
 {
-    if (m_lastColumn < 0) {
-        int last = 0;
-        for (const Cell &c : cells)
-            last = std::max(last, int(c.col));
-        m_lastColumn = last;
-    }
+    if (m_lastColumn < 0)
+        measure();
     return m_lastColumn;
 }
 
@@ -46,9 +58,10 @@ Cell &SheetData::insert(int row, int col)
     probe.row = quint32(row);
     probe.col = quint16(col);
     auto it = std::lower_bound(cells.begin(), cells.end(), probe, lessPos);
+    // The caller changes the cell: measure again when next asked.
+    m_lastRow = m_lastColumn = -1;
     if (it != cells.end() && it->row == probe.row && it->col == probe.col)
         return *it;
-    m_lastColumn = -1;
     return *cells.insert(it, probe);
 }
 
@@ -60,13 +73,13 @@ void SheetData::remove(int row, int col)
     auto it = std::lower_bound(cells.begin(), cells.end(), probe, lessPos);
     if (it != cells.end() && it->row == probe.row && it->col == probe.col) {
         cells.erase(it);
-        m_lastColumn = -1;
+        m_lastRow = m_lastColumn = -1;
     }
 }
 
 void SheetData::normalize()
 {
-    m_lastColumn = -1;
+    m_lastRow = m_lastColumn = -1;
     if (!std::is_sorted(cells.begin(), cells.end(), lessPos))
         std::stable_sort(cells.begin(), cells.end(), lessPos);
     // Keep the last cell of each position.
@@ -79,6 +92,7 @@ void SheetData::normalize()
     }
     cells.erase(out, cells.end());
     cells.shrink_to_fit();
+    measure();
 }
 
 quint32 WorkbookData::addString(const QString &text)

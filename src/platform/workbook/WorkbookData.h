@@ -57,7 +57,8 @@ struct SheetData
     std::map<quint64, CellEdit> edits;
 
     static quint64 key(quint32 row, quint32 col) { return (quint64(row) << 16) | col; }
-    // Last row and last column holding a cell (0 when the sheet is empty).
+    // Last row and last column holding a value (0 when the sheet has none); cells
+    // that hold only a style do not count, as they show nothing.
     int lastRow() const;
     int lastColumn() const;
     // The cell at (row, col), or nullptr.
@@ -71,8 +72,9 @@ struct SheetData
     void normalize();
 
 private:
-    mutable int m_lastColumn = -1; // cached; -1 when unknown
-    friend struct WorkbookData;
+    void measure() const;
+    mutable int m_lastRow = -1; // cached; -1 when unknown
+    mutable int m_lastColumn = -1;
 };
 
 // Everything a format reader hands to the engine, shared by all formats.

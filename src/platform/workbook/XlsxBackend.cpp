@@ -1,15 +1,315 @@
 #include "XlsxBackend.h"
 
+#include "CellTextRenderer.h"
+#include "XlsxSheetParser.h"
+#include "XlsxPackageWriter.h"
+#include "XmlScanner.h"
+#include "ZipPackage.h"
+
+#include <QDir>
+
+#include <map>
+
 namespace wb {
 
-bool XlsxBackend::read(const QByteArray &, const ReadContext &, WorkbookData &, Error *error)
+namespace {
+
+struct Relationship
 {
-    return fail(error, ErrorCode::UnsupportedFormat, QStringLiteral("Not yet readable."));
+    QString id;
+    QString type; // last path segment of the type URI ("worksheet", "sharedStrings", ...)
+    QString target;
+    bool external = false;
+};
+
+QString str(std::string_view v)
+{
+    QString out;
+    if (!XmlScanner::decode(v, &out))
+        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    return out;
 }
 
-bool XlsxBackend::write(const QByteArray &, const WorkbookData &, QByteArray *, Error *error)
+// What went wrong in a part: the unpacking's own message first, it is the precise one.
+QString problemOf(const ZipPackage &zip, const XmlScanner &xml)
 {
-    return fail(error, ErrorCode::WriteFailed, QStringLiteral("Not yet writable."));
+    return zip.readError().isEmpty() ? xml.errorString() : zip.readError();
+}
+
+bool damagedPart(Error *error, const QString &part, const XmlScanner &xml, const QString &what)
+{
+    return fail(error, ErrorCode::Damaged,
+                QStringLiteral("the file is damaged: part \"%1\", byte %2: %3").arg(part).arg(xml.offset()).arg(what));
+}
+
+// Scans a whole small part, calling onStart for each start tag.
+template<class F>
+bool scanPart(ZipPackage &zip, const QString &part, Error *error, F onStart)
+{
+    XmlScanner::Reader reader = zip.reader(part, error);
+    if (!reader)
+        return false;
+    XmlScanner xml(reader, 16 * 1024 * 1024);
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Start:
+            if (!onStart(xml))
+                return false;
+            break;
+        case XmlScanner::Eof:
+            return true;
+        case XmlScanner::Error:
+            return damagedPart(error, part, xml, problemOf(zip, xml));
+        default:
+            break;
+        }
+    }
+}
+
+QString relsOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+bool readRelationships(ZipPackage &zip, const QString &relsPart, const QString &sourcePart,
+                       std::vector<Relationship> *rels, Error *error)
+{
+    return scanPart(zip, relsPart, error, [&](XmlScanner &xml) {
+        if (xml.name() != "Relationship")
+            return true;
+        Relationship r;
+        r.id = str(xml.attribute("Id"));
+        const QString type = str(xml.attribute("Type"));
+        r.type = type.mid(type.lastIndexOf(u'/') + 1);
+        r.external = xml.attribute("TargetMode") == "External";
+        r.target = r.external ? str(xml.attribute("Target"))
+                              : XlsxBackend::resolveTarget(sourcePart, str(xml.attribute("Target")));
+        rels->push_back(r);
+        return true;
+    });
+}
+
+bool readStyles(ZipPackage &zip, const QString &part, WorkbookData &data, Error *error)
+{
+    std::map<int, QString> custom;
+    std::vector<int> xfFormats;
+    int depthInCellXfs = 0;
+    bool inCellXfs = false;
+    XmlScanner::Reader reader = zip.reader(part, error);
+    if (!reader)
+        return false;
+    XmlScanner xml(reader, 16 * 1024 * 1024);
+    for (bool done = false; !done;) {
+        switch (xml.next()) {
+        case XmlScanner::Start:
+            if (xml.name() == "numFmt") {
+                bool ok = false;
+                const int id = str(xml.attribute("numFmtId")).toInt(&ok);
+                if (ok)
+                    custom[id] = str(xml.attribute("formatCode"));
+            } else if (xml.name() == "cellXfs") {
+                inCellXfs = true;
+                depthInCellXfs = 0;
+            } else if (inCellXfs) {
+                if (depthInCellXfs == 0 && xml.name() == "xf") {
+                    bool ok = false;
+                    const int id = str(xml.attribute("numFmtId")).toInt(&ok);
+                    xfFormats.push_back(ok ? id : 0);
+                }
+                ++depthInCellXfs;
+            }
+            break;
+        case XmlScanner::End:
+            if (inCellXfs) {
+                if (depthInCellXfs == 0)
+                    inCellXfs = false;
+                else
+                    --depthInCellXfs;
+            }
+            break;
+        case XmlScanner::Eof:
+            done = true;
+            break;
+        case XmlScanner::Error:
+            return damagedPart(error, part, xml, problemOf(zip, xml));
+        default:
+            break;
+        }
+    }
+    data.styleFormat.clear();
+    data.styleFormat.reserve(xfFormats.size());
+    std::map<int, quint32> byId;
+    for (int id : xfFormats) {
+        auto known = byId.find(id);
+        if (known != byId.end()) {
+            data.styleFormat.push_back(known->second);
+            continue;
+        }
+        auto c = custom.find(id);
+        QString code = c != custom.end() ? c->second : CellTextRenderer::builtinFormatCode(id);
+        if (code.isEmpty())
+            code = QStringLiteral("General");
+        const quint32 index = data.addFormatCode(code);
+        byId[id] = index;
+        data.styleFormat.push_back(index);
+    }
+    return true;
+}
+
+bool readSharedStrings(ZipPackage &zip, const QString &part, WorkbookData &data, Error *error)
+{
+    XmlScanner::Reader reader = zip.reader(part, error);
+    if (!reader)
+        return false;
+    XmlScanner xml(reader);
+    QString text;
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Start:
+            if (xml.name() == "si") {
+                QString problem;
+                if (!XlsxSheetParser::readRichText(xml, &text, &problem))
+                    return damagedPart(error, part, xml, zip.readError().isEmpty() ? problem : zip.readError());
+                data.strings.push_back(text);
+            }
+            break;
+        case XmlScanner::Eof:
+            return true;
+        case XmlScanner::Error:
+            return damagedPart(error, part, xml, problemOf(zip, xml));
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+QString XlsxBackend::resolveTarget(const QString &sourcePart, const QString &target)
+{
+    QString path = target;
+    if (!path.startsWith(u'/')) {
+        const qsizetype slash = sourcePart.lastIndexOf(u'/');
+        path = u'/' + sourcePart.left(slash + 1) + path;
+    }
+    path = QDir::cleanPath(path);
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    return path;
+}
+
+bool XlsxBackend::readLayout(ZipPackage &zip, Layout *layout, Error *error)
+{
+    std::vector<Relationship> rootRels;
+    if (zip.has(QStringLiteral("_rels/.rels"))) {
+        if (!readRelationships(zip, QStringLiteral("_rels/.rels"), QString(), &rootRels, error))
+            return false;
+    }
+    for (const Relationship &r : rootRels) {
+        if (r.type == QLatin1String("officeDocument") && !r.external) {
+            layout->workbook = r.target;
+            break;
+        }
+    }
+    if (layout->workbook.isEmpty())
+        layout->workbook = QStringLiteral("xl/workbook.xml");
+    if (!zip.has(layout->workbook)) {
+        if (zip.has(QStringLiteral("word/document.xml")) || zip.has(QStringLiteral("ppt/presentation.xml")))
+            return fail(error, ErrorCode::NotAWorkbook, QStringLiteral("the file is an Office document but not a workbook"));
+        return fail(error, ErrorCode::NotAWorkbook, QStringLiteral("the file is a zip archive but not a workbook"));
+    }
+    layout->workbookRels = relsOf(layout->workbook);
+    std::vector<Relationship> rels;
+    if (zip.has(layout->workbookRels) && !readRelationships(zip, layout->workbookRels, layout->workbook, &rels, error))
+        return false;
+    std::map<QString, const Relationship *> byId;
+    for (const Relationship &r : rels) {
+        byId[r.id] = &r;
+        if (r.external)
+            continue;
+        if (r.type == QLatin1String("sharedStrings"))
+            layout->sharedStrings = r.target;
+        else if (r.type == QLatin1String("styles"))
+            layout->styles = r.target;
+        else if (r.type == QLatin1String("calcChain"))
+            layout->calcChain = r.target;
+    }
+    bool inViews = false;
+    bool firstView = true;
+    const bool ok = scanPart(zip, layout->workbook, error, [&](XmlScanner &xml) {
+        const std::string_view n = xml.name();
+        if (n == "sheet") {
+            SheetPart s;
+            s.name = str(xml.attribute("name"));
+            s.sheetId = str(xml.attribute("sheetId")).toUInt();
+            auto rel = byId.find(str(xml.attribute("id")));
+            if (rel != byId.end() && rel->second->type == QLatin1String("worksheet") && !rel->second->external)
+                s.part = rel->second->target;
+            layout->sheets.push_back(s);
+        } else if (n == "workbookPr") {
+            const std::string_view v = xml.attribute("date1904");
+            layout->date1904 = v == "1" || v == "true";
+        } else if (n == "bookViews") {
+            inViews = true;
+        } else if (n == "workbookView" && inViews && firstView) {
+            firstView = false;
+            layout->activeTab = str(xml.attribute("activeTab")).toInt();
+        }
+        return true;
+    });
+    if (!ok)
+        return false;
+    if (layout->sheets.empty())
+        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the workbook lists no sheet"));
+    if (layout->sheets.size() > 65535)
+        return fail(error, ErrorCode::TooLarge, QStringLiteral("the workbook lists too many sheets"));
+    return true;
+}
+
+bool XlsxBackend::read(const QByteArray &file, const ReadContext &context, WorkbookData &data, Error *error)
+{
+    Q_UNUSED(context);
+    ZipPackage zip;
+    if (!zip.open(file, error))
+        return false;
+    Layout layout;
+    if (!readLayout(zip, &layout, error))
+        return false;
+    data.date1904 = layout.date1904;
+    data.fileActiveSheet = layout.activeTab + 1;
+    if (!layout.styles.isEmpty() && zip.has(layout.styles) && !readStyles(zip, layout.styles, data, error))
+        return false;
+    if (!layout.sharedStrings.isEmpty() && zip.has(layout.sharedStrings)
+        && !readSharedStrings(zip, layout.sharedStrings, data, error))
+        return false;
+    const quint32 shared = quint32(data.strings.size());
+    data.sheets.resize(layout.sheets.size());
+    for (size_t i = 0; i < layout.sheets.size(); ++i) {
+        const SheetPart &part = layout.sheets[i];
+        SheetData &sheet = data.sheets[i];
+        sheet.name = part.name;
+        if (part.part.isEmpty())
+            continue;
+        if (!zip.has(part.part))
+            return fail(error, ErrorCode::Damaged,
+                        QStringLiteral("the file is damaged: the part of sheet \"%1\" is missing").arg(part.name));
+        XmlScanner::Reader reader = zip.reader(part.part, error);
+        if (!reader)
+            return false;
+        XmlScanner xml(reader);
+        if (!XlsxSheetParser::parse(xml, shared, part.name, data, sheet, error)) {
+            if (!zip.readError().isEmpty() && error)
+                error->message = QStringLiteral("the file is damaged: %1").arg(zip.readError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XlsxBackend::write(const QByteArray &file, const WorkbookData &data, QByteArray *out, Error *error)
+{
+    return XlsxPackageWriter::write(file, data, out, error);
 }
 
 } // namespace wb

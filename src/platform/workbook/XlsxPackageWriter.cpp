@@ -1,0 +1,378 @@
+#include "XlsxPackageWriter.h"
+
+#include "CellReference.h"
+#include "OoxmlText.h"
+#include "XlsxBackend.h"
+#include "XlsxSheetWriter.h"
+#include "XmlScanner.h"
+#include "ZipPackage.h"
+
+#include <map>
+#include <set>
+
+namespace wb {
+
+namespace {
+
+// Appends new <si> entries to a shared string table; indices start at the
+// number of entries already there.
+class SharedStringAppender
+{
+public:
+    bool load(const QByteArray &part, QString *problem)
+    {
+        m_part = part;
+        XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
+        int depth = 0;
+        for (;;) {
+            const XmlScanner::Token t = xml.next();
+            if (t == XmlScanner::Eof)
+                break;
+            if (t == XmlScanner::Error) {
+                *problem = xml.errorString();
+                return false;
+            }
+            if (t == XmlScanner::Start) {
+                if (depth == 0) {
+                    m_rootStart = size_t(xml.offset());
+                    m_rootTag = std::string(xml.rawTag());
+                    m_rootSelfClosing = xml.selfClosing();
+                    m_prefix = XlsxSheetWriter::prefixOf(xml.rawTag());
+                    bool found = false;
+                    const std::string_view count = xml.attribute("count", &found);
+                    if (found)
+                        m_count = std::strtoll(std::string(count).c_str(), nullptr, 10);
+                } else if (depth == 1 && xml.name() == "si") {
+                    ++m_existing;
+                }
+                ++depth;
+            } else if (t == XmlScanner::End) {
+                --depth;
+                if (depth == 0)
+                    m_rootEnd = size_t(xml.offset());
+            }
+        }
+        if (m_rootTag.empty()) {
+            *problem = QStringLiteral("the shared string table is empty");
+            return false;
+        }
+        return true;
+    }
+    qint64 indexOf(const QString &text)
+    {
+        auto it = m_added.find(text);
+        if (it != m_added.end()) {
+            ++m_references;
+            return it->second;
+        }
+        const qint64 index = m_existing + qint64(m_order.size());
+        m_added[text] = index;
+        m_order.push_back(text);
+        ++m_references;
+        return index;
+    }
+    bool changed() const { return !m_order.empty(); }
+    QByteArray result() const
+    {
+        std::string entries;
+        for (const QString &t : m_order) {
+            entries += "<" + m_prefix + "si><" + m_prefix + "t";
+            if (OoxmlText::needsPreserve(t))
+                entries += " xml:space=\"preserve\"";
+            entries += ">";
+            OoxmlText::appendXml(&entries, t);
+            entries += "</" + m_prefix + "t></" + m_prefix + "si>";
+        }
+        std::string tag = m_rootTag;
+        if (m_rootSelfClosing)
+            tag.erase(tag.rfind('/'), 1);
+        tag = XlsxSheetWriter::setAttribute(tag, "uniqueCount", std::to_string(m_existing + qint64(m_order.size())));
+        if (m_count >= 0)
+            tag = XlsxSheetWriter::setAttribute(tag, "count", std::to_string(m_count + m_references));
+        const std::string_view in(m_part.constData(), size_t(m_part.size()));
+        std::string out(in.substr(0, m_rootStart));
+        out += tag;
+        if (m_rootSelfClosing) {
+            out += entries + "</" + m_prefix + "sst>";
+            out.append(in.substr(m_rootStart + m_rootTag.size()));
+        } else {
+            const size_t bodyStart = m_rootStart + m_rootTag.size();
+            out.append(in.substr(bodyStart, m_rootEnd - bodyStart));
+            out += entries;
+            out.append(in.substr(m_rootEnd));
+        }
+        return QByteArray(out.data(), qsizetype(out.size()));
+    }
+
+private:
+    QByteArray m_part;
+    size_t m_rootStart = 0;
+    size_t m_rootEnd = 0;
+    std::string m_rootTag;
+    bool m_rootSelfClosing = false;
+    std::string m_prefix;
+    qint64 m_existing = 0;
+    qint64 m_count = -1;
+    qint64 m_references = 0;
+    std::map<QString, qint64> m_added;
+    std::vector<QString> m_order;
+};
+
+// Spans of the elements with this local name that match, at any depth.
+template<class F>
+bool elementSpans(const QByteArray &part, std::string_view name, F matches,
+                  std::vector<std::pair<size_t, size_t>> *spans, QString *problem)
+{
+    XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
+    for (;;) {
+        const XmlScanner::Token t = xml.next();
+        if (t == XmlScanner::Eof)
+            return true;
+        if (t == XmlScanner::Error) {
+            *problem = xml.errorString();
+            return false;
+        }
+        if (t != XmlScanner::Start || xml.name() != name || !matches(xml))
+            continue;
+        const size_t b = size_t(xml.offset());
+        size_t e = b + xml.rawTag().size();
+        if (!xml.selfClosing()) {
+            int depth = 1;
+            while (depth > 0) {
+                const XmlScanner::Token u = xml.next();
+                if (u == XmlScanner::Start && !xml.selfClosing())
+                    ++depth;
+                else if (u == XmlScanner::End && !xml.selfClosing())
+                    --depth;
+                else if (u == XmlScanner::Eof || u == XmlScanner::Error) {
+                    *problem = QStringLiteral("the XML ends inside an element");
+                    return false;
+                }
+            }
+            e = size_t(xml.offset()) + xml.rawTag().size();
+        }
+        spans->emplace_back(b, e);
+    }
+}
+
+// Removes the elements of the given spans from part.
+QByteArray cut(const QByteArray &part, const std::vector<std::pair<size_t, size_t>> &spans)
+{
+    QByteArray out;
+    out.reserve(part.size());
+    size_t at = 0;
+    for (const auto &[b, e] : spans) {
+        out.append(part.constData() + at, qsizetype(b - at));
+        at = e;
+    }
+    out.append(part.constData() + at, qsizetype(size_t(part.size()) - at));
+    return out;
+}
+
+// The calc chain without the given cells; sets *empty when nothing is left.
+bool pruneCalcChain(const QByteArray &part, const std::set<std::pair<quint32, std::string>> &drop, QByteArray *out,
+                    bool *empty, QString *problem)
+{
+    XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
+    const std::string_view in(part.constData(), size_t(part.size()));
+    std::string result;
+    size_t copied = 0;
+    quint32 sheet = 0;
+    int kept = 0;
+    for (;;) {
+        const XmlScanner::Token t = xml.next();
+        if (t == XmlScanner::Eof)
+            break;
+        if (t == XmlScanner::Error) {
+            *problem = xml.errorString();
+            return false;
+        }
+        if (t != XmlScanner::Start || xml.name() != "c")
+            continue;
+        bool hasSheet = false;
+        const std::string_view i = xml.attribute("i", &hasSheet);
+        if (hasSheet)
+            sheet = quint32(std::strtoul(std::string(i).c_str(), nullptr, 10));
+        const std::string ref(xml.attribute("r"));
+        const size_t at = size_t(xml.offset());
+        const std::string_view tag = xml.rawTag();
+        result.append(in.substr(copied, at - copied));
+        copied = at + tag.size();
+        if (drop.count({sheet, ref}))
+            continue;
+        ++kept;
+        // Each kept entry names its sheet, since the entry that named it may be gone.
+        result += hasSheet ? std::string(tag) : XlsxSheetWriter::setAttribute(tag, "i", std::to_string(sheet));
+    }
+    result.append(in.substr(copied));
+    *out = QByteArray(result.data(), qsizetype(result.size()));
+    *empty = kept == 0;
+    return true;
+}
+
+// The workbook part asking the spreadsheet program to recalculate on load.
+bool requestRecalculation(const QByteArray &part, QByteArray *out, QString *problem)
+{
+    XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
+    const std::string_view in(part.constData(), size_t(part.size()));
+    static const std::set<std::string_view> after = {"oleSize", "customWorkbookViews", "pivotCaches",
+                                                     "smartTagPr", "smartTagTypes", "webPublishing",
+                                                     "fileRecoveryPr", "webPublishObjects", "extLst"};
+    int depth = 0;
+    std::string prefix;
+    for (;;) {
+        const XmlScanner::Token t = xml.next();
+        if (t == XmlScanner::Eof)
+            break;
+        if (t == XmlScanner::Error) {
+            *problem = xml.errorString();
+            return false;
+        }
+        const size_t at = size_t(xml.offset());
+        if (t == XmlScanner::Start) {
+            if (depth == 0)
+                prefix = XlsxSheetWriter::prefixOf(xml.rawTag());
+            if (depth == 1 && xml.name() == "calcPr") {
+                std::string tag = XlsxSheetWriter::setAttribute(xml.rawTag(), "fullCalcOnLoad", "1");
+                std::string s(in.substr(0, at));
+                s += tag;
+                s.append(in.substr(at + xml.rawTag().size()));
+                *out = QByteArray(s.data(), qsizetype(s.size()));
+                return true;
+            }
+            if (depth == 1 && after.count(xml.name())) {
+                std::string s(in.substr(0, at));
+                s += "<" + prefix + "calcPr fullCalcOnLoad=\"1\"/>";
+                s.append(in.substr(at));
+                *out = QByteArray(s.data(), qsizetype(s.size()));
+                return true;
+            }
+            ++depth;
+        } else if (t == XmlScanner::End) {
+            --depth;
+            if (depth == 0) {
+                std::string s(in.substr(0, at));
+                s += "<" + prefix + "calcPr fullCalcOnLoad=\"1\"/>";
+                s.append(in.substr(at));
+                *out = QByteArray(s.data(), qsizetype(s.size()));
+                return true;
+            }
+        }
+    }
+    *problem = QStringLiteral("the workbook part has no root element");
+    return false;
+}
+
+} // namespace
+
+bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, QByteArray *out, Error *error)
+{
+    ZipPackage zip;
+    if (!zip.open(file, error))
+        return false;
+    XlsxBackend::Layout layout;
+    if (!XlsxBackend::readLayout(zip, &layout, error))
+        return false;
+    if (layout.sheets.size() != data.sheets.size())
+        return fail(error, ErrorCode::WriteFailed, QStringLiteral("the file's sheets no longer match the workbook"));
+
+    auto damaged = [&](const QString &part, const QString &problem) {
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("the part \"%1\" cannot be rewritten: %2").arg(part, problem));
+    };
+    std::map<QString, QByteArray> replaced;
+    QStringList removed;
+    QString problem;
+
+    SharedStringAppender strings;
+    const bool useShared = !layout.sharedStrings.isEmpty() && zip.has(layout.sharedStrings);
+    if (useShared) {
+        QByteArray sst;
+        if (!zip.read(layout.sharedStrings, &sst, error))
+            return false;
+        if (!strings.load(sst, &problem))
+            return damaged(layout.sharedStrings, problem);
+    }
+    std::set<std::pair<quint32, std::string>> overwritten;
+    bool anyEdit = false;
+    for (size_t i = 0; i < data.sheets.size(); ++i) {
+        const SheetData &sheet = data.sheets[i];
+        if (sheet.edits.empty())
+            continue;
+        anyEdit = true;
+        const QString &part = layout.sheets[i].part;
+        if (part.isEmpty())
+            return fail(error, ErrorCode::WriteFailed,
+                        QStringLiteral("the sheet \"%1\" cannot hold cells").arg(sheet.name));
+        QByteArray bytes;
+        if (!zip.read(part, &bytes, error))
+            return false;
+        QByteArray rewritten;
+        XlsxSheetWriter::Result result;
+        auto index = [&](const QString &text) -> qint64 { return useShared ? strings.indexOf(text) : -1; };
+        if (!XlsxSheetWriter::rewrite(bytes, sheet, index, &rewritten, &result, &problem))
+            return damaged(part, problem);
+        replaced[part] = rewritten;
+        for (const auto &[r, c] : result.overwrittenFormulas)
+            overwritten.insert({layout.sheets[i].sheetId, CellReference::toString(r, c)});
+    }
+    if (!anyEdit) {
+        *out = file;
+        return true;
+    }
+    if (strings.changed())
+        replaced[layout.sharedStrings] = strings.result();
+
+    if (!overwritten.empty() && !layout.calcChain.isEmpty() && zip.has(layout.calcChain)) {
+        QByteArray chain;
+        if (!zip.read(layout.calcChain, &chain, error))
+            return false;
+        QByteArray pruned;
+        bool empty = false;
+        if (!pruneCalcChain(chain, overwritten, &pruned, &empty, &problem))
+            return damaged(layout.calcChain, problem);
+        if (!empty) {
+            replaced[layout.calcChain] = pruned;
+        } else {
+            // An empty chain is not allowed: drop the part, its relationship and its content type.
+            removed << layout.calcChain;
+            QByteArray rels;
+            if (!zip.read(layout.workbookRels, &rels, error))
+                return false;
+            std::vector<std::pair<size_t, size_t>> spans;
+            const QString target = layout.calcChain;
+            auto isChain = [](XmlScanner &xml) {
+                const std::string_view type = xml.attribute("Type");
+                return type.size() >= 9 && type.substr(type.size() - 9) == "calcChain";
+            };
+            if (!elementSpans(rels, "Relationship", isChain, &spans, &problem))
+                return damaged(layout.workbookRels, problem);
+            replaced[layout.workbookRels] = cut(rels, spans);
+            QByteArray types;
+            if (!zip.read(QStringLiteral("[Content_Types].xml"), &types, error))
+                return false;
+            spans.clear();
+            auto isChainType = [&](XmlScanner &xml) {
+                QString name;
+                XmlScanner::decode(xml.attribute("PartName"), &name);
+                return XlsxBackend::resolveTarget(QString(), name).compare(target, Qt::CaseInsensitive) == 0;
+            };
+            if (!elementSpans(types, "Override", isChainType, &spans, &problem))
+                return damaged(QStringLiteral("[Content_Types].xml"), problem);
+            replaced[QStringLiteral("[Content_Types].xml")] = cut(types, spans);
+        }
+    }
+
+    // Values of formulas that depend on edited cells are stale: ask for a recalculation.
+    QByteArray workbookPart;
+    if (!zip.read(layout.workbook, &workbookPart, error))
+        return false;
+    QByteArray recalculating;
+    if (!requestRecalculation(workbookPart, &recalculating, &problem))
+        return damaged(layout.workbook, problem);
+    replaced[layout.workbook] = recalculating;
+
+    return ZipPackage::rewrite(file, replaced, removed, out, error);
+}
+
+} // namespace wb

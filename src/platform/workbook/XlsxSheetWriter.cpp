@@ -1,0 +1,469 @@
+#include "XlsxSheetWriter.h"
+
+#include "CellReference.h"
+#include "FormulaShifter.h"
+#include "OoxmlText.h"
+#include "XmlScanner.h"
+
+#include <charconv>
+#include <map>
+
+namespace wb {
+
+namespace {
+
+struct EditedCell
+{
+    int row;
+    int col;
+    const CellEdit *edit;
+    quint32 style;
+};
+
+std::string numberText(double v)
+{
+    char buf[40];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    if (ec != std::errc())
+        return "0";
+    std::string s(buf, end);
+    for (char &c : s) {
+        if (c == 'e')
+            c = 'E';
+    }
+    return s;
+}
+
+bool parseIndex(std::string_view raw, int limit, int *value)
+{
+    if (raw.empty())
+        return false;
+    qint64 v = 0;
+    for (char c : raw) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+        if (v > limit)
+            return false;
+    }
+    *value = int(v);
+    return true;
+}
+
+// Attribute spans of a start tag: [nameStart, valueEnd + 1) for attribute name.
+bool findAttribute(std::string_view tag, std::string_view name, size_t *begin, size_t *end)
+{
+    size_t i = 1;
+    while (i < tag.size() && tag[i] != ' ' && tag[i] != '\t' && tag[i] != '\n' && tag[i] != '\r' && tag[i] != '>'
+           && tag[i] != '/')
+        ++i;
+    while (i < tag.size()) {
+        const size_t wsStart = i;
+        while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' || tag[i] == '\r'))
+            ++i;
+        const size_t nameStart = i;
+        while (i < tag.size() && tag[i] != '=' && tag[i] != ' ' && tag[i] != '>' && tag[i] != '/')
+            ++i;
+        const std::string_view attr = tag.substr(nameStart, i - nameStart);
+        while (i < tag.size() && tag[i] != '"' && tag[i] != '\'' && tag[i] != '>')
+            ++i;
+        if (i >= tag.size() || tag[i] == '>')
+            return false;
+        const char quote = tag[i];
+        const size_t close = tag.find(quote, i + 1);
+        if (close == std::string_view::npos)
+            return false;
+        i = close + 1;
+        if (attr == name) {
+            *begin = wsStart;
+            *end = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string XlsxSheetWriter::prefixOf(std::string_view tag)
+{
+    size_t i = tag.size() > 1 && tag[1] == '/' ? 2 : 1;
+    const size_t start = i;
+    while (i < tag.size() && tag[i] != ':' && tag[i] != ' ' && tag[i] != '>' && tag[i] != '/' && tag[i] != '\n'
+           && tag[i] != '\t' && tag[i] != '\r')
+        ++i;
+    if (i < tag.size() && tag[i] == ':')
+        return std::string(tag.substr(start, i - start + 1));
+    return {};
+}
+
+std::string XlsxSheetWriter::removeAttribute(std::string_view tag, std::string_view name)
+{
+    size_t b, e;
+    if (!findAttribute(tag, name, &b, &e))
+        return std::string(tag);
+    std::string out(tag.substr(0, b));
+    out.append(tag.substr(e));
+    return out;
+}
+
+std::string XlsxSheetWriter::setAttribute(std::string_view tag, std::string_view name, std::string_view value)
+{
+    std::string out = removeAttribute(tag, name);
+    // Insert right after the element name.
+    size_t i = 1;
+    while (i < out.size() && out[i] != ' ' && out[i] != '\t' && out[i] != '\n' && out[i] != '\r' && out[i] != '>'
+           && out[i] != '/')
+        ++i;
+    std::string attr = " ";
+    attr.append(name);
+    attr.append("=\"");
+    attr.append(value);
+    attr.append("\"");
+    out.insert(i, attr);
+    return out;
+}
+
+bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
+                              const std::function<qint64(const QString &)> &stringIndex, QByteArray *outBytes,
+                              Result *result, QString *problem)
+{
+    std::vector<EditedCell> edits;
+    edits.reserve(sheet.edits.size());
+    for (const auto &[key, edit] : sheet.edits) {
+        const int row = int(key >> 16);
+        const int col = int(key & 0xFFFF);
+        const Cell *c = sheet.find(row, col);
+        edits.push_back({row, col, &edit, c ? c->style : 0});
+    }
+    // sheet.edits is ordered by (row, col) through its key.
+    const std::string_view in(part.constData(), size_t(part.size()));
+    std::string out;
+    out.reserve(in.size() + edits.size() * 64 + 64);
+    size_t copied = 0;
+    auto copyTo = [&](size_t upto) {
+        if (upto > copied) {
+            out.append(in.substr(copied, upto - copied));
+            copied = upto;
+        }
+    };
+    std::string prefix;
+    size_t nextEdit = 0;
+
+    auto cellXml = [&](const EditedCell &e) {
+        const CellEdit &edit = *e.edit;
+        const std::string ref = CellReference::toString(e.row, e.col);
+        std::string x = "<" + prefix + "c r=\"" + ref + "\"";
+        if (e.style != 0)
+            x += " s=\"" + std::to_string(e.style) + "\"";
+        if (edit.formula) {
+            x += "><" + prefix + "f>";
+            OoxmlText::appendXml(&x, edit.text);
+            x += "</" + prefix + "f></" + prefix + "c>";
+            return x;
+        }
+        switch (edit.kind) {
+        case CellKind::Blank:
+            if (e.style == 0)
+                return std::string();
+            x += "/>";
+            return x;
+        case CellKind::Number:
+            x += "><" + prefix + "v>" + numberText(edit.number) + "</" + prefix + "v></" + prefix + "c>";
+            return x;
+        case CellKind::Boolean:
+            x += " t=\"b\"><" + prefix + "v>" + (edit.number != 0 ? "1" : "0") + "</" + prefix + "v></" + prefix + "c>";
+            return x;
+        case CellKind::Error:
+            x += " t=\"e\"><" + prefix + "v>";
+            OoxmlText::appendXml(&x, edit.text);
+            x += "</" + prefix + "v></" + prefix + "c>";
+            return x;
+        case CellKind::String: {
+            const qint64 idx = stringIndex(edit.text);
+            if (idx >= 0) {
+                x += " t=\"s\"><" + prefix + "v>" + std::to_string(idx) + "</" + prefix + "v></" + prefix + "c>";
+            } else {
+                x += " t=\"inlineStr\"><" + prefix + "is><" + prefix + "t";
+                if (OoxmlText::needsPreserve(edit.text))
+                    x += " xml:space=\"preserve\"";
+                x += ">";
+                OoxmlText::appendXml(&x, edit.text);
+                x += "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+            }
+            return x;
+        }
+        }
+        return std::string();
+    };
+    // New rows for the edits before row `before` (0: all that are left).
+    auto writeRowsBefore = [&](int before) {
+        while (nextEdit < edits.size() && (before == 0 || edits[nextEdit].row < before)) {
+            const int row = edits[nextEdit].row;
+            std::string cells;
+            while (nextEdit < edits.size() && edits[nextEdit].row == row)
+                cells += cellXml(edits[nextEdit++]);
+            if (!cells.empty())
+                out += "<" + prefix + "row r=\"" + std::to_string(row) + "\">" + cells + "</" + prefix + "row>";
+        }
+    };
+    auto writeCellsOfRow = [&](int row, int beforeCol) {
+        while (nextEdit < edits.size() && edits[nextEdit].row == row
+               && (beforeCol == 0 || edits[nextEdit].col < beforeCol))
+            out += cellXml(edits[nextEdit++]);
+    };
+
+    XmlScanner xml{in};
+    bool inSheetData = false;
+    bool sheetDataDone = false;
+    int row = 0;
+    int col = 0;
+    bool inRow = false;
+    int minRow = 0, minCol = 0, maxRow = 0, maxCol = 0;
+    for (const EditedCell &e : edits) {
+        if (!minRow || e.row < minRow)
+            minRow = e.row;
+        if (!minCol || e.col < minCol)
+            minCol = e.col;
+        maxRow = std::max(maxRow, e.row);
+        maxCol = std::max(maxCol, e.col);
+    }
+
+    struct Master
+    {
+        QString text;
+        int row;
+        int col;
+        std::string ref;
+    };
+    std::map<std::string, Master> pendingMasters;
+
+    for (;;) {
+        const XmlScanner::Token tok = xml.next();
+        if (tok == XmlScanner::Eof)
+            break;
+        if (tok == XmlScanner::Error) {
+            *problem = xml.errorString();
+            return false;
+        }
+        const size_t at = size_t(xml.offset());
+        const std::string_view tag = xml.rawTag();
+        if (tok == XmlScanner::Start && !inSheetData) {
+            if (xml.name() == "dimension" && !edits.empty()) {
+                // Widen the used range the part announces to take in the edits.
+                int r1 = minRow, c1 = minCol, r2 = maxRow, c2 = maxCol;
+                std::string ref(xml.attribute("ref"));
+                const size_t colon = ref.find(':');
+                int ar, ac, br, bc;
+                if (CellReference::parse(ref.substr(0, colon), &ar, &ac) == CellReference::Ok) {
+                    if (colon == std::string::npos) {
+                        br = ar;
+                        bc = ac;
+                    } else if (CellReference::parse(std::string_view(ref).substr(colon + 1), &br, &bc)
+                               != CellReference::Ok) {
+                        br = ar;
+                        bc = ac;
+                    }
+                    r1 = std::min(r1, ar);
+                    c1 = std::min(c1, ac);
+                    r2 = std::max(r2, br);
+                    c2 = std::max(c2, bc);
+                }
+                const std::string newRef = (r1 == r2 && c1 == c2)
+                    ? CellReference::toString(r1, c1)
+                    : CellReference::toString(r1, c1) + ":" + CellReference::toString(r2, c2);
+                copyTo(at);
+                out += setAttribute(tag, "ref", newRef);
+                copied = at + tag.size();
+            } else if (xml.name() == "sheetData" && !sheetDataDone) {
+                prefix = prefixOf(tag);
+                if (xml.selfClosing()) {
+                    xml.next(); // its End
+                    copyTo(at);
+                    out += "<" + prefix + "sheetData>";
+                    writeRowsBefore(0);
+                    out += "</" + prefix + "sheetData>";
+                    copied = at + tag.size();
+                    sheetDataDone = true;
+                } else {
+                    inSheetData = true;
+                }
+            }
+            continue;
+        }
+        if (!inSheetData)
+            continue;
+        if (tok == XmlScanner::Start && xml.name() == "row") {
+            bool hasRef = false;
+            const std::string_view r = xml.attribute("r", &hasRef);
+            int number = row + 1;
+            if (hasRef && !parseIndex(r, kMaxRows, &number)) {
+                *problem = QStringLiteral("a row number is malformed");
+                return false;
+            }
+            row = number;
+            col = 0;
+            copyTo(at);
+            writeRowsBefore(row);
+            const bool editsHere = nextEdit < edits.size() && edits[nextEdit].row == row;
+            std::string newTag(tag);
+            if (!hasRef)
+                newTag = setAttribute(newTag, "r", std::to_string(row));
+            if (editsHere)
+                newTag = removeAttribute(newTag, "spans");
+            if (xml.selfClosing()) {
+                xml.next(); // its End
+                if (editsHere) {
+                    newTag.erase(newTag.size() - 2, 1); // "/>" -> ">"
+                    out += newTag;
+                    writeCellsOfRow(row, 0);
+                    out += "</" + prefixOf(tag) + "row>";
+                } else {
+                    out += newTag;
+                }
+                copied = at + tag.size();
+            } else {
+                out += newTag;
+                copied = at + tag.size();
+                inRow = true;
+            }
+            continue;
+        }
+        if (tok == XmlScanner::Start && xml.name() == "c" && inRow) {
+            bool hasRef = false;
+            const std::string_view r = xml.attribute("r", &hasRef);
+            int number = col + 1;
+            if (hasRef) {
+                int rr;
+                if (CellReference::parse(r, &rr, &number) != CellReference::Ok) {
+                    *problem = QStringLiteral("a cell reference is malformed");
+                    return false;
+                }
+            }
+            col = number;
+            copyTo(at);
+            writeCellsOfRow(row, col);
+            if (nextEdit < edits.size() && edits[nextEdit].row == row && edits[nextEdit].col == col) {
+                // Replace the cell: skip to the end of its element.
+                size_t end = at + tag.size();
+                bool hadFormula = false;
+                std::string sharedIndex;
+                std::string sharedRef;
+                std::string formulaText;
+                if (!xml.selfClosing()) {
+                    bool inF = false;
+                    for (;;) {
+                        const XmlScanner::Token t = xml.next();
+                        if (t == XmlScanner::Error || t == XmlScanner::Eof) {
+                            *problem = t == XmlScanner::Error ? xml.errorString()
+                                                              : QStringLiteral("the XML ends inside a cell");
+                            return false;
+                        }
+                        if (t == XmlScanner::Start && xml.name() == "f") {
+                            hadFormula = true;
+                            if (xml.attribute("t") == "shared") {
+                                sharedIndex = std::string(xml.attribute("si"));
+                                sharedRef = std::string(xml.attribute("ref"));
+                            }
+                            inF = !xml.selfClosing();
+                        } else if (t == XmlScanner::Text && inF) {
+                            formulaText.append(xml.text());
+                        } else if (t == XmlScanner::End && xml.name() == "f") {
+                            inF = false;
+                        } else if (t == XmlScanner::End && xml.name() == "c") {
+                            end = size_t(xml.offset()) + xml.rawTag().size();
+                            break;
+                        }
+                    }
+                } else {
+                    xml.next(); // its End
+                }
+                if (hadFormula)
+                    result->overwrittenFormulas.emplace_back(row, col);
+                out += cellXml(edits[nextEdit++]);
+                copied = end;
+                if (!sharedRef.empty() && !formulaText.empty()) {
+                    // The overwritten cell held the text of a shared formula: the next cell
+                    // of the group takes it over, so the others keep their formulas.
+                    std::string decoded;
+                    if (!XmlScanner::decodeUtf8(formulaText, &decoded)) {
+                        *problem = QStringLiteral("a formula holds a malformed character reference");
+                        return false;
+                    }
+                    pendingMasters[sharedIndex] = {QString::fromStdString(decoded), row, col, sharedRef};
+                }
+            } else if (!hasRef) {
+                out += setAttribute(tag, "r", CellReference::toString(row, col));
+                copied = at + tag.size();
+            }
+            continue;
+        }
+        if (tok == XmlScanner::Start && xml.name() == "f" && inRow && !pendingMasters.empty()
+            && xml.attribute("t") == "shared") {
+            auto master = pendingMasters.find(std::string(xml.attribute("si")));
+            if (master != pendingMasters.end()) {
+                const Master &m = master->second;
+                // This cell becomes the group's first: its formula is the old first's
+                // shifted by the distance between them; the range starts at its row.
+                std::string range = m.ref;
+                const size_t colon = range.find(':');
+                int r1, c1, r2, c2;
+                if (colon != std::string::npos
+                    && CellReference::parse(std::string_view(range).substr(0, colon), &r1, &c1) == CellReference::Ok
+                    && CellReference::parse(std::string_view(range).substr(colon + 1), &r2, &c2) == CellReference::Ok)
+                    range = CellReference::toString(row, std::min(c1, col)) + ":" + CellReference::toString(r2, c2);
+                else
+                    range = CellReference::toString(row, col);
+                std::string fTag = removeAttribute(tag, "ref");
+                if (xml.selfClosing())
+                    fTag.erase(fTag.size() - 2, 1);
+                fTag = setAttribute(fTag, "ref", range);
+                copyTo(at);
+                out += fTag;
+                OoxmlText::appendXml(&out, FormulaShifter::shift(m.text, row - m.row, col - m.col));
+                out += "</" + prefixOf(tag) + "f>";
+                size_t end = at + tag.size();
+                if (!xml.selfClosing()) {
+                    for (;;) {
+                        const XmlScanner::Token t = xml.next();
+                        if (t == XmlScanner::Error || t == XmlScanner::Eof) {
+                            *problem = QStringLiteral("the XML ends inside a formula");
+                            return false;
+                        }
+                        if (t == XmlScanner::End && xml.name() == "f") {
+                            end = size_t(xml.offset()) + xml.rawTag().size();
+                            break;
+                        }
+                    }
+                } else {
+                    xml.next(); // its End
+                }
+                copied = end;
+                pendingMasters.erase(master);
+            }
+            continue;
+        }
+        if (tok == XmlScanner::End && xml.name() == "row" && inRow) {
+            inRow = false;
+            copyTo(at);
+            writeCellsOfRow(row, 0);
+            continue;
+        }
+        if (tok == XmlScanner::End && xml.name() == "sheetData") {
+            copyTo(at);
+            writeRowsBefore(0);
+            inSheetData = false;
+            sheetDataDone = true;
+            continue;
+        }
+    }
+    if (nextEdit < edits.size()) {
+        *problem = QStringLiteral("the sheet has no cell table to put the new cells in");
+        return false;
+    }
+    copyTo(in.size());
+    *outBytes = QByteArray(out.data(), qsizetype(out.size()));
+    return true;
+}
+
+} // namespace wb

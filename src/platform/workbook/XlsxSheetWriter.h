@@ -1,0 +1,35 @@
+#pragma once
+
+#include "WorkbookData.h"
+#include "WorkbookError.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wb {
+
+// Rewrites one worksheet part with the edited cells put in, copying every other
+// byte of the part as it was (other cells keep their formulas, styles and types).
+class XlsxSheetWriter
+{
+public:
+    struct Result
+    {
+        // Cells that held a formula before the user overwrote them (for the calc chain).
+        std::vector<std::pair<int, int>> overwrittenFormulas;
+    };
+    // stringIndex gives the shared string index of a text, or -1 to write it inline.
+    static bool rewrite(const QByteArray &part, const SheetData &sheet,
+                        const std::function<qint64(const QString &)> &stringIndex, QByteArray *out,
+                        Result *result, QString *problem);
+    // A start tag with attribute name set to value (replaced or added).
+    static std::string setAttribute(std::string_view tag, std::string_view name, std::string_view value);
+    static std::string removeAttribute(std::string_view tag, std::string_view name);
+    // "x:" for "<x:row ...>", "" without a prefix.
+    static std::string prefixOf(std::string_view tag);
+};
+
+} // namespace wb

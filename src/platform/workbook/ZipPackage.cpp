@@ -1,0 +1,255 @@
+#include "ZipPackage.h"
+
+#include <zip.h>
+
+#include <QStringList>
+
+namespace wb {
+
+namespace {
+
+QString zipMessage(zip_error_t *e)
+{
+    return QString::fromUtf8(zip_error_strerror(e));
+}
+} // namespace
+
+struct ZipPackage::Stream
+{
+    zip_file *file = nullptr;
+    qint64 declared = 0;
+    qint64 done = 0;
+    QString name;
+    ~Stream()
+    {
+        if (file)
+            zip_fclose(file);
+    }
+};
+
+ZipPackage::ZipPackage() = default;
+
+ZipPackage::~ZipPackage()
+{
+    m_streams.clear();
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+bool ZipPackage::open(const QByteArray &file, Error *error)
+{
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t *src = zip_source_buffer_create(file.constData(), zip_uint64_t(file.size()), 0, &ze);
+    if (!src) {
+        const QString m = zipMessage(&ze);
+        zip_error_fini(&ze);
+        return fail(error, ErrorCode::Damaged, QStringLiteral("the zip package cannot be read (%1)").arg(m));
+    }
+    m_zip = zip_open_from_source(src, ZIP_RDONLY, &ze);
+    if (!m_zip) {
+        const QString m = zipMessage(&ze);
+        zip_source_free(src);
+        zip_error_fini(&ze);
+        return fail(error, ErrorCode::Damaged, QStringLiteral("the zip package cannot be read (%1)").arg(m));
+    }
+    zip_error_fini(&ze);
+    const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (name)
+            m_names.emplace(normalized(QString::fromUtf8(name)), i);
+    }
+    return true;
+}
+
+QString ZipPackage::normalized(const QString &name)
+{
+    QString p = name.toLower();
+    p.replace(u'\\', u'/');
+    while (p.startsWith(u'/'))
+        p.remove(0, 1);
+    return p;
+}
+
+qint64 ZipPackage::locate(zip *archive, const QString &part)
+{
+    const QString wanted = normalized(part);
+    const zip_int64_t n = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char *name = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (name && normalized(QString::fromUtf8(name)) == wanted)
+            return i;
+    }
+    return -1;
+}
+
+qint64 ZipPackage::index(const QString &part) const
+{
+    auto it = m_names.find(normalized(part));
+    return it == m_names.end() ? -1 : it->second;
+}
+
+bool ZipPackage::has(const QString &part) const
+{
+    return index(part) >= 0;
+}
+
+QStringList ZipPackage::partNames() const
+{
+    QStringList names;
+    if (!m_zip)
+        return names;
+    const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (name)
+            names << QString::fromUtf8(name);
+    }
+    return names;
+}
+
+XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
+{
+    const qint64 i = index(part);
+    if (i < 0) {
+        fail(error, ErrorCode::Damaged, QStringLiteral("the part \"%1\" is missing").arg(part));
+        return {};
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+        fail(error, ErrorCode::Damaged, QStringLiteral("the part \"%1\" cannot be read").arg(part));
+        return {};
+    }
+    if (st.size > zip_uint64_t(kMaxPartBytes) || qint64(st.size) > m_budget) {
+        fail(error, ErrorCode::TooLarge,
+             QStringLiteral("the part \"%1\" would take %2 MB once unpacked, more than this program accepts")
+                 .arg(part).arg(st.size / (1024 * 1024)));
+        return {};
+    }
+    m_budget -= qint64(st.size);
+    auto stream = std::make_unique<Stream>();
+    stream->file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
+    if (!stream->file) {
+        fail(error, ErrorCode::Damaged,
+             QStringLiteral("the part \"%1\" cannot be unpacked (%2)").arg(part, QString::fromUtf8(zip_strerror(m_zip))));
+        return {};
+    }
+    stream->declared = qint64(st.size);
+    stream->name = part;
+    Stream *s = stream.get();
+    m_streams[i] = std::move(stream);
+    return [this, s](char *buf, qint64 max) -> qint64 {
+        // One byte more than declared is asked for, to catch a part that inflates
+        // past its declared size.
+        const qint64 room = s->declared - s->done + 1;
+        const zip_int64_t n = zip_fread(s->file, buf, zip_uint64_t(std::min(max, room)));
+        if (n < 0) {
+            m_readError = QStringLiteral("the part \"%1\" cannot be unpacked (%2)")
+                              .arg(s->name, QString::fromUtf8(zip_file_strerror(s->file)));
+            return -1;
+        }
+        s->done += n;
+        if (s->done > s->declared) {
+            m_readError = QStringLiteral("the part \"%1\" unpacks to more than its declared size").arg(s->name);
+            return -1;
+        }
+        return n;
+    };
+}
+
+bool ZipPackage::read(const QString &part, QByteArray *out, Error *error)
+{
+    XmlScanner::Reader r = reader(part, error);
+    if (!r)
+        return false;
+    out->clear();
+    const qint64 i = index(part);
+    out->reserve(qsizetype(m_streams[i]->declared));
+    char buf[65536];
+    for (;;) {
+        const qint64 n = r(buf, sizeof buf);
+        if (n < 0)
+            return fail(error, ErrorCode::Damaged, m_readError);
+        if (n == 0)
+            break;
+        out->append(buf, qsizetype(n));
+    }
+    m_streams.erase(i);
+    return true;
+}
+
+bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteArray> &replaced,
+                         const QStringList &removed, QByteArray *out, Error *error)
+{
+    zip_error_t ze;
+    zip_error_init(&ze);
+    auto failZip = [&](const QString &what) {
+        const QString m = zipMessage(&ze);
+        zip_error_fini(&ze);
+        return fail(error, ErrorCode::WriteFailed, QStringLiteral("%1 (%2)").arg(what, m));
+    };
+    zip_source_t *src = zip_source_buffer_create(file.constData(), zip_uint64_t(file.size()), 0, &ze);
+    if (!src)
+        return failZip(QStringLiteral("the package cannot be prepared"));
+    zip_t *za = zip_open_from_source(src, 0, &ze);
+    if (!za) {
+        zip_source_free(src);
+        return failZip(QStringLiteral("the package cannot be opened for writing"));
+    }
+    zip_source_keep(src);
+    auto abandon = [&](const QString &what) {
+        const QString m = QString::fromUtf8(zip_strerror(za));
+        zip_discard(za);
+        zip_source_free(src);
+        zip_error_fini(&ze);
+        return fail(error, ErrorCode::WriteFailed, QStringLiteral("%1 (%2)").arg(what, m));
+    };
+    for (const QString &part : removed) {
+        const zip_int64_t i = locate(za, part);
+        if (i >= 0 && zip_delete(za, zip_uint64_t(i)) != 0)
+            return abandon(QStringLiteral("the part \"%1\" cannot be removed").arg(part));
+    }
+    for (const auto &[part, content] : replaced) {
+        QByteArray name = part.toUtf8();
+        const zip_int64_t old = locate(za, part);
+        if (old >= 0) {
+            // Keep the spelling the package uses.
+            name = QByteArray(zip_get_name(za, zip_uint64_t(old), ZIP_FL_ENC_RAW));
+            // Delete and add rather than replace: replacing keeps the method and
+            // resets the deflate level to the slowest one.
+            if (zip_delete(za, zip_uint64_t(old)) != 0)
+                return abandon(QStringLiteral("the part \"%1\" cannot be replaced").arg(part));
+        }
+        zip_source_t *data = zip_source_buffer(za, content.constData(), zip_uint64_t(content.size()), 0);
+        if (!data)
+            return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(part));
+        const zip_int64_t added = zip_file_add(za, name.constData(), data, ZIP_FL_ENC_UTF_8);
+        if (added < 0) {
+            zip_source_free(data);
+            return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(part));
+        }
+        if (zip_set_file_compression(za, zip_uint64_t(added), ZIP_CM_DEFLATE, 6) != 0)
+            return abandon(QStringLiteral("the part \"%1\" cannot be compressed").arg(part));
+    }
+    if (zip_close(za) != 0)
+        return abandon(QStringLiteral("the package cannot be written"));
+    // The buffer source now holds the new archive.
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(src, &st) != 0 || zip_source_open(src) != 0) {
+        zip_source_free(src);
+        return failZip(QStringLiteral("the new package cannot be read back"));
+    }
+    out->resize(qsizetype(st.size));
+    const zip_int64_t n = zip_source_read(src, out->data(), st.size);
+    zip_source_close(src);
+    zip_source_free(src);
+    zip_error_fini(&ze);
+    if (n != zip_int64_t(st.size))
+        return fail(error, ErrorCode::WriteFailed, QStringLiteral("the new package cannot be read back"));
+    return true;
+}
+
+} // namespace wb

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "WorkbookError.h"
+#include "XmlScanner.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+struct zip;
+struct zip_file;
+
+namespace wb {
+
+// Read access to the parts of a zip package held in memory (libzip), with bounds
+// on what a part may inflate to; and the rewrite of a package that replaces some
+// parts and copies every other entry unchanged.
+class ZipPackage
+{
+public:
+    // Parts may not inflate beyond these (zip bombs are refused before reading).
+    static constexpr qint64 kMaxPartBytes = qint64(1) << 30;
+    static constexpr qint64 kMaxTotalBytes = qint64(4) << 30;
+
+    ZipPackage();
+    ~ZipPackage();
+
+    // file must outlive this object.
+    bool open(const QByteArray &file, Error *error);
+    // Part names are case-insensitive; a leading '/' is ignored.
+    bool has(const QString &part) const;
+    // Reads a whole part (for the small ones).
+    bool read(const QString &part, QByteArray *out, Error *error);
+    // A streaming reader over a part, for XmlScanner; nullptr with *error set when
+    // the part is missing or too large. Stays usable while this object lives.
+    XmlScanner::Reader reader(const QString &part, Error *error);
+    // The message of a reader that returned -1.
+    QString readError() const { return m_readError; }
+    QStringList partNames() const;
+
+    // A new package: every entry of file, with the parts in replaced put in their
+    // place (an empty QByteArray with removal=true in removed deletes a part).
+    static bool rewrite(const QByteArray &file, const std::map<QString, QByteArray> &replaced,
+                        const QStringList &removed, QByteArray *out, Error *error);
+
+private:
+    struct Stream;
+    qint64 index(const QString &part) const;
+
+    // Normalised part name ("xl/workbook.xml", lower case, '/' separators) -> entry.
+    static QString normalized(const QString &name);
+    static qint64 locate(zip *archive, const QString &part);
+
+    zip *m_zip = nullptr;
+    std::map<QString, qint64> m_names;
+    std::map<qint64, std::unique_ptr<Stream>> m_streams;
+    qint64 m_budget = kMaxTotalBytes;
+    QString m_readError;
+};
+
+} // namespace wb

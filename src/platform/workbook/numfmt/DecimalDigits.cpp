@@ -1,0 +1,123 @@
+#include "DecimalDigits.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace wb {
+
+namespace {
+
+constexpr int kMaxSignificant = 15;
+
+// Parses the output of std::to_chars in scientific form ("d.ddde+XX").
+void parseScientific(const char *begin, const char *end, char *digits, int &count, int &exponent)
+{
+    count = 0;
+    const char *p = begin;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9' && count < 20)
+            digits[count++] = *p;
+    }
+    int e = 0;
+    bool negative = false;
+    if (p < end)
+        ++p;
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    for (; p < end; ++p)
+        e = e * 10 + (*p - '0');
+    exponent = (negative ? -e : e) + 1;
+}
+
+} // namespace
+
+DecimalDigits::DecimalDigits(double value)
+{
+    if (!(value > 0))
+        return;
+    if (value < 1e15 && value == std::floor(value)) {
+        // Whole numbers, the most common cell values, without the float printer.
+        auto u = static_cast<unsigned long long>(value);
+        char reversed[24];
+        int n = 0;
+        while (u) {
+            reversed[n++] = char('0' + u % 10);
+            u /= 10;
+        }
+        m_exponent = n;
+        for (int i = 0; i < n; ++i)
+            m_digits[i] = reversed[n - 1 - i];
+        m_count = n;
+        trim();
+        return;
+    }
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    parseScientific(buffer, r.ptr, m_digits, m_count, m_exponent);
+    trim();
+}
+
+void DecimalDigits::trim()
+{
+    while (m_count > 0 && m_digits[m_count - 1] == '0')
+        --m_count;
+    if (m_count == 0)
+        m_exponent = 0;
+}
+
+void DecimalDigits::roundAt(int keep)
+{
+    if (keep >= m_count)
+        return;
+    if (keep < 0) {
+        m_count = 0;
+        m_exponent = 0;
+        return;
+    }
+    const bool up = m_digits[keep] >= '5';
+    m_count = keep;
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && m_digits[i] == '9')
+            --i;
+        if (i < 0) {
+            m_digits[0] = '1';
+            m_count = 1;
+            ++m_exponent;
+            return;
+        }
+        ++m_digits[i];
+        m_count = i + 1;
+    }
+    trim();
+}
+
+void DecimalDigits::roundToDecimals(int decimals)
+{
+    if (m_count == 0)
+        return;
+    // Compare before adding: hostile codes ask for absurd decimal counts.
+    roundAt(decimals > kMaxSignificant ? kMaxSignificant : std::min(m_exponent + decimals, kMaxSignificant));
+}
+
+void DecimalDigits::roundToSignificant(int digits)
+{
+    roundAt(std::clamp(digits, 1, kMaxSignificant));
+}
+
+void DecimalDigits::integerDigits(QVarLengthArray<char, 64> &out) const
+{
+    out.clear();
+    for (int i = 0; i < m_exponent; ++i)
+        out.append(digit(i));
+}
+
+void DecimalDigits::fractionDigits(int decimals, QVarLengthArray<char, 64> &out) const
+{
+    out.resize(decimals);
+    for (int i = 0; i < decimals; ++i)
+        out[i] = digit(m_exponent + i);
+}
+
+} // namespace wb

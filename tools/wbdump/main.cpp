@@ -1,0 +1,100 @@
+// wbdump: prints the sheets of a workbook and the displayed text of every cell.
+//
+//   wbdump [--password PW] [--sheet N] FILE
+//
+// Output (UTF-8): "file", "sheets", "active" lines, then for each sheet a line
+// "sheet<TAB>index<TAB>name<TAB>rows<TAB>cols" followed by its rows as TSV
+// (tab, newline, carriage return and backslash escaped as \t \n \r \\).
+// Exit code 0 on success, 1 with the error on stderr when the file cannot be read.
+
+#include "SheetTexts.h"
+#include "Workbook.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+QString escaped(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Prints a workbook's sheets and displayed cell texts as TSV."));
+    parser.addHelpOption();
+    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password of a protected workbook."),
+                                      QStringLiteral("password"));
+    const QCommandLineOption sheetOption(QStringLiteral("sheet"), QStringLiteral("Print only this sheet (1-based)."),
+                                         QStringLiteral("n"));
+    parser.addOption(password);
+    parser.addOption(sheetOption);
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The workbook."));
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    wb::Workbook book;
+    bool asked = false;
+    book.setPasswordProvider([&](QString *pw) {
+        if (asked || !parser.isSet(password))
+            return false; // one try: a wrong password ends the run
+        asked = true;
+        *pw = parser.value(password);
+        return true;
+    });
+    wb::Error error;
+    if (!book.open(parser.positionalArguments().first(), &error)) {
+        std::fprintf(stderr, "wbdump: %s\n", qPrintable(error.message));
+        return 1;
+    }
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    out << "file\t" << book.fileName() << '\n';
+    out << "sheets\t" << book.sheetCount() << '\n';
+    out << "active\t" << book.fileActiveSheet() << '\n';
+    const int only = parser.isSet(sheetOption) ? parser.value(sheetOption).toInt() : 0;
+    for (int s = 1; s <= book.sheetCount(); ++s) {
+        if (only && s != only)
+            continue;
+        SheetTexts texts;
+        book.fillTexts(s, texts);
+        out << "sheet\t" << s << '\t' << escaped(book.sheetName(s)) << '\t' << texts.rowCount() << '\t'
+            << texts.columnCount() << '\n';
+        for (int r = 0; r < texts.rowCount(); ++r) {
+            for (int c = 0; c < texts.columnCount(); ++c) {
+                if (c)
+                    out << '\t';
+                out << escaped(texts.text(r, c));
+            }
+            out << '\n';
+        }
+    }
+    return 0;
+}
