@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <tuple>
 #include <vector>
 
 namespace wb {
@@ -39,6 +41,8 @@ enum class Tok : quint8 {
     ElapsedSecond,
     SubSecond,     // a = digits; shows the point too
     AmPm,          // a = 0 for AM/PM, 1 for A/P
+    Era,           // Japanese era name; a = run length
+    EraYear,       // year of the Japanese era; a = run length
 };
 
 enum class Role : quint8 { None, Int, Dec, Exp, Num, Den, Between };
@@ -289,6 +293,13 @@ public:
             } else if ((c == u'A' || c == u'a') && startsWithNoCase(text, i, QLatin1StringView("A/P"))) {
                 add(Tok::AmPm, 0, 1);
                 i += 3;
+            } else if (japanese && (c == u'g' || c == u'G' || c == u'e' || c == u'E')) {
+                qsizetype j = i;
+                while (j < n && text[j].toLower() == QChar(c).toLower())
+                    ++j;
+                const bool era = c == u'g' || c == u'G';
+                add(era ? Tok::Era : Tok::EraYear, 0, int(std::min<qsizetype>(j - i, era ? 3 : 2)));
+                i = j;
             } else if (Tok k; dateLetter(c, k)) {
                 qsizetype j = i;
                 while (j < n && text[j].toLower() == QChar(c).toLower())
@@ -304,6 +315,7 @@ public:
 
     bool systemLongDate = false;
     bool systemTime = false;
+    bool japanese = false;
 
 private:
     static bool dateLetter(char16_t c, Tok &k)
@@ -385,6 +397,10 @@ private:
             literal(dash < 0 ? rest : rest.left(dash));
             if (dash >= 0) {
                 const QStringView locale = rest.mid(dash + 1);
+                bool ok = false;
+                const qulonglong lcid = locale.toULongLong(&ok, 16);
+                if (ok && (lcid & 0xffff) == 0x0411)
+                    japanese = true;
                 if (locale.compare(QLatin1StringView("F800"), Qt::CaseInsensitive) == 0)
                     systemLongDate = true;
                 else if (locale.compare(QLatin1StringView("F400"), Qt::CaseInsensitive) == 0)
@@ -443,7 +459,7 @@ bool isDateToken(Tok k)
     switch (k) {
     case Tok::Year: case Tok::MonthOrMinute: case Tok::Month: case Tok::Minute: case Tok::Day:
     case Tok::Hour: case Tok::Second: case Tok::ElapsedHour: case Tok::ElapsedMinute:
-    case Tok::ElapsedSecond: case Tok::AmPm:
+    case Tok::ElapsedSecond: case Tok::AmPm: case Tok::Era: case Tok::EraYear:
         return true;
     default:
         return false;
@@ -517,7 +533,7 @@ void analyseDateTime(Section &s)
     for (int i = 0; i < n; ++i) {
         Token &k = t[i];
         switch (k.kind) {
-        case Tok::Year: case Tok::Month: case Tok::Day:
+        case Tok::Year: case Tok::Month: case Tok::Day: case Tok::Era: case Tok::EraYear:
             s.hasDate = true;
             break;
         case Tok::Hour: case Tok::Minute: case Tok::Second:
@@ -645,11 +661,9 @@ void analyseNumber(Section &s)
         }
     }
     const int intEnd = pointAt >= 0 ? pointAt : mantissaEnd;
-    int lastDigit = -1;
     for (int i = 0; i < mantissaEnd; ++i) {
         if (t[i].kind != Tok::Digit)
             continue;
-        lastDigit = i;
         if (i < intEnd) {
             t[i].role = Role::Int;
             ++s.intCount;
@@ -672,44 +686,41 @@ void analyseNumber(Section &s)
             }
         }
     }
-    // Commas: between integer placeholders they group thousands; right after the
-    // last placeholder of the integer part or of the number they divide by 1000.
+    // Commas: between integer placeholders they group thousands; after a
+    // placeholder and not followed by one (commas aside) they divide by 1000.
+    // Computed from both ends so that long runs of commas stay linear.
+    std::vector<char> intDigitAfter(n + 1, 0);
+    std::vector<char> digitNext(n + 1, 0); // next token that is not a comma is a placeholder
+    for (int i = n - 1; i >= 0; --i) {
+        const bool placeholder = t[i].kind == Tok::Digit && (t[i].role == Role::Int || t[i].role == Role::Dec);
+        intDigitAfter[i] = intDigitAfter[i + 1] || (t[i].kind == Tok::Digit && t[i].role == Role::Int);
+        digitNext[i] = t[i].kind == Tok::Comma ? digitNext[i + 1] : placeholder;
+    }
+    bool digitBefore = false;
     for (int i = 0; i < n; ++i) {
         Token &k = t[i];
         if (k.kind == Tok::Comma) {
-            bool digitBefore = false;
-            bool intDigitAfter = false;
-            for (int j = i - 1; j >= 0 && !digitBefore; --j)
-                digitBefore = t[j].kind == Tok::Digit && (t[j].role == Role::Int || t[j].role == Role::Dec);
-            for (int j = i + 1; j < intEnd && !intDigitAfter; ++j)
-                intDigitAfter = t[j].kind == Tok::Digit && t[j].role == Role::Int;
-            bool nextIsScaling = true;
-            for (int j = i + 1; j < n && nextIsScaling; ++j) {
-                if (t[j].kind == Tok::Comma)
-                    continue;
-                nextIsScaling = !(t[j].kind == Tok::Digit && t[j].role != Role::Exp);
-                break;
-            }
-            if (i < intEnd && digitBefore && intDigitAfter) {
+            if (i < intEnd && digitBefore && intDigitAfter[i + 1]) {
                 s.grouping = true;
-                k.role = Role::Int; // consumed
                 k.kind = Tok::Literal;
                 k.a = k.b = 0;
-            } else if (digitBefore && i > lastDigit - (lastDigit >= intEnd ? 0 : 0) && nextIsScaling
-                       && i < mantissaEnd) {
+            } else if (digitBefore && !digitNext[i + 1] && i < mantissaEnd) {
                 ++s.scale;
                 k.kind = Tok::Literal;
                 k.a = k.b = 0;
             } else {
                 makeLiteral(s, k);
             }
-        } else if (k.kind == Tok::Percent) {
+            continue;
+        }
+        if (k.kind == Tok::Digit && (k.role == Role::Int || k.role == Role::Dec))
+            digitBefore = true;
+        if (k.kind == Tok::Percent) {
             ++s.percents;
-        } else if (k.kind == Tok::Digit || k.kind == Tok::Point || k.kind == Tok::Exponent
-                   || k.kind == Tok::Literal) {
-            if (k.kind == Tok::Digit && k.role == Role::None)
+        } else if (k.kind == Tok::Digit) {
+            if (k.role == Role::None)
                 makeLiteral(s, k);
-        } else {
+        } else if (k.kind != Tok::Point && k.kind != Tok::Exponent && k.kind != Tok::Literal) {
             makeLiteral(s, k);
         }
     }
@@ -823,16 +834,6 @@ int lastSignificant(const Digits &frac)
     return k;
 }
 
-void renderDecimal(Out &out, const Token &t, int index, const Digits &frac, int last)
-{
-    if (index <= last)
-        out.append(char16_t(frac[index]));
-    else if (t.ch == u'0')
-        out.append(u'0');
-    else if (t.ch == u'?')
-        out.append(u' ');
-}
-
 double scaled(const Section &s, double v)
 {
     // However many percent signs a code shows, it multiplies by 100 once.
@@ -843,29 +844,20 @@ double scaled(const Section &s, double v)
     return v;
 }
 
-bool renderNumber(Out &out, const Section &s, double v, bool negative)
+// Writes a number or scientific section: the integer digits through their
+// placeholders, the decimals dd.digit(offset + j) up to `last` (later decimal
+// placeholders show '0', ' ' or nothing), and the exponent when there is one.
+void renderPlaceholders(Out &out, const Section &s, const IntGroup &ig, const DecimalDigits &dd,
+                        int offset, const IntGroup *exponent, int e)
 {
-    v = scaled(s, v);
-    if (!std::isfinite(v))
-        return false;
-    DecimalDigits dd(v);
-    dd.roundToDecimals(s.decCount);
-    // At most 309 integer digits for a finite double.
-    char intDigits[320];
-    const int n = std::max(dd.exponent(), 0);
-    for (int i = 0; i < n; ++i)
-        intDigits[i] = dd.digit(i);
-    // Index of the last decimal digit that must show (the digits end in a non-zero).
-    const int last = std::min(dd.count() - dd.exponent(), s.decCount) - 1;
-    if (negative && !dd.isZero())
-        out.append(u'-');
-    const IntGroup ig{intDigits, n, s.intCount, s.grouping};
+    const int last = std::min(dd.count() - offset, s.decCount) - 1;
     int decIndex = 0;
+    // With no integer placeholder ("%", ".00") the integer digits go before the decimals.
     bool intDone = s.intCount > 0;
     auto putLooseInteger = [&] {
         if (!intDone) {
-            for (int i = 0; i < n; ++i)
-                out.append(char16_t(intDigits[i]));
+            for (int i = 0; i < ig.n; ++i)
+                out.append(char16_t(ig.digits[i]));
             intDone = true;
         }
     };
@@ -877,11 +869,14 @@ bool renderNumber(Out &out, const Section &s, double v, bool negative)
         case Tok::Digit:
             if (t.role == Role::Int) {
                 ig.render(out, t);
+            } else if (t.role == Role::Exp) {
+                if (exponent)
+                    exponent->render(out, t);
             } else {
                 putLooseInteger();
                 const int j = decIndex++;
                 if (j <= last)
-                    out.append(char16_t(dd.digit(dd.exponent() + j)));
+                    out.append(char16_t(dd.digit(offset + j)));
                 else if (t.ch == u'0')
                     out.append(u'0');
                 else if (t.ch == u'?')
@@ -894,6 +889,13 @@ bool renderNumber(Out &out, const Section &s, double v, bool negative)
             if (!(s.decAllHash && last < 0))
                 out.append(u'.');
             break;
+        case Tok::Exponent:
+            out.append(t.ch);
+            if (e < 0)
+                out.append(u'-');
+            else if (t.a)
+                out.append(u'+');
+            break;
         case Tok::Percent:
             out.append(u'%');
             break;
@@ -901,6 +903,23 @@ bool renderNumber(Out &out, const Section &s, double v, bool negative)
             break;
         }
     }
+}
+
+bool renderNumber(Out &out, const Section &s, double v, bool negative)
+{
+    v = scaled(s, v);
+    if (!std::isfinite(v))
+        return false;
+    DecimalDigits dd(v);
+    dd.roundToDecimals(s.decCount);
+    // At most 310 integer digits for a finite double.
+    char intDigits[320];
+    const int n = std::max(dd.exponent(), 0);
+    for (int i = 0; i < n; ++i)
+        intDigits[i] = dd.digit(i);
+    if (negative && !dd.isZero())
+        out.append(u'-');
+    renderPlaceholders(out, s, IntGroup{intDigits, n, s.intCount, s.grouping}, dd, dd.exponent(), nullptr, 0);
     return true;
 }
 
@@ -918,6 +937,7 @@ bool renderScientific(Out &out, const Section &s, double v, bool negative)
             e = 0;
             intShown = 0;
         } else if (s.engineering) {
+            // "##0.0E+0": the exponent is a multiple of the integer placeholders.
             const int x = dd.exponent() - 1;
             e = (x >= 0 ? x / k : -((-x + k - 1) / k)) * k;
             intShown = dd.exponent() - e;
@@ -933,52 +953,17 @@ bool renderScientific(Out &out, const Section &s, double v, bool negative)
         if (dd.exponent() != before)
             place();
     }
-    Digits intDigits, frac, expDigits;
+    Digits intDigits, expDigits;
     for (int i = 0; i < intShown; ++i)
         intDigits.append(dd.digit(i));
     while (!intDigits.isEmpty() && intDigits[0] == '0')
         intDigits.remove(0);
-    frac.resize(s.decCount);
-    for (int i = 0; i < s.decCount; ++i)
-        frac[i] = dd.digit(intShown + i);
     toDigits(static_cast<unsigned long long>(e < 0 ? -static_cast<long long>(e) : e), expDigits);
     if (negative && !dd.isZero())
         out.append(u'-');
-    const int last = lastSignificant(frac);
-    const IntGroup ig{intDigits.constData(), int(intDigits.size()), s.intCount, false};
     const IntGroup eg{expDigits.constData(), int(expDigits.size()), s.expCount, false};
-    int decIndex = 0;
-    for (const Token &t : s.tokens) {
-        switch (t.kind) {
-        case Tok::Literal:
-            put(out, QStringView(s.lits).mid(t.a, t.b));
-            break;
-        case Tok::Digit:
-            if (t.role == Role::Int)
-                ig.render(out, t);
-            else if (t.role == Role::Dec)
-                renderDecimal(out, t, decIndex++, frac, last);
-            else if (t.role == Role::Exp)
-                eg.render(out, t);
-            break;
-        case Tok::Point:
-            if (!(s.decCount > 0 && s.decAllHash && last < 0))
-                out.append(u'.');
-            break;
-        case Tok::Exponent:
-            out.append(t.ch);
-            if (e < 0)
-                out.append(u'-');
-            else if (t.a)
-                out.append(u'+');
-            break;
-        case Tok::Percent:
-            out.append(u'%');
-            break;
-        default:
-            break;
-        }
-    }
+    renderPlaceholders(out, s, IntGroup{intDigits.constData(), int(intDigits.size()), s.intCount, false},
+                       dd, intShown, &eg, e);
     return true;
 }
 
@@ -1143,6 +1128,28 @@ Civil dateOfSerial(long long serial, bool date1904, int &weekday)
     return civilFromDays(serial - 25569);
 }
 
+// Japanese eras from their first day, newest first.
+struct Era
+{
+    int year, month, day;
+    const char16_t *name;
+    char16_t letter;
+};
+const Era kEras[] = {
+    {2019, 5, 1, u"\u4EE4\u548C", u'R'}, {1989, 1, 8, u"\u5E73\u6210", u'H'},
+    {1926, 12, 25, u"\u662D\u548C", u'S'}, {1912, 7, 30, u"\u5927\u6B63", u'T'},
+    {1868, 1, 1, u"\u660E\u6CBB", u'M'},
+};
+
+const Era &eraOf(const Civil &d)
+{
+    for (const Era &e : kEras) {
+        if (std::tie(d.year, d.month, d.day) >= std::tie(e.year, e.month, e.day))
+            return e;
+    }
+    return kEras[std::size(kEras) - 1];
+}
+
 // Splits a non-negative number of seconds into whole seconds and sub-second
 // digits. Elapsed times round to the digits shown. Clock times first lose the
 // binary noise (rounded to preDecimals), then round the fraction of a second
@@ -1293,6 +1300,17 @@ fields:
             out.append(u'.');
             for (int i = 0; i < t.a && i < sub.size(); ++i)
                 out.append(char16_t(sub[i]));
+            break;
+        case Tok::Era: {
+            const Era &e = eraOf(date);
+            if (t.a == 1)
+                out.append(e.letter);
+            else
+                out.append(e.name, t.a == 2 ? 1 : 2);
+            break;
+        }
+        case Tok::EraYear:
+            putNumber(out, date.year - eraOf(date).year + 1, t.a);
             break;
         case Tok::AmPm:
             if (t.a == 0)
