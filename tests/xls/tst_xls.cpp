@@ -342,7 +342,9 @@ void TestXls::displayedTexts_data()
     QTest::addColumn<QStringList>("recomputed"); // "sheet:column"
     const QStringList none;
     const QStringList textFormulas{"1:3", "1:6"};
-    QTest::newRow("xlwt values and formats") << "plain.xls" << "plain" << QString() << none;
+    // LibreOffice shows the booleans xlwt writes (column H) as 1 and 0; a
+    // spreadsheet program that wrote them shows TRUE and FALSE, as the engine does.
+    QTest::newRow("xlwt values and formats") << "plain.xls" << "plain" << QString() << QStringList{"1:8"};
     QTest::newRow("1904 dates") << "date1904.xls" << "date1904" << QString() << none;
     QTest::newRow("formula results, long strings") << "formulas.xls" << "formulas" << QString() << textFormulas;
     QTest::newRow("RC4") << "encrypted_rc4.xls" << "formulas" << "secret" << textFormulas;
@@ -377,7 +379,16 @@ void TestXls::displayedTexts()
                     continue;
                 const QString want = c <= csvRow.size() ? csvRow[c - 1] : QString();
                 const Cell *cell = s.find(r, c);
-                const QString got = cell ? renderer.text(s, *cell) : QString();
+                const QString got = cell ? renderer.text(*cell) : QString();
+                if (got != want && cell && cell->kind == CellKind::Number
+                    && data.formatCodeOfStyle(cell->style) == QLatin1String("General")) {
+                    // General in a cell of normal width keeps 11 characters; the
+                    // CSV export writes every digit. The values must agree.
+                    bool ok1 = false, ok2 = false;
+                    const double a = got.toDouble(&ok1), b = want.toDouble(&ok2);
+                    if (ok1 && ok2 && got.size() <= 11 && std::abs(a - b) <= 1e-5 * std::abs(b))
+                        continue;
+                }
                 if (got != want)
                     QFAIL(qPrintable(QStringLiteral("%1 sheet %2 row %3 col %4: got \"%5\", LibreOffice shows \"%6\"")
                                          .arg(file).arg(sheet).arg(r).arg(c).arg(got.left(60), want.left(60))));
