@@ -134,8 +134,9 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
     BiffStream::Record r;
     if (!in.next(&r) || r.id != biff::Bof)
         return fail(error, ErrorCode::Damaged, damaged(m_where, QStringLiteral("the sheet does not start where the workbook says")));
-    // A rough guess from the bytes of the rest of the stream, never from a count.
-    m_sheet.cells.reserve(size_t(std::min<qint64>((in.size() - bofPos) / 16, 1 << 22)));
+    // The smallest cell takes 6 bytes (in a MULRK): no count read from the file
+    // may reserve more than that allows.
+    const qint64 mostCells = (in.size() - bofPos) / 6 + 16;
     int depth = 1;
     qint64 pendingString = -1; // index of a formula cell whose text follows in STRING
     while (depth > 0) {
@@ -154,6 +155,15 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
         if (depth != 1)
             continue;
         switch (r.id) {
+        case biff::Dimensions:
+            // The declared size is a hint for the store, checked against the bytes.
+            if (n >= 12 && m_sheet.cells.empty()) {
+                const qint64 rows = qint64(u32(b + 4)) - qint64(u32(b));
+                const qint64 cols = qint64(u16(b + 10)) - qint64(u16(b + 8));
+                if (rows > 0 && cols > 0)
+                    m_sheet.cells.reserve(size_t(std::min(rows * cols, mostCells)));
+            }
+            break;
         case biff::Number:
             if (n >= 14) {
                 if (badColumn(u16(b + 2), error))
