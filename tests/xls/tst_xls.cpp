@@ -6,6 +6,9 @@
 #include "XlsOleFile.h"
 
 #include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-utils.h>
@@ -199,6 +202,24 @@ std::map<QString, QByteArray> oleStreams(const QByteArray &file)
     return out;
 }
 
+// A compound file holding only the given workbook stream.
+QByteArray compoundFile(const QByteArray &stream)
+{
+    gsf_init();
+    GsfOutput *sink = gsf_output_memory_new();
+    GsfOutfile *ole = gsf_outfile_msole_new(sink);
+    GsfOutput *book = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    gsf_output_write(book, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
+    gsf_output_close(book);
+    g_object_unref(book);
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+    const QByteArray out(reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink))),
+                         qsizetype(gsf_output_size(sink)));
+    g_object_unref(sink);
+    return out;
+}
+
 // Checks every stream position the writer must keep right: sheet entries point
 // at BOF records, INDEX at DBCELL records, DBCELL at the first ROW of its
 // block and at the first cell record of each row.
@@ -324,6 +345,8 @@ private slots:
     void damagedStreams();
     void saveRoundTrip_data();
     void saveRoundTrip();
+    void saveCellKinds_data();
+    void saveCellKinds();
     void saveKeepsOtherStreams();
     void saveEncryptedStaysEncrypted_data();
     void saveEncryptedStaysEncrypted();
@@ -679,6 +702,79 @@ void TestXls::saveRoundTrip()
         const QString problem = checkOffsets(stream);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
+}
+
+void TestXls::saveCellKinds_data()
+{
+    using B = Biff;
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("neighbours"); // texts of (row, col - 1) and (row, col + 1) after saving
+    // Row 1: MULRK over columns B-E (7, 8, 9, 10); row 2: MULBLANK over B-D;
+    // row 3: a text in A from the shared string table.
+    QByteArray mulrk = B::u16(0) + B::u16(1);
+    for (quint32 v : {7u, 8u, 9u, 10u})
+        mulrk += B::u16(15) + B::u32((v << 2) | 2);
+    mulrk += B::u16(4);
+    const QByteArray withSst = workbookStream(
+        {{biff::Sst, B::u32(1) + B::u32(1) + B::u16(3) + '\0' + "old"}},
+        {{biff::Dimensions, B::u32(0) + B::u32(3) + B::u16(0) + B::u16(5) + B::u16(0)},
+         {biff::MulRk, mulrk},
+         {biff::MulBlank, B::u16(1) + B::u16(1) + B::u16(15) + B::u16(15) + B::u16(15) + B::u16(3)},
+         {biff::LabelSst, B::cell(2, 0) + B::u32(0)}});
+    const int number = int(CellKind::Number), text = int(CellKind::String), boolean = int(CellKind::Boolean),
+              err = int(CellKind::Error), blank = int(CellKind::Blank);
+    QTest::newRow("MULRK middle") << withSst << 1 << 3 << number << "2.5" << "7|9";
+    QTest::newRow("MULRK first") << withSst << 1 << 2 << text << "head" << "<none>|8";
+    QTest::newRow("MULRK last") << withSst << 1 << 5 << boolean << "TRUE" << "9|<none>";
+    QTest::newRow("MULRK second of four") << withSst << 1 << 3 << err << "#N/A" << "7|9";
+    QTest::newRow("MULBLANK middle") << withSst << 2 << 3 << text << "filled" << "|";
+    QTest::newRow("cleared text") << withSst << 3 << 1 << blank << "" << "<none>|<none>";
+    QTest::newRow("new cell after the table") << withSst << 9 << 9 << number << "-4" << "<none>|<none>";
+    QTest::newRow("new cell before the table") << withSst << 1 << 1 << text << "A1" << "<none>|7";
+    // Without a shared string table the writer makes one.
+    const QByteArray noSst = workbookStream({}, {{biff::Number, B::cell(0, 0) + B::f64(1)}});
+    QTest::newRow("first text of the workbook") << noSst << 1 << 2 << text << "hello" << "1|<none>";
+}
+
+void TestXls::saveCellKinds()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, neighbours);
+    const QByteArray file = compoundFile(stream);
+    XlsBackend backend;
+    WorkbookData data;
+    Error error;
+    QVERIFY2(backend.read(file, {}, data, &error), qPrintable(error.message));
+    CellEdit edit;
+    edit.kind = CellKind(kind);
+    if (edit.kind == CellKind::String || edit.kind == CellKind::Error)
+        edit.text = value;
+    else if (edit.kind == CellKind::Boolean)
+        edit.number = 1;
+    else
+        edit.number = value.toDouble();
+    setEdit(data, 1, row, col, edit);
+    QByteArray saved;
+    QVERIFY2(backend.write(file, data, &saved, &error), qPrintable(error.message));
+    XlsBackend again;
+    WorkbookData reread;
+    QVERIFY2(again.read(saved, {}, reread, &error), qPrintable(error.message));
+    QCOMPARE(text(reread, 1, row, col), value);
+    const QStringList around = neighbours.split(u'|');
+    QCOMPARE(col > 1 ? text(reread, 1, row, col - 1) : QStringLiteral("<none>"), around[0]);
+    QCOMPARE(text(reread, 1, row, col + 1), around[1]);
+    QCOMPARE(reread.sheets[0].cells.size(), data.sheets[0].cells.size());
+    const Cell *cell = reread.sheets[0].find(row, col);
+    QVERIFY(cell);
+    QCOMPARE(cell->style, quint32(15)); // the cell style, never a style record
 }
 
 void TestXls::saveKeepsOtherStreams()
