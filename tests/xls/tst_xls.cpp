@@ -310,6 +310,17 @@ void setEdit(WorkbookData &data, int sheet, int row, int col, const CellEdit &e)
     s.edits[SheetData::key(quint32(row), quint32(col))] = e;
 }
 
+// Answers every password prompt with the fixtures' password.
+ReadContext secretContext()
+{
+    ReadContext context;
+    context.passwords = [](QString *pw) {
+        *pw = QStringLiteral("secret");
+        return true;
+    };
+    return context;
+}
+
 CellEdit numberEdit(double v)
 {
     CellEdit e;
@@ -324,6 +335,17 @@ CellEdit textEdit(const QString &t)
     e.kind = CellKind::String;
     e.text = t;
     return e;
+}
+
+// Reads original (password "secret"), sets one cell of the first sheet and saves.
+bool editAndSave(XlsBackend &backend, const QByteArray &original, int row, int col, const CellEdit &edit,
+                 QByteArray *saved, Error *error)
+{
+    WorkbookData data;
+    if (!backend.read(original, secretContext(), data, error))
+        return false;
+    setEdit(data, 1, row, col, edit);
+    return backend.write(original, data, saved, error);
 }
 
 } // namespace
@@ -656,11 +678,7 @@ void TestXls::saveRoundTrip()
     QVERIFY(!original.isEmpty());
 
     XlsBackend backend;
-    ReadContext context;
-    context.passwords = [](QString *pw) {
-        *pw = QStringLiteral("secret");
-        return true;
-    };
+    const ReadContext context = secretContext();
     WorkbookData data;
     Error error;
     QVERIFY2(backend.read(original, context, data, &error), qPrintable(error.message));
@@ -782,17 +800,11 @@ void TestXls::saveKeepsOtherStreams()
     // LibreOffice's encrypted file carries summary information and OLE streams.
     const QByteArray original = readAll(fixture(QStringLiteral("encrypted_rc4.xls")));
     XlsBackend backend;
-    ReadContext context;
-    context.passwords = [](QString *pw) {
-        *pw = QStringLiteral("secret");
-        return true;
-    };
-    WorkbookData data;
+    const ReadContext context = secretContext();
     Error error;
-    QVERIFY2(backend.read(original, context, data, &error), qPrintable(error.message));
-    setEdit(data, 1, 1, 1, textEdit(QStringLiteral("changed")));
     QByteArray saved;
-    QVERIFY2(backend.write(original, data, &saved, &error), qPrintable(error.message));
+    QVERIFY2(editAndSave(backend, original, 1, 1, textEdit(QStringLiteral("changed")), &saved, &error),
+             qPrintable(error.message));
     const auto before = oleStreams(original);
     const auto after = oleStreams(saved);
     QVERIFY(before.size() >= 4);
@@ -826,17 +838,10 @@ void TestXls::saveEncryptedStaysEncrypted()
     const QString path = dir.filePath(QStringLiteral("book.xls"));
     const QByteArray original = readAll(fixture(file));
     XlsBackend backend;
-    ReadContext context;
-    context.passwords = [](QString *pw) {
-        *pw = QStringLiteral("secret");
-        return true;
-    };
-    WorkbookData data;
     Error error;
-    QVERIFY2(backend.read(original, context, data, &error), qPrintable(error.message));
-    setEdit(data, 1, 5, 3, textEdit(QStringLiteral("edited in place")));
     QByteArray saved;
-    QVERIFY2(backend.write(original, data, &saved, &error), qPrintable(error.message));
+    QVERIFY2(editAndSave(backend, original, 5, 3, textEdit(QStringLiteral("edited in place")), &saved, &error),
+             qPrintable(error.message));
     QFile out(path);
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(saved);
