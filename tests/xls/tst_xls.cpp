@@ -616,6 +616,24 @@ void TestXls::damagedStreams_data()
     const qint64 entry = wrongPos.indexOf(QByteArray("\x85\x00", 2));
     biff::put32(reinterpret_cast<uchar *>(wrongPos.data()) + entry + 4, 0x7FFFFFF0);
     QTest::newRow("sheet beyond the stream") << wrongPos << int(ErrorCode::Damaged) << "beyond the end";
+    // Two sheet entries on the same records.
+    QByteArray twice = workbookStream({{biff::BoundSheet, B::u32(0) + QByteArray("\0\0", 2) + QByteArray("\x02\x00", 2) + "S0"}},
+                                      {{biff::Number, B::cell(0, 0) + B::f64(1)}});
+    {
+        const auto *p = reinterpret_cast<const uchar *>(twice.constData());
+        qint64 sheetBof = -1;
+        for (qint64 pos = 4 + biff::u16(p + 2); pos + 4 <= twice.size(); pos += 4 + biff::u16(p + pos + 2)) {
+            if (biff::u16(p + pos) == biff::Bof) {
+                sheetBof = pos;
+                break;
+            }
+        }
+        for (qint64 pos = 0; pos + 4 <= sheetBof; pos += 4 + biff::u16(p + pos + 2)) {
+            if (biff::u16(p + pos) == biff::BoundSheet)
+                biff::put32(reinterpret_cast<uchar *>(twice.data()) + pos + 4, quint32(sheetBof));
+        }
+    }
+    QTest::newRow("two sheets on one set of records") << twice << int(ErrorCode::Damaged) << "shares its records";
     QByteArray noEof = workbookStream({}, {});
     noEof.truncate(noEof.indexOf(QByteArray("\x85\x00", 2)));
     QTest::newRow("globals cut short") << noEof << int(ErrorCode::Damaged) << "ends before";

@@ -5,6 +5,7 @@
 #include "NumberFormat.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -426,8 +427,12 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
         return fail(error, ErrorCode::Damaged, damaged(QStringLiteral("workbook globals"), QStringLiteral("the stream ends before the workbook globals end")));
 
     // Number formats of the cell styles.
+    // (A hash, not a search of the list: a file may hold many thousands of codes.)
     data.styleFormat.reserve(xfFormat.size());
     QHash<quint16, quint32> formatIndex;
+    QHash<QString, quint32> codeIndex;
+    for (size_t i = 0; i < data.formatCodes.size(); ++i)
+        codeIndex.insert(data.formatCodes[i], quint32(i));
     for (quint16 id : xfFormat) {
         auto it = formatIndex.constFind(id);
         if (it == formatIndex.constEnd()) {
@@ -436,18 +441,28 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
                 code = NumberFormat::builtinCode(id);
             if (code.isEmpty())
                 code = QStringLiteral("General");
-            it = formatIndex.insert(id, data.addFormatCode(code));
+            auto known = codeIndex.constFind(code);
+            if (known == codeIndex.constEnd()) {
+                known = codeIndex.insert(code, quint32(data.formatCodes.size()));
+                data.formatCodes.push_back(code);
+            }
+            it = formatIndex.insert(id, *known);
         }
         data.styleFormat.push_back(*it);
     }
 
     int tab = 0;
     data.fileActiveSheet = 1;
+    QSet<quint32> seen;
     for (const SheetEntry &e : entries) {
         const bool isActive = tab++ == activeTab;
         if (e.type != 0)
             continue;
         const QString where = QStringLiteral("sheet \"%1\"").arg(e.name);
+        // Two sheets on one set of records would multiply the cells in memory.
+        if (seen.contains(e.bofPos))
+            return fail(error, ErrorCode::Damaged, damaged(where, QStringLiteral("it shares its records with another sheet")));
+        seen.insert(e.bofPos);
         if (qint64(e.bofPos) + 8 > stream.size())
             return fail(error, ErrorCode::Damaged, damaged(where, QStringLiteral("it lies beyond the end of the workbook stream")));
         BiffStream probe(stream);

@@ -299,16 +299,17 @@ bool Rewriter::run(QByteArray *out, Error *error)
         copyRecord(r);
     }
     // Sheet substreams and whatever else follows.
+    QHash<qint64, size_t> editedSheets; // BOF position -> sheet
+    for (size_t sheet = 0; sheet < m_layout.sheetBof.size() && sheet < m_cells.size(); ++sheet) {
+        if (!m_cells[sheet].empty())
+            editedSheets.insert(m_layout.sheetBof[sheet], sheet);
+    }
     while (m_in.next(&r)) {
-        auto bof = std::find(m_layout.sheetBof.begin(), m_layout.sheetBof.end(), r.pos);
-        if (r.id == biff::Bof && bof != m_layout.sheetBof.end()) {
-            const size_t sheet = size_t(bof - m_layout.sheetBof.begin());
-            if (sheet < m_cells.size() && !m_cells[sheet].empty()) {
-                m_in.seek(r.pos);
-                if (!rewriteSheet(sheet, error))
-                    return false;
-                continue;
-            }
+        if (r.id == biff::Bof && editedSheets.contains(r.pos)) {
+            m_in.seek(r.pos);
+            if (!rewriteSheet(editedSheets.value(r.pos), error))
+                return false;
+            continue;
         }
         if (r.id == biff::Index || r.id == biff::DbCell)
             m_fixups.push_back({r.id, r.pos, m_out.size()});
@@ -457,11 +458,12 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
             window2 = qint64(i);
     }
     size_t scan = 0;
+    bool pastLastCell = false; // once a cell lies after every record, so do the next ones
     for (NewCell &c : cells) {
         // Cells are sorted, so the search goes on from the last place.
         size_t target = records.size();
         bool covered = false;
-        for (size_t i = scan; i < records.size(); ++i) {
+        for (size_t i = pastLastCell ? records.size() : scan; i < records.size(); ++i) {
             quint32 row, first, last;
             if (depth[i] != 1 || !isCellRecord(records[i].id) || !cellSpan(records[i], &row, &first, &last))
                 continue;
@@ -500,6 +502,8 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
             }
             continue;
         }
+        if (target == records.size())
+            pastLastCell = true;
         if (c.kind == CellKind::Blank)
             continue; // clearing a cell that has no record: nothing to write
         c.xf = cellXf(sheet, c.row, c.col, -1);
@@ -535,6 +539,15 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
         *col = u16(f.body + 25);
         return true;
     };
+    // The formulas that point at each shared-formula anchor, in stream order.
+    std::map<std::pair<quint32, quint32>, std::vector<size_t>> groups;
+    if (std::any_of(onRecord.begin(), onRecord.end(), [&](const auto &e) { return records[e.first].id == biff::Formula; })) {
+        for (size_t j = 0; j < records.size(); ++j) {
+            quint32 row, col;
+            if (expAnchor(j, &row, &col))
+                groups[{row, col}].push_back(j);
+        }
+    }
     for (const auto &[index, edits] : onRecord) {
         if (records[index].id != biff::Formula || index + 1 >= records.size())
             continue;
@@ -550,10 +563,10 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
             continue;
         const size_t shared = index + 1;
         dropped[shared] = true;
+        const std::vector<size_t> &group = groups[{anchorRow, anchorCol}];
         size_t heir = records.size();
-        for (size_t j = shared + 1; j < records.size(); ++j) {
-            quint32 row, col;
-            if (!onRecord.count(j) && expAnchor(j, &row, &col) && row == anchorRow && col == anchorCol) {
+        for (size_t j : group) {
+            if (j > shared && !onRecord.count(j)) {
                 heir = j;
                 break;
             }
@@ -561,9 +574,8 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
         if (heir == records.size())
             continue; // no formula of the group is left
         const quint32 heirRow = u16(records[heir].body), heirCol = u16(records[heir].body + 2);
-        for (size_t j = heir; j < records.size(); ++j) {
-            quint32 row, col;
-            if (onRecord.count(j) || !expAnchor(j, &row, &col) || row != anchorRow || col != anchorCol)
+        for (size_t j : group) {
+            if (j < heir || onRecord.count(j))
                 continue;
             QByteArray body(reinterpret_cast<const char *>(records[j].body), records[j].length);
             put16(reinterpret_cast<uchar *>(body.data()) + 23, heirRow);
