@@ -363,6 +363,7 @@ private slots:
     void recordDecoding_data();
     void recordDecoding();
     void sharedStringSplits();
+    void usedRangeFromCells();
     void damagedStreams_data();
     void damagedStreams();
     void saveRoundTrip_data();
@@ -590,6 +591,22 @@ void TestXls::sharedStringSplits()
     QCOMPARE(text(data, 1, 2, 1), QString::fromUtf8("cd中é"));
     QCOMPARE(text(data, 1, 3, 1), QStringLiteral("xyz"));
     QCOMPARE(text(data, 1, 4, 1), QStringLiteral("q"));
+}
+
+void TestXls::usedRangeFromCells()
+{
+    using B = Biff;
+    // DIMENSIONS claims the whole sheet; a number and a formatted blank are there.
+    const QByteArray stream = workbookStream(
+        {}, {{biff::Dimensions, B::u32(0) + B::u32(65536) + B::u16(0) + B::u16(256) + B::u16(0)},
+             {biff::Number, B::cell(2, 4) + B::f64(1)},
+             {biff::Blank, B::cell(6, 1)}});
+    WorkbookData data;
+    Error error;
+    QVERIFY2(readStream(stream, data, &error), qPrintable(error.message));
+    QCOMPARE(data.sheets[0].cells.size(), size_t(2));
+    QCOMPARE(data.sheets[0].lastRow(), 3); // blank cells do not extend the used range
+    QCOMPARE(data.sheets[0].lastColumn(), 5);
 }
 
 void TestXls::damagedStreams_data()
