@@ -238,6 +238,19 @@ QString checkOffsets(const QByteArray &stream)
         const int len = biff::u16(p + pos + 2);
         if (id == biff::BoundSheet && idAt(biff::u32(b)) != biff::Bof)
             return QStringLiteral("sheet entry at %1 does not point at a BOF").arg(pos);
+        if (id == biff::ExtSst) {
+            // Each bucket names a string start: its record (SST or CONTINUE)
+            // lies cbOffset bytes before it; the first one opens the table.
+            for (int at = 2; at + 8 <= len; at += 8) {
+                const qint64 ib = biff::u32(b + at);
+                const int cb = biff::u16(b + at + 4);
+                const int rid = idAt(ib - cb);
+                if (cb < 4 || (rid != biff::Sst && rid != biff::Continue))
+                    return QStringLiteral("EXTSST bucket %1 does not point into the string table").arg((at - 2) / 8);
+                if (at == 2 && rid == biff::Sst && cb != 12)
+                    return QStringLiteral("EXTSST does not start at the first string");
+            }
+        }
         if (id == biff::Index) {
             for (int at = 16; at + 4 <= len; at += 4) {
                 if (idAt(biff::u32(b + at)) != biff::DbCell)
