@@ -405,9 +405,11 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
             layout->sstPos = r.pos;
             BiffContinuedReader sst(in, r);
             sst.skip(8);
-            // The counts in the header are often wrong: read what is there. Each
-            // string takes at least three bytes.
-            data.strings.reserve(size_t((in.pos() - r.pos) / 3 + 1));
+            // The counts in the header are often wrong: read what is there. The
+            // declared count only sizes the table, and no further than three
+            // bytes (the smallest string) per string allow.
+            const quint32 declared = n >= 8 ? u32(b + 4) : 0;
+            data.strings.reserve(size_t(std::min<qint64>(declared, (in.pos() - r.pos) / 3 + 1)));
             while (!sst.atEnd()) {
                 QString s = sst.unicodeString(true);
                 if (sst.failed())
