@@ -68,7 +68,10 @@ QByteArray le64(double d)
     std::memcpy(b.data(), &d, 8);
     return b;
 }
-QByteArray cell(int row, int col, int xf) { return le16(row) + le16(col) + le16(xf); }
+QByteArray cell(int row, int col, int xf)
+{
+    return le16(row) + le16(col) + le16(xf);
+}
 
 // A product table as spreadsheet programs write it: codes and names in the
 // shared string table, whole numbers and cents as RK runs (MULRK), prices as
@@ -84,13 +87,13 @@ QByteArray makeStream()
     g.add(biff::Format, le16(164) + le16(10) + QByteArray(1, '\0') + "yyyy-mm-dd");
     for (int i = 0; i < 15; ++i)
         g.add(biff::Xf, le16(0) + le16(0) + le16(0xFFF5) + QByteArray(14, '\0'));
-    for (int fmt : {0, 164, 10, 4, 2})
+    for (int fmt : { 0, 164, 10, 4, 2 })
         g.add(biff::Xf, le16(0) + le16(fmt) + le16(0x0001) + QByteArray(14, '\0'));
     const qint64 sheetEntry = g.data.size();
     g.add(biff::BoundSheet, le32(0) + QByteArray(2, '\0') + QByteArray("\x08\x00", 2) + "Products");
 
     // Shared strings: two distinct texts per row and a few categories.
-    const QStringList categories{"Chairs", "Tables", "Lamps", "Shelves", "Beds", "Rugs"};
+    const QStringList categories { "Chairs", "Tables", "Lamps", "Shelves", "Beds", "Rugs" };
     QList<QByteArray> strings;
     for (int r = 0; r < Rows; ++r) {
         strings << QStringLiteral("P-%1").arg(r, 6, 10, QLatin1Char('0')).toLatin1();
@@ -133,8 +136,9 @@ QByteArray makeStream()
         for (int c = 13; c < 18; ++c)
             g.add(biff::Number, cell(r, c, 18) + le64(r * 1234.5678 + c));
         // =K*2 with its cached result (one PtgInt token stands for the formula).
-        g.add(biff::Formula, cell(r, 18, 19) + le64((12.5 + r * 0.37) * 2) + le16(0) + le32(0) + le16(3)
-                                 + QByteArray("\x1e\x02\x00", 3));
+        g.add(biff::Formula,
+            cell(r, 18, 19) + le64((12.5 + r * 0.37) * 2) + le16(0) + le32(0) + le16(3)
+                + QByteArray("\x1e\x02\x00", 3));
         g.add(biff::LabelSst, cell(r, 19, 15) + le32(quint32(2 * Rows + r % 6)));
     }
     g.add(biff::Window2, le16(0x06B6) + QByteArray(16, '\0'));
@@ -151,7 +155,8 @@ bool writeCompound(const QString &path, const QByteArray &stream)
         return false;
     GsfOutfile *ole = gsf_outfile_msole_new(sink);
     GsfOutput *book = gsf_outfile_new_child(ole, "Workbook", FALSE);
-    const bool ok = gsf_output_write(book, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
+    const bool ok
+        = gsf_output_write(book, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
     gsf_output_close(book);
     g_object_unref(book);
     gsf_output_close(GSF_OUTPUT(ole));
@@ -169,7 +174,7 @@ double median(std::vector<double> v)
 
 long peakKilobytes()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -241,7 +246,8 @@ int main(int argc, char **argv)
     out << QStringLiteral("open (cell store):              best %1 s, median %2 s\n")
                .arg(*std::min_element(openOnly.begin(), openOnly.end()), 0, 'f', 3)
                .arg(median(openOnly), 0, 'f', 3);
-    out << QStringLiteral("open + all displayed texts:     best %1 s, median %2 s  (target <= 0.300 s; %3 M cells/s)\n")
+    out << QStringLiteral(
+        "open + all displayed texts:     best %1 s, median %2 s  (target <= 0.300 s; %3 M cells/s)\n")
                .arg(best, 0, 'f', 3)
                .arg(median(openTexts), 0, 'f', 3)
                .arg(Rows * Columns / best / 1e6, 0, 'f', 1);
@@ -269,29 +275,38 @@ int main(int argc, char **argv)
             out << "save failed: " << error.message << "\n";
             return 1;
         }
-        out << QStringLiteral("save after one edit (in memory): %1 s\n").arg(t.nsecsElapsed() / 1e9, 0, 'f', 3);
+        out << QStringLiteral("save after one edit (in memory): %1 s\n")
+                   .arg(t.nsecsElapsed() / 1e9, 0, 'f', 3);
     }
     out << "peak memory: " << peakKilobytes() / 1024 << " MiB\n";
 
     // Other readers on the same file, in this run.
     const QString python = QStringLiteral("/usr/bin/python3");
     if (QFileInfo::exists(python)) {
-        const double xlrd = timeProcess(python, {QStringLiteral("-c"),
-                                                 QStringLiteral("import sys,xlrd\n"
-                                                                "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
-                                                                "s=b.sheet_by_index(0)\n"
-                                                                "[s.row_values(i) for i in range(s.nrows)]\n"),
-                                                 path});
+        const double xlrd = timeProcess(python,
+            { QStringLiteral("-c"),
+                QStringLiteral("import sys,xlrd\n"
+                               "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
+                               "s=b.sheet_by_index(0)\n"
+                               "[s.row_values(i) for i in range(s.nrows)]\n"),
+                path });
         if (xlrd > 0)
-            out << QStringLiteral("xlrd (values, no texts):         %1 s = %2 x ours\n").arg(xlrd, 0, 'f', 3).arg(xlrd / best, 0, 'f', 1);
+            out << QStringLiteral("xlrd (values, no texts):         %1 s = %2 x ours\n")
+                       .arg(xlrd, 0, 'f', 3)
+                       .arg(xlrd / best, 0, 'f', 1);
     }
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (!soffice.isEmpty()) {
         QTemporaryDir dir;
-        const double lo = timeProcess(soffice, {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                                                QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), dir.path(), path});
+        const double lo = timeProcess(soffice,
+            { QStringLiteral("--headless"),
+                QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                QStringLiteral("--convert-to"), QStringLiteral("csv"), QStringLiteral("--outdir"), dir.path(),
+                path });
         if (lo > 0)
-            out << QStringLiteral("LibreOffice (to CSV, with start): %1 s = %2 x ours\n").arg(lo, 0, 'f', 3).arg(lo / best, 0, 'f', 1);
+            out << QStringLiteral("LibreOffice (to CSV, with start): %1 s = %2 x ours\n")
+                       .arg(lo, 0, 'f', 3)
+                       .arg(lo / best, 0, 'f', 1);
     }
     return 0;
 }

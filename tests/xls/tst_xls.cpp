@@ -1,16 +1,16 @@
 #include "BiffRecord.h"
-#include "SheetTexts.h"
 #include "CellTextRenderer.h"
 #include "NumberFormat.h"
+#include "SheetTexts.h"
 #include "XlsBackend.h"
 #include "XlsOleFile.h"
 
 #include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-utils.h>
 
 #include <QDir>
@@ -118,7 +118,10 @@ public:
     {
         return u16(version) + u16(type) + QByteArray(12, '\0');
     }
-    static QByteArray cell(quint32 row, quint32 col, quint32 xf = 15) { return u16(row) + u16(col) + u16(xf); }
+    static QByteArray cell(quint32 row, quint32 col, quint32 xf = 15)
+    {
+        return u16(row) + u16(col) + u16(xf);
+    }
 
 private:
     QByteArray m_data;
@@ -126,15 +129,16 @@ private:
 
 // A minimal workbook stream: globals (given records, 16 XFs, one sheet
 // entry) and one worksheet holding the given cell records.
-QByteArray workbookStream(const QList<QPair<quint16, QByteArray>> &globals,
-                          const QList<QPair<quint16, QByteArray>> &cells)
+QByteArray workbookStream(
+    const QList<QPair<quint16, QByteArray>> &globals, const QList<QPair<quint16, QByteArray>> &cells)
 {
     Biff g;
     g.rec(biff::Bof, Biff::bof(biff::Globals));
     for (const auto &r : globals)
         g.rec(r.first, r.second);
     for (int i = 0; i < 16; ++i)
-        g.rec(biff::Xf, Biff::u16(0) + Biff::u16(0) + Biff::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+        g.rec(biff::Xf,
+            Biff::u16(0) + Biff::u16(0) + Biff::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
     const qint64 sheetEntry = g.size();
     g.rec(biff::BoundSheet, Biff::u32(0) + QByteArray("\0\0", 2) + QByteArray("\x02\x00", 2) + "S1");
     g.rec(biff::Eof, {});
@@ -147,8 +151,8 @@ QByteArray workbookStream(const QList<QPair<quint16, QByteArray>> &globals,
     return g.data();
 }
 
-bool readStream(const QByteArray &stream, WorkbookData &data, Error *error,
-                std::function<bool(QString *)> passwords = {})
+bool readStream(
+    const QByteArray &stream, WorkbookData &data, Error *error, std::function<bool(QString *)> passwords = {})
 {
     XlsBackend backend;
     ReadContext context;
@@ -164,11 +168,15 @@ QString text(const WorkbookData &data, int sheet, int row, int col)
     if (!c)
         return QStringLiteral("<none>");
     switch (c->kind) {
-    case CellKind::Blank: return QString();
-    case CellKind::Number: return QString::number(c->number, 'g', 17);
-    case CellKind::Boolean: return c->number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellKind::Blank:
+        return QString();
+    case CellKind::Number:
+        return QString::number(c->number, 'g', 17);
+    case CellKind::Boolean:
+        return c->number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case CellKind::String:
-    case CellKind::Error: return data.strings[c->string];
+    case CellKind::Error:
+        return data.strings[c->string];
     }
     return {};
 }
@@ -178,7 +186,8 @@ std::map<QString, QByteArray> oleStreams(const QByteArray &file)
 {
     std::map<QString, QByteArray> out;
     gsf_init();
-    GsfInput *in = gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), file.size(), FALSE);
+    GsfInput *in
+        = gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), file.size(), FALSE);
     GsfInfile *ole = gsf_infile_msole_new(in, nullptr);
     std::function<void(GsfInfile *, const QString &)> walk = [&](GsfInfile *dir, const QString &prefix) {
         for (int i = 0; i < gsf_infile_num_children(dir); ++i) {
@@ -215,7 +224,7 @@ QByteArray compoundFile(const QByteArray &stream)
     gsf_output_close(GSF_OUTPUT(ole));
     g_object_unref(ole);
     const QByteArray out(reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink))),
-                         qsizetype(gsf_output_size(sink)));
+        qsizetype(gsf_output_size(sink)));
     g_object_unref(sink);
     return out;
 }
@@ -232,7 +241,10 @@ QString checkOffsets(const QByteArray &stream)
         ids[pos] = biff::u16(p + pos);
         pos += 4 + biff::u16(p + pos + 2);
     }
-    auto idAt = [&](qint64 pos) { auto it = ids.find(pos); return it == ids.end() ? -1 : int(it->second); };
+    auto idAt = [&](qint64 pos) {
+        auto it = ids.find(pos);
+        return it == ids.end() ? -1 : int(it->second);
+    };
     for (const auto &[pos, id] : ids) {
         const uchar *b = p + pos + 4;
         const int len = biff::u16(p + pos + 2);
@@ -246,7 +258,8 @@ QString checkOffsets(const QByteArray &stream)
                 const int cb = biff::u16(b + at + 4);
                 const int rid = idAt(ib - cb);
                 if (cb < 4 || (rid != biff::Sst && rid != biff::Continue))
-                    return QStringLiteral("EXTSST bucket %1 does not point into the string table").arg((at - 2) / 8);
+                    return QStringLiteral("EXTSST bucket %1 does not point into the string table")
+                        .arg((at - 2) / 8);
                 if (at == 2 && rid == biff::Sst && cb != 12)
                     return QStringLiteral("EXTSST does not start at the first string");
             }
@@ -266,7 +279,9 @@ QString checkOffsets(const QByteArray &stream)
                 target += biff::u16(b + at);
                 const int cid = idAt(target);
                 if (cid < 0 || cid == biff::Row || cid == biff::DbCell)
-                    return QStringLiteral("DBCELL at %1, row %2 does not point at a cell record").arg(pos).arg((at - 4) / 2);
+                    return QStringLiteral("DBCELL at %1, row %2 does not point at a cell record")
+                        .arg(pos)
+                        .arg((at - 4) / 2);
             }
         }
         // A formula that points at a shared formula finds its anchor: a
@@ -278,28 +293,34 @@ QString checkOffsets(const QByteArray &stream)
                 const uchar *ab = p + apos + 4;
                 if (aid == biff::Formula && biff::u16(ab) == row && biff::u16(ab + 2) == col) {
                     const qint64 next = apos + 4 + biff::u16(p + apos + 2);
-                    found = idAt(next) == biff::ShrFmla || idAt(next) == biff::Array || idAt(next) == biff::Table;
+                    found = idAt(next) == biff::ShrFmla || idAt(next) == biff::Array
+                        || idAt(next) == biff::Table;
                     break;
                 }
             }
             if (!found)
-                return QStringLiteral("formula at row %1, column %2 refers to a shared formula at row %3, column %4 "
-                                      "that is not there")
-                    .arg(biff::u16(b) + 1).arg(biff::u16(b + 2) + 1).arg(row + 1).arg(col + 1);
+                return QStringLiteral(
+                    "formula at row %1, column %2 refers to a shared formula at row %3, column %4 "
+                    "that is not there")
+                    .arg(biff::u16(b) + 1)
+                    .arg(biff::u16(b + 2) + 1)
+                    .arg(row + 1)
+                    .arg(col + 1);
         }
     }
     return {};
 }
 
 bool readFile(const QString &path, WorkbookData &data, Error *error, const QString &password = {},
-              int *asked = nullptr, const QStringList &answers = {})
+    int *asked = nullptr, const QStringList &answers = {})
 {
     XlsBackend backend;
     ReadContext context;
     context.path = path;
     int calls = 0;
     context.passwords = [&](QString *pw) {
-        const QString answer = answers.isEmpty() ? password : (calls < answers.size() ? answers[calls] : QString());
+        const QString answer
+            = answers.isEmpty() ? password : (calls < answers.size() ? answers[calls] : QString());
         ++calls;
         *pw = answer;
         return !answer.isEmpty();
@@ -352,7 +373,7 @@ CellEdit textEdit(const QString &t)
 
 // Reads original (password "secret"), sets one cell of the first sheet and saves.
 bool editAndSave(XlsBackend &backend, const QByteArray &original, int row, int col, const CellEdit &edit,
-                 QByteArray *saved, Error *error)
+    QByteArray *saved, Error *error)
 {
     WorkbookData data;
     if (!backend.read(original, secretContext(), data, error))
@@ -400,14 +421,21 @@ void TestXls::displayedTexts_data()
     // the engine shows what the file holds, so those cells are not compared.
     QTest::addColumn<QStringList>("recomputed"); // "sheet:column"
     const QStringList none;
-    const QStringList textFormulas{"1:3", "1:6"};
+    const QStringList textFormulas { "1:3", "1:6" };
     // LibreOffice shows the booleans xlwt writes (column H) as 1 and 0; a
     // spreadsheet program that wrote them shows TRUE and FALSE, as the engine does.
-    QTest::newRow("xlwt values and formats") << "plain.xls" << "plain" << QString() << QStringList{"1:8"};
-    QTest::newRow("1904 dates") << "date1904.xls" << "date1904" << QString() << none;
-    QTest::newRow("formula results, long strings") << "formulas.xls" << "formulas" << QString() << textFormulas;
-    QTest::newRow("RC4") << "encrypted_rc4.xls" << "formulas" << "secret" << textFormulas;
-    QTest::newRow("RC4 CryptoAPI") << "encrypted_cryptoapi.xls" << "formulas" << "secret" << textFormulas;
+    QTest::newRow("xlwt values and formats") << "plain.xls"
+                                             << "plain" << QString() << QStringList { "1:8" };
+    QTest::newRow("1904 dates") << "date1904.xls"
+                                << "date1904" << QString() << none;
+    QTest::newRow("formula results, long strings") << "formulas.xls"
+                                                   << "formulas" << QString() << textFormulas;
+    QTest::newRow("RC4") << "encrypted_rc4.xls"
+                         << "formulas"
+                         << "secret" << textFormulas;
+    QTest::newRow("RC4 CryptoAPI") << "encrypted_cryptoapi.xls"
+                                   << "formulas"
+                                   << "secret" << textFormulas;
 }
 
 void TestXls::displayedTexts()
@@ -449,8 +477,13 @@ void TestXls::displayedTexts()
                         continue;
                 }
                 if (got != want)
-                    QFAIL(qPrintable(QStringLiteral("%1 sheet %2 row %3 col %4: got \"%5\", LibreOffice shows \"%6\"")
-                                         .arg(file).arg(sheet).arg(r).arg(c).arg(got.left(60), want.left(60))));
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1 sheet %2 row %3 col %4: got \"%5\", LibreOffice shows \"%6\"")
+                            .arg(file)
+                            .arg(sheet)
+                            .arg(r)
+                            .arg(c)
+                            .arg(got.left(60), want.left(60))));
             }
         }
     }
@@ -484,13 +517,15 @@ void TestXls::passwordPrompt_data()
     QTest::addColumn<bool>("opens");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("asked");
-    for (const char *f : {"encrypted_rc4.xls", "encrypted_cryptoapi.xls"}) {
+    for (const char *f : { "encrypted_rc4.xls", "encrypted_cryptoapi.xls" }) {
         const QString file = QLatin1String(f);
-        QTest::addRow("%s right", f) << file << QStringList{"secret"} << true << int(ErrorCode::None) << 1;
-        QTest::addRow("%s wrong then right", f) << file << QStringList{"Secret", "secret"} << true << int(ErrorCode::None) << 2;
-        QTest::addRow("%s cancelled", f) << file << QStringList{""} << false << int(ErrorCode::PasswordCancelled) << 1;
-        QTest::addRow("%s wrong then cancelled", f) << file << QStringList{"x", ""} << false
-                                                    << int(ErrorCode::PasswordCancelled) << 2;
+        QTest::addRow("%s right", f) << file << QStringList { "secret" } << true << int(ErrorCode::None) << 1;
+        QTest::addRow("%s wrong then right", f)
+            << file << QStringList { "Secret", "secret" } << true << int(ErrorCode::None) << 2;
+        QTest::addRow("%s cancelled", f)
+            << file << QStringList { "" } << false << int(ErrorCode::PasswordCancelled) << 1;
+        QTest::addRow("%s wrong then cancelled", f)
+            << file << QStringList { "x", "" } << false << int(ErrorCode::PasswordCancelled) << 2;
     }
 }
 
@@ -520,10 +555,13 @@ void TestXls::recordDecoding_data()
     QTest::addColumn<int>("col");
     QTest::addColumn<QString>("value");
     using B = Biff;
-    auto one = [](quint16 id, const QByteArray &body) { return workbookStream({}, {{id, body}}); };
-    QTest::newRow("RK integer") << one(biff::Rk, B::cell(0, 0) + B::u32((1234u << 2) | 2)) << 1 << 1 << "1234";
-    QTest::newRow("RK negative integer") << one(biff::Rk, B::cell(0, 0) + B::u32(quint32(-5 << 2) | 2)) << 1 << 1 << "-5";
-    QTest::newRow("RK integer / 100") << one(biff::Rk, B::cell(0, 0) + B::u32((1234u << 2) | 3)) << 1 << 1 << "12.34";
+    auto one = [](quint16 id, const QByteArray &body) { return workbookStream({}, { { id, body } }); };
+    QTest::newRow("RK integer") << one(biff::Rk, B::cell(0, 0) + B::u32((1234u << 2) | 2)) << 1 << 1
+                                << "1234";
+    QTest::newRow("RK negative integer")
+        << one(biff::Rk, B::cell(0, 0) + B::u32(quint32(-5 << 2) | 2)) << 1 << 1 << "-5";
+    QTest::newRow("RK integer / 100")
+        << one(biff::Rk, B::cell(0, 0) + B::u32((1234u << 2) | 3)) << 1 << 1 << "12.34";
     QTest::newRow("RK float") << one(biff::Rk, B::cell(0, 0) + B::u32(0x3FF80000)) << 1 << 1 << "1.5";
     QTest::newRow("RK float / 100") << one(biff::Rk, B::cell(0, 0) + B::u32(0x40590001)) << 1 << 1 << "1";
     QTest::newRow("NUMBER") << one(biff::Number, B::cell(4, 2) + B::f64(-0.125)) << 5 << 3 << "-0.125";
@@ -531,39 +569,46 @@ void TestXls::recordDecoding_data()
         + B::u32((8u << 2) | 2) + B::u16(15) + B::u32((9u << 2) | 2) + B::u16(3);
     QTest::newRow("MULRK first") << one(biff::MulRk, mulrk) << 4 << 2 << "7";
     QTest::newRow("MULRK last") << one(biff::MulRk, mulrk) << 4 << 4 << "9";
-    QTest::newRow("LABEL compressed") << one(biff::Label, B::cell(0, 0) + B::u16(3) + '\0' + "abc") << 1 << 1 << "abc";
-    QTest::newRow("LABEL wide") << one(biff::Label, B::cell(0, 0) + B::u16(2) + '\1' + QByteArray("\x2d\x4e\xe9\x00", 4))
+    QTest::newRow("LABEL compressed")
+        << one(biff::Label, B::cell(0, 0) + B::u16(3) + '\0' + "abc") << 1 << 1 << "abc";
+    QTest::newRow("LABEL wide") << one(
+        biff::Label, B::cell(0, 0) + B::u16(2) + '\1' + QByteArray("\x2d\x4e\xe9\x00", 4))
                                 << 1 << 1 << QString::fromUtf8("中é");
     QTest::newRow("BOOLERR true") << one(biff::BoolErr, B::cell(0, 0) + '\1' + '\0') << 1 << 1 << "TRUE";
     QTest::newRow("BOOLERR #N/A") << one(biff::BoolErr, B::cell(0, 0) + '\x2A' + '\1') << 1 << 1 << "#N/A";
-    QTest::newRow("BOOLERR #DIV/0!") << one(biff::BoolErr, B::cell(0, 0) + '\x07' + '\1') << 1 << 1 << "#DIV/0!";
-    const QByteArray formulaText = B::cell(0, 0) + QByteArray("\0\0\0\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0);
-    QTest::newRow("FORMULA text result")
-        << workbookStream({}, {{biff::Formula, formulaText}, {biff::String, B::u16(5) + '\0' + "hello"}}) << 1 << 1
-        << "hello";
-    QTest::newRow("FORMULA text result after SHRFMLA")
-        << workbookStream({}, {{biff::Formula, formulaText}, {biff::ShrFmla, QByteArray(10, '\0')},
-                               {biff::String, B::u16(2) + '\0' + "ok"}})
-        << 1 << 1 << "ok";
-    QTest::newRow("FORMULA number")
-        << one(biff::Formula, B::cell(0, 0) + B::f64(2.5) + B::u16(0) + B::u32(0) + B::u16(0)) << 1 << 1 << "2.5";
-    QTest::newRow("FORMULA boolean")
-        << one(biff::Formula, B::cell(0, 0) + QByteArray("\1\0\1\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0))
-        << 1 << 1 << "TRUE";
-    QTest::newRow("FORMULA error")
-        << one(biff::Formula, B::cell(0, 0) + QByteArray("\2\0\x17\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0))
-        << 1 << 1 << "#REF!";
-    QTest::newRow("FORMULA empty text")
-        << one(biff::Formula, B::cell(0, 0) + QByteArray("\3\0\0\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0))
-        << 1 << 1 << "";
-    QTest::newRow("MULBLANK") << one(biff::MulBlank, B::u16(0) + B::u16(0) + B::u16(15) + B::u16(15) + B::u16(1)) << 1
-                              << 2 << "";
-    QTest::newRow("LABELSST beyond the table") << one(biff::LabelSst, B::cell(0, 0) + B::u32(99)) << 1 << 1 << "";
+    QTest::newRow("BOOLERR #DIV/0!") << one(biff::BoolErr, B::cell(0, 0) + '\x07' + '\1') << 1 << 1
+                                     << "#DIV/0!";
+    const QByteArray formulaText
+        = B::cell(0, 0) + QByteArray("\0\0\0\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0);
+    QTest::newRow("FORMULA text result") << workbookStream(
+        {}, { { biff::Formula, formulaText }, { biff::String, B::u16(5) + '\0' + "hello" } })
+                                         << 1 << 1 << "hello";
+    QTest::newRow("FORMULA text result after SHRFMLA") << workbookStream({},
+        { { biff::Formula, formulaText }, { biff::ShrFmla, QByteArray(10, '\0') },
+            { biff::String, B::u16(2) + '\0' + "ok" } })
+                                                       << 1 << 1 << "ok";
+    QTest::newRow("FORMULA number") << one(
+        biff::Formula, B::cell(0, 0) + B::f64(2.5) + B::u16(0) + B::u32(0) + B::u16(0))
+                                    << 1 << 1 << "2.5";
+    QTest::newRow("FORMULA boolean") << one(biff::Formula,
+        B::cell(0, 0) + QByteArray("\1\0\1\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0))
+                                     << 1 << 1 << "TRUE";
+    QTest::newRow("FORMULA error") << one(biff::Formula,
+        B::cell(0, 0) + QByteArray("\2\0\x17\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0))
+                                   << 1 << 1 << "#REF!";
+    QTest::newRow("FORMULA empty text") << one(biff::Formula,
+        B::cell(0, 0) + QByteArray("\3\0\0\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0))
+                                        << 1 << 1 << "";
+    QTest::newRow("MULBLANK") << one(
+        biff::MulBlank, B::u16(0) + B::u16(0) + B::u16(15) + B::u16(15) + B::u16(1))
+                              << 1 << 2 << "";
+    QTest::newRow("LABELSST beyond the table")
+        << one(biff::LabelSst, B::cell(0, 0) + B::u32(99)) << 1 << 1 << "";
     // Records a chart substream nested in the sheet holds are not cells.
-    QTest::newRow("nested chart")
-        << workbookStream({}, {{biff::Bof, B::bof(biff::Chart)}, {biff::Number, B::cell(0, 0) + B::f64(9)},
-                               {biff::Eof, {}}, {biff::Number, B::cell(0, 1) + B::f64(1)}})
-        << 1 << 1 << "<none>";
+    QTest::newRow("nested chart") << workbookStream({},
+        { { biff::Bof, B::bof(biff::Chart) }, { biff::Number, B::cell(0, 0) + B::f64(9) }, { biff::Eof, {} },
+            { biff::Number, B::cell(0, 1) + B::f64(1) } })
+                                  << 1 << 1 << "<none>";
 }
 
 void TestXls::recordDecoding()
@@ -592,11 +637,11 @@ void TestXls::sharedStringSplits()
     cont1 += B::u16(3) + '\x08' + B::u16(2) + "xyz" + B::u32(0) + B::u16(1);
     QByteArray cont2 = B::u16(5) + B::u16(1) + '\0';
     QByteArray cont3 = QByteArray("\x00", 1) + "q";
-    QList<QPair<quint16, QByteArray>> globals{{biff::Sst, sst}, {biff::Continue, cont1},
-                                              {biff::Continue, cont2}, {biff::Continue, cont3}};
+    QList<QPair<quint16, QByteArray>> globals { { biff::Sst, sst }, { biff::Continue, cont1 },
+        { biff::Continue, cont2 }, { biff::Continue, cont3 } };
     QList<QPair<quint16, QByteArray>> cells;
     for (int i = 0; i < 4; ++i)
-        cells.append({biff::LabelSst, B::cell(quint32(i), 0) + B::u32(quint32(i))});
+        cells.append({ biff::LabelSst, B::cell(quint32(i), 0) + B::u32(quint32(i)) });
     WorkbookData data;
     Error error;
     QVERIFY2(readStream(workbookStream(globals, cells), data, &error), qPrintable(error.message));
@@ -610,10 +655,9 @@ void TestXls::usedRangeFromCells()
 {
     using B = Biff;
     // DIMENSIONS claims the whole sheet; a number and a formatted blank are there.
-    const QByteArray stream = workbookStream(
-        {}, {{biff::Dimensions, B::u32(0) + B::u32(65536) + B::u16(0) + B::u16(256) + B::u16(0)},
-             {biff::Number, B::cell(2, 4) + B::f64(1)},
-             {biff::Blank, B::cell(6, 1)}});
+    const QByteArray stream = workbookStream({},
+        { { biff::Dimensions, B::u32(0) + B::u32(65536) + B::u16(0) + B::u16(256) + B::u16(0) },
+            { biff::Number, B::cell(2, 4) + B::f64(1) }, { biff::Blank, B::cell(6, 1) } });
     WorkbookData data;
     Error error;
     QVERIFY2(readStream(stream, data, &error), qPrintable(error.message));
@@ -628,18 +672,22 @@ void TestXls::damagedStreams_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("says");
     using B = Biff;
-    QTest::newRow("BIFF5") << (Biff().rec(biff::Bof, B::bof(biff::Globals, 0x0500)).data()) << int(ErrorCode::UnsupportedFormat)
-                           << "Excel 5.0/95";
+    QTest::newRow("BIFF5") << (Biff().rec(biff::Bof, B::bof(biff::Globals, 0x0500)).data())
+                           << int(ErrorCode::UnsupportedFormat) << "Excel 5.0/95";
     QTest::newRow("no BOF") << QByteArray(64, 'x') << int(ErrorCode::NotAWorkbook) << "not a workbook";
-    QTest::newRow("XOR obfuscation") << workbookStream({{biff::FilePass, B::u16(0) + B::u16(0x1234) + B::u16(0x5678)}}, {})
+    QTest::newRow("XOR obfuscation") << workbookStream(
+        { { biff::FilePass, B::u16(0) + B::u16(0x1234) + B::u16(0x5678) } }, {})
                                      << int(ErrorCode::UnsupportedFormat) << "XOR";
-    QTest::newRow("truncated FILEPASS") << workbookStream({{biff::FilePass, B::u16(1) + B::u16(1) + B::u16(1)}}, {})
-                                        << int(ErrorCode::UnsupportedFormat) << "truncated";
-    QTest::newRow("column beyond 256") << workbookStream({}, {{biff::Number, B::cell(0, 300) + B::f64(1)}})
-                                       << int(ErrorCode::Damaged) << "column 301";
-    QTest::newRow("MULRK past column 256")
-        << workbookStream({}, {{biff::MulRk, B::u16(0) + B::u16(255) + B::u16(15) + B::u32(2) + B::u16(15) + B::u32(2) + B::u16(256)}})
-        << int(ErrorCode::Damaged) << "column 257";
+    QTest::newRow("truncated FILEPASS")
+        << workbookStream({ { biff::FilePass, B::u16(1) + B::u16(1) + B::u16(1) } }, {})
+        << int(ErrorCode::UnsupportedFormat) << "truncated";
+    QTest::newRow("column beyond 256")
+        << workbookStream({}, { { biff::Number, B::cell(0, 300) + B::f64(1) } }) << int(ErrorCode::Damaged)
+        << "column 301";
+    QTest::newRow("MULRK past column 256") << workbookStream({},
+        { { biff::MulRk,
+            B::u16(0) + B::u16(255) + B::u16(15) + B::u32(2) + B::u16(15) + B::u32(2) + B::u16(256) } })
+                                           << int(ErrorCode::Damaged) << "column 257";
     QByteArray badSheet = workbookStream({}, {});
     QByteArray wrongPos = badSheet;
     // The sheet entry's position points past the end of the stream.
@@ -647,8 +695,9 @@ void TestXls::damagedStreams_data()
     biff::put32(reinterpret_cast<uchar *>(wrongPos.data()) + entry + 4, 0x7FFFFFF0);
     QTest::newRow("sheet beyond the stream") << wrongPos << int(ErrorCode::Damaged) << "beyond the end";
     // Two sheet entries on the same records.
-    QByteArray twice = workbookStream({{biff::BoundSheet, B::u32(0) + QByteArray("\0\0", 2) + QByteArray("\x02\x00", 2) + "S0"}},
-                                      {{biff::Number, B::cell(0, 0) + B::f64(1)}});
+    QByteArray twice = workbookStream(
+        { { biff::BoundSheet, B::u32(0) + QByteArray("\0\0", 2) + QByteArray("\x02\x00", 2) + "S0" } },
+        { { biff::Number, B::cell(0, 0) + B::f64(1) } });
     {
         const auto *p = reinterpret_cast<const uchar *>(twice.constData());
         qint64 sheetBof = -1;
@@ -663,14 +712,15 @@ void TestXls::damagedStreams_data()
                 biff::put32(reinterpret_cast<uchar *>(twice.data()) + pos + 4, quint32(sheetBof));
         }
     }
-    QTest::newRow("two sheets on one set of records") << twice << int(ErrorCode::Damaged) << "shares its records";
+    QTest::newRow("two sheets on one set of records")
+        << twice << int(ErrorCode::Damaged) << "shares its records";
     QByteArray noEof = workbookStream({}, {});
     noEof.truncate(noEof.indexOf(QByteArray("\x85\x00", 2)));
     QTest::newRow("globals cut short") << noEof << int(ErrorCode::Damaged) << "ends before";
     // Counts that promise far more than the bytes hold.
-    QTest::newRow("SST count lies")
-        << workbookStream({{biff::Sst, B::u32(0xFFFFFFFF) + B::u32(0xFFFFFFFF) + B::u16(0xFFFF) + '\1' + "ab"}}, {})
-        << int(ErrorCode::None) << "";
+    QTest::newRow("SST count lies") << workbookStream(
+        { { biff::Sst, B::u32(0xFFFFFFFF) + B::u32(0xFFFFFFFF) + B::u16(0xFFFF) + '\1' + "ab" } }, {})
+                                    << int(ErrorCode::None) << "";
 }
 
 void TestXls::damagedStreams()
@@ -697,7 +747,8 @@ void TestXls::saveRoundTrip_data()
     // plain.xls: xlwt writes one record per cell; formulas.xls: LibreOffice
     // writes MULRK/MULBLANK, INDEX/DBCELL row blocks and formula records.
     QTest::newRow("replace text") << "plain.xls" << 1 << 2 << 2 << true << "Neuer Name";
-    QTest::newRow("replace number by text") << "plain.xls" << 1 << 2 << 3 << true << QString::fromUtf8("€ 5 中");
+    QTest::newRow("replace number by text")
+        << "plain.xls" << 1 << 2 << 3 << true << QString::fromUtf8("€ 5 中");
     QTest::newRow("replace text by number") << "plain.xls" << 1 << 1 << 1 << false << "42.5";
     QTest::newRow("new cell in existing row") << "plain.xls" << 1 << 2 << 20 << true << "new";
     QTest::newRow("new cell in new row") << "plain.xls" << 1 << 15 << 3 << false << "-1";
@@ -709,7 +760,8 @@ void TestXls::saveRoundTrip_data()
     QTest::newRow("two first cells of shared formulas") << "formulas.xls" << 1 << 2 << 3 << false << "12";
     QTest::newRow("value in a row block") << "formulas.xls" << 1 << 40 << 1 << false << "0.5";
     QTest::newRow("new cell before a block") << "formulas.xls" << 1 << 70 << 7 << true << "side";
-    QTest::newRow("long text") << "formulas.xls" << 2 << 5 << 1 << true << QString(20000, u'ö') + QString(5000, u'中');
+    QTest::newRow("long text") << "formulas.xls" << 2 << 5 << 1 << true
+                               << QString(20000, u'ö') + QString(5000, u'中');
     QTest::newRow("encrypted RC4") << "encrypted_rc4.xls" << 1 << 2 << 1 << true << "geheim";
     QTest::newRow("encrypted CryptoAPI") << "encrypted_cryptoapi.xls" << 1 << 100 << 2 << false << "3.25";
 }
@@ -752,10 +804,12 @@ void TestXls::saveRoundTrip()
             QVERIFY2(now, qPrintable(QStringLiteral("cell %1,%2 lost").arg(c.row).arg(c.col)));
             QCOMPARE(now->style, c.style);
             QCOMPARE(now->flags, c.flags);
-            QCOMPARE(text(reread, int(s) + 1, int(c.row), int(c.col)), text(before, int(s) + 1, int(c.row), int(c.col)));
+            QCOMPARE(text(reread, int(s) + 1, int(c.row), int(c.col)),
+                text(before, int(s) + 1, int(c.row), int(c.col)));
         }
         QCOMPARE(reread.sheets[s].cells.size(),
-                 before.sheets[s].cells.size() + (int(s) + 1 == sheet ? data.sheets[s].cells.size() - before.sheets[s].cells.size() : 0));
+            before.sheets[s].cells.size()
+                + (int(s) + 1 == sheet ? data.sheets[s].cells.size() - before.sheets[s].cells.size() : 0));
     }
     // The edited cell keeps the style it had.
     if (const Cell *old = before.sheets[size_t(sheet - 1)].find(row, col))
@@ -782,28 +836,37 @@ void TestXls::saveCellKinds_data()
     // Row 1: MULRK over columns B-E (7, 8, 9, 10); row 2: MULBLANK over B-D;
     // row 3: a text in A from the shared string table.
     QByteArray mulrk = B::u16(0) + B::u16(1);
-    for (quint32 v : {7u, 8u, 9u, 10u})
+    for (quint32 v : { 7u, 8u, 9u, 10u })
         mulrk += B::u16(15) + B::u32((v << 2) | 2);
     mulrk += B::u16(4);
-    const QByteArray withSst = workbookStream(
-        {{biff::Sst, B::u32(1) + B::u32(1) + B::u16(3) + '\0' + "old"}},
-        {{biff::Dimensions, B::u32(0) + B::u32(3) + B::u16(0) + B::u16(5) + B::u16(0)},
-         {biff::MulRk, mulrk},
-         {biff::MulBlank, B::u16(1) + B::u16(1) + B::u16(15) + B::u16(15) + B::u16(15) + B::u16(3)},
-         {biff::LabelSst, B::cell(2, 0) + B::u32(0)}});
+    const QByteArray withSst
+        = workbookStream({ { biff::Sst, B::u32(1) + B::u32(1) + B::u16(3) + '\0' + "old" } },
+            { { biff::Dimensions, B::u32(0) + B::u32(3) + B::u16(0) + B::u16(5) + B::u16(0) },
+                { biff::MulRk, mulrk },
+                { biff::MulBlank, B::u16(1) + B::u16(1) + B::u16(15) + B::u16(15) + B::u16(15) + B::u16(3) },
+                { biff::LabelSst, B::cell(2, 0) + B::u32(0) } });
     const int number = int(CellKind::Number), text = int(CellKind::String), boolean = int(CellKind::Boolean),
               err = int(CellKind::Error), blank = int(CellKind::Blank);
-    QTest::newRow("MULRK middle") << withSst << 1 << 3 << number << "2.5" << "7|9";
-    QTest::newRow("MULRK first") << withSst << 1 << 2 << text << "head" << "<none>|8";
-    QTest::newRow("MULRK last") << withSst << 1 << 5 << boolean << "TRUE" << "9|<none>";
-    QTest::newRow("MULRK second of four") << withSst << 1 << 3 << err << "#N/A" << "7|9";
-    QTest::newRow("MULBLANK middle") << withSst << 2 << 3 << text << "filled" << "|";
-    QTest::newRow("cleared text") << withSst << 3 << 1 << blank << "" << "<none>|<none>";
-    QTest::newRow("new cell after the table") << withSst << 9 << 9 << number << "-4" << "<none>|<none>";
-    QTest::newRow("new cell before the table") << withSst << 1 << 1 << text << "A1" << "<none>|7";
+    QTest::newRow("MULRK middle") << withSst << 1 << 3 << number << "2.5"
+                                  << "7|9";
+    QTest::newRow("MULRK first") << withSst << 1 << 2 << text << "head"
+                                 << "<none>|8";
+    QTest::newRow("MULRK last") << withSst << 1 << 5 << boolean << "TRUE"
+                                << "9|<none>";
+    QTest::newRow("MULRK second of four") << withSst << 1 << 3 << err << "#N/A"
+                                          << "7|9";
+    QTest::newRow("MULBLANK middle") << withSst << 2 << 3 << text << "filled"
+                                     << "|";
+    QTest::newRow("cleared text") << withSst << 3 << 1 << blank << ""
+                                  << "<none>|<none>";
+    QTest::newRow("new cell after the table") << withSst << 9 << 9 << number << "-4"
+                                              << "<none>|<none>";
+    QTest::newRow("new cell before the table") << withSst << 1 << 1 << text << "A1"
+                                               << "<none>|7";
     // Without a shared string table the writer makes one.
-    const QByteArray noSst = workbookStream({}, {{biff::Number, B::cell(0, 0) + B::f64(1)}});
-    QTest::newRow("first text of the workbook") << noSst << 1 << 2 << text << "hello" << "1|<none>";
+    const QByteArray noSst = workbookStream({}, { { biff::Number, B::cell(0, 0) + B::f64(1) } });
+    QTest::newRow("first text of the workbook") << noSst << 1 << 2 << text << "hello"
+                                                << "1|<none>";
 }
 
 void TestXls::saveCellKinds()
@@ -852,7 +915,7 @@ void TestXls::saveKeepsOtherStreams()
     Error error;
     QByteArray saved;
     QVERIFY2(editAndSave(backend, original, 1, 1, textEdit(QStringLiteral("changed")), &saved, &error),
-             qPrintable(error.message));
+        qPrintable(error.message));
     const auto before = oleStreams(original);
     const auto after = oleStreams(saved);
     QVERIFY(before.size() >= 4);
@@ -888,8 +951,9 @@ void TestXls::saveEncryptedStaysEncrypted()
     XlsBackend backend;
     Error error;
     QByteArray saved;
-    QVERIFY2(editAndSave(backend, original, 5, 3, textEdit(QStringLiteral("edited in place")), &saved, &error),
-             qPrintable(error.message));
+    QVERIFY2(
+        editAndSave(backend, original, 5, 3, textEdit(QStringLiteral("edited in place")), &saved, &error),
+        qPrintable(error.message));
     QFile out(path);
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(saved);
@@ -905,16 +969,17 @@ void TestXls::saveEncryptedStaysEncrypted()
     // An independent implementation decrypts what was written, when it is installed.
     const QString python = QStringLiteral("/usr/bin/python3");
     QProcess probe;
-    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import msoffcrypto")});
+    probe.start(python, { QStringLiteral("-c"), QStringLiteral("import msoffcrypto") });
     if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
         QSKIP("msoffcrypto-tool is not installed");
     QProcess check;
-    check.start(python, {QStringLiteral("-c"),
-                         QStringLiteral("import io,sys,msoffcrypto\n"
-                                        "f=msoffcrypto.OfficeFile(open(sys.argv[1],'rb'))\n"
-                                        "f.load_key(password='secret')\n"
-                                        "print(f.is_encrypted())\n"),
-                         path});
+    check.start(python,
+        { QStringLiteral("-c"),
+            QStringLiteral("import io,sys,msoffcrypto\n"
+                           "f=msoffcrypto.OfficeFile(open(sys.argv[1],'rb'))\n"
+                           "f.load_key(password='secret')\n"
+                           "print(f.is_encrypted())\n"),
+            path });
     QVERIFY(check.waitForFinished(20000));
     QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
     QCOMPARE(check.readAllStandardOutput().trimmed(), QByteArray("True"));
@@ -946,7 +1011,7 @@ void TestXls::corpus()
     QDir dir(source + QStringLiteral("/../shared/corpus/calamine"));
     if (!dir.exists())
         dir.setPath(source + QStringLiteral("/../../shared/corpus/calamine"));
-    const QStringList files = dir.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
+    const QStringList files = dir.entryList({ QStringLiteral("*.xls") }, QDir::Files, QDir::Name);
     if (files.isEmpty())
         QSKIP("the shared corpus is not there");
     int opened = 0;
@@ -966,8 +1031,8 @@ void TestXls::corpus()
             // Only old formats and truly broken files may be refused.
             if (!name.contains(QLatin1String("biff5")) && !name.startsWith(QLatin1String("too_small")))
                 QVERIFY2(error.code == ErrorCode::UnsupportedFormat || error.code == ErrorCode::Damaged
-                             || error.code == ErrorCode::NotAWorkbook,
-                         qPrintable(name + QStringLiteral(": ") + error.message));
+                        || error.code == ErrorCode::NotAWorkbook,
+                    qPrintable(name + QStringLiteral(": ") + error.message));
         }
     }
     QVERIFY(opened > files.size() / 2);

@@ -12,7 +12,7 @@ BiffContinuedReader::BiffContinuedReader(BiffStream &stream)
     BiffStream::Record record;
     if (!stream.next(&record)) {
         m_failed = true;
-        m_segments.push_back({stream.pos(), nullptr, 0});
+        m_segments.push_back({ stream.pos(), nullptr, 0 });
         return;
     }
     takeContinues(stream, record);
@@ -26,11 +26,11 @@ BiffContinuedReader::BiffContinuedReader(BiffStream &stream, const BiffStream::R
 
 void BiffContinuedReader::takeContinues(BiffStream &stream, const BiffStream::Record &first)
 {
-    m_segments.push_back({first.pos, first.body, first.length});
+    m_segments.push_back({ first.pos, first.body, first.length });
     BiffStream::Record record;
     while (stream.peek(&record) && record.id == biff::Continue) {
         stream.next(&record);
-        m_segments.push_back({record.pos, record.body, record.length});
+        m_segments.push_back({ record.pos, record.body, record.length });
     }
 }
 

@@ -54,7 +54,10 @@ constexpr int MaxRecordData = 8224;
 constexpr quint32 MaxRows = 65536;
 constexpr quint32 MaxColumns = 256;
 
-inline quint16 u16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
+inline quint16 u16(const uchar *p)
+{
+    return quint16(p[0] | (p[1] << 8));
+}
 inline quint32 u32(const uchar *p)
 {
     return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);

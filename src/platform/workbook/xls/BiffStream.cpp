@@ -5,8 +5,7 @@ namespace wb::xls {
 BiffStream::BiffStream(const QByteArray &data)
     : m_data(reinterpret_cast<const uchar *>(data.constData()))
     , m_size(data.size())
-{
-}
+{ }
 
 bool BiffStream::peek(Record *record) const
 {

@@ -14,8 +14,8 @@ public:
     struct Record
     {
         quint16 id = 0;
-        qint64 pos = 0;      // of the header
-        qint32 length = 0;   // of the body
+        qint64 pos = 0; // of the header
+        qint32 length = 0; // of the body
         const uchar *body = nullptr;
         qint64 end() const { return pos + 4 + length; }
     };

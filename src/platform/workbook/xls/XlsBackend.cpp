@@ -52,8 +52,8 @@ bool XlsBackend::read(const QByteArray &file, const ReadContext &context, Workbo
     return ok;
 }
 
-bool XlsBackend::readStream(const QByteArray &stream, const ReadContext &context, WorkbookData &data,
-                            Error *error)
+bool XlsBackend::readStream(
+    const QByteArray &stream, const ReadContext &context, WorkbookData &data, Error *error)
 {
     m_layout = XlsLayout();
     m_cipher.reset();
@@ -75,11 +75,13 @@ bool XlsBackend::decrypt(const ReadContext &context, Error *error)
     QString why;
     m_cipher = XlsCipher::fromFilePass(filePass, &why);
     if (!m_cipher)
-        return fail(error, ErrorCode::UnsupportedFormat, QStringLiteral("the workbook cannot be opened: %1").arg(why));
+        return fail(error, ErrorCode::UnsupportedFormat,
+            QStringLiteral("the workbook cannot be opened: %1").arg(why));
     // Workbooks protected against changes only carry the built-in password.
     if (!m_cipher->setPassword(XlsCipher::defaultPassword(), &why)) {
         if (why != QLatin1String("wrong password"))
-            return fail(error, ErrorCode::UnsupportedFormat, QStringLiteral("the workbook cannot be opened: %1").arg(why));
+            return fail(error, ErrorCode::UnsupportedFormat,
+                QStringLiteral("the workbook cannot be opened: %1").arg(why));
         for (int attempt = 0;; ++attempt) {
             if (attempt == MaxAttempts) {
                 m_cipher.reset();
@@ -88,12 +90,14 @@ bool XlsBackend::decrypt(const ReadContext &context, Error *error)
             QString password;
             if (!context.passwords || !context.passwords(&password)) {
                 m_cipher.reset();
-                return fail(error, ErrorCode::PasswordCancelled, QStringLiteral("the password was not given"));
+                return fail(
+                    error, ErrorCode::PasswordCancelled, QStringLiteral("the password was not given"));
             }
             if (m_cipher->setPassword(password, &why))
                 break;
             if (why != QLatin1String("wrong password"))
-                return fail(error, ErrorCode::UnsupportedFormat, QStringLiteral("the workbook cannot be opened: %1").arg(why));
+                return fail(error, ErrorCode::UnsupportedFormat,
+                    QStringLiteral("the workbook cannot be opened: %1").arg(why));
         }
     }
     m_cipher->cryptStream(m_layout.stream);

@@ -140,7 +140,8 @@ std::unique_ptr<XlsCipher> XlsCipher::fromFilePass(const QByteArray &body, QStri
         cipher->m_encryptedVerifierHash = body.mid(v + 40, 20);
         return cipher;
     }
-    *error = QStringLiteral("the workbook uses an unknown RC4 encryption version %1.%2").arg(major).arg(minor);
+    *error
+        = QStringLiteral("the workbook uses an unknown RC4 encryption version %1.%2").arg(major).arg(minor);
     return nullptr;
 }
 
@@ -199,12 +200,12 @@ bool XlsCipher::rc4(const QByteArray &key, const char *in, char *out, int length
         return false;
     bool ok = EVP_EncryptInit_ex2(ctx, cipher, nullptr, nullptr, nullptr)
         && EVP_CIPHER_CTX_set_key_length(ctx, int(key.size()))
-        && EVP_EncryptInit_ex2(ctx, nullptr, reinterpret_cast<const uchar *>(key.constData()), nullptr,
-                               nullptr);
+        && EVP_EncryptInit_ex2(
+            ctx, nullptr, reinterpret_cast<const uchar *>(key.constData()), nullptr, nullptr);
     int written = 0;
     ok = ok
-        && EVP_EncryptUpdate(ctx, reinterpret_cast<uchar *>(out), &written,
-                             reinterpret_cast<const uchar *>(in), length)
+        && EVP_EncryptUpdate(
+            ctx, reinterpret_cast<uchar *>(out), &written, reinterpret_cast<const uchar *>(in), length)
         && written == length;
     EVP_CIPHER_CTX_free(ctx);
     return ok;

@@ -24,8 +24,7 @@ struct GObjectUnref
             g_object_unref(p);
     }
 };
-template <typename T>
-using GsfPtr = std::unique_ptr<T, GObjectUnref>;
+template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
 
 void initGsf()
 {
@@ -47,8 +46,8 @@ QString takeError(GError *err)
 GsfInfile *openCompound(const QByteArray &fileBytes, GsfPtr<GsfInput> &input, QString *why)
 {
     initGsf();
-    input.reset(gsf_input_memory_new(reinterpret_cast<const guint8 *>(fileBytes.constData()),
-                                     fileBytes.size(), FALSE));
+    input.reset(gsf_input_memory_new(
+        reinterpret_cast<const guint8 *>(fileBytes.constData()), fileBytes.size(), FALSE));
     GError *err = nullptr;
     GsfInfile *ole = gsf_infile_msole_new(input.get(), &err);
     *why = takeError(err);
@@ -85,7 +84,8 @@ bool copyTree(GsfInfile *from, GsfOutfile *to, const char *skipRootStream, qint6
             *why = QStringLiteral("cannot read the part \"%1\"").arg(QString::fromUtf8(name));
             return false;
         }
-        const bool isDir = GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;
+        const bool isDir
+            = GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;
         GsfPtr<GsfOutput> out(gsf_outfile_new_child(to, name, isDir));
         if (!out) {
             *why = QStringLiteral("cannot write the part \"%1\"").arg(QString::fromUtf8(name));
@@ -103,7 +103,7 @@ bool copyTree(GsfInfile *from, GsfOutfile *to, const char *skipRootStream, qint6
                 *why = QStringLiteral("cannot read the part \"%1\"").arg(QString::fromUtf8(name));
                 ok = false;
             } else if (!gsf_output_write(out.get(), size_t(data.size()),
-                                         reinterpret_cast<const guint8 *>(data.constData()))) {
+                           reinterpret_cast<const guint8 *>(data.constData()))) {
                 *why = QStringLiteral("cannot write the part \"%1\"").arg(QString::fromUtf8(name));
                 ok = false;
             }
@@ -133,17 +133,18 @@ bool looksLikeOldBiff(const QByteArray &bytes)
 
 bool XlsOleFile::isCompoundFile(const QByteArray &fileBytes)
 {
-    static const char magic[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+    static const char magic[8] = { '\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1' };
     return fileBytes.size() >= 512 && std::memcmp(fileBytes.constData(), magic, 8) == 0;
 }
 
-bool XlsOleFile::readWorkbookStream(const QByteArray &fileBytes, QByteArray *stream, QString *streamName,
-                                    Error *error)
+bool XlsOleFile::readWorkbookStream(
+    const QByteArray &fileBytes, QByteArray *stream, QString *streamName, Error *error)
 {
     if (!isCompoundFile(fileBytes)) {
         if (looksLikeOldBiff(fileBytes))
-            fail(error, ErrorCode::UnsupportedFormat, QStringLiteral("the file is an Excel 2.x-4.x workbook; only Excel 97-2003 "
-                                                   "(.xls) and later workbooks can be opened"));
+            fail(error, ErrorCode::UnsupportedFormat,
+                QStringLiteral("the file is an Excel 2.x-4.x workbook; only Excel 97-2003 "
+                               "(.xls) and later workbooks can be opened"));
         else
             fail(error, ErrorCode::NotAWorkbook, QStringLiteral("the file is not a workbook"));
         return false;
@@ -152,7 +153,8 @@ bool XlsOleFile::readWorkbookStream(const QByteArray &fileBytes, QByteArray *str
     QString why;
     GsfPtr<GsfInfile> ole(openCompound(fileBytes, input, &why));
     if (!ole) {
-        fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the compound file cannot be read (%1)").arg(why));
+        fail(error, ErrorCode::Damaged,
+            QStringLiteral("the file is damaged: the compound file cannot be read (%1)").arg(why));
         return false;
     }
     const int count = gsf_infile_num_children(ole.get());
@@ -170,26 +172,29 @@ bool XlsOleFile::readWorkbookStream(const QByteArray &fileBytes, QByteArray *str
     if (workbook < 0)
         workbook = book;
     if (workbook < 0) {
-        fail(error, ErrorCode::NotAWorkbook, QStringLiteral("the file is not a workbook (no workbook stream)"));
+        fail(error, ErrorCode::NotAWorkbook,
+            QStringLiteral("the file is not a workbook (no workbook stream)"));
         return false;
     }
     *streamName = QString::fromUtf8(gsf_infile_name_by_index(ole.get(), workbook));
     GsfPtr<GsfInput> child(gsf_infile_child_by_index(ole.get(), workbook));
     if (!child || !readWhole(child.get(), fileBytes.size(), stream)) {
-        fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the workbook stream cannot be read"));
+        fail(error, ErrorCode::Damaged,
+            QStringLiteral("the file is damaged: the workbook stream cannot be read"));
         return false;
     }
     return true;
 }
 
 bool XlsOleFile::replaceWorkbookStream(const QByteArray &fileBytes, const QString &streamName,
-                                       const QByteArray &stream, QByteArray *result, Error *error)
+    const QByteArray &stream, QByteArray *result, Error *error)
 {
     GsfPtr<GsfInput> input;
     QString why;
     GsfPtr<GsfInfile> ole(openCompound(fileBytes, input, &why));
     if (!ole) {
-        fail(error, ErrorCode::Damaged, QStringLiteral("the original file cannot be read again (%1)").arg(why));
+        fail(error, ErrorCode::Damaged,
+            QStringLiteral("the original file cannot be read again (%1)").arg(why));
         return false;
     }
     GsfPtr<GsfOutput> sink(gsf_output_memory_new());
@@ -202,15 +207,17 @@ bool XlsOleFile::replaceWorkbookStream(const QByteArray &fileBytes, const QStrin
     // The workbook stream first, as spreadsheet programs write it.
     GsfPtr<GsfOutput> book(gsf_outfile_new_child(out.get(), name.constData(), FALSE));
     bool ok = book
-        && gsf_output_write(book.get(), size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()))
+        && gsf_output_write(
+            book.get(), size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()))
         && gsf_output_close(book.get());
     if (!ok)
         why = QStringLiteral("cannot write the workbook stream");
     ok = ok && copyTree(ole.get(), out.get(), name.constData(), fileBytes.size(), &why);
     const bool closed = gsf_output_close(GSF_OUTPUT(out.get()));
     if (!ok || !closed) {
-        fail(error, ErrorCode::WriteFailed, QStringLiteral("cannot build the compound file: %1")
-                                    .arg(why.isEmpty() ? QStringLiteral("write error") : why));
+        fail(error, ErrorCode::WriteFailed,
+            QStringLiteral("cannot build the compound file: %1")
+                .arg(why.isEmpty() ? QStringLiteral("write error") : why));
         return false;
     }
     const auto *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));

@@ -14,13 +14,13 @@ class XlsOleFile
 {
 public:
     // Reads the workbook stream of the compound file held in fileBytes.
-    static bool readWorkbookStream(const QByteArray &fileBytes, QByteArray *stream, QString *streamName,
-                                   Error *error);
+    static bool readWorkbookStream(
+        const QByteArray &fileBytes, QByteArray *stream, QString *streamName, Error *error);
 
     // Builds a copy of the compound file in fileBytes with the stream named
     // streamName (at the root) replaced by stream.
     static bool replaceWorkbookStream(const QByteArray &fileBytes, const QString &streamName,
-                                      const QByteArray &stream, QByteArray *result, Error *error);
+        const QByteArray &stream, QByteArray *result, Error *error);
 
     // True when the bytes start like an OLE compound file.
     static bool isCompoundFile(const QByteArray &fileBytes);

@@ -69,16 +69,19 @@ class SheetParser
 {
 public:
     SheetParser(const QByteArray &stream, WorkbookData &data, SheetData &sheet, const QString &where,
-                quint32 sstCount)
-        : m_stream(stream), m_data(data), m_sheet(sheet), m_where(where), m_sstCount(sstCount)
-    {
-    }
+        quint32 sstCount)
+        : m_stream(stream)
+        , m_data(data)
+        , m_sheet(sheet)
+        , m_where(where)
+        , m_sstCount(sstCount)
+    { }
 
     bool parse(qint64 bofPos, Error *error);
 
 private:
     void add(quint32 row, quint32 col, quint16 xf, CellKind kind, double number, quint32 string = 0,
-             quint8 flags = 0)
+        quint8 flags = 0)
     {
         Cell c;
         c.row = row + 1;
@@ -115,8 +118,9 @@ private:
         if (col < biff::MaxColumns)
             return false;
         return !fail(error, ErrorCode::Damaged,
-                     damaged(m_where, QStringLiteral("a cell lies in column %1, beyond the 256 columns of the format")
-                                          .arg(col + 1)));
+            damaged(m_where,
+                QStringLiteral("a cell lies in column %1, beyond the 256 columns of the format")
+                    .arg(col + 1)));
     }
 
     const QByteArray &m_stream;
@@ -134,7 +138,8 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
     in.seek(bofPos);
     BiffStream::Record r;
     if (!in.next(&r) || r.id != biff::Bof)
-        return fail(error, ErrorCode::Damaged, damaged(m_where, QStringLiteral("the sheet does not start where the workbook says")));
+        return fail(error, ErrorCode::Damaged,
+            damaged(m_where, QStringLiteral("the sheet does not start where the workbook says")));
     // The smallest cell takes 6 bytes (in a MULRK): no count read from the file
     // may reserve more than that allows.
     const qint64 mostCells = (in.size() - bofPos) / 6 + 16;
@@ -299,20 +304,28 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
 QString XlsReader::errorText(quint8 code)
 {
     switch (code) {
-    case 0x00: return QStringLiteral("#NULL!");
-    case 0x07: return QStringLiteral("#DIV/0!");
-    case 0x0F: return QStringLiteral("#VALUE!");
-    case 0x17: return QStringLiteral("#REF!");
-    case 0x1D: return QStringLiteral("#NAME?");
-    case 0x24: return QStringLiteral("#NUM!");
-    case 0x2A: return QStringLiteral("#N/A");
-    default: return {};
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0F:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1D:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    case 0x2A:
+        return QStringLiteral("#N/A");
+    default:
+        return {};
     }
 }
 
 int XlsReader::errorCode(const QString &text)
 {
-    static const quint8 codes[] = {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A};
+    static const quint8 codes[] = { 0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A };
     for (quint8 c : codes) {
         if (errorText(c) == text)
             return c;
@@ -325,14 +338,17 @@ bool XlsReader::checkBof(const QByteArray &stream, Error *error)
     BiffStream in(stream);
     BiffStream::Record r;
     if (!in.next(&r) || (r.id & 0x00FF) != 0x09)
-        return fail(error, ErrorCode::NotAWorkbook, QStringLiteral("the file is not a workbook (the workbook stream has no start record)"));
+        return fail(error, ErrorCode::NotAWorkbook,
+            QStringLiteral("the file is not a workbook (the workbook stream has no start record)"));
     if (r.id != biff::Bof || r.length < 4 || u16(r.body) < biff::Biff8Version) {
         return fail(error, ErrorCode::UnsupportedFormat,
-                    QStringLiteral("the file is an Excel 5.0/95 or older workbook; only Excel 97-2003 (.xls) "
-                                   "and later workbooks can be opened"));
+            QStringLiteral("the file is an Excel 5.0/95 or older workbook; only Excel 97-2003 (.xls) "
+                           "and later workbooks can be opened"));
     }
     if (u16(r.body + 2) != biff::Globals)
-        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the workbook stream does not start with the workbook globals"));
+        return fail(error, ErrorCode::Damaged,
+            QStringLiteral(
+                "the file is damaged: the workbook stream does not start with the workbook globals"));
     return true;
 }
 
@@ -372,8 +388,10 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
         case biff::BoundSheet: {
             QString name;
             if (n < 6 || !plainString(b + 6, n - 6, 1, &name))
-                return fail(error, ErrorCode::Damaged, damaged(QStringLiteral("workbook globals"), QStringLiteral("a sheet entry is truncated")));
-            entries.push_back({name, u32(b), b[5]});
+                return fail(error, ErrorCode::Damaged,
+                    damaged(
+                        QStringLiteral("workbook globals"), QStringLiteral("a sheet entry is truncated")));
+            entries.push_back({ name, u32(b), b[5] });
             break;
         }
         case biff::DateMode:
@@ -426,7 +444,9 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
             break;
     }
     if (!sawEof)
-        return fail(error, ErrorCode::Damaged, damaged(QStringLiteral("workbook globals"), QStringLiteral("the stream ends before the workbook globals end")));
+        return fail(error, ErrorCode::Damaged,
+            damaged(QStringLiteral("workbook globals"),
+                QStringLiteral("the stream ends before the workbook globals end")));
 
     // Number formats of the cell styles.
     // (A hash, not a search of the list: a file may hold many thousands of codes.)
@@ -463,14 +483,17 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
         const QString where = QStringLiteral("sheet \"%1\"").arg(e.name);
         // Two sheets on one set of records would multiply the cells in memory.
         if (seen.contains(e.bofPos))
-            return fail(error, ErrorCode::Damaged, damaged(where, QStringLiteral("it shares its records with another sheet")));
+            return fail(error, ErrorCode::Damaged,
+                damaged(where, QStringLiteral("it shares its records with another sheet")));
         seen.insert(e.bofPos);
         if (qint64(e.bofPos) + 8 > stream.size())
-            return fail(error, ErrorCode::Damaged, damaged(where, QStringLiteral("it lies beyond the end of the workbook stream")));
+            return fail(error, ErrorCode::Damaged,
+                damaged(where, QStringLiteral("it lies beyond the end of the workbook stream")));
         BiffStream probe(stream);
         probe.seek(e.bofPos);
         if (!probe.next(&r) || r.id != biff::Bof || r.length < 4)
-            return fail(error, ErrorCode::Damaged, damaged(where, QStringLiteral("the sheet does not start where the workbook says")));
+            return fail(error, ErrorCode::Damaged,
+                damaged(where, QStringLiteral("the sheet does not start where the workbook says")));
         if (u16(r.body + 2) != biff::Worksheet)
             continue; // a chart or macro sheet filed as a worksheet
         if (isActive)
@@ -483,7 +506,8 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
             return false;
     }
     if (data.sheets.empty())
-        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the workbook has no worksheet"));
+        return fail(
+            error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the workbook has no worksheet"));
     return true;
 }
 

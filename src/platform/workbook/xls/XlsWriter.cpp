@@ -28,8 +28,8 @@ struct NewCell
     quint16 xf = 0;
     CellKind kind = CellKind::Blank;
     double number = 0;
-    quint32 sst = 0;     // String: index in the shared string table
-    quint8 error = 0;    // Error: BIFF code
+    quint32 sst = 0; // String: index in the shared string table
+    quint8 error = 0; // Error: BIFF code
     bool hadRecord = false;
 };
 
@@ -87,8 +87,16 @@ void appendCell(QByteArray &out, const NewCell &c)
 bool isCellRecord(quint16 id)
 {
     switch (id) {
-    case biff::Number: case biff::Rk: case biff::MulRk: case biff::LabelSst: case biff::Label:
-    case biff::RString: case biff::BoolErr: case biff::Blank: case biff::MulBlank: case biff::Formula:
+    case biff::Number:
+    case biff::Rk:
+    case biff::MulRk:
+    case biff::LabelSst:
+    case biff::Label:
+    case biff::RString:
+    case biff::BoolErr:
+    case biff::Blank:
+    case biff::MulBlank:
+    case biff::Formula:
         return true;
     default:
         return false;
@@ -148,9 +156,10 @@ class Rewriter
 {
 public:
     Rewriter(const XlsLayout &layout, const WorkbookData &data)
-        : m_layout(layout), m_data(data), m_in(layout.stream)
-    {
-    }
+        : m_layout(layout)
+        , m_data(data)
+        , m_in(layout.stream)
+    { }
     bool run(QByteArray *out, Error *error);
 
 private:
@@ -206,17 +215,21 @@ bool Rewriter::prepareEdits(Error *error)
         for (const auto &[key, edit] : sheet.edits) {
             const quint32 row = quint32(key >> 16);
             const quint32 col = quint32(key & 0xFFFF);
-            const QString where = QStringLiteral("sheet \"%1\", row %2, column %3").arg(sheet.name).arg(row).arg(col);
+            const QString where
+                = QStringLiteral("sheet \"%1\", row %2, column %3").arg(sheet.name).arg(row).arg(col);
             if (row < 1 || row > biff::MaxRows || col < 1 || col > biff::MaxColumns)
                 return fail(error, ErrorCode::WriteFailed,
-                            QStringLiteral("%1 lies beyond the 65,536 rows and 256 columns of an .xls workbook").arg(where));
+                    QStringLiteral("%1 lies beyond the 65,536 rows and 256 columns of an .xls workbook")
+                        .arg(where));
             NewCell c;
             c.row = row - 1;
             c.col = col - 1;
             c.kind = edit.kind;
             if (edit.formula)
                 return fail(error, ErrorCode::WriteFailed,
-                            QStringLiteral("%1: formulas cannot be written into an .xls workbook; enter the value instead").arg(where));
+                    QStringLiteral(
+                        "%1: formulas cannot be written into an .xls workbook; enter the value instead")
+                        .arg(where));
             switch (edit.kind) {
             case CellKind::Blank:
                 break;
@@ -228,14 +241,16 @@ bool Rewriter::prepareEdits(Error *error)
                 const int code = XlsReader::errorCode(edit.text);
                 if (code < 0)
                     return fail(error, ErrorCode::WriteFailed,
-                                QStringLiteral("%1: \"%2\" is not an error value an .xls workbook can hold").arg(where, edit.text));
+                        QStringLiteral("%1: \"%2\" is not an error value an .xls workbook can hold")
+                            .arg(where, edit.text));
                 c.error = quint8(code);
                 break;
             }
             case CellKind::String: {
                 if (edit.text.size() > MaxCellText)
                     return fail(error, ErrorCode::WriteFailed,
-                                QStringLiteral("%1: the text is longer than the 32,767 characters a cell can hold").arg(where));
+                        QStringLiteral("%1: the text is longer than the 32,767 characters a cell can hold")
+                            .arg(where));
                 auto it = added.constFind(edit.text);
                 if (it == added.constEnd()) {
                     it = added.insert(edit.text, m_layout.sstCount + quint32(m_newStrings.size()));
@@ -274,7 +289,8 @@ bool Rewriter::run(QByteArray *out, Error *error)
 {
     if (!prepareEdits(error))
         return false;
-    const bool anyEdit = std::any_of(m_cells.begin(), m_cells.end(), [](const auto &v) { return !v.empty(); });
+    const bool anyEdit
+        = std::any_of(m_cells.begin(), m_cells.end(), [](const auto &v) { return !v.empty(); });
     if (!anyEdit) {
         *out = m_layout.stream;
         return true;
@@ -295,7 +311,7 @@ bool Rewriter::run(QByteArray *out, Error *error)
         if (r.id == biff::Eof && m_layout.sstPos < 0 && !m_newStrings.empty())
             writeNewSstRecord();
         if (r.id == biff::BoundSheet)
-            m_fixups.push_back({r.id, r.pos, m_out.size()});
+            m_fixups.push_back({ r.id, r.pos, m_out.size() });
         copyRecord(r);
     }
     // Sheet substreams and whatever else follows.
@@ -312,7 +328,7 @@ bool Rewriter::run(QByteArray *out, Error *error)
             continue;
         }
         if (r.id == biff::Index || r.id == biff::DbCell)
-            m_fixups.push_back({r.id, r.pos, m_out.size()});
+            m_fixups.push_back({ r.id, r.pos, m_out.size() });
         copyRecord(r);
     }
     // Bytes after the last whole record (padding) stay as they were.
@@ -358,7 +374,8 @@ void Rewriter::appendStrings()
     auto room = [&] { return recordStart < 0 ? 0 : biff::MaxRecordData - (m_out.size() - recordStart - 4); };
     auto startRecord = [&] {
         if (recordStart >= 0)
-            put16(reinterpret_cast<uchar *>(m_out.data()) + recordStart + 2, quint32(m_out.size() - recordStart - 4));
+            put16(reinterpret_cast<uchar *>(m_out.data()) + recordStart + 2,
+                quint32(m_out.size() - recordStart - 4));
         recordStart = m_out.size();
         m_out.append("\x3C\x00\x00\x00", 4);
     };
@@ -388,7 +405,8 @@ void Rewriter::appendStrings()
         }
     }
     if (recordStart >= 0)
-        put16(reinterpret_cast<uchar *>(m_out.data()) + recordStart + 2, quint32(m_out.size() - recordStart - 4));
+        put16(reinterpret_cast<uchar *>(m_out.data()) + recordStart + 2,
+            quint32(m_out.size() - recordStart - 4));
 }
 
 // The string table index: every dsst-th string's stream position and its offset
@@ -422,9 +440,8 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
 {
     const SheetData &sheet = m_data.sheets[sheetIndex];
     std::vector<NewCell> &cells = m_cells[sheetIndex];
-    std::sort(cells.begin(), cells.end(), [](const NewCell &a, const NewCell &b) {
-        return a.row != b.row ? a.row < b.row : a.col < b.col;
-    });
+    std::sort(cells.begin(), cells.end(),
+        [](const NewCell &a, const NewCell &b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
 
     // The records of the substream, up to its EOF.
     std::vector<BiffStream::Record> records;
@@ -529,11 +546,12 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
     // on to the next formula of the group that stays, so that the other cells
     // of the group keep their formulas. Array and table formulas cannot be
     // split that way: editing their first cell is refused.
-    std::map<size_t, QByteArray> patched;            // record -> new body
+    std::map<size_t, QByteArray> patched; // record -> new body
     std::map<size_t, std::vector<size_t>> moveAfter; // record -> records to emit after it
     auto expAnchor = [&](size_t i, quint32 *row, quint32 *col) {
         const BiffStream::Record &f = records[i];
-        if (f.id != biff::Formula || depth[i] != 1 || f.length < 27 || u16(f.body + 20) != 5 || f.body[22] != 0x01)
+        if (f.id != biff::Formula || depth[i] != 1 || f.length < 27 || u16(f.body + 20) != 5
+            || f.body[22] != 0x01)
             return false;
         *row = u16(f.body + 23);
         *col = u16(f.body + 25);
@@ -541,11 +559,12 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
     };
     // The formulas that point at each shared-formula anchor, in stream order.
     std::map<std::pair<quint32, quint32>, std::vector<size_t>> groups;
-    if (std::any_of(onRecord.begin(), onRecord.end(), [&](const auto &e) { return records[e.first].id == biff::Formula; })) {
+    if (std::any_of(onRecord.begin(), onRecord.end(),
+            [&](const auto &e) { return records[e.first].id == biff::Formula; })) {
         for (size_t j = 0; j < records.size(); ++j) {
             quint32 row, col;
             if (expAnchor(j, &row, &col))
-                groups[{row, col}].push_back(j);
+                groups[{ row, col }].push_back(j);
         }
     }
     for (const auto &[index, edits] : onRecord) {
@@ -555,15 +574,17 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
         const quint32 anchorRow = u16(records[index].body), anchorCol = u16(records[index].body + 2);
         if (next == biff::Array || next == biff::Table) {
             return fail(error, ErrorCode::WriteFailed,
-                        QStringLiteral("sheet \"%1\", row %2, column %3 holds an array or table formula; change "
-                                       "it in a spreadsheet program")
-                            .arg(sheet.name).arg(anchorRow + 1).arg(anchorCol + 1));
+                QStringLiteral("sheet \"%1\", row %2, column %3 holds an array or table formula; change "
+                               "it in a spreadsheet program")
+                    .arg(sheet.name)
+                    .arg(anchorRow + 1)
+                    .arg(anchorCol + 1));
         }
         if (next != biff::ShrFmla)
             continue;
         const size_t shared = index + 1;
         dropped[shared] = true;
-        const std::vector<size_t> &group = groups[{anchorRow, anchorCol}];
+        const std::vector<size_t> &group = groups[{ anchorRow, anchorCol }];
         size_t heir = records.size();
         for (size_t j : group) {
             if (j > shared && !onRecord.count(j)) {
@@ -628,7 +649,7 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
         if (depth[i] != 1)
             continue;
         if ((rec.id == biff::Index || rec.id == biff::DbCell))
-            m_fixups.push_back({rec.id, rec.pos, at});
+            m_fixups.push_back({ rec.id, rec.pos, at });
         if (rec.id == biff::Dimensions && rec.length >= 12 && !rowColumns.empty()) {
             quint32 rowFirst = u32(body), rowEnd = u32(body + 4);
             quint32 colFirst = u16(body + 8), colEnd = u16(body + 10);
@@ -636,7 +657,8 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
             for (const auto &[row, cols] : rowColumns) {
                 rowFirst = empty && row == rowColumns.begin()->first ? row : std::min(rowFirst, row);
                 rowEnd = std::max(rowEnd, row + 1);
-                colFirst = empty && row == rowColumns.begin()->first ? cols.first : std::min(colFirst, cols.first);
+                colFirst
+                    = empty && row == rowColumns.begin()->first ? cols.first : std::min(colFirst, cols.first);
                 colEnd = std::max(colEnd, cols.second);
             }
             put32(body, rowFirst);
@@ -647,7 +669,8 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
         if (rec.id == biff::Index && rec.length >= 12 && !rowColumns.empty()) {
             const quint32 rowFirst = u32(body + 4), rowEnd = u32(body + 8);
             const bool empty = rowEnd == 0;
-            put32(body + 4, empty ? rowColumns.begin()->first : std::min(rowFirst, rowColumns.begin()->first));
+            put32(
+                body + 4, empty ? rowColumns.begin()->first : std::min(rowFirst, rowColumns.begin()->first));
             put32(body + 8, std::max(rowEnd, rowColumns.rbegin()->first + 1));
         }
         if (rec.id == biff::Row && rec.length >= 6) {
