@@ -301,6 +301,8 @@ void TQNMain::PerformReadBack(int Grid, int Mode)
             lbMessaggi->addItem(UIText[321]);
         if (lbMessaggi->count() > 0)
             ShowMissingCount();
+        else
+            TabControlEngine->setCurrentWidget(TabItemRisultati); // the run may have moved off it
     }
 }
 
