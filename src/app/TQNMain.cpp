@@ -61,6 +61,7 @@ TQNMain::TQNMain(QWidget *parent)
     TimerNewVersion.setSingleShot(true);
     TimerUpgrade.setInterval(1000);
     ConnectShell();
+    ConnectBridge();
 
     // Design geometry: a client area of 1144 by 755 at 0, 0.
     resize(1144, 755);

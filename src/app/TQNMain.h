@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "ReadBackLookup.h"
+
 #include <array>
 #include <map>
 #include <set>
@@ -98,13 +100,6 @@ public:
     // Reads a project file into the record and the project form; false when the file
     // could not be read (the reader has said why and nothing half-read is kept).
     bool Action_CaricaProgetto(const QString &FileName);
-    void Action_Inserisci();
-    void Action_AggiornaSelezione();
-    void Action_AggiornaSelezioneInDesign();
-    void Action_AggiornaDocumento();
-    void Action_EliminaSelezione();
-    void Action_EliminaSelezioneInDesign();
-    void Action_MostraItemInQuindro();
     void Action_SalvaDatabase();
     void Action_RicaricaDatabase();
     void Action_ApriDocumento();
@@ -462,6 +457,89 @@ public:
     // Shows or hides a tab item (a page of a tab control).
     static void SetTabItemVisible(QWidget *page, bool visible);
     static bool TabItemVisible(QWidget *page);
+
+
+    // ---- bridge ----------------------------------------------------------------
+    // The commands sent to the layout program: the command file, the run of the tag
+    // script and its completion poll, the read-back commands.
+    void ConnectBridge();
+    void Action_Inserisci();
+    void Action_EliminaInserimento();
+    void Action_EliminaInserimentoInDesign();
+    void Action_AggiornaSelezione();
+    void Action_AggiornaInteroDocumento();
+    void Action_AggiornaDaSelezioneInDesign();
+    void Action_MostraDaSelezioneInDesign();
+    // Builds the command of Mode for the active grid and writes "DataIn.xml" (every
+    // mode but 8); false when the file could not be written.
+    bool Command(int Mode, int Kind);
+    bool Command_Insert();
+    bool Command_UpdateSelection();
+    bool Command_Delete();
+    bool Command_DeleteAllInDesignTags();
+    // The two-phase commands: true when the second command is ready to be started
+    // (false when the wait for the tag list was interrupted or failed).
+    bool Command_UpdateDocument();
+    bool Command_UpdateInDesignSelection();
+    bool Command_DeleteInDesignSelection();
+    bool Command_ShowInDesignSelection();
+    void PerformSelection(int Grid, int Mode, const QString &ItemKind, const QString &Selection,
+                          const QString &UniqueCode, int UniqueCodeX);
+    QString ReturnItemType(const QString &ItemKind, int Grid, int ACol);
+    bool IsImageField(int ACol, int AGrid, const QString &ImageFields) const;
+    void WriteItemType(const QString &ItemType);
+    void WriteItemTag(int Grid, int ACol, int ARow);
+    void WriteItemValue(int Grid, int ACol, int ARow);
+    void Command_Start();
+    void TimerReadDoneTimer();
+    void ShowLogProgress();
+    int CountLogItems();
+    void btnInviaClick();
+    void btnInterrompiClick();
+    bool WaitForFile(const QString &FileName);
+    bool LookUpReadBackTag(int Grid, const QString &Tag, bool IsShow, int &FoundGrid, int &Col, int &Row,
+                           QString &Value, QString &Message);
+    bool FindTagInGrid(int Grid);
+    void AddShowResult(int Grid, const QString &Value, const QString &FileName, const QString &SheetName,
+                       int Col, int Row);
+    void ReportTagNotFound();
+    // True from the script run until the poll has seen the command end.
+    bool CommandRunning() const { return m_commandRunning; }
+    bool GeneralOk = true;
+    int Last_n = 0;
+
+private:
+    bool TwoPhaseCommand(int readMode, int secondMode);
+    bool WriteCommandFile(int Mode);
+    void EndCommand();
+    void SetCommandsEnabled(bool on);
+    void SyncReadBackSheets();
+    void ShowMissingCount();
+    void AddSelectionItem(int Grid, int Mode, int ACol, int ARow, bool rectangle, int C1, int R1);
+    void ShowUpdateHint();
+    void PerformReadBack(int Grid, int Mode);
+    void PlaceInterruptPanel();
+    // Lets pending interface messages run when enough time has passed since the
+    // last run, so long loops keep the window painting without paying for a run
+    // per item.
+    void KeepResponsive();
+    QString m_uniqueCode;                         // unique-code column of the command being built
+    int m_uniqueCodeX = -1;
+    QStringList m_logLines;                       // the last "log.txt" read by the poll
+    qint64 m_lastEvents = 0;                      // when KeepResponsive last let messages run
+    QString m_itemType;                           // the item type last computed
+    std::map<std::pair<int, int>, QString> m_itemTypes; // (grid, column) -> type, per command
+    QString m_tagMethod;                          // the tag method of the command being built
+    ReadBackLookup m_readBack;
+    std::map<int, ReadBackSheet> m_readBackSheets; // slot-table entry -> what the look-up was told
+    std::map<int, SheetGrid *> m_readBackGrids;    // grid slot -> the grid whose changes are watched
+    ReadBackResult m_lookUp;                      // the look-up in progress
+    QString m_lookUpTag;
+    bool m_commandRunning = false;
+    bool m_waiting = false;
+    bool m_runFailed = false;
+
+public:
 
 Q_SIGNALS:
     void GridEdited(int slot);

@@ -2,13 +2,6 @@
 // and bridge code. Until that code is wired in, each is callable and does nothing.
 #include "TQNMain.h"
 
-void TQNMain::Action_Inserisci() {}
-void TQNMain::Action_AggiornaSelezione() {}
-void TQNMain::Action_AggiornaSelezioneInDesign() {}
-void TQNMain::Action_AggiornaDocumento() {}
-void TQNMain::Action_EliminaSelezione() {}
-void TQNMain::Action_EliminaSelezioneInDesign() {}
-void TQNMain::Action_MostraItemInQuindro() {}
 void TQNMain::Action_DatabaseCheck() {}
 void TQNMain::Action_ScollegaDocumento() {}
 void TQNMain::Action_RivelaImmagine() {}

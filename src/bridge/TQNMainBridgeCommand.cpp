@@ -1,0 +1,274 @@
+// The command file "DataIn.xml": the items of the grid selection, or of the link
+// tags read back from the layout program, with their types, tags and values.
+#include "TQNMain.h"
+
+#include "BridgeFiles.h"
+#include "CommandFile.h"
+#include "Language.h"
+#include "LinkTag.h"
+#include "QNMessage.h"
+#include "SheetGrid.h"
+#include "TfrmProject.h"
+#include "Vars.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <stdexcept>
+
+namespace {
+
+// An image path that already names its folder: "\\server", "//server", "/x",
+// "\x" or a drive letter ("C:...").
+bool IsAbsoluteImagePath(const QString &v)
+{
+    return v.startsWith(QLatin1Char('/')) || v.startsWith(QLatin1Char('\\'))
+        || (v.size() >= 2 && v.at(1) == QLatin1Char(':'));
+}
+
+} // namespace
+
+void TQNMain::KeepResponsive()
+{
+    // Every 20 ms at most: often enough for the window to repaint smoothly, seldom
+    // enough that a column of 100,000 cells is not held up by the message loop.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lastEvents < 20)
+        return;
+    m_lastEvents = now;
+    QCoreApplication::processEvents();
+}
+
+bool TQNMain::Command_Insert()
+{
+    return Command(CommandFile::Insert, 2);
+}
+
+bool TQNMain::Command_UpdateSelection()
+{
+    return Command(CommandFile::UpdateSelection, 2);
+}
+
+bool TQNMain::Command_Delete()
+{
+    return Command(CommandFile::DeleteSelection, 2);
+}
+
+bool TQNMain::Command_DeleteAllInDesignTags()
+{
+    return Command(CommandFile::DeleteAllTags, 2);
+}
+
+bool TQNMain::Command(int Mode, int Kind)
+{
+    QCoreApplication::processEvents();
+    if (General_ActiveUniqueCodeX == -1)
+        QNMessage(UIText[255], UIText[367] + General_ActiveUniqueCode + UIText[368], mkInfo, mfCancel);
+    QString kindWord = QStringLiteral("text");
+    if (Kind == 1)
+        kindWord = QStringLiteral("media");
+    else if (Kind == 2)
+        kindWord = QStringLiteral("element");
+    LabelStatus->setText(UIText[286]);
+    LabelStatus->setToolTip(QString());
+    QCoreApplication::processEvents();
+    m_itemTypes.clear();
+    m_tagMethod = frmProject ? frmProject->RitornaTAG() : QString();
+
+    if (Mode == CommandFile::ShowReadBack) {
+        PerformSelection(General_ActiveGrid, Mode, kindWord, EditSelItem->text(), General_ActiveUniqueCode,
+                         General_ActiveUniqueCodeX);
+        return true;
+    }
+    QString error;
+    try {
+        ListCommand.clear();
+        CommandFile::addHeader(ListCommand, Mode);
+        if (Mode != CommandFile::DeleteAllTags && Mode != CommandFile::ReadAllTags
+            && Mode != CommandFile::ReadTagsFromSelection)
+            PerformSelection(General_ActiveGrid, Mode, kindWord, EditSelItem->text(), General_ActiveUniqueCode,
+                             General_ActiveUniqueCodeX);
+        CommandFile::addFooter(ListCommand);
+        QCoreApplication::processEvents();
+        CommandFile::save(WorkPath + BridgeFiles::dataInName(), ListCommand, &error);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!error.isEmpty()) {
+        // The earlier command file stays as it was; the reason goes into the tip.
+        LabelStatus->setText(UIText[287]);
+        LabelStatus->setToolTip(error);
+        QCoreApplication::processEvents();
+        return false;
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void TQNMain::PerformSelection(int Grid, int Mode, const QString &ItemKind, const QString &Selection,
+                               const QString &UniqueCode, int UniqueCodeX)
+{
+    m_uniqueCode = UniqueCode;
+    m_uniqueCodeX = UniqueCodeX;
+    if (Mode == CommandFile::DeleteReadBack || Mode == CommandFile::UpdateReadBack
+        || Mode == CommandFile::ShowReadBack) {
+        PerformReadBack(Grid, Mode);
+        return;
+    }
+    if (Selection.isEmpty())
+        return;
+    int kind = 0, C1 = 0, C2 = 0, R1 = 0, R2 = 0;
+    DecodeCoord(Selection, kind, C1, C2, R1, R2); // throws on a number that does not read
+    SheetGrid *G = this->Grid(Grid);
+    if (!G || kind == 0)
+        return;
+    G->setFocus();
+    const int rows = G->RowCount();
+    const int columns = G->ColumnCount();
+    m_itemType = ReturnItemType(ItemKind, Grid, C1 - 1);
+    auto item = [&](int col, int row, bool rectangle) {
+        m_itemType = ReturnItemType(ItemKind, Grid, col);
+        AddSelectionItem(Grid, Mode, col, row, rectangle, C1, R1);
+        ++ItemCount;
+    };
+    switch (kind) {
+    case 1:
+        SelectTheCell(C1 - 1, R1 - 1);
+        ItemCount = 0;
+        item(C1 - 1, R1 - 1, false);
+        ItemCount = 1;
+        break;
+    case 2:
+        SelectTheColumn(C1 - 1);
+        ItemCount = 0;
+        for (int r = 0; r < rows; ++r)
+            item(C1 - 1, r, false);
+        break;
+    case 3:
+        SelectTheRow(R1 - 1);
+        ItemCount = 0;
+        for (int c = 0; c < columns; ++c)
+            item(c, R1 - 1, false);
+        break;
+    case 4:
+        SelectTheColumn(C1 - 1);
+        ItemCount = 0;
+        for (int c = C1 - 1; c <= C2 - 1; ++c) {
+            for (int r = 0; r < rows; ++r)
+                item(c, r, false);
+        }
+        break;
+    case 5:
+        SelectTheRow(R1 - 1);
+        ItemCount = 0;
+        for (int r = R1 - 1; r <= R2 - 1; ++r) {
+            for (int c = 0; c < columns; ++c)
+                item(c, r, false);
+        }
+        break;
+    case 6: {
+        SelectTheRange(C1 - 1, R1 - 1, C2 - 1, R2 - 1);
+        ItemCount = 0;
+        PBMain->setMinimum(0);
+        PBMain->setMaximum(std::max(0, R2 - R1 - 1));
+        PBMain->setValue(0);
+        int k = 0;
+        for (int r = R1 - 1; r <= R2 - 1; ++r) {
+            for (int c = C1 - 1; c <= C2 - 1; ++c)
+                item(c, r, true);
+            ++k;
+            PBMain->setValue(std::max(0, k - 2));
+        }
+        PBMain->setValue(0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TQNMain::AddSelectionItem(int Grid, int Mode, int ACol, int ARow, bool rectangle, int C1, int R1)
+{
+    CommandFile::openItem(ListCommand);
+    if (Mode == CommandFile::DeleteSelection) {
+        WriteItemTag(Grid, ACol, ARow);
+    } else {
+        if (rectangle)
+            CommandFile::addRectangle(ListCommand, ACol - C1 + 2, ARow - R1 + 2);
+        WriteItemType(m_itemType);
+        WriteItemTag(Grid, ACol, ARow);
+        WriteItemValue(Grid, ACol, ARow);
+    }
+    CommandFile::closeItem(ListCommand);
+    KeepResponsive();
+}
+
+QString TQNMain::ReturnItemType(const QString &ItemKind, int Grid, int ACol)
+{
+    if (ItemKind != QLatin1String("element"))
+        return ItemKind;
+    // The type depends on the grid and column alone; it is looked up once per
+    // command for each column met.
+    const auto key = std::make_pair(Grid, ACol);
+    const auto known = m_itemTypes.find(key);
+    if (known != m_itemTypes.end())
+        return known->second;
+    QString cu, ragg, images;
+    if (frmProject)
+        frmProject->CampiDB(RitornaDBFileName(Grid), RitornaSheetName(Grid), cu, ragg, images);
+    const QString type = IsImageField(ACol, Grid, images) ? QStringLiteral("media") : QStringLiteral("text");
+    m_itemTypes.emplace(key, type);
+    return type;
+}
+
+bool TQNMain::IsImageField(int ACol, int AGrid, const QString &ImageFields) const
+{
+    const SheetGrid *G = Grid(AGrid);
+    if (!G || ACol < 0 || ACol >= G->ColumnCount())
+        return false;
+    // Titles compare exactly: case-sensitive, nothing trimmed.
+    const QStringView title = G->Texts().text(0, ACol);
+    for (const QString &name : ImageFields.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (title == name)
+            return true;
+    }
+    return false;
+}
+
+void TQNMain::WriteItemType(const QString &ItemType)
+{
+    CommandFile::addType(ListCommand, ItemType);
+}
+
+void TQNMain::WriteItemTag(int Grid, int ACol, int ARow)
+{
+    const TagMethod method = TagMethodFromKey(m_tagMethod);
+    const SheetGrid *G = this->Grid(Grid);
+    if (method == TagMethod::None || !G)
+        return;
+    CommandFile::addTag(ListCommand, ReturnItemTag(G->Texts(), ACol, ARow, General_ActiveSheet, m_uniqueCode,
+                                                   m_uniqueCodeX, method));
+}
+
+void TQNMain::WriteItemValue(int Grid, int ACol, int ARow)
+{
+    const SheetGrid *G = this->Grid(Grid);
+    const QString v = G ? G->Texts().textString(ARow, ACol) : QString();
+    if (m_itemType != QLatin1String("media")) {
+        CommandFile::addValue(ListCommand, v);
+        return;
+    }
+    QString path = v;
+    const QString folder = frmProject && frmProject->cbUsaCartellaImmagini->isChecked()
+        ? frmProject->EditImagePath->text()
+        : QString();
+    if (!folder.isEmpty() && !IsAbsoluteImagePath(v))
+        path = Slash(folder) + v;
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        CommandFile::addValue(ListCommand, path);
+}

@@ -1,0 +1,370 @@
+// The commands as the user gives them, and the two-phase commands that start from
+// the link tags the layout program reports: the wait for "tags.txt", the look-up of
+// each tag in the sheets, the results and messages lists.
+#include "TQNMain.h"
+
+#include "BridgeFiles.h"
+#include "CommandFile.h"
+#include "Language.h"
+#include "QNMessage.h"
+#include "ReadBackTag.h"
+#include "SheetGrid.h"
+#include "TagList.h"
+#include "TfrmProject.h"
+#include "Vars.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+
+void TQNMain::Action_Inserisci()
+{
+    if (Command_Insert())
+        Command_Start();
+}
+
+void TQNMain::Action_EliminaInserimento()
+{
+    if (Command_Delete())
+        Command_Start();
+}
+
+void TQNMain::Action_AggiornaSelezione()
+{
+    if (Command_UpdateSelection())
+        Command_Start();
+}
+
+void TQNMain::Action_EliminaInserimentoInDesign()
+{
+    if (Command_DeleteInDesignSelection())
+        Command_Start();
+}
+
+void TQNMain::Action_AggiornaInteroDocumento()
+{
+    ShowTagNotFound = true;
+    const int answer = QNMessage(UIText[256],
+                                 UIText[349] + QStringLiteral(" <b>") + LabelMetodo->text() + QStringLiteral("</b>.<br>")
+                                     + UIText[350],
+                                 mkYesNo, mfYes);
+    if (answer == ansNo)
+        return;
+    QCoreApplication::processEvents();
+    if (!Command_UpdateDocument())
+        return;
+    QCoreApplication::processEvents();
+    Command_Start();
+}
+
+void TQNMain::Action_AggiornaDaSelezioneInDesign()
+{
+    ShowTagNotFound = true;
+    ShowUpdateHint();
+    if (Command_UpdateInDesignSelection())
+        Command_Start();
+}
+
+void TQNMain::Action_MostraDaSelezioneInDesign()
+{
+    ShowUpdateHint();
+    Command_ShowInDesignSelection();
+}
+
+void TQNMain::ShowUpdateHint()
+{
+    if (!frmConfig || !frmConfig->cbShowUpdateWiz->isChecked())
+        return;
+    const int answer = QNMessage(UIText[257], UIText[351] + QStringLiteral("<b>") + LabelMetodo->text()
+                                                  + QStringLiteral("</b>") + UIText[352],
+                                 mkHintDontShow, mfCancel);
+    if (answer == ansYes) {
+        frmConfig->cbShowUpdateWiz->setChecked(false);
+        frmConfig->SConfig(false);
+    }
+}
+
+bool TQNMain::Command_UpdateDocument()
+{
+    return TwoPhaseCommand(CommandFile::ReadAllTags, CommandFile::UpdateReadBack);
+}
+
+bool TQNMain::Command_UpdateInDesignSelection()
+{
+    return TwoPhaseCommand(CommandFile::ReadTagsFromSelection, CommandFile::UpdateReadBack);
+}
+
+bool TQNMain::Command_DeleteInDesignSelection()
+{
+    return TwoPhaseCommand(CommandFile::ReadTagsFromSelection, CommandFile::DeleteReadBack);
+}
+
+bool TQNMain::Command_ShowInDesignSelection()
+{
+    return TwoPhaseCommand(CommandFile::ReadTagsFromSelection, CommandFile::ShowReadBack);
+}
+
+bool TQNMain::TwoPhaseCommand(int readMode, int secondMode)
+{
+    const bool show = secondMode == CommandFile::ShowReadBack;
+    auto searchStatus = [this, show](const QString &text) {
+        if (!show)
+            return;
+        LabelSearchStatus->setText(text);
+        QCoreApplication::processEvents();
+    };
+    if (show) {
+        SGRisultati->setRowCount(0);
+        LabelSearchStatus->clear();
+        LabelMessagesStatus->clear();
+        PanelEngine->show();
+        TabControlEngine->setCurrentWidget(TabItemRisultati);
+        searchStatus(UIText[303]);
+    }
+    QCoreApplication::processEvents();
+    const QString tagsPath = WorkPath + BridgeFiles::tagListName();
+    if (QFile::exists(tagsPath))
+        QFile::remove(tagsPath);
+    QCoreApplication::processEvents();
+    if (!Command(readMode, 2))
+        return false; // the status line says the command file was not written
+    QCoreApplication::processEvents();
+    Command_Start();
+    QCoreApplication::processEvents();
+    searchStatus(UIText[304]);
+
+    if (!WaitForFile(tagsPath)) {
+        // Interrupted, or the read phase ended with a status code: nothing more is sent.
+        LabelSearchStatus->clear();
+        LabelMessagesStatus->clear();
+        if (!m_runFailed)
+            LabelStatus->clear();
+        QCoreApplication::processEvents();
+        TimerReadDone.stop();
+        m_commandRunning = false;
+        SetCommandsEnabled(true);
+        PanelInterrompi->hide();
+        QCoreApplication::processEvents();
+        return false;
+    }
+    searchStatus(UIText[305]);
+    ListOfTags.clear();
+    searchStatus(UIText[306]);
+    QString error;
+    if (!TagList::read(tagsPath, &ListOfTags, &error)) {
+        LabelStatus->setText(error);
+        return false;
+    }
+    searchStatus(UIText[307]);
+    SystemDelay(500);
+    searchStatus(UIText[308]);
+    const bool written = Command(secondMode, 2);
+    searchStatus(QString());
+    return written;
+}
+
+bool TQNMain::WaitForFile(const QString &FileName)
+{
+    GeneralOk = true;
+    m_waiting = true;
+    PlaceInterruptPanel();
+    qint64 largest = 0;
+    while (GeneralOk && !m_runFailed) {
+        QCoreApplication::processEvents();
+        SystemDelay(1500);
+        const QFileInfo info(FileName);
+        const qint64 size = info.exists() ? info.size() : -1;
+        if (size == largest)
+            break;
+        largest = std::max(largest, size);
+    }
+    SystemDelay(1000);
+    QCoreApplication::processEvents();
+    m_waiting = false;
+    if (!m_commandRunning)
+        PanelInterrompi->hide();
+    return GeneralOk && !m_runFailed;
+}
+
+void TQNMain::SyncReadBackSheets()
+{
+    // The look-up keeps an index per grid until that grid's cells change; it is told
+    // about the slot-table entries that changed since the last command.
+    auto watch = [this](SheetGrid *G, int slot) {
+        if (m_readBackGrids.count(slot) && m_readBackGrids[slot] == G)
+            return;
+        m_readBackGrids[slot] = G;
+        QAbstractItemModel *model = G->model();
+        auto drop = [this, slot, G]() {
+            if (m_readBackGrids.count(slot) && m_readBackGrids[slot] == G)
+                m_readBack.invalidate(slot);
+        };
+        connect(model, &QAbstractItemModel::dataChanged, this, drop);
+        connect(model, &QAbstractItemModel::modelReset, this, drop);
+        connect(model, &QAbstractItemModel::layoutChanged, this, drop);
+        connect(model, &QAbstractItemModel::rowsInserted, this, drop);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, drop);
+        connect(model, &QAbstractItemModel::columnsInserted, this, drop);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, drop);
+    };
+    auto registerSheet = [this, &watch](int entry, const ReadBackSheet &sheet, SheetGrid *G) {
+        watch(G, sheet.gridSlot);
+        const auto old = m_readBackSheets.find(entry);
+        if (old != m_readBackSheets.end() && old->second.gridSlot == sheet.gridSlot
+            && old->second.fileNo == sheet.fileNo && old->second.fileName == sheet.fileName
+            && old->second.sheetName == sheet.sheetName && old->second.texts == sheet.texts)
+            return;
+        m_readBackSheets[entry] = sheet;
+        m_readBack.setSheet(entry, sheet);
+    };
+    auto unregister = [this](int entry) {
+        if (m_readBackSheets.erase(entry))
+            m_readBack.removeSheet(entry);
+    };
+    bool activeListed = false;
+    for (int e = 1; e <= 1024; ++e) {
+        const SlotInfoRecord &info = SlotInfo[size_t(e)];
+        SheetGrid *G = info.Slot > 0 ? Grid(info.Grid) : nullptr;
+        if (!G) {
+            unregister(e);
+            continue;
+        }
+        activeListed |= info.Grid == General_ActiveGrid;
+        registerSheet(e, {info.Grid, info.Slot, info.FileName, info.SheetName, &G->Texts()}, G);
+    }
+    // The active grid is searched by the one-sheet method even without an entry.
+    constexpr int activeEntry = 1025;
+    SheetGrid *active = activeListed ? nullptr : Grid(General_ActiveGrid);
+    if (active)
+        registerSheet(activeEntry, {General_ActiveGrid, 0, QString(), QString(), &active->Texts()}, active);
+    else
+        unregister(activeEntry);
+}
+
+void TQNMain::ShowMissingCount()
+{
+    PanelEngine->show();
+    TabControlEngine->setCurrentWidget(TabItemMessaggi);
+    LabelMessagesStatus->setText(UIText[311] + QLatin1Char(' ') + QString::number(lbMessaggi->count())
+                                 + QLatin1Char(' ') + UIText[313]);
+    QCoreApplication::processEvents();
+}
+
+void TQNMain::PerformReadBack(int Grid, int Mode)
+{
+    if (Mode == CommandFile::ShowReadBack)
+        SGRisultati->setRowCount(0);
+    if (SheetGrid *G = this->Grid(Grid))
+        G->setFocus();
+    lbMessaggi->clear();
+    LabelMessagesStatus->clear();
+    ItemCount = int(ListOfTags.size());
+    if (Mode != CommandFile::DeleteReadBack)
+        SyncReadBackSheets();
+    int g = Grid;
+    for (const QString &T : std::as_const(ListOfTags)) {
+        int col = 0, row = 0;
+        QString value, message;
+        if (Mode == CommandFile::DeleteReadBack) {
+            CommandFile::openItem(ListCommand);
+            CommandFile::addTag(ListCommand, T);
+            CommandFile::closeItem(ListCommand);
+        } else if (Mode == CommandFile::UpdateReadBack) {
+            if (LookUpReadBackTag(g, T, false, g, col, row, value, message)) {
+                if (SheetGrid *G = this->Grid(g))
+                    G->setFocus();
+                m_itemType = ReturnItemType(QStringLiteral("element"), g, col);
+                CommandFile::openItem(ListCommand);
+                WriteItemType(m_itemType);
+                CommandFile::addTag(ListCommand, T);
+                WriteItemValue(g, col, row);
+                CommandFile::closeItem(ListCommand);
+            } else {
+                lbMessaggi->addItem(message);
+                ShowMissingCount();
+            }
+        } else {
+            if (!LookUpReadBackTag(g, T, true, g, col, row, value, message))
+                lbMessaggi->addItem(message);
+        }
+        KeepResponsive();
+    }
+    if (Mode == CommandFile::ShowReadBack) {
+        if (SGRisultati->rowCount() == 0)
+            lbMessaggi->addItem(UIText[321]);
+        if (lbMessaggi->count() > 0)
+            ShowMissingCount();
+        else
+            TabControlEngine->setCurrentWidget(TabItemRisultati); // the run may have moved off it
+    }
+}
+
+bool TQNMain::LookUpReadBackTag(int Grid, const QString &Tag, bool IsShow, int &FoundGrid, int &Col, int &Row,
+                                QString &Value, QString &Message)
+{
+    m_lookUpTag = Tag;
+    const ReadBackTagParts parts = ReadBackTagParts::fromTag(Tag);
+    HTMLGeneralCoordView->setText(ReadBackDisplayLine(Grid, parts));
+    const UpdateMethod method = IsShow ? UpdateMethod::TFTF
+                                       : UpdateMethodFromKey(frmProject ? frmProject->RitornaMetodo() : QString());
+    m_lookUp = m_readBack.LookUpReadBackTag(Grid, General_ActiveDBFileIndex, Tag, IsShow, method);
+    if (m_lookUp.found && !m_lookUp.matches.isEmpty()) {
+        const ReadBackMatch &first = m_lookUp.matches.first();
+        FoundGrid = first.grid;
+        Col = first.col;
+        Row = first.row;
+        Value = first.value;
+        if (IsShow) {
+            for (const ReadBackMatch &m : std::as_const(m_lookUp.matches))
+                AddShowResult(m.grid, m.value, m.fileName, m.sheetName, m.col, m.row);
+        }
+    }
+    Message = m_lookUp.message;
+    if (m_lookUp.reportNotFound)
+        ReportTagNotFound();
+    return m_lookUp.found;
+}
+
+bool TQNMain::FindTagInGrid(int Grid)
+{
+    // The look-up in progress, in one grid alone.
+    const ReadBackResult r =
+        m_readBack.LookUpReadBackTag(Grid, General_ActiveDBFileIndex, m_lookUpTag, false, UpdateMethod::FAFA);
+    m_lookUp.message = r.message;
+    if (r.found) {
+        m_lookUp.found = true;
+        m_lookUp.matches = r.matches;
+    }
+    return r.found;
+}
+
+void TQNMain::AddShowResult(int Grid, const QString &Value, const QString &FileName, const QString &SheetName,
+                            int Col, int Row)
+{
+    const int r = SGRisultati->rowCount();
+    SGRisultati->insertRow(r);
+    const QStringList cells{QString::number(r + 1), Value, SheetName, QFileInfo(FileName).fileName(),
+                            QString::number(Col + 1), QString::number(Row + 1), QString::number(Grid)};
+    for (int c = 0; c < cells.size() && c < SGRisultati->columnCount(); ++c)
+        SGRisultati->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+}
+
+void TQNMain::ReportTagNotFound()
+{
+    if (!ShowTagNotFound)
+        return;
+    const ReadBackTagParts &p = m_lookUp.parts;
+    const int answer = QNMessage(UIText[255],
+                                 UIText[362] + p.p1.toHtmlEscaped() + UIText[363] + p.p2.toHtmlEscaped() + UIText[364]
+                                     + p.p3.toHtmlEscaped() + UIText[365] + LabelMetodo->text() + UIText[366],
+                                 mkInfoDontShow, mfCancel);
+    if (answer == ansYes)
+        ShowTagNotFound = false;
+}

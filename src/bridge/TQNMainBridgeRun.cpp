@@ -1,0 +1,250 @@
+// The run of the tag script: its parameter file and AppleScript, the osascript
+// call, and the poll of "QVTag.done" and "log.txt" until the script has finished.
+#include "TQNMain.h"
+
+#include "BridgeFiles.h"
+#include "Clock.h"
+#include "DoneFile.h"
+#include "InDesignVersion.h"
+#include "Language.h"
+#include "LineListFile.h"
+#include "LogFile.h"
+#include "QNMessage.h"
+#include "RunScript.h"
+#include "Shell.h"
+#include "StatusCodes.h"
+#include "TagScriptConfig.h"
+#include "Vars.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+void processEventsTwice()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void TQNMain::ConnectBridge()
+{
+    // The poll disarms itself on entry and re-arms at its end, so polls never overlap.
+    TimerReadDone.setSingleShot(true);
+    connect(&TimerReadDone, &QTimer::timeout, this, &TQNMain::TimerReadDoneTimer);
+    connect(btnInvia, &QPushButton::clicked, this, &TQNMain::btnInviaClick);
+    connect(btnInterrompi, &QPushButton::clicked, this, &TQNMain::btnInterrompiClick);
+    connect(this, &TQNMain::GridEdited, this, [this](int slot) { m_readBack.invalidate(slot); });
+}
+
+void TQNMain::SetCommandsEnabled(bool on)
+{
+    TCMain->setEnabled(on);
+    ToolBarMain->setEnabled(on);
+    PanelKeys->setEnabled(on);
+    SetAllMenus(on);
+}
+
+void TQNMain::PlaceInterruptPanel()
+{
+    const int bottom = height() - (StatusBar1 ? StatusBar1->height() : 0);
+    PanelInterrompi->move(std::max(0, width() - PanelInterrompi->width() - 8),
+                          std::max(0, bottom - PanelInterrompi->height() - 8));
+    PanelInterrompi->show();
+    PanelInterrompi->raise();
+}
+
+void TQNMain::Command_Start()
+{
+    LabelStatus->setText(UIText[288]);
+    processEventsTwice();
+    const QString donePath = WorkPath + BridgeFiles::doneName();
+    if (QFile::exists(donePath))
+        QFile::remove(donePath);
+
+    const QString configPath = WorkPath + BridgeFiles::tagConfigName();
+    const QStringList config = TagScriptConfig::lines(WorkPath);
+    QCoreApplication::processEvents();
+    QString error;
+    if (TagScriptConfig::save(configPath, config, &error)) {
+        LabelWP->setText(configPath);
+    } else {
+        LabelStatus->setText(UIText[289]);
+        LabelStatus->setToolTip(error);
+        QCoreApplication::processEvents();
+    }
+    LabelStatus->setText(UIText[290]);
+    QCoreApplication::processEvents();
+    if (cbTest->isChecked())
+        return;
+
+    LabelStatus->setText(UIText[291]);
+    QCoreApplication::processEvents();
+    const QString versionKey = TheProject.Project_Indd_Version;
+    const QString scriptPath = WorkPath + BridgeFiles::tagRunScriptName();
+    if (!RunScript::save(scriptPath, RunScript::lines(versionKey, WorkPath, BridgeFiles::tagScriptName()), &error)) {
+        LabelStatus->setText(UIText[292]);
+        LabelStatus->setToolTip(error);
+        QCoreApplication::processEvents();
+    }
+    LabelStatus->setText(UIText[293]);
+    processEventsTwice();
+
+    PBMain->setMinimum(0);
+    PBMain->setMaximum(std::max(0, ItemCount));
+    PBMain->setValue(0);
+    QCoreApplication::processEvents();
+    LabelProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelProgress->setText(QStringLiteral("0/") + QString::number(ItemCount));
+    Last_n = 0;
+    LabelMax->setText(QString::number(ItemCount));
+    LabelValue->setText(QStringLiteral("0"));
+    QCoreApplication::processEvents();
+    const QString statusName = InDesignVersion::statusName(versionKey);
+    if (!statusName.isEmpty())
+        LabelStatus->setText(UIText[294] + statusName + UIText[295]);
+    processEventsTwice();
+
+    m_runFailed = false;
+    // Its result says nothing about the tag script, which reports through
+    // "QVTag.done"; a run that never reports is ended with the Stop key.
+    Shell::osascript(scriptPath);
+    if (frmConfig && frmConfig->CBVocalMessages->isChecked())
+        Shell::say(QStringLiteral("Command start"));
+    LabelStatus->setText(UIText[268]);
+    processEventsTwice();
+
+    SetCommandsEnabled(false);
+    m_commandRunning = true;
+    PlaceInterruptPanel();
+    QCoreApplication::processEvents();
+    TimerReadDone.start(Clock::scaled(200));
+    QCoreApplication::processEvents();
+}
+
+void TQNMain::TimerReadDoneTimer()
+{
+    TimerReadDone.stop();
+    QCoreApplication::processEvents();
+    if (!m_commandRunning)
+        return; // stopped meanwhile
+    const QString donePath = WorkPath + BridgeFiles::doneName();
+    if (!QFile::exists(donePath)) {
+        ShowLogProgress();
+        return;
+    }
+    QCoreApplication::processEvents();
+    QStringList lines;
+    LineListFile::load(donePath, lines);
+    lbDone->clear();
+    lbDone->addItems(lines);
+    QString line;
+    const DoneFile::State state = DoneFile::read(donePath, &line);
+    if (state == DoneFile::State::Running) {
+        ShowLogProgress();
+        return;
+    }
+    // The command has ended.
+    m_commandRunning = false;
+    PBMain->setValue(std::max(0, ItemCount));
+    QCoreApplication::processEvents();
+    LabelProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelProgress->setText(QString::number(ItemCount) + QLatin1Char('/') + QString::number(ItemCount));
+    QCoreApplication::processEvents();
+    LabelStatus->setText(UIText[265]);
+    QCoreApplication::processEvents();
+    if (state == DoneFile::State::Failed) {
+        // A read phase that failed has no tag list to wait for.
+        m_runFailed = true;
+        QNMessage(UIText[251], QStringLiteral("<br><br><b>") + StatusCodes::messageText(line).toHtmlEscaped()
+                                   + QStringLiteral("</b>"),
+                  mkWarning, mfCancel);
+    }
+    EndCommand();
+}
+
+void TQNMain::EndCommand()
+{
+    m_commandRunning = false;
+    TimerReadDone.stop();
+    PBMain->setValue(0);
+    LabelProgress->clear();
+    QCoreApplication::processEvents();
+    SetCommandsEnabled(true);
+    if (!m_waiting)
+        PanelInterrompi->hide();
+    QCoreApplication::processEvents();
+}
+
+void TQNMain::ShowLogProgress()
+{
+    int n = 0;
+    const QString logPath = WorkPath + BridgeFiles::logName();
+    if (QFile::exists(logPath)) {
+        QStringList lines;
+        if (LineListFile::load(logPath, lines)) {
+            m_logLines = lines;
+            // The developer list is filled only while it can be seen: a long log
+            // would otherwise be copied into it at every poll.
+            if (TabControlEngine->currentWidget() == TabItemInDesignInterface && PanelEngine->isVisible()) {
+                lbLogInDesign->clear();
+                lbLogInDesign->addItems(m_logLines);
+            }
+            n = CountLogItems();
+            Last_n = std::max(Last_n, n);
+            if (n >= 3) {
+                if (LabelStatus->text() == UIText[268]) {
+                    LabelStatus->setText(UIText[269]);
+                    QCoreApplication::processEvents();
+                }
+                PBMain->setValue(std::min(n, PBMain->maximum()));
+                QCoreApplication::processEvents();
+                LabelProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                LabelProgress->setText(QString::number(n) + QLatin1Char('/') + QString::number(ItemCount));
+                QCoreApplication::processEvents();
+            }
+        } else {
+            PBMain->setValue(std::min(Last_n, PBMain->maximum()));
+            LabelProgress->setText(QString::number(Last_n) + QLatin1Char('/') + QString::number(ItemCount));
+        }
+    }
+    QCoreApplication::processEvents();
+    LabelValue->setText(QString::number(n));
+    QCoreApplication::processEvents();
+    if (m_commandRunning)
+        TimerReadDone.start(Clock::scaled(200));
+    QCoreApplication::processEvents();
+}
+
+int TQNMain::CountLogItems()
+{
+    return ::CountLogItems(m_logLines);
+}
+
+void TQNMain::btnInviaClick()
+{
+    LabelStatus->setText(UIText[278]);
+    QCoreApplication::processEvents();
+    Command_Start();
+}
+
+void TQNMain::btnInterrompiClick()
+{
+    // Ends the wait for the tag list and a poll that would otherwise wait for ever
+    // (a script that never reports); the commands become usable again.
+    GeneralOk = false;
+    if (m_commandRunning) {
+        LabelStatus->clear();
+        EndCommand();
+    }
+    PanelInterrompi->hide();
+}

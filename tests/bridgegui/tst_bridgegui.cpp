@@ -1,0 +1,568 @@
+// The main window's commands to the layout program, end to end: each test runs the
+// real commands against the stand-in "osascript" of the bundle and checks the
+// simulated document it keeps.
+#include "BridgeFiles.h"
+#include "Clock.h"
+#include "CommandFile.h"
+#include "Language.h"
+#include "Program.h"
+#include "QNMessage.h"
+#include "SheetGrid.h"
+#include "Shell.h"
+#include "StatusCodes.h"
+#include "TQNMain.h"
+#include "TestHooks.h"
+#include "TestProject.h"
+#include "TfrmProject.h"
+#include "Vars.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString bundleMacOS()
+{
+    return QString::fromLocal8Bit(qgetenv("QUINDRO_BUNDLE_MACOS"));
+}
+
+// A placed element as "kind|tag|value", with "|col|row" when it has them.
+QString describe(const QJsonObject &e)
+{
+    QString s = e.value(QStringLiteral("kind")).toString() + QLatin1Char('|') + e.value(QStringLiteral("tag")).toString()
+        + QLatin1Char('|') + e.value(QStringLiteral("value")).toString();
+    if (e.contains(QStringLiteral("col")))
+        s += QLatin1Char('|') + QString::number(e.value(QStringLiteral("col")).toInt()) + QLatin1Char('|')
+            + QString::number(e.value(QStringLiteral("row")).toInt());
+    return s;
+}
+
+} // namespace
+
+class TestBridgeGui : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void insertsSelection_data();
+    void insertsSelection();
+    void emptySelectionSendsNoItem();
+    void updatesSelectionAndDocument();
+    void editedUniqueCodeIsLookedUpAgain();
+    void deletesFromGridSelection();
+    void deletesFromDocumentSelection();
+    void showsDocumentSelection();
+    void showOfUnknownTagListsMessage();
+    void statusCodeEndsCommand_data();
+    void statusCodeEndsCommand();
+    void failedReadPhaseSendsNoSecondCommand();
+    void logProgressAdvances();
+    void stopEndsWaitForTagList();
+    void stopCancelsPollThatNeverEnds();
+    void testBoxStopsBeforeScriptAndSendResends();
+    void spokenMessageWhenAsked();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    void openProject(const QString &method = QStringLiteral("FAFA"));
+    QStringList standin(const QStringList &arguments, int *exitCode = nullptr);
+    // The active document's elements, each as describe() gives it.
+    QStringList placed();
+    void run(void (TQNMain::*action)(), const QString &selection = QString());
+    bool waitIdle();
+    void editCell(int col, int row, const QString &text);
+    QString dataInMode();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::vector<std::unique_ptr<QProcess>> m_background;
+};
+
+void TestBridgeGui::initTestCase()
+{
+    QVERIFY2(QFile::exists(bundleMacOS() + QStringLiteral("/osascript")), "the stand-in osascript is built");
+    qputenv("PATH", (bundleMacOS() + QLatin1Char(':') + QString::fromLocal8Bit(qgetenv("PATH"))).toLocal8Bit());
+}
+
+void TestBridgeGui::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_dir->path().toLocal8Bit());
+    qputenv("QUINDRO_APPLICATIONS_ROOT", path(QStringLiteral("Applications")).toLocal8Bit());
+    qputenv("QUINDRO_STANDIN_DIR", path(QStringLiteral("standin")).toLocal8Bit());
+    qunsetenv("QUINDRO_STANDIN_STATUS");
+    qunsetenv("QUINDRO_STANDIN_DELAY_MS");
+    Clock::setScale(1000);
+    TestHooks::clear();
+    TestHooks::setAutoAnswer(ansOk);
+    Shell::resetRunner();
+    InitVars();
+    QVERIFY(copyWorkspaceFixtures(m_dir->path()));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("img"))));
+    for (const char *name : {"a1.png", "a2.png", "a3.png"}) {
+        QFile picture(path(QStringLiteral("img/")) + QLatin1String(name));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write("\x89PNG");
+    }
+    SetExecutableFolder(bundleMacOS());
+    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
+    QNMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(QNMain));
+    QCOMPARE(standin({QStringLiteral("open"), QStringLiteral("Catalogo.indd")}).size(), 0);
+    standin({QStringLiteral("install"), path(QStringLiteral("Applications")), QStringLiteral("2021")});
+    TestHooks::shownMessages().clear();
+}
+
+void TestBridgeGui::cleanup()
+{
+    for (auto &p : m_background)
+        p->waitForFinished(10000);
+    m_background.clear();
+    Shell::resetRunner();
+    DestroyForms();
+    TestHooks::clear();
+}
+
+void TestBridgeGui::openProject(const QString &method)
+{
+    const QString project = writeTestProject(path(QStringLiteral("test.zuz")),
+                                             {{path(QStringLiteral("catalog.xlsx")), "Arredo", "Codice", "Famiglia", "Immagine"},
+                                              {path(QStringLiteral("catalog.xlsx")), "Luci", "Codice", "", ""}},
+                                             QStringLiteral("CR"), method, path(QStringLiteral("img")));
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    QCOMPARE(QNMain->General_ActiveGrid, 1);
+    TestHooks::shownMessages().clear();
+}
+
+QStringList TestBridgeGui::standin(const QStringList &arguments, int *exitCode)
+{
+    QProcess p;
+    p.start(bundleMacOS() + QStringLiteral("/osascript"), QStringList{QStringLiteral("--standin")} + arguments);
+    p.waitForFinished(10000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList TestBridgeGui::placed()
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(standin({QStringLiteral("list")}).join(QLatin1Char('\n')).toUtf8());
+    QStringList result;
+    for (const QJsonValue &v : doc.object().value(QStringLiteral("elements")).toArray())
+        result << describe(v.toObject());
+    return result;
+}
+
+bool TestBridgeGui::waitIdle()
+{
+    // The poll runs every scaled 200 ms; a run of the stand-in takes well under this.
+    QDeadlineTimer deadline(10000);
+    while (QNMain->CommandRunning() && !deadline.hasExpired())
+        QTest::qWait(1);
+    return !QNMain->CommandRunning();
+}
+
+void TestBridgeGui::run(void (TQNMain::*action)(), const QString &selection)
+{
+    if (!selection.isNull())
+        QNMain->EditSelItem->setText(selection);
+    (QNMain->*action)();
+    QVERIFY(waitIdle());
+}
+
+void TestBridgeGui::editCell(int col, int row, const QString &text)
+{
+    const QString old = QNMain->SG1->Cells(col, row);
+    QNMain->SG1->SetCells(col, row, text);
+    QNMain->GridCellEditDone(1, col, row, old, text);
+}
+
+QString TestBridgeGui::dataInMode()
+{
+    CommandData data;
+    QString error;
+    if (!CommandFile::read(WorkPath + BridgeFiles::dataInName(), &data, &error))
+        return error;
+    return data.mode;
+}
+
+void TestBridgeGui::insertsSelection_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("items");
+    // "<img>" stands for the project's image folder, made per test.
+    const QString img = QStringLiteral("<img>");
+    QTest::newRow("cell, XML characters") << "c_3 r_3" << QStringList{"text|_1_descrizione_2_codice_3_a2|Sedia Lia & Co"} << 1;
+    QTest::newRow("column with its title row")
+        << "c_3"
+        << QStringList{"text|_1_descrizione_2_codice_3_codice|Descrizione", "text|_1_descrizione_2_codice_3_a1|Sedia Nora",
+                       "text|_1_descrizione_2_codice_3_a2|Sedia Lia & Co",
+                       "text|_1_descrizione_2_codice_3_a3|Tavolo <Rovere>", "text|_1_descrizione_2_codice_3_a4|Tavolo Noce"}
+        << 5;
+    QTest::newRow("row, image cell as media")
+        << "r_2"
+        << QStringList{"text|_1_codice_2_codice_3_a1|A1", "text|_1_famiglia_2_codice_3_a1|Sedie",
+                       "text|_1_descrizione_2_codice_3_a1|Sedia Nora", "text|_1_prezzo_2_codice_3_a1|49.50",
+                       "media|_1_immagine_2_codice_3_a1|" + img + "a1.png"}
+        << 5;
+    QTest::newRow("rectangle")
+        << "ci_3 cf_4 ri_2 rf_3"
+        << QStringList{"text|_1_descrizione_2_codice_3_a1|Sedia Nora|1|1", "text|_1_prezzo_2_codice_3_a1|49.50|2|1",
+                       "text|_1_descrizione_2_codice_3_a2|Sedia Lia & Co|1|2", "text|_1_prezzo_2_codice_3_a2|59.00|2|2"}
+        << 4;
+    QTest::newRow("image cells in the image folder")
+        << "ci_5 cf_5 ri_2 rf_3"
+        << QStringList{"media|_1_immagine_2_codice_3_a1|" + img + "a1.png|1|1",
+                       "media|_1_immagine_2_codice_3_a2|" + img + "a2.png|1|2"}
+        << 2;
+}
+
+void TestBridgeGui::insertsSelection()
+{
+    QFETCH(QString, selection);
+    QFETCH(QStringList, expected);
+    QFETCH(int, items);
+    openProject();
+    run(&TQNMain::Action_Inserisci, selection);
+    QCOMPARE(ItemCount, items);
+    expected.replaceInStrings(QStringLiteral("<img>"), path(QStringLiteral("img/")));
+    QCOMPARE(placed(), expected);
+    QVERIFY2(TestHooks::shownMessages().isEmpty(), qPrintable(TestHooks::shownMessages().value(0).text));
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[265]);
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QVERIFY(QNMain->mnuModifica->menuAction()->isEnabled());
+    QVERIFY(!QNMain->PanelInterrompi->isVisible());
+}
+
+void TestBridgeGui::emptySelectionSendsNoItem()
+{
+    openProject();
+    ItemCount = 7;
+    run(&TQNMain::Action_Inserisci, QStringLiteral(""));
+    QCOMPARE(ItemCount, 7);
+    QCOMPARE(dataInMode(), QStringLiteral("insert"));
+    QVERIFY(placed().isEmpty());
+}
+
+void TestBridgeGui::updatesSelectionAndDocument()
+{
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3"));
+    editCell(2, 1, QStringLiteral("Sedia Nora Plus"));
+    run(&TQNMain::Action_AggiornaSelezione, QStringLiteral("c_3 r_2"));
+    QVERIFY(placed().contains("text|_1_descrizione_2_codice_3_a1|Sedia Nora Plus"));
+
+    editCell(2, 3, QStringLiteral("Tavolo & Rovere"));
+    editCell(2, 1, QStringLiteral("Sedia Nora Max"));
+    run(&TQNMain::Action_AggiornaInteroDocumento);
+    QCOMPARE(dataInMode(), QStringLiteral("update"));
+    QCOMPARE(ItemCount, 5);
+    const QStringList now = placed();
+    QVERIFY(now.contains("text|_1_descrizione_2_codice_3_a1|Sedia Nora Max"));
+    QVERIFY(now.contains("text|_1_descrizione_2_codice_3_a3|Tavolo & Rovere"));
+    // The title row's tag names the unique-code title as its code, which the first
+    // grid never matches: listed, and the not-found box was shown after the confirmation.
+    QCOMPARE(QNMain->lbMessaggi->count(), 1);
+    QCOMPARE(QNMain->lbMessaggi->item(0)->text(),
+             "[descrizione] " + UIText[322] + " [codice] " + UIText[323] + " [codice] " + UIText[320]);
+    QCOMPARE(TestHooks::shownMessages().size(), 2);
+    QCOMPARE(TestHooks::shownMessages().at(0).title, UIText[256]);
+    QCOMPARE(TestHooks::shownMessages().at(1).title, UIText[255]);
+    QCOMPARE(TestHooks::shownMessages().at(1).kind, int(mkInfoDontShow));
+}
+
+void TestBridgeGui::editedUniqueCodeIsLookedUpAgain()
+{
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
+    run(&TQNMain::Action_AggiornaInteroDocumento);
+    QCOMPARE(QNMain->lbMessaggi->count(), 0);
+    // The code the document's tag names is gone from the sheet: the next look-up
+    // must not find it through what it remembered of the sheet.
+    editCell(0, 1, QStringLiteral("A9"));
+    TestHooks::shownMessages().clear();
+    run(&TQNMain::Action_AggiornaInteroDocumento);
+    QCOMPARE(QNMain->lbMessaggi->count(), 1);
+    QCOMPARE(QNMain->lbMessaggi->item(0)->text(),
+             "[descrizione] " + UIText[322] + " [codice] " + UIText[323] + " [a1] " + UIText[320]);
+    bool reported = false;
+    for (const auto &m : TestHooks::shownMessages())
+        reported |= m.title == UIText[255] && m.text.contains(QStringLiteral("a1"));
+    QVERIFY(reported);
+    QVERIFY(QNMain->LabelMessagesStatus->text().startsWith(UIText[311] + " 1 "));
+}
+
+void TestBridgeGui::deletesFromGridSelection()
+{
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3"));
+    run(&TQNMain::Action_EliminaInserimento, QStringLiteral("c_3 r_3"));
+    QCOMPARE(dataInMode(), QStringLiteral("delete"));
+    const QStringList now = placed();
+    QCOMPARE(now.size(), 4);
+    QVERIFY(!now.join(QLatin1Char(' ')).contains(QStringLiteral("_3_a2|")));
+}
+
+void TestBridgeGui::deletesFromDocumentSelection()
+{
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3"));
+    int rc = -1;
+    standin({QStringLiteral("select"), QStringLiteral("_1_descrizione_2_codice_3_a1"),
+             QStringLiteral("_1_descrizione_2_codice_3_a4")},
+            &rc);
+    QCOMPARE(rc, 0);
+    run(&TQNMain::Action_EliminaInserimentoInDesign);
+    QCOMPARE(ItemCount, 2);
+    QCOMPARE(placed(), (QStringList{"text|_1_descrizione_2_codice_3_codice|Descrizione",
+                                    "text|_1_descrizione_2_codice_3_a2|Sedia Lia & Co",
+                                    "text|_1_descrizione_2_codice_3_a3|Tavolo <Rovere>"}));
+}
+
+void TestBridgeGui::showsDocumentSelection()
+{
+    openProject(QStringLiteral("FAFA"));
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_4 r_3"));
+    standin({QStringLiteral("select"), QStringLiteral("_1_prezzo_2_codice_3_a2")});
+    // The show searches every sheet whatever the method; only Arredo holds A2.
+    QNMain->Action_MostraDaSelezioneInDesign();
+    QVERIFY(waitIdle());
+    QCOMPARE(QNMain->SGRisultati->rowCount(), 1);
+    QStringList row;
+    for (int c = 0; c < 7; ++c)
+        row << QNMain->SGRisultati->item(0, c)->text();
+    QCOMPARE(row, (QStringList{"1", "59.00", "Arredo", "catalog.xlsx", "4", "3", "1"}));
+    QCOMPARE(QNMain->lbMessaggi->count(), 0);
+    QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemRisultati);
+    QVERIFY(QNMain->LabelSearchStatus->text().isEmpty());
+    // Nothing was sent after the read: the command file is still the read command.
+    QCOMPARE(dataInMode(), QStringLiteral("readtagsfromselection"));
+}
+
+void TestBridgeGui::showOfUnknownTagListsMessage()
+{
+    openProject();
+    standin({QStringLiteral("place"), QStringLiteral("text"), QStringLiteral("_1_prezzo_2_codice_3_zz9"), QStringLiteral("1")});
+    standin({QStringLiteral("select"), QStringLiteral("_1_prezzo_2_codice_3_zz9")});
+    QNMain->Action_MostraDaSelezioneInDesign();
+    QVERIFY(waitIdle());
+    QCOMPARE(QNMain->SGRisultati->rowCount(), 0);
+    QCOMPARE(QNMain->lbMessaggi->count(), 2);
+    QCOMPARE(QNMain->lbMessaggi->item(1)->text(), UIText[321]);
+    QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemMessaggi);
+}
+
+void TestBridgeGui::statusCodeEndsCommand_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("shown"); // empty: no message
+    for (const QString &code : StatusCodes::all())
+        QTest::newRow(qPrintable(code)) << code << UIText[size_t(StatusCodes::uiTextSlot(code))];
+    QTest::newRow("other text") << "099" << "099";
+    QTest::newRow("markup in the text") << "<i>x</i>" << "&lt;i&gt;x&lt;/i&gt;";
+    QTest::newRow("ok") << "ok" << "";
+    QTest::newRow("Done") << "Done" << "";
+}
+
+void TestBridgeGui::statusCodeEndsCommand()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, shown);
+    openProject();
+    qputenv("QUINDRO_STANDIN_STATUS", status.toUtf8());
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
+    const auto &messages = TestHooks::shownMessages();
+    if (shown.isEmpty()) {
+        QVERIFY(messages.isEmpty());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().title, UIText[251]);
+        QCOMPARE(messages.first().kind, int(mkWarning));
+        QCOMPARE(messages.first().text, "<br><br><b>" + shown + "</b>");
+    }
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QVERIFY(QNMain->PanelKeys->isEnabled());
+    QCOMPARE(QNMain->PBMain->value(), 0);
+    QVERIFY(QNMain->LabelProgress->text().isEmpty());
+}
+
+void TestBridgeGui::failedReadPhaseSendsNoSecondCommand()
+{
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
+    qputenv("QUINDRO_STANDIN_STATUS", "002");
+    TestHooks::shownMessages().clear();
+    // Returns: the tag list that will never come is not waited for.
+    QNMain->Action_AggiornaInteroDocumento();
+    QVERIFY(!QNMain->CommandRunning());
+    QCOMPARE(dataInMode(), QStringLiteral("readalltags"));
+    QCOMPARE(TestHooks::shownMessages().last().text, "<br><br><b>" + UIText[417] + "</b>");
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QVERIFY(!QNMain->PanelInterrompi->isVisible());
+}
+
+void TestBridgeGui::logProgressAdvances()
+{
+    openProject();
+    // An osascript that returns while the layout program still works, as a long run does.
+    Shell::setRunner([this](const QString &program, const QStringList &arguments) {
+        auto p = std::make_unique<QProcess>();
+        p->start(program, arguments);
+        const bool started = p->waitForStarted(10000);
+        m_background.push_back(std::move(p));
+        return started ? 0 : -1;
+    });
+    qputenv("QUINDRO_STANDIN_DELAY_MS", "25");
+    QList<int> seen;
+    connect(QNMain->PBMain, &QProgressBar::valueChanged, this, [&seen](int v) {
+        if (QNMain->CommandRunning())
+            seen << v;
+    });
+    QNMain->EditSelItem->setText(QStringLiteral("ci_1 cf_4"));
+    QNMain->Action_Inserisci();
+    QCOMPARE(ItemCount, 20);
+    QVERIFY(QNMain->CommandRunning());
+    QVERIFY(QNMain->PanelInterrompi->isVisible());
+    QVERIFY(!QNMain->ToolBarMain->isEnabled());
+    QVERIFY(waitIdle());
+    // Progress showed counts from 3 on while the script worked, in order.
+    QVERIFY2(!seen.isEmpty(), "no progress while the script ran");
+    QVERIFY(seen.first() >= 3);
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    QVERIFY(seen.first() < 20);
+    QCOMPARE(placed().size(), 20);
+    QCOMPARE(QNMain->Last_n, seen.last());
+}
+
+void TestBridgeGui::stopEndsWaitForTagList()
+{
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
+    // A layout program that never answers: neither the tag list nor the completion.
+    QStringList calls;
+    Shell::setRunner([&calls](const QString &program, const QStringList &) {
+        calls << program;
+        return 0;
+    });
+    bool panelShown = false;
+    QTimer::singleShot(30, this, [&panelShown] {
+        panelShown = QNMain->PanelInterrompi->isVisible();
+        QNMain->btnInterrompi->click();
+    });
+    QNMain->Action_AggiornaInteroDocumento();
+    QVERIFY(panelShown);
+    QCOMPARE(calls.size(), 1); // the read phase only
+    QCOMPARE(dataInMode(), QStringLiteral("readalltags"));
+    QVERIFY(!QNMain->CommandRunning());
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QVERIFY(QNMain->mnuModifica->menuAction()->isEnabled());
+    QVERIFY(!QNMain->PanelInterrompi->isVisible());
+    QVERIFY(!QNMain->TimerReadDone.isActive());
+}
+
+void TestBridgeGui::stopCancelsPollThatNeverEnds()
+{
+    openProject();
+    // A version key outside the table: the script addresses no application and
+    // osascript fails without the tag script ever reporting.
+    TheProject.Project_Indd_Version = QStringLiteral("CS5");
+    QNMain->EditSelItem->setText(QStringLiteral("c_3 r_2"));
+    QNMain->Action_Inserisci();
+    QTest::qWait(30);
+    QVERIFY(QNMain->CommandRunning());
+    QVERIFY(!QNMain->ToolBarMain->isEnabled());
+    QVERIFY(QNMain->PanelInterrompi->isVisible());
+    QNMain->btnInterrompi->click();
+    QVERIFY(!QNMain->CommandRunning());
+    QVERIFY(!QNMain->TimerReadDone.isActive());
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QVERIFY(QNMain->PanelKeys->isEnabled());
+    QVERIFY(!QNMain->PanelInterrompi->isVisible());
+    QVERIFY(placed().isEmpty());
+}
+
+void TestBridgeGui::testBoxStopsBeforeScriptAndSendResends()
+{
+    openProject();
+    QStringList calls;
+    Shell::setRunner([&calls](const QString &program, const QStringList &arguments) {
+        calls << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(10000);
+        return p.exitCode();
+    });
+    QFile::remove(WorkPath + BridgeFiles::tagConfigName());
+    QFile::remove(WorkPath + BridgeFiles::tagRunScriptName());
+    QNMain->cbTest->setChecked(true);
+    QNMain->EditSelItem->setText(QStringLiteral("c_3 r_2"));
+    QNMain->Action_Inserisci();
+    QVERIFY(!QNMain->CommandRunning());
+    QVERIFY(calls.isEmpty());
+    QVERIFY(QFile::exists(WorkPath + BridgeFiles::tagConfigName()));
+    QVERIFY(!QFile::exists(WorkPath + BridgeFiles::tagRunScriptName()));
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[290]);
+
+    // The send key runs the command file already written.
+    QNMain->cbTest->setChecked(false);
+    QNMain->btnInvia->click();
+    QVERIFY(waitIdle());
+    QCOMPARE(calls, QStringList{"osascript " + WorkPath + BridgeFiles::tagRunScriptName()});
+    QCOMPARE(placed(), QStringList{"text|_1_descrizione_2_codice_3_a1|Sedia Nora"});
+}
+
+void TestBridgeGui::spokenMessageWhenAsked()
+{
+    openProject();
+    QStringList calls;
+    Shell::setRunner([&calls](const QString &program, const QStringList &arguments) {
+        calls << QFileInfo(program).fileName() + QLatin1Char('|') + arguments.join(QLatin1Char('|'));
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(10000);
+        return p.exitCode();
+    });
+    // A speech program of the test's own, first on PATH.
+    const QString bin = path(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile speech(bin + QStringLiteral("/espeak-ng"));
+    QVERIFY(speech.open(QIODevice::WriteOnly));
+    speech.write("#!/bin/sh\nexit 0\n");
+    speech.close();
+    speech.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ':' + oldPath);
+    frmConfig->CBVocalMessages->setChecked(true);
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
+    qputenv("PATH", oldPath);
+    QCOMPARE(calls.size(), 2);
+    QVERIFY(calls.at(0).startsWith(QStringLiteral("osascript|")));
+    QCOMPARE(calls.at(1), QStringLiteral("espeak-ng|Command start"));
+}
+
+QTEST_MAIN(TestBridgeGui)
+#include "tst_bridgegui.moc"
