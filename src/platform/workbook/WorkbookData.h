@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LargePageAllocator.h"
+
 #include <QString>
 
 #include <map>
@@ -52,7 +54,7 @@ struct CellEdit
 struct SheetData
 {
     QString name;
-    std::vector<Cell> cells; // sorted by (row, col), one per position
+    std::vector<Cell, LargePageAllocator<Cell>> cells; // sorted by (row, col), one per position
     // Edits since opening, keyed by (row << 16 | col); the store above already holds them.
     std::map<quint64, CellEdit> edits;
 
