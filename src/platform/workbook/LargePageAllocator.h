@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -50,6 +51,22 @@ struct LargePageAllocator
             ::operator delete(p);
         else
             std::free(p);
+    }
+
+    // Marks the 2 MB pages inside a large buffer that has not been written yet.
+    static void advise(void *p, std::size_t bytes) noexcept
+    {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (bytes < kLarge)
+            return;
+        const auto start = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) / kHugePage * kHugePage;
+        const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / kHugePage * kHugePage;
+        if (end > start)
+            madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#else
+        (void)p;
+        (void)bytes;
+#endif
     }
 
     template<class U>
