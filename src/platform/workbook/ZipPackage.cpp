@@ -1,5 +1,7 @@
 #include "ZipPackage.h"
 
+#include "LargePageAllocator.h"
+
 #include <zip.h>
 
 #include <QSet>
@@ -91,6 +93,16 @@ qint64 ZipPackage::index(const QString &part) const
     return it == m_names.end() ? -1 : it->second;
 }
 
+qint64 ZipPackage::declaredSize(const QString &part) const
+{
+    const qint64 i = index(part);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (i < 0 || zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return -1;
+    return qint64(st.size);
+}
+
 bool ZipPackage::has(const QString &part) const
 {
     return index(part) >= 0;
@@ -168,6 +180,7 @@ bool ZipPackage::read(const QString &part, QByteArray *out, Error *error)
     out->clear();
     const qint64 i = index(part);
     out->reserve(qsizetype(m_streams[i]->declared));
+    LargePageAllocator<char>::advise(out->data(), size_t(out->capacity()));
     char buf[65536];
     for (;;) {
         const qint64 n = r(buf, sizeof buf);
@@ -230,7 +243,7 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
         }
         if (mtime)
             zip_file_set_mtime(za, zip_uint64_t(added), mtime, 0);
-        return zip_set_file_compression(za, zip_uint64_t(added), ZIP_CM_DEFLATE, 6) == 0;
+        return zip_set_file_compression(za, zip_uint64_t(added), ZIP_CM_DEFLATE, 1) == 0;
     };
     const zip_int64_t count = zip_get_num_entries(original.m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -277,6 +290,9 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
         zip_error_fini(&ze);
         return fail(error, ErrorCode::WriteFailed, QStringLiteral("the new package cannot be read back"));
     }
+    out->clear();
+    out->reserve(qsizetype(st.size));
+    LargePageAllocator<char>::advise(out->data(), size_t(out->capacity()));
     out->resize(qsizetype(st.size));
     const zip_int64_t n = zip_source_read(dst, out->data(), st.size);
     zip_source_close(dst);
