@@ -84,7 +84,6 @@ void TestWorkbookCorpus::xlsx()
     QEXPECT_FAIL("pivots.xlsx", "LibreOffice rebuilds the pivot tables on load", Continue);
     QEXPECT_FAIL("table_with_insertrow_attribute.xlsx", "LibreOffice recalculates the formulas on load", Continue);
     QEXPECT_FAIL("inlineStr_with_value.xlsx", "LibreOffice drops an inline string that also carries a <v>", Continue);
-    QEXPECT_FAIL("date_quoted_format.xlsx", "Japanese era dates (ggge) are not rendered yet", Continue);
     int compared = 0;
     const QStringList differences = ExpectedTexts::compare(
         book, kFixtures + QStringLiteral("/corpus-expected"), QFileInfo(path).completeBaseName(), &compared);
