@@ -510,7 +510,7 @@ public:
 
 private:
     bool TwoPhaseCommand(int readMode, int secondMode);
-    bool WriteCommandFile(int Mode);
+    void SaveCommandFile(QString *error);
     void EndCommand();
     void SetCommandsEnabled(bool on);
     void SyncReadBackSheets();
@@ -533,6 +533,9 @@ private:
     ReadBackLookup m_readBack;
     std::map<int, ReadBackSheet> m_readBackSheets; // slot-table entry -> what the look-up was told
     std::map<int, SheetGrid *> m_readBackGrids;    // grid slot -> the grid whose changes are watched
+    // The context of the watches above: declared after what they touch, so it goes
+    // first when the window is destroyed and no watch runs on a member already gone.
+    QObject m_readBackWatch;
     ReadBackResult m_lookUp;                      // the look-up in progress
     QString m_lookUpTag;
     bool m_commandRunning = false;

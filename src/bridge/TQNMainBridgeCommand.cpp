@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 namespace {
@@ -42,6 +44,23 @@ void TQNMain::KeepResponsive()
         return;
     m_lastEvents = now;
     QCoreApplication::processEvents();
+}
+
+void TQNMain::SaveCommandFile(QString *error)
+{
+    // A long command file takes a while to encode and write: that happens beside
+    // the interface thread, which keeps the window painting meanwhile. The lines
+    // are not touched until the save has ended.
+    const QString path = WorkPath + BridgeFiles::dataInName();
+    const QStringList lines = ListCommand;
+    auto saving = std::async(std::launch::async, [path, lines]() {
+        QString e;
+        CommandFile::save(path, lines, &e);
+        return e;
+    });
+    while (saving.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    *error = saving.get();
 }
 
 bool TQNMain::Command_Insert()
@@ -95,7 +114,7 @@ bool TQNMain::Command(int Mode, int Kind)
                              General_ActiveUniqueCodeX);
         CommandFile::addFooter(ListCommand);
         QCoreApplication::processEvents();
-        CommandFile::save(WorkPath + BridgeFiles::dataInName(), ListCommand, &error);
+        SaveCommandFile(&error);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
@@ -130,6 +149,21 @@ void TQNMain::PerformSelection(int Grid, int Mode, const QString &ItemKind, cons
     G->setFocus();
     const int rows = G->RowCount();
     const int columns = G->ColumnCount();
+    // Room for the lines of every item (at most seven each) up front, so a long
+    // column is not copied over and over as the list grows; bounded by the
+    // grid's own size, whatever the bounds say.
+    qint64 items = 0;
+    switch (kind) {
+    case 1: items = 1; break;
+    case 2: items = rows; break;
+    case 3: items = columns; break;
+    case 4: items = qint64(std::max(0, C2 - C1 + 1)) * rows; break;
+    case 5: items = qint64(std::max(0, R2 - R1 + 1)) * columns; break;
+    case 6: items = qint64(std::max(0, C2 - C1 + 1)) * std::max(0, R2 - R1 + 1); break;
+    default: break;
+    }
+    items = std::min<qint64>(items, qint64(rows) * columns + 1);
+    ListCommand.reserve(ListCommand.size() + qsizetype(items) * 7 + 1);
     m_itemType = ReturnItemType(ItemKind, Grid, C1 - 1);
     auto item = [&](int col, int row, bool rectangle) {
         m_itemType = ReturnItemType(ItemKind, Grid, col);
