@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -33,59 +34,53 @@ std::vector<double> makeValues(int count)
     return values;
 }
 
+// Calls per second of `call` over all values: the best and the median of
+// several runs, since other work on the machine only ever slows a run down.
+template<typename Call>
+void measure(QTextStream &out, const QString &label, const std::vector<double> &values, Call call)
+{
+    const int runs = 7;
+    const int rounds = 8;
+    std::vector<double> rates;
+    qsizetype chars = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int r = 0; r < rounds; ++r) {
+            for (size_t i = 0; i < values.size(); ++i)
+                chars += call(i, values[i]);
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        rates.push_back(double(values.size()) * rounds / seconds);
+    }
+    std::sort(rates.begin(), rates.end());
+    out << label << '\t' << qint64(rates.back()) << '\t' << qint64(rates[rates.size() / 2]) << '\t'
+        << chars / runs / rounds << '\n';
+    out.flush();
+}
+
 } // namespace
 
 int main()
 {
     QTextStream out(stdout);
     const std::vector<double> values = makeValues(1 << 16);
-    const int rounds = 40;
     const char *codes[] = {"General", "0.00", "#,##0", "#,##0.00", "0%", "0.00E+00",
                            "# ?/?", "m/d/yyyy", "yyyy-mm-dd hh:mm:ss", "[h]:mm:ss",
                            "_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)"};
-    out << "code\tcalls per second\n";
+    out << "code\tbest calls/s\tmedian calls/s\tcharacters per pass\n";
     for (const char *c : codes) {
-        wb::NumberFormatCache cache;
-        const QString code = QString::fromLatin1(c);
-        const wb::NumberFormat &format = cache.get(code);
-        qsizetype chars = 0;
-        QElapsedTimer timer;
-        timer.start();
-        for (int r = 0; r < rounds; ++r) {
-            for (double v : values)
-                chars += format.format(v).size();
-        }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        const double calls = double(values.size()) * rounds;
-        out << code << '\t' << qint64(calls / seconds) << '\t' << "(" << chars << " characters)\n";
+        const wb::NumberFormat format{QString::fromLatin1(c)};
+        measure(out, format.code(), values,
+                [&](size_t, double v) { return format.format(v).size(); });
     }
-    // The cache lookup a reader makes for every cell, plus the General text.
-    {
-        wb::NumberFormatCache cache;
-        const QString a = QStringLiteral("0.00");
-        const QString b = QStringLiteral("#,##0");
-        QElapsedTimer timer;
-        timer.start();
-        qsizetype chars = 0;
-        for (int r = 0; r < rounds; ++r) {
-            for (size_t i = 0; i < values.size(); ++i)
-                chars += cache.get(i % 2 ? a : b).format(values[i]).size();
-        }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        out << "cache.get + format (two codes alternating)\t"
-            << qint64(double(values.size()) * rounds / seconds) << "\t(" << chars << " characters)\n";
-    }
-    {
-        QElapsedTimer timer;
-        timer.start();
-        qsizetype chars = 0;
-        for (int r = 0; r < rounds; ++r) {
-            for (double v : values)
-                chars += wb::formatGeneral(v).size();
-        }
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        out << "formatGeneral\t" << qint64(double(values.size()) * rounds / seconds) << "\t(" << chars
-            << " characters)\n";
-    }
+    // What a reader does for every cell: look the code up, then format.
+    wb::NumberFormatCache cache;
+    const QString a = QStringLiteral("0.00");
+    const QString b = QStringLiteral("#,##0");
+    measure(out, QStringLiteral("cache.get + format, two codes alternating"), values,
+            [&](size_t i, double v) { return cache.get(i % 2 ? a : b).format(v).size(); });
+    measure(out, QStringLiteral("formatGeneral"), values,
+            [&](size_t, double v) { return wb::formatGeneral(v).size(); });
     return 0;
 }

@@ -109,6 +109,10 @@ void TQNMain::ConnectShell()
     };
     for (const auto &i : items)
         connect(i.item, &QAction::triggered, this, i.action);
+    // Hiding the application: the desktop's minimise; there are no other applications to hide.
+    connect(mnuHide, &QAction::triggered, this, &QWidget::showMinimized);
+    LabelMetodo->installEventFilter(this);
+    ImageMetodo->installEventFilter(this);
     connect(mnuCheckNewVersion, &QAction::triggered, this, [this] { Action_RicercaAggiornamenti(false); });
     connect(mnuChiudiProgetto, &QAction::triggered, this, [this] { Action_ChiudiProgetto(1); });
 
@@ -133,6 +137,10 @@ bool TQNMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Line1 && event->type() == QEvent::MouseButtonDblClick) {
         Line1DblClick();
+        return true;
+    }
+    if ((watched == LabelMetodo || watched == ImageMetodo) && event->type() == QEvent::MouseButtonRelease) {
+        Action_ImpostazioneMetodo();
         return true;
     }
     if ((watched == PanelBack || watched == ToolBarMain) && event->type() == QEvent::MouseMove)

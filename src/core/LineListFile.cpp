@@ -8,11 +8,22 @@ namespace LineListFile {
 
 bool save(const QString &path, const QStringList &lines, QString *error)
 {
-    QByteArray bytes("\xEF\xBB\xBF", 3);
+    // One pass of UTF-8 encoding into a buffer sized for the worst case (three bytes
+    // per UTF-16 code unit), instead of one conversion per line.
+    qsizetype units = 0;
+    for (const QString &line : lines)
+        units += line.size() + 1;
+    QByteArray bytes(3 + units * 3, Qt::Uninitialized);
+    bytes[0] = char(0xEF);
+    bytes[1] = char(0xBB);
+    bytes[2] = char(0xBF);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    char *out = bytes.data() + 3;
     for (const QString &line : lines) {
-        bytes += line.toUtf8();
-        bytes += '\n';
+        out = encoder.appendToBuffer(out, line);
+        *out++ = '\n';
     }
+    bytes.truncate(out - bytes.constData());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

@@ -36,14 +36,19 @@ void FileHandOver::install(Receiver receiver)
     m_receiver = std::move(receiver);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
+    // Another instance that answers keeps the channel (listening would silently take
+    // its name over); one left behind by an instance that crashed is replaced.
+    QLocalSocket probe;
+    probe.connectToServer(channelName());
+    if (probe.waitForConnected(kTimeoutMs / 4)) {
+        probe.disconnectFromServer();
+        return;
+    }
     m_server = std::make_unique<QLocalServer>();
     // Only this user may connect.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(channelName())) {
-        // A channel left behind by a crashed instance: take it over.
-        QLocalServer::removeServer(channelName());
-        m_server->listen(channelName());
-    }
+    QLocalServer::removeServer(channelName());
+    m_server->listen(channelName());
     connect(m_server.get(), &QLocalServer::newConnection, this, &FileHandOver::readConnection);
 }
 
@@ -51,7 +56,7 @@ void FileHandOver::readConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        auto readName = [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMaxMessage)
                     socket->abort();
@@ -63,7 +68,10 @@ void FileHandOver::readConnection()
             socket->disconnectFromServer();
             if (!fileName.isEmpty() && m_receiver)
                 m_receiver(fileName);
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, this, readName);
+        // The line may have arrived before the connection was taken.
+        readName();
     }
 }
 

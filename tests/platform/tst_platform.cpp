@@ -20,6 +20,7 @@ private Q_SLOTS:
     void shellReportsMissingProgram();
     void handOverToRunningInstance();
     void handOverWithoutInstanceFails();
+    void secondListenerDoesNotTakeLiveChannel();
 };
 
 void TestPlatform::homeFromEnvironment()
@@ -91,6 +92,22 @@ void TestPlatform::handOverWithoutInstanceFails()
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     QVERIFY(!FileHandOver::handToRunningInstance(QStringLiteral("/p/x.zuz")));
+}
+
+void TestPlatform::secondListenerDoesNotTakeLiveChannel()
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    FileHandOver first;
+    QStringList toFirst;
+    first.install([&](const QString &name) { toFirst << name; });
+    FileHandOver second;
+    QStringList toSecond;
+    second.install([&](const QString &name) { toSecond << name; });
+    QMetaObject::invokeMethod(
+        this, [] { FileHandOver::handToRunningInstance(QStringLiteral("/p/a.zuz")); }, Qt::QueuedConnection);
+    QTRY_COMPARE(toFirst, QStringList{QStringLiteral("/p/a.zuz")});
+    QVERIFY(toSecond.isEmpty());
 }
 
 QTEST_MAIN(TestPlatform)

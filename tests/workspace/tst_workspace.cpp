@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -22,6 +23,8 @@
 #include <QTest>
 
 using Entry = TestEntry;
+
+Q_DECLARE_METATYPE(TestHooks::DialogAnswer)
 
 class TestWorkspace : public QObject
 {
@@ -45,6 +48,13 @@ private Q_SLOTS:
     void selectionStrings();
     void tabSwitchRestoresRememberedCell();
     void editingToggle();
+    void openCommandUsesTheDialog();
+    void brokenProjectFileOpensNothing();
+    void saveAsOverExistingFile_data();
+    void saveAsOverExistingFile();
+    void newProjectKeptWhenAnsweredNo();
+    void passwordProtectedWorkbook_data();
+    void passwordProtectedWorkbook();
 
 private:
     QString fixture(const QString &name) const { return m_dir->filePath(name); }
@@ -58,6 +68,7 @@ void TestWorkspace::init()
     m_dir = std::make_unique<QTemporaryDir>();
     qputenv("HOME", m_dir->path().toLocal8Bit());
     qputenv("QUINDRO_APPLICATIONS_ROOT", m_dir->filePath(QStringLiteral("Applications")).toLocal8Bit());
+    QDir().mkpath(m_dir->filePath(QStringLiteral("Applications/Adobe InDesign 2021/Adobe InDesign 2021.app")));
     Clock::setScale(1000);
     TestHooks::clear();
     TestHooks::setAutoAnswer(ansOk);
@@ -202,7 +213,6 @@ void TestWorkspace::missingSheetIsReported()
 void TestWorkspace::relinksMissingWorkbook()
 {
     const QString missing = fixture("moved/catalog.xlsx");
-    TestHooks::queueMessageAnswer(ansOk);  // the InDesign version message
     TestHooks::queueMessageAnswer(ansYes); // reconnect?
     TestHooks::queueFileName(fixture("catalog.xlsx"));
     open(writeProject({{missing, "Arredo", "Codice", "", ""},
@@ -219,7 +229,6 @@ void TestWorkspace::relinksMissingWorkbook()
 
 void TestWorkspace::cancelledRelinkLeavesWorkspaceHidden()
 {
-    TestHooks::queueMessageAnswer(ansOk);  // the InDesign version message
     TestHooks::queueMessageAnswer(ansYes); // reconnect?
     TestHooks::queueFileName(QString());   // the dialog is cancelled
     open(writeProject({{fixture("listino.xlsx"), "Prezzi", "Codice", "", ""},
@@ -351,6 +360,110 @@ void TestWorkspace::editingToggle()
     QVERIFY(!QNMain->SG[2]->EditingEnabled());
     QCOMPARE(UIText[230], UIText[231]);
     QCOMPARE(QNMain->mnuAbilitaGriglia->text(), UIText[280]);
+}
+
+void TestWorkspace::openCommandUsesTheDialog()
+{
+    const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}});
+    TestHooks::queueFileName(project);
+    QNMain->mnuApriProgetto->trigger();
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(ProjectFileName, project);
+    // Cancelling the dialog keeps the open project.
+    TestHooks::queueFileName(QString());
+    QNMain->mnuApriProgetto->trigger();
+    QCOMPARE(ProjectFileName, project);
+    QVERIFY(QNMain->TCMain->isVisible());
+}
+
+void TestWorkspace::brokenProjectFileOpensNothing()
+{
+    const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}});
+    QStringList lines;
+    QVERIFY(LineListFile::load(project, lines));
+    lines.replaceInStrings(QStringLiteral("PRJ_DB_COUNT:1"), QStringLiteral("PRJ_DB_COUNT:1x"));
+    QVERIFY(LineListFile::save(project, lines));
+    TestHooks::queueFileName(project);
+    QNMain->mnuApriProgetto->trigger();
+    QVERIFY(!QNMain->TCMain->isVisible());
+    QVERIFY(ProjectFileName.isEmpty());
+    QCOMPARE(TheProject.DB_Count, 0);
+    QVERIFY(!TestHooks::shownMessages().isEmpty());
+    QCOMPARE(TestHooks::shownMessages().last().title, UIText[250]);
+}
+
+void TestWorkspace::saveAsOverExistingFile_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("yes") << int(ansYes) << true;
+    QTest::newRow("closed") << int(ansOk) << true;
+    QTest::newRow("no") << int(ansNo) << false;
+    QTest::newRow("cancel") << int(ansCancel) << false;
+}
+
+void TestWorkspace::saveAsOverExistingFile()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, written);
+    const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}});
+    open(project);
+    const QString other = fixture("other.zuz");
+    QVERIFY(LineListFile::save(other, {"keep me"}));
+    TestHooks::queueFileName(other);
+    TestHooks::queueMessageAnswer(answer); // overwrite?
+    QNMain->mnuSalvaConNomeProgetto->trigger();
+    QStringList lines;
+    QVERIFY(LineListFile::load(other, lines));
+    QCOMPARE(lines.first() == QStringLiteral("ZUZ_VERSION:1"), written);
+    QCOMPARE(ProjectFileName, written ? other : project);
+}
+
+void TestWorkspace::newProjectKeptWhenAnsweredNo()
+{
+    const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}});
+    open(project);
+    TestHooks::queueMessageAnswer(ansNo);
+    QNMain->mnuNuovoProgetto->trigger();
+    QCOMPARE(ProjectFileName, project);
+    QVERIFY(QNMain->TCMain->isVisible());
+}
+
+void TestWorkspace::passwordProtectedWorkbook_data()
+{
+    QTest::addColumn<QList<TestHooks::DialogAnswer>>("answers");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("right password") << QList<TestHooks::DialogAnswer>{{true, "secret"}} << true;
+    QTest::newRow("wrong, then right") << QList<TestHooks::DialogAnswer>{{true, "nope"}, {true, "secret"}} << true;
+    QTest::newRow("cancelled") << QList<TestHooks::DialogAnswer>{{false, {}}} << false;
+    QTest::newRow("wrong, then cancelled") << QList<TestHooks::DialogAnswer>{{true, " secret"}, {false, {}}} << false;
+}
+
+void TestWorkspace::passwordProtectedWorkbook()
+{
+    QFETCH(QList<TestHooks::DialogAnswer>, answers);
+    QFETCH(bool, opens);
+    const QString source = QString::fromLocal8Bit(qgetenv("QUINDRO_SOURCE_DIR")) + QStringLiteral("/tests/fixtures/xls/encrypted_cryptoapi.xls");
+    if (!QFile::exists(source))
+        QSKIP("no encrypted fixture");
+    QVERIFY(QFile::copy(source, fixture("locked.xls")));
+    wb::Workbook probe;
+    probe.setPasswordProvider([](QString *p) { *p = QStringLiteral("secret"); return true; });
+    QVERIFY(probe.open(fixture("locked.xls")));
+    const QString sheet = probe.sheetName(1);
+    for (const auto &a : answers)
+        TestHooks::queueDialog(a);
+    open(writeProject({{fixture("locked.xls"), sheet, probe.cellText(1, 1), "", ""}}));
+    QVERIFY(!TestHooks::pending());
+    QCOMPARE(QNMain->TCMain->isVisible(), opens);
+    if (opens) {
+        QCOMPARE(QNMain->SG1->Cells(0, 0), probe.cellText(1, 1));
+    } else {
+        bool reported = false;
+        for (const auto &m : TestHooks::shownMessages())
+            reported |= m.kind == mkError && m.text.startsWith(UIText[283] + QStringLiteral(": "));
+        QVERIFY(reported);
+    }
 }
 
 QTEST_MAIN(TestWorkspace)

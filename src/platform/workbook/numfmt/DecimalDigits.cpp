@@ -106,6 +106,30 @@ void DecimalDigits::roundToSignificant(int digits)
     roundAt(std::clamp(digits, 1, kMaxSignificant));
 }
 
+double DecimalDigits::toDouble() const
+{
+    if (m_count == 0)
+        return 0;
+    char text[48];
+    int n = 0;
+    text[n++] = '.';
+    for (int i = 0; i < m_count; ++i)
+        text[n++] = m_digits[i];
+    text[n++] = 'e';
+    const auto r = std::to_chars(text + n, text + sizeof text, m_exponent);
+    double value = 0;
+    std::from_chars(text, r.ptr, value);
+    return value;
+}
+
+long long DecimalDigits::integerPart() const
+{
+    long long v = 0;
+    for (int i = 0; i < m_exponent && i < 18; ++i)
+        v = v * 10 + (digit(i) - '0');
+    return v;
+}
+
 void DecimalDigits::integerDigits(QVarLengthArray<char, 64> &out) const
 {
     out.clear();

@@ -27,6 +27,10 @@ public:
     // (1 to 15).
     void roundToSignificant(int digits);
 
+    // The nearest double.
+    double toDouble() const;
+    // The integer part as a number (meant for values below 1e18).
+    long long integerPart() const;
     // Integer part digits without leading zeros (none for values below 1).
     void integerDigits(QVarLengthArray<char, 64> &out) const;
     // The first `decimals` digits after the point.

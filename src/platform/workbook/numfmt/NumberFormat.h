@@ -13,11 +13,22 @@ struct NumberFormatProgram;
 // values. The output is the text a spreadsheet shows in the cell, in en-US
 // conventions: "." for decimals, "," for thousands, English month and day names.
 // Any code string is accepted; parts that mean nothing are shown as literals.
+//
+// The texts are LibreOffice's (its CSV export "as shown"), with two exceptions
+// taken from Excel: the 1900 date system keeps Excel's leap day (serial 60 is
+// 29 Feb 1900, serial 0 is "1/0/1900") and "General" fits a normal-width cell.
+// Among LibreOffice's ways: numbers round half away from zero on their shortest
+// decimal text (1.005 shows 1.01 with "0.00"); only the first section shows a
+// minus sign; a value that rounds to zero shows no sign; "*x" fills are dropped
+// and "_x" blanks are one to three spaces by the width of x; clock times are cut
+// to the shown second while elapsed times ("[h]") round; "A/P" shows "a" or "p".
+//
+// format() and formatText() are const and may run on several threads at once.
 class NumberFormat
 {
 public:
     // The code of a built-in format id (0-49) as an en-US spreadsheet shows it;
-    // empty for ids that have no built-in code.
+    // empty for other ids.
     static QString builtinCode(int id);
 
     explicit NumberFormat(const QString &code);

@@ -11,7 +11,8 @@
 namespace wb {
 
 // Parsed number formats by code: a workbook uses a few codes for many cells, so
-// each code is parsed once. References stay valid for the cache's lifetime.
+// each code is parsed once. References stay valid until clear() or the cache's
+// end. Not for use by several threads at once (the formats it returns are).
 class NumberFormatCache
 {
 public:

@@ -1,0 +1,117 @@
+#include "XlsBackend.h"
+
+#include "XlsCipher.h"
+#include "XlsOleFile.h"
+#include "XlsReader.h"
+#include "XlsWriter.h"
+
+#include <QFileInfo>
+
+namespace wb {
+
+std::unique_ptr<WorkbookBackend> createXlsBackend()
+{
+    return std::make_unique<xls::XlsBackend>();
+}
+
+} // namespace wb
+
+namespace wb::xls {
+
+XlsBackend::XlsBackend() = default;
+XlsBackend::~XlsBackend() = default;
+
+namespace {
+
+// Names the file in a message of the lower layers ("the file is damaged: ...").
+void nameFile(const QString &path, Error *error)
+{
+    if (!error || error->message.isEmpty())
+        return;
+    const QString name = QFileInfo(path).fileName();
+    const QString lead = QStringLiteral("the file ");
+    if (error->message.startsWith(lead))
+        error->message = QStringLiteral("The file \"%1\" ").arg(name) + error->message.mid(lead.size());
+    else if (error->message.startsWith(QLatin1String("the workbook ")))
+        error->message = QStringLiteral("The workbook \"%1\" ").arg(name) + error->message.mid(13);
+    else
+        error->message = QStringLiteral("The file \"%1\": ").arg(name) + error->message;
+    if (!error->message.endsWith(QLatin1Char('.')))
+        error->message += QLatin1Char('.');
+}
+
+} // namespace
+
+bool XlsBackend::read(const QByteArray &file, const ReadContext &context, WorkbookData &data, Error *error)
+{
+    QByteArray stream;
+    const bool ok = XlsOleFile::readWorkbookStream(file, &stream, &m_streamName, error)
+        && readStream(stream, context, data, error);
+    if (!ok)
+        nameFile(context.path, error);
+    return ok;
+}
+
+bool XlsBackend::readStream(
+    const QByteArray &stream, const ReadContext &context, WorkbookData &data, Error *error)
+{
+    m_layout = XlsLayout();
+    m_cipher.reset();
+    m_layout.stream = stream;
+    if (!XlsReader::checkBof(m_layout.stream, error))
+        return false;
+    if (!decrypt(context, error))
+        return false;
+    return XlsReader::read(&m_layout, data, error);
+}
+
+constexpr int MaxAttempts = 100; // a prompt that never gives up still ends
+
+bool XlsBackend::decrypt(const ReadContext &context, Error *error)
+{
+    const QByteArray filePass = XlsReader::filePass(m_layout.stream);
+    if (filePass.isNull())
+        return true;
+    QString why;
+    m_cipher = XlsCipher::fromFilePass(filePass, &why);
+    if (!m_cipher)
+        return fail(error, ErrorCode::UnsupportedFormat,
+            QStringLiteral("the workbook cannot be opened: %1").arg(why));
+    // Workbooks protected against changes only carry the built-in password.
+    if (!m_cipher->setPassword(XlsCipher::defaultPassword(), &why)) {
+        if (why != QLatin1String("wrong password"))
+            return fail(error, ErrorCode::UnsupportedFormat,
+                QStringLiteral("the workbook cannot be opened: %1").arg(why));
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == MaxAttempts) {
+                m_cipher.reset();
+                return fail(error, ErrorCode::WrongPassword, QStringLiteral("the password is wrong"));
+            }
+            QString password;
+            if (!context.passwords || !context.passwords(&password)) {
+                m_cipher.reset();
+                return fail(
+                    error, ErrorCode::PasswordCancelled, QStringLiteral("the password was not given"));
+            }
+            if (m_cipher->setPassword(password, &why))
+                break;
+            if (why != QLatin1String("wrong password"))
+                return fail(error, ErrorCode::UnsupportedFormat,
+                    QStringLiteral("the workbook cannot be opened: %1").arg(why));
+        }
+    }
+    m_cipher->cryptStream(m_layout.stream);
+    return true;
+}
+
+bool XlsBackend::write(const QByteArray &file, const WorkbookData &data, QByteArray *out, Error *error)
+{
+    QByteArray stream;
+    if (!XlsWriter::write(m_layout, data, &stream, error))
+        return false;
+    if (m_cipher)
+        m_cipher->cryptStream(stream);
+    return XlsOleFile::replaceWorkbookStream(file, m_streamName, stream, out, error);
+}
+
+} // namespace wb::xls

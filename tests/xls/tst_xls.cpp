@@ -1,0 +1,1042 @@
+#include "BiffRecord.h"
+#include "CellTextRenderer.h"
+#include "NumberFormat.h"
+#include "SheetTexts.h"
+#include "XlsBackend.h"
+#include "XlsOleFile.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+
+using namespace wb;
+using namespace wb::xls;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(XLS_FIXTURES "/") + name;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// RFC 4180 CSV as LibreOffice writes it.
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"') {
+                    field += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row << field;
+        rows << row;
+    }
+    return rows;
+}
+
+// Little-endian record builder for hand-made workbook streams.
+class Biff
+{
+public:
+    Biff &rec(quint16 id, const QByteArray &body)
+    {
+        QByteArray h(4, '\0');
+        biff::put16(reinterpret_cast<uchar *>(h.data()), id);
+        biff::put16(reinterpret_cast<uchar *>(h.data()) + 2, quint32(body.size()));
+        m_data += h + body;
+        return *this;
+    }
+    qint64 size() const { return m_data.size(); }
+    QByteArray &data() { return m_data; }
+
+    static QByteArray u16(quint32 v)
+    {
+        QByteArray b(2, '\0');
+        biff::put16(reinterpret_cast<uchar *>(b.data()), v);
+        return b;
+    }
+    static QByteArray u32(quint32 v)
+    {
+        QByteArray b(4, '\0');
+        biff::put32(reinterpret_cast<uchar *>(b.data()), v);
+        return b;
+    }
+    static QByteArray f64(double d)
+    {
+        QByteArray b(8, '\0');
+        std::memcpy(b.data(), &d, 8);
+        return b;
+    }
+    static QByteArray bof(quint16 type, quint16 version = 0x0600)
+    {
+        return u16(version) + u16(type) + QByteArray(12, '\0');
+    }
+    static QByteArray cell(quint32 row, quint32 col, quint32 xf = 15)
+    {
+        return u16(row) + u16(col) + u16(xf);
+    }
+
+private:
+    QByteArray m_data;
+};
+
+// A minimal workbook stream: globals (given records, 16 XFs, one sheet
+// entry) and one worksheet holding the given cell records.
+QByteArray workbookStream(
+    const QList<QPair<quint16, QByteArray>> &globals, const QList<QPair<quint16, QByteArray>> &cells)
+{
+    Biff g;
+    g.rec(biff::Bof, Biff::bof(biff::Globals));
+    for (const auto &r : globals)
+        g.rec(r.first, r.second);
+    for (int i = 0; i < 16; ++i)
+        g.rec(biff::Xf,
+            Biff::u16(0) + Biff::u16(0) + Biff::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+    const qint64 sheetEntry = g.size();
+    g.rec(biff::BoundSheet, Biff::u32(0) + QByteArray("\0\0", 2) + QByteArray("\x02\x00", 2) + "S1");
+    g.rec(biff::Eof, {});
+    const qint64 bof = g.size();
+    biff::put32(reinterpret_cast<uchar *>(g.data().data()) + sheetEntry + 4, quint32(bof));
+    g.rec(biff::Bof, Biff::bof(biff::Worksheet));
+    for (const auto &r : cells)
+        g.rec(r.first, r.second);
+    g.rec(biff::Eof, {});
+    return g.data();
+}
+
+bool readStream(
+    const QByteArray &stream, WorkbookData &data, Error *error, std::function<bool(QString *)> passwords = {})
+{
+    XlsBackend backend;
+    ReadContext context;
+    context.path = QStringLiteral("test.xls");
+    context.passwords = std::move(passwords);
+    return backend.readStream(stream, context, data, error);
+}
+
+QString text(const WorkbookData &data, int sheet, int row, int col)
+{
+    const SheetData &s = data.sheets[size_t(sheet - 1)];
+    const Cell *c = s.find(row, col);
+    if (!c)
+        return QStringLiteral("<none>");
+    switch (c->kind) {
+    case CellKind::Blank:
+        return QString();
+    case CellKind::Number:
+        return QString::number(c->number, 'g', 17);
+    case CellKind::Boolean:
+        return c->number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellKind::String:
+    case CellKind::Error:
+        return data.strings[c->string];
+    }
+    return {};
+}
+
+// The names and contents of every stream of a compound file, by path.
+std::map<QString, QByteArray> oleStreams(const QByteArray &file)
+{
+    std::map<QString, QByteArray> out;
+    gsf_init();
+    GsfInput *in
+        = gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), file.size(), FALSE);
+    GsfInfile *ole = gsf_infile_msole_new(in, nullptr);
+    std::function<void(GsfInfile *, const QString &)> walk = [&](GsfInfile *dir, const QString &prefix) {
+        for (int i = 0; i < gsf_infile_num_children(dir); ++i) {
+            GsfInput *child = gsf_infile_child_by_index(dir, i);
+            const QString name = prefix + QString::fromUtf8(gsf_infile_name_by_index(dir, i));
+            if (GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
+                walk(GSF_INFILE(child), name + u'/');
+            } else {
+                QByteArray data(qsizetype(gsf_input_size(child)), '\0');
+                gsf_input_read(child, size_t(data.size()), reinterpret_cast<guint8 *>(data.data()));
+                out[name] = data;
+            }
+            g_object_unref(child);
+        }
+    };
+    if (ole) {
+        walk(ole, QString());
+        g_object_unref(ole);
+    }
+    g_object_unref(in);
+    return out;
+}
+
+// A compound file holding only the given workbook stream.
+QByteArray compoundFile(const QByteArray &stream)
+{
+    gsf_init();
+    GsfOutput *sink = gsf_output_memory_new();
+    GsfOutfile *ole = gsf_outfile_msole_new(sink);
+    GsfOutput *book = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    gsf_output_write(book, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
+    gsf_output_close(book);
+    g_object_unref(book);
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+    const QByteArray out(reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink))),
+        qsizetype(gsf_output_size(sink)));
+    g_object_unref(sink);
+    return out;
+}
+
+// Checks every stream position the writer must keep right: sheet entries point
+// at BOF records, INDEX at DBCELL records, DBCELL at the first ROW of its
+// block and at the first cell record of each row.
+QString checkOffsets(const QByteArray &stream)
+{
+    const auto *p = reinterpret_cast<const uchar *>(stream.constData());
+    const qint64 size = stream.size();
+    std::map<qint64, quint16> ids;
+    for (qint64 pos = 0; pos + 4 <= size;) {
+        ids[pos] = biff::u16(p + pos);
+        pos += 4 + biff::u16(p + pos + 2);
+    }
+    auto idAt = [&](qint64 pos) {
+        auto it = ids.find(pos);
+        return it == ids.end() ? -1 : int(it->second);
+    };
+    for (const auto &[pos, id] : ids) {
+        const uchar *b = p + pos + 4;
+        const int len = biff::u16(p + pos + 2);
+        if (id == biff::BoundSheet && idAt(biff::u32(b)) != biff::Bof)
+            return QStringLiteral("sheet entry at %1 does not point at a BOF").arg(pos);
+        if (id == biff::ExtSst) {
+            // Each bucket names a string start: its record (SST or CONTINUE)
+            // lies cbOffset bytes before it; the first one opens the table.
+            for (int at = 2; at + 8 <= len; at += 8) {
+                const qint64 ib = biff::u32(b + at);
+                const int cb = biff::u16(b + at + 4);
+                const int rid = idAt(ib - cb);
+                if (cb < 4 || (rid != biff::Sst && rid != biff::Continue))
+                    return QStringLiteral("EXTSST bucket %1 does not point into the string table")
+                        .arg((at - 2) / 8);
+                if (at == 2 && rid == biff::Sst && cb != 12)
+                    return QStringLiteral("EXTSST does not start at the first string");
+            }
+        }
+        if (id == biff::Index) {
+            for (int at = 16; at + 4 <= len; at += 4) {
+                if (idAt(biff::u32(b + at)) != biff::DbCell)
+                    return QStringLiteral("INDEX entry %1 does not point at a DBCELL").arg((at - 16) / 4);
+            }
+        }
+        if (id == biff::DbCell && biff::u32(b) != 0) {
+            const qint64 row = pos - biff::u32(b);
+            if (idAt(row) != biff::Row)
+                return QStringLiteral("DBCELL at %1 does not point at a ROW").arg(pos);
+            qint64 target = row + 4 + biff::u16(p + row + 2);
+            for (int at = 4; at + 2 <= len; at += 2) {
+                target += biff::u16(b + at);
+                const int cid = idAt(target);
+                if (cid < 0 || cid == biff::Row || cid == biff::DbCell)
+                    return QStringLiteral("DBCELL at %1, row %2 does not point at a cell record")
+                        .arg(pos)
+                        .arg((at - 4) / 2);
+            }
+        }
+        // A formula that points at a shared formula finds its anchor: a
+        // FORMULA at that cell followed by the SHRFMLA record.
+        if (id == biff::Formula && len >= 27 && biff::u16(b + 20) == 5 && b[22] == 0x01) {
+            const quint16 row = biff::u16(b + 23), col = biff::u16(b + 25);
+            bool found = false;
+            for (const auto &[apos, aid] : ids) {
+                const uchar *ab = p + apos + 4;
+                if (aid == biff::Formula && biff::u16(ab) == row && biff::u16(ab + 2) == col) {
+                    const qint64 next = apos + 4 + biff::u16(p + apos + 2);
+                    found = idAt(next) == biff::ShrFmla || idAt(next) == biff::Array
+                        || idAt(next) == biff::Table;
+                    break;
+                }
+            }
+            if (!found)
+                return QStringLiteral(
+                    "formula at row %1, column %2 refers to a shared formula at row %3, column %4 "
+                    "that is not there")
+                    .arg(biff::u16(b) + 1)
+                    .arg(biff::u16(b + 2) + 1)
+                    .arg(row + 1)
+                    .arg(col + 1);
+        }
+    }
+    return {};
+}
+
+bool readFile(const QString &path, WorkbookData &data, Error *error, const QString &password = {},
+    int *asked = nullptr, const QStringList &answers = {})
+{
+    XlsBackend backend;
+    ReadContext context;
+    context.path = path;
+    int calls = 0;
+    context.passwords = [&](QString *pw) {
+        const QString answer
+            = answers.isEmpty() ? password : (calls < answers.size() ? answers[calls] : QString());
+        ++calls;
+        *pw = answer;
+        return !answer.isEmpty();
+    };
+    const bool ok = backend.read(readAll(path), context, data, error);
+    if (asked)
+        *asked = calls;
+    return ok;
+}
+
+void setEdit(WorkbookData &data, int sheet, int row, int col, const CellEdit &e)
+{
+    SheetData &s = data.sheets[size_t(sheet - 1)];
+    Cell &c = s.insert(row, col);
+    c.kind = e.kind;
+    c.flags = 0;
+    if (e.kind == CellKind::String || e.kind == CellKind::Error)
+        c.string = data.addString(e.text);
+    else
+        c.number = e.number;
+    s.edits[SheetData::key(quint32(row), quint32(col))] = e;
+}
+
+// Answers every password prompt with the fixtures' password.
+ReadContext secretContext()
+{
+    ReadContext context;
+    context.passwords = [](QString *pw) {
+        *pw = QStringLiteral("secret");
+        return true;
+    };
+    return context;
+}
+
+CellEdit numberEdit(double v)
+{
+    CellEdit e;
+    e.kind = CellKind::Number;
+    e.number = v;
+    return e;
+}
+
+CellEdit textEdit(const QString &t)
+{
+    CellEdit e;
+    e.kind = CellKind::String;
+    e.text = t;
+    return e;
+}
+
+// Reads original (password "secret"), sets one cell of the first sheet and saves.
+bool editAndSave(XlsBackend &backend, const QByteArray &original, int row, int col, const CellEdit &edit,
+    QByteArray *saved, Error *error)
+{
+    WorkbookData data;
+    if (!backend.read(original, secretContext(), data, error))
+        return false;
+    setEdit(data, 1, row, col, edit);
+    return backend.write(original, data, saved, error);
+}
+
+} // namespace
+
+class TestXls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void displayedTexts_data();
+    void displayedTexts();
+    void sheetsAndActiveTab();
+    void passwordPrompt_data();
+    void passwordPrompt();
+    void recordDecoding_data();
+    void recordDecoding();
+    void sharedStringSplits();
+    void usedRangeFromCells();
+    void damagedStreams_data();
+    void damagedStreams();
+    void saveRoundTrip_data();
+    void saveRoundTrip();
+    void saveCellKinds_data();
+    void saveCellKinds();
+    void saveKeepsOtherStreams();
+    void saveEncryptedStaysEncrypted_data();
+    void saveEncryptedStaysEncrypted();
+    void saveRefusesFormula();
+    void corpus();
+};
+
+void TestXls::displayedTexts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("password");
+    // LibreOffice stores 0 as the cached result of text formulas (columns C
+    // and F of the first sheet) and recomputes them when it loads the file;
+    // the engine shows what the file holds, so those cells are not compared.
+    QTest::addColumn<QStringList>("recomputed"); // "sheet:column"
+    const QStringList none;
+    const QStringList textFormulas { "1:3", "1:6" };
+    // LibreOffice shows the booleans xlwt writes (column H) as 1 and 0; a
+    // spreadsheet program that wrote them shows TRUE and FALSE, as the engine does.
+    QTest::newRow("xlwt values and formats") << "plain.xls"
+                                             << "plain" << QString() << QStringList { "1:8" };
+    QTest::newRow("1904 dates") << "date1904.xls"
+                                << "date1904" << QString() << none;
+    QTest::newRow("formula results, long strings") << "formulas.xls"
+                                                   << "formulas" << QString() << textFormulas;
+    QTest::newRow("RC4") << "encrypted_rc4.xls"
+                         << "formulas"
+                         << "secret" << textFormulas;
+    QTest::newRow("RC4 CryptoAPI") << "encrypted_cryptoapi.xls"
+                                   << "formulas"
+                                   << "secret" << textFormulas;
+}
+
+void TestXls::displayedTexts()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    QFETCH(QString, password);
+    QFETCH(QStringList, recomputed);
+    if (file.startsWith(QLatin1String("plain")) || file.startsWith(QLatin1String("date1904"))) {
+        // These need the number-format renderer; it is a separate part of the engine.
+        if (NumberFormat(QStringLiteral("0.00")).format(1) != QLatin1String("1.00"))
+            QSKIP("the number-format renderer does not render custom codes yet");
+    }
+    WorkbookData data;
+    Error error;
+    QVERIFY2(readFile(fixture(file), data, &error, password), qPrintable(error.message));
+    CellTextRenderer renderer(data);
+    for (size_t sheet = 1; sheet <= data.sheets.size(); ++sheet) {
+        const SheetData &s = data.sheets[sheet - 1];
+        const QString csvPath = fixture(QStringLiteral("%1.%2.csv").arg(expected).arg(sheet));
+        const QList<QStringList> rows = parseCsv(QString::fromUtf8(readAll(csvPath)));
+        const int rowCount = std::max<int>(int(rows.size()), s.lastRow());
+        for (int r = 1; r <= rowCount; ++r) {
+            const QStringList csvRow = r <= rows.size() ? rows[r - 1] : QStringList();
+            const int colCount = std::max<int>(int(csvRow.size()), s.lastColumn());
+            for (int c = 1; c <= colCount; ++c) {
+                if (recomputed.contains(QStringLiteral("%1:%2").arg(sheet).arg(c)))
+                    continue;
+                const QString want = c <= csvRow.size() ? csvRow[c - 1] : QString();
+                const Cell *cell = s.find(r, c);
+                const QString got = cell ? renderer.text(*cell) : QString();
+                if (got != want && cell && cell->kind == CellKind::Number
+                    && data.formatCodeOfStyle(cell->style) == QLatin1String("General")) {
+                    // General in a cell of normal width keeps 11 characters; the
+                    // CSV export writes every digit. The values must agree.
+                    bool ok1 = false, ok2 = false;
+                    const double a = got.toDouble(&ok1), b = want.toDouble(&ok2);
+                    if (ok1 && ok2 && got.size() <= 11 && std::abs(a - b) <= 1e-5 * std::abs(b))
+                        continue;
+                }
+                if (got != want)
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1 sheet %2 row %3 col %4: got \"%5\", LibreOffice shows \"%6\"")
+                            .arg(file)
+                            .arg(sheet)
+                            .arg(r)
+                            .arg(c)
+                            .arg(got.left(60), want.left(60))));
+            }
+        }
+    }
+}
+
+void TestXls::sheetsAndActiveTab()
+{
+    WorkbookData data;
+    Error error;
+    QVERIFY2(readFile(fixture(QStringLiteral("plain.xls")), data, &error), qPrintable(error.message));
+    QCOMPARE(data.sheets.size(), size_t(3));
+    QCOMPARE(data.sheets[0].name, QStringLiteral("Products"));
+    QCOMPARE(data.sheets[1].name, QStringLiteral("Second"));
+    QCOMPARE(data.sheets[2].name, QStringLiteral("Empty"));
+    QCOMPARE(data.fileActiveSheet, 2);
+    QCOMPARE(data.sheets[0].lastRow(), 21);
+    QCOMPARE(data.sheets[0].lastColumn(), 11);
+    QCOMPARE(data.sheets[2].lastRow(), 0);
+    QVERIFY(!data.date1904);
+    QCOMPARE(data.formatCodeOfStyle(data.sheets[0].find(2, 4)->style), QStringLiteral("0.00%"));
+
+    WorkbookData dates;
+    QVERIFY2(readFile(fixture(QStringLiteral("date1904.xls")), dates, &error), qPrintable(error.message));
+    QVERIFY(dates.date1904);
+}
+
+void TestXls::passwordPrompt_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("answers"); // "" = cancel
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("asked");
+    for (const char *f : { "encrypted_rc4.xls", "encrypted_cryptoapi.xls" }) {
+        const QString file = QLatin1String(f);
+        QTest::addRow("%s right", f) << file << QStringList { "secret" } << true << int(ErrorCode::None) << 1;
+        QTest::addRow("%s wrong then right", f)
+            << file << QStringList { "Secret", "secret" } << true << int(ErrorCode::None) << 2;
+        QTest::addRow("%s cancelled", f)
+            << file << QStringList { "" } << false << int(ErrorCode::PasswordCancelled) << 1;
+        QTest::addRow("%s wrong then cancelled", f)
+            << file << QStringList { "x", "" } << false << int(ErrorCode::PasswordCancelled) << 2;
+    }
+}
+
+void TestXls::passwordPrompt()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, opens);
+    QFETCH(int, code);
+    QFETCH(int, asked);
+    WorkbookData data;
+    Error error;
+    int calls = 0;
+    QCOMPARE(readFile(fixture(file), data, &error, {}, &calls, answers), opens);
+    QCOMPARE(int(error.code), code);
+    QCOMPARE(calls, asked);
+    if (opens)
+        QCOMPARE(text(data, 1, 1, 1), QStringLiteral("Value"));
+    else
+        QVERIFY(error.message.contains(file));
+}
+
+void TestXls::recordDecoding_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("value");
+    using B = Biff;
+    auto one = [](quint16 id, const QByteArray &body) { return workbookStream({}, { { id, body } }); };
+    QTest::newRow("RK integer") << one(biff::Rk, B::cell(0, 0) + B::u32((1234u << 2) | 2)) << 1 << 1
+                                << "1234";
+    QTest::newRow("RK negative integer")
+        << one(biff::Rk, B::cell(0, 0) + B::u32(quint32(-5 << 2) | 2)) << 1 << 1 << "-5";
+    QTest::newRow("RK integer / 100")
+        << one(biff::Rk, B::cell(0, 0) + B::u32((1234u << 2) | 3)) << 1 << 1 << "12.34";
+    QTest::newRow("RK float") << one(biff::Rk, B::cell(0, 0) + B::u32(0x3FF80000)) << 1 << 1 << "1.5";
+    QTest::newRow("RK float / 100") << one(biff::Rk, B::cell(0, 0) + B::u32(0x40590001)) << 1 << 1 << "1";
+    QTest::newRow("NUMBER") << one(biff::Number, B::cell(4, 2) + B::f64(-0.125)) << 5 << 3 << "-0.125";
+    const QByteArray mulrk = B::u16(3) + B::u16(1) + B::u16(15) + B::u32((7u << 2) | 2) + B::u16(15)
+        + B::u32((8u << 2) | 2) + B::u16(15) + B::u32((9u << 2) | 2) + B::u16(3);
+    QTest::newRow("MULRK first") << one(biff::MulRk, mulrk) << 4 << 2 << "7";
+    QTest::newRow("MULRK last") << one(biff::MulRk, mulrk) << 4 << 4 << "9";
+    QTest::newRow("LABEL compressed")
+        << one(biff::Label, B::cell(0, 0) + B::u16(3) + '\0' + "abc") << 1 << 1 << "abc";
+    QTest::newRow("LABEL wide") << one(
+        biff::Label, B::cell(0, 0) + B::u16(2) + '\1' + QByteArray("\x2d\x4e\xe9\x00", 4))
+                                << 1 << 1 << QString::fromUtf8("中é");
+    QTest::newRow("BOOLERR true") << one(biff::BoolErr, B::cell(0, 0) + '\1' + '\0') << 1 << 1 << "TRUE";
+    QTest::newRow("BOOLERR #N/A") << one(biff::BoolErr, B::cell(0, 0) + '\x2A' + '\1') << 1 << 1 << "#N/A";
+    QTest::newRow("BOOLERR #DIV/0!") << one(biff::BoolErr, B::cell(0, 0) + '\x07' + '\1') << 1 << 1
+                                     << "#DIV/0!";
+    const QByteArray formulaText
+        = B::cell(0, 0) + QByteArray("\0\0\0\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0);
+    QTest::newRow("FORMULA text result") << workbookStream(
+        {}, { { biff::Formula, formulaText }, { biff::String, B::u16(5) + '\0' + "hello" } })
+                                         << 1 << 1 << "hello";
+    QTest::newRow("FORMULA text result after SHRFMLA") << workbookStream({},
+        { { biff::Formula, formulaText }, { biff::ShrFmla, QByteArray(10, '\0') },
+            { biff::String, B::u16(2) + '\0' + "ok" } })
+                                                       << 1 << 1 << "ok";
+    QTest::newRow("FORMULA number") << one(
+        biff::Formula, B::cell(0, 0) + B::f64(2.5) + B::u16(0) + B::u32(0) + B::u16(0))
+                                    << 1 << 1 << "2.5";
+    QTest::newRow("FORMULA boolean") << one(biff::Formula,
+        B::cell(0, 0) + QByteArray("\1\0\1\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0))
+                                     << 1 << 1 << "TRUE";
+    QTest::newRow("FORMULA error") << one(biff::Formula,
+        B::cell(0, 0) + QByteArray("\2\0\x17\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0))
+                                   << 1 << 1 << "#REF!";
+    QTest::newRow("FORMULA empty text") << one(biff::Formula,
+        B::cell(0, 0) + QByteArray("\3\0\0\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0) + B::u16(0))
+                                        << 1 << 1 << "";
+    QTest::newRow("MULBLANK") << one(
+        biff::MulBlank, B::u16(0) + B::u16(0) + B::u16(15) + B::u16(15) + B::u16(1))
+                              << 1 << 2 << "";
+    QTest::newRow("LABELSST beyond the table")
+        << one(biff::LabelSst, B::cell(0, 0) + B::u32(99)) << 1 << 1 << "";
+    // Records a chart substream nested in the sheet holds are not cells.
+    QTest::newRow("nested chart") << workbookStream({},
+        { { biff::Bof, B::bof(biff::Chart) }, { biff::Number, B::cell(0, 0) + B::f64(9) }, { biff::Eof, {} },
+            { biff::Number, B::cell(0, 1) + B::f64(1) } })
+                                  << 1 << 1 << "<none>";
+}
+
+void TestXls::recordDecoding()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, value);
+    WorkbookData data;
+    Error error;
+    QVERIFY2(readStream(stream, data, &error), qPrintable(error.message));
+    QCOMPARE(text(data, 1, row, col), value);
+}
+
+void TestXls::sharedStringSplits()
+{
+    using B = Biff;
+    // Three strings. The second starts compressed in the SST record and goes on
+    // in a CONTINUE as two-byte characters; the third is rich text whose runs
+    // are split by the next CONTINUE; a header at the very end of a record has
+    // its characters in the next one, after an option byte.
+    QByteArray sst = B::u32(4) + B::u32(4);
+    sst += B::u16(2) + '\0' + "ab";
+    sst += B::u16(4) + '\0' + "cd";
+    QByteArray cont1 = QByteArray("\x01", 1) + QByteArray("\x2d\x4e\xe9\x00", 4);
+    cont1 += B::u16(3) + '\x08' + B::u16(2) + "xyz" + B::u32(0) + B::u16(1);
+    QByteArray cont2 = B::u16(5) + B::u16(1) + '\0';
+    QByteArray cont3 = QByteArray("\x00", 1) + "q";
+    QList<QPair<quint16, QByteArray>> globals { { biff::Sst, sst }, { biff::Continue, cont1 },
+        { biff::Continue, cont2 }, { biff::Continue, cont3 } };
+    QList<QPair<quint16, QByteArray>> cells;
+    for (int i = 0; i < 4; ++i)
+        cells.append({ biff::LabelSst, B::cell(quint32(i), 0) + B::u32(quint32(i)) });
+    WorkbookData data;
+    Error error;
+    QVERIFY2(readStream(workbookStream(globals, cells), data, &error), qPrintable(error.message));
+    QCOMPARE(text(data, 1, 1, 1), QStringLiteral("ab"));
+    QCOMPARE(text(data, 1, 2, 1), QString::fromUtf8("cd中é"));
+    QCOMPARE(text(data, 1, 3, 1), QStringLiteral("xyz"));
+    QCOMPARE(text(data, 1, 4, 1), QStringLiteral("q"));
+}
+
+void TestXls::usedRangeFromCells()
+{
+    using B = Biff;
+    // DIMENSIONS claims the whole sheet; a number and a formatted blank are there.
+    const QByteArray stream = workbookStream({},
+        { { biff::Dimensions, B::u32(0) + B::u32(65536) + B::u16(0) + B::u16(256) + B::u16(0) },
+            { biff::Number, B::cell(2, 4) + B::f64(1) }, { biff::Blank, B::cell(6, 1) } });
+    WorkbookData data;
+    Error error;
+    QVERIFY2(readStream(stream, data, &error), qPrintable(error.message));
+    QCOMPARE(data.sheets[0].cells.size(), size_t(2));
+    QCOMPARE(data.sheets[0].lastRow(), 3); // blank cells do not extend the used range
+    QCOMPARE(data.sheets[0].lastColumn(), 5);
+}
+
+void TestXls::damagedStreams_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+    using B = Biff;
+    QTest::newRow("BIFF5") << (Biff().rec(biff::Bof, B::bof(biff::Globals, 0x0500)).data())
+                           << int(ErrorCode::UnsupportedFormat) << "Excel 5.0/95";
+    QTest::newRow("no BOF") << QByteArray(64, 'x') << int(ErrorCode::NotAWorkbook) << "not a workbook";
+    QTest::newRow("XOR obfuscation") << workbookStream(
+        { { biff::FilePass, B::u16(0) + B::u16(0x1234) + B::u16(0x5678) } }, {})
+                                     << int(ErrorCode::UnsupportedFormat) << "XOR";
+    QTest::newRow("truncated FILEPASS")
+        << workbookStream({ { biff::FilePass, B::u16(1) + B::u16(1) + B::u16(1) } }, {})
+        << int(ErrorCode::UnsupportedFormat) << "truncated";
+    QTest::newRow("column beyond 256")
+        << workbookStream({}, { { biff::Number, B::cell(0, 300) + B::f64(1) } }) << int(ErrorCode::Damaged)
+        << "column 301";
+    QTest::newRow("MULRK past column 256") << workbookStream({},
+        { { biff::MulRk,
+            B::u16(0) + B::u16(255) + B::u16(15) + B::u32(2) + B::u16(15) + B::u32(2) + B::u16(256) } })
+                                           << int(ErrorCode::Damaged) << "column 257";
+    QByteArray badSheet = workbookStream({}, {});
+    QByteArray wrongPos = badSheet;
+    // The sheet entry's position points past the end of the stream.
+    const qint64 entry = wrongPos.indexOf(QByteArray("\x85\x00", 2));
+    biff::put32(reinterpret_cast<uchar *>(wrongPos.data()) + entry + 4, 0x7FFFFFF0);
+    QTest::newRow("sheet beyond the stream") << wrongPos << int(ErrorCode::Damaged) << "beyond the end";
+    // Two sheet entries on the same records.
+    QByteArray twice = workbookStream(
+        { { biff::BoundSheet, B::u32(0) + QByteArray("\0\0", 2) + QByteArray("\x02\x00", 2) + "S0" } },
+        { { biff::Number, B::cell(0, 0) + B::f64(1) } });
+    {
+        const auto *p = reinterpret_cast<const uchar *>(twice.constData());
+        qint64 sheetBof = -1;
+        for (qint64 pos = 4 + biff::u16(p + 2); pos + 4 <= twice.size(); pos += 4 + biff::u16(p + pos + 2)) {
+            if (biff::u16(p + pos) == biff::Bof) {
+                sheetBof = pos;
+                break;
+            }
+        }
+        for (qint64 pos = 0; pos + 4 <= sheetBof; pos += 4 + biff::u16(p + pos + 2)) {
+            if (biff::u16(p + pos) == biff::BoundSheet)
+                biff::put32(reinterpret_cast<uchar *>(twice.data()) + pos + 4, quint32(sheetBof));
+        }
+    }
+    QTest::newRow("two sheets on one set of records")
+        << twice << int(ErrorCode::Damaged) << "shares its records";
+    QByteArray noEof = workbookStream({}, {});
+    noEof.truncate(noEof.indexOf(QByteArray("\x85\x00", 2)));
+    QTest::newRow("globals cut short") << noEof << int(ErrorCode::Damaged) << "ends before";
+    // Counts that promise far more than the bytes hold.
+    QTest::newRow("SST count lies") << workbookStream(
+        { { biff::Sst, B::u32(0xFFFFFFFF) + B::u32(0xFFFFFFFF) + B::u16(0xFFFF) + '\1' + "ab" } }, {})
+                                    << int(ErrorCode::None) << "";
+}
+
+void TestXls::damagedStreams()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    WorkbookData data;
+    Error error;
+    const bool ok = readStream(stream, data, &error, [](QString *) { return false; });
+    QCOMPARE(int(error.code), code);
+    QCOMPARE(ok, code == int(ErrorCode::None));
+    QVERIFY2(error.message.contains(says), qPrintable(error.message));
+}
+
+void TestXls::saveRoundTrip_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("isText");
+    QTest::addColumn<QString>("value");
+    // plain.xls: xlwt writes one record per cell; formulas.xls: LibreOffice
+    // writes MULRK/MULBLANK, INDEX/DBCELL row blocks and formula records.
+    QTest::newRow("replace text") << "plain.xls" << 1 << 2 << 2 << true << "Neuer Name";
+    QTest::newRow("replace number by text")
+        << "plain.xls" << 1 << 2 << 3 << true << QString::fromUtf8("€ 5 中");
+    QTest::newRow("replace text by number") << "plain.xls" << 1 << 1 << 1 << false << "42.5";
+    QTest::newRow("new cell in existing row") << "plain.xls" << 1 << 2 << 20 << true << "new";
+    QTest::newRow("new cell in new row") << "plain.xls" << 1 << 15 << 3 << false << "-1";
+    QTest::newRow("new cell past the used range") << "plain.xls" << 1 << 300 << 30 << true << "last";
+    QTest::newRow("cell of an empty sheet") << "plain.xls" << 3 << 1 << 1 << true << "first";
+    QTest::newRow("formula cell") << "formulas.xls" << 1 << 3 << 2 << false << "7";
+    QTest::newRow("text formula cell") << "formulas.xls" << 1 << 3 << 3 << true << "plain now";
+    QTest::newRow("first cell of a shared formula") << "formulas.xls" << 1 << 2 << 2 << true << "anchor gone";
+    QTest::newRow("two first cells of shared formulas") << "formulas.xls" << 1 << 2 << 3 << false << "12";
+    QTest::newRow("value in a row block") << "formulas.xls" << 1 << 40 << 1 << false << "0.5";
+    QTest::newRow("new cell before a block") << "formulas.xls" << 1 << 70 << 7 << true << "side";
+    QTest::newRow("long text") << "formulas.xls" << 2 << 5 << 1 << true
+                               << QString(20000, u'ö') + QString(5000, u'中');
+    QTest::newRow("encrypted RC4") << "encrypted_rc4.xls" << 1 << 2 << 1 << true << "geheim";
+    QTest::newRow("encrypted CryptoAPI") << "encrypted_cryptoapi.xls" << 1 << 100 << 2 << false << "3.25";
+}
+
+void TestXls::saveRoundTrip()
+{
+    QFETCH(QString, file);
+    QFETCH(int, sheet);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(bool, isText);
+    QFETCH(QString, value);
+    const QByteArray original = readAll(fixture(file));
+    QVERIFY(!original.isEmpty());
+
+    XlsBackend backend;
+    const ReadContext context = secretContext();
+    WorkbookData data;
+    Error error;
+    QVERIFY2(backend.read(original, context, data, &error), qPrintable(error.message));
+    const WorkbookData before = data;
+    setEdit(data, sheet, row, col, isText ? textEdit(value) : numberEdit(value.toDouble()));
+    // A second edit in the same sheet, on another record kind.
+    setEdit(data, sheet, row, col + 1, numberEdit(1e6));
+    QByteArray saved;
+    QVERIFY2(backend.write(original, data, &saved, &error), qPrintable(error.message));
+
+    XlsBackend again;
+    WorkbookData reread;
+    QVERIFY2(again.read(saved, context, reread, &error), qPrintable(error.message));
+    QCOMPARE(again.isEncrypted(), backend.isEncrypted());
+    QCOMPARE(text(reread, sheet, row, col), value);
+    QCOMPARE(text(reread, sheet, row, col + 1), QStringLiteral("1000000"));
+    // Every other cell is as it was, with its style.
+    for (size_t s = 0; s < before.sheets.size(); ++s) {
+        for (const Cell &c : before.sheets[s].cells) {
+            if (int(s) + 1 == sheet && int(c.row) == row && (int(c.col) == col || int(c.col) == col + 1))
+                continue;
+            const Cell *now = reread.sheets[s].find(int(c.row), int(c.col));
+            QVERIFY2(now, qPrintable(QStringLiteral("cell %1,%2 lost").arg(c.row).arg(c.col)));
+            QCOMPARE(now->style, c.style);
+            QCOMPARE(now->flags, c.flags);
+            QCOMPARE(text(reread, int(s) + 1, int(c.row), int(c.col)),
+                text(before, int(s) + 1, int(c.row), int(c.col)));
+        }
+        QCOMPARE(reread.sheets[s].cells.size(),
+            before.sheets[s].cells.size()
+                + (int(s) + 1 == sheet ? data.sheets[s].cells.size() - before.sheets[s].cells.size() : 0));
+    }
+    // The edited cell keeps the style it had.
+    if (const Cell *old = before.sheets[size_t(sheet - 1)].find(row, col))
+        QCOMPARE(reread.sheets[size_t(sheet - 1)].find(row, col)->style, old->style);
+
+    if (!backend.isEncrypted()) {
+        QByteArray stream;
+        QString name;
+        QVERIFY(XlsOleFile::readWorkbookStream(saved, &stream, &name, &error));
+        const QString problem = checkOffsets(stream);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+void TestXls::saveCellKinds_data()
+{
+    using B = Biff;
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("neighbours"); // texts of (row, col - 1) and (row, col + 1) after saving
+    // Row 1: MULRK over columns B-E (7, 8, 9, 10); row 2: MULBLANK over B-D;
+    // row 3: a text in A from the shared string table.
+    QByteArray mulrk = B::u16(0) + B::u16(1);
+    for (quint32 v : { 7u, 8u, 9u, 10u })
+        mulrk += B::u16(15) + B::u32((v << 2) | 2);
+    mulrk += B::u16(4);
+    const QByteArray withSst
+        = workbookStream({ { biff::Sst, B::u32(1) + B::u32(1) + B::u16(3) + '\0' + "old" } },
+            { { biff::Dimensions, B::u32(0) + B::u32(3) + B::u16(0) + B::u16(5) + B::u16(0) },
+                { biff::MulRk, mulrk },
+                { biff::MulBlank, B::u16(1) + B::u16(1) + B::u16(15) + B::u16(15) + B::u16(15) + B::u16(3) },
+                { biff::LabelSst, B::cell(2, 0) + B::u32(0) } });
+    const int number = int(CellKind::Number), text = int(CellKind::String), boolean = int(CellKind::Boolean),
+              err = int(CellKind::Error), blank = int(CellKind::Blank);
+    QTest::newRow("MULRK middle") << withSst << 1 << 3 << number << "2.5"
+                                  << "7|9";
+    QTest::newRow("MULRK first") << withSst << 1 << 2 << text << "head"
+                                 << "<none>|8";
+    QTest::newRow("MULRK last") << withSst << 1 << 5 << boolean << "TRUE"
+                                << "9|<none>";
+    QTest::newRow("MULRK second of four") << withSst << 1 << 3 << err << "#N/A"
+                                          << "7|9";
+    QTest::newRow("MULBLANK middle") << withSst << 2 << 3 << text << "filled"
+                                     << "|";
+    QTest::newRow("cleared text") << withSst << 3 << 1 << blank << ""
+                                  << "<none>|<none>";
+    QTest::newRow("new cell after the table") << withSst << 9 << 9 << number << "-4"
+                                              << "<none>|<none>";
+    QTest::newRow("new cell before the table") << withSst << 1 << 1 << text << "A1"
+                                               << "<none>|7";
+    // Without a shared string table the writer makes one.
+    const QByteArray noSst = workbookStream({}, { { biff::Number, B::cell(0, 0) + B::f64(1) } });
+    QTest::newRow("first text of the workbook") << noSst << 1 << 2 << text << "hello"
+                                                << "1|<none>";
+}
+
+void TestXls::saveCellKinds()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, neighbours);
+    const QByteArray file = compoundFile(stream);
+    XlsBackend backend;
+    WorkbookData data;
+    Error error;
+    QVERIFY2(backend.read(file, {}, data, &error), qPrintable(error.message));
+    CellEdit edit;
+    edit.kind = CellKind(kind);
+    if (edit.kind == CellKind::String || edit.kind == CellKind::Error)
+        edit.text = value;
+    else if (edit.kind == CellKind::Boolean)
+        edit.number = 1;
+    else
+        edit.number = value.toDouble();
+    setEdit(data, 1, row, col, edit);
+    QByteArray saved;
+    QVERIFY2(backend.write(file, data, &saved, &error), qPrintable(error.message));
+    XlsBackend again;
+    WorkbookData reread;
+    QVERIFY2(again.read(saved, {}, reread, &error), qPrintable(error.message));
+    QCOMPARE(text(reread, 1, row, col), value);
+    const QStringList around = neighbours.split(u'|');
+    QCOMPARE(col > 1 ? text(reread, 1, row, col - 1) : QStringLiteral("<none>"), around[0]);
+    QCOMPARE(text(reread, 1, row, col + 1), around[1]);
+    QCOMPARE(reread.sheets[0].cells.size(), data.sheets[0].cells.size());
+    const Cell *cell = reread.sheets[0].find(row, col);
+    QVERIFY(cell);
+    QCOMPARE(cell->style, quint32(15)); // the cell style, never a style record
+}
+
+void TestXls::saveKeepsOtherStreams()
+{
+    // LibreOffice's encrypted file carries summary information and OLE streams.
+    const QByteArray original = readAll(fixture(QStringLiteral("encrypted_rc4.xls")));
+    XlsBackend backend;
+    const ReadContext context = secretContext();
+    Error error;
+    QByteArray saved;
+    QVERIFY2(editAndSave(backend, original, 1, 1, textEdit(QStringLiteral("changed")), &saved, &error),
+        qPrintable(error.message));
+    const auto before = oleStreams(original);
+    const auto after = oleStreams(saved);
+    QVERIFY(before.size() >= 4);
+    QCOMPARE(after.size(), before.size());
+    for (const auto &[name, bytes] : before) {
+        QVERIFY2(after.count(name), qPrintable(name));
+        if (name != QLatin1String("Workbook"))
+            QVERIFY2(after.at(name) == bytes, qPrintable(name));
+    }
+    QVERIFY(after.at(QStringLiteral("Workbook")) != before.at(QStringLiteral("Workbook")));
+
+    // Without edits the workbook stream comes back byte for byte.
+    XlsBackend fresh;
+    WorkbookData untouched;
+    QVERIFY(fresh.read(original, context, untouched, &error));
+    QVERIFY(fresh.write(original, untouched, &saved, &error));
+    QVERIFY(oleStreams(saved) == before);
+}
+
+void TestXls::saveEncryptedStaysEncrypted_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("RC4") << "encrypted_rc4.xls";
+    QTest::newRow("RC4 CryptoAPI") << "encrypted_cryptoapi.xls";
+}
+
+void TestXls::saveEncryptedStaysEncrypted()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    const QByteArray original = readAll(fixture(file));
+    XlsBackend backend;
+    Error error;
+    QByteArray saved;
+    QVERIFY2(
+        editAndSave(backend, original, 5, 3, textEdit(QStringLiteral("edited in place")), &saved, &error),
+        qPrintable(error.message));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(saved);
+    out.close();
+
+    WorkbookData cancelled;
+    QVERIFY(!readFile(path, cancelled, &error));
+    QCOMPARE(error.code, ErrorCode::PasswordCancelled);
+    WorkbookData reread;
+    QVERIFY2(readFile(path, reread, &error, QStringLiteral("secret")), qPrintable(error.message));
+    QCOMPARE(text(reread, 1, 5, 3), QStringLiteral("edited in place"));
+
+    // An independent implementation decrypts what was written, when it is installed.
+    const QString python = QStringLiteral("/usr/bin/python3");
+    QProcess probe;
+    probe.start(python, { QStringLiteral("-c"), QStringLiteral("import msoffcrypto") });
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        QSKIP("msoffcrypto-tool is not installed");
+    QProcess check;
+    check.start(python,
+        { QStringLiteral("-c"),
+            QStringLiteral("import io,sys,msoffcrypto\n"
+                           "f=msoffcrypto.OfficeFile(open(sys.argv[1],'rb'))\n"
+                           "f.load_key(password='secret')\n"
+                           "print(f.is_encrypted())\n"),
+            path });
+    QVERIFY(check.waitForFinished(20000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+    QCOMPARE(check.readAllStandardOutput().trimmed(), QByteArray("True"));
+}
+
+void TestXls::saveRefusesFormula()
+{
+    const QByteArray original = readAll(fixture(QStringLiteral("plain.xls")));
+    XlsBackend backend;
+    WorkbookData data;
+    Error error;
+    QVERIFY(backend.read(original, {}, data, &error));
+    CellEdit formula;
+    formula.kind = CellKind::String;
+    formula.text = QStringLiteral("A1+1");
+    formula.formula = true;
+    setEdit(data, 1, 3, 3, formula);
+    QByteArray saved;
+    QVERIFY(!backend.write(original, data, &saved, &error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(QLatin1String("formula")), qPrintable(error.message));
+    QVERIFY(error.message.contains(QLatin1String("row 3, column 3")));
+}
+
+void TestXls::corpus()
+{
+    // The corpus sits beside the main checkout; a worktree is one level deeper.
+    const QString source = qEnvironmentVariable("QUINDRO_SOURCE_DIR");
+    QDir dir(source + QStringLiteral("/../shared/corpus/calamine"));
+    if (!dir.exists())
+        dir.setPath(source + QStringLiteral("/../../shared/corpus/calamine"));
+    const QStringList files = dir.entryList({ QStringLiteral("*.xls") }, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        QSKIP("the shared corpus is not there");
+    int opened = 0;
+    for (const QString &name : files) {
+        WorkbookData data;
+        Error error;
+        if (readFile(dir.filePath(name), data, &error)) {
+            ++opened;
+            CellTextRenderer renderer(data);
+            for (const SheetData &s : data.sheets) {
+                SheetTexts texts;
+                renderer.fill(s, texts);
+            }
+        } else {
+            QVERIFY2(!error.message.isEmpty() && error.code != ErrorCode::None, qPrintable(name));
+            qInfo("%s: %s", qPrintable(name), qPrintable(error.message));
+            // Only old formats and truly broken files may be refused.
+            if (!name.contains(QLatin1String("biff5")) && !name.startsWith(QLatin1String("too_small")))
+                QVERIFY2(error.code == ErrorCode::UnsupportedFormat || error.code == ErrorCode::Damaged
+                        || error.code == ErrorCode::NotAWorkbook,
+                    qPrintable(name + QStringLiteral(": ") + error.message));
+        }
+    }
+    QVERIFY(opened > files.size() / 2);
+}
+
+QTEST_GUILESS_MAIN(TestXls)
+#include "tst_xls.moc"
