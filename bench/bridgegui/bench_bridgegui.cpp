@@ -172,6 +172,21 @@ int main(int argc, char **argv)
     }
     const double lookUpMs = double(timer.nsecsElapsed()) / 1e6;
 
+    // The same with the index in place, and the first look-up after an edit of
+    // the sheet, which rebuilds the index.
+    QNMain->ListCommand.clear();
+    timer.restart();
+    QNMain->PerformSelection(1, CommandFile::UpdateReadBack, QStringLiteral("element"), QString(),
+                             QStringLiteral("Codice"), 0);
+    const double updateWarmMs = double(timer.nsecsElapsed()) / 1e6;
+    Q_EMIT QNMain->GridEdited(1);
+    timer.restart();
+    {
+        int g = 1;
+        QNMain->LookUpReadBackTag(g, tags[0], false, g, col, row, value, message);
+    }
+    const double rebuildMs = double(timer.nsecsElapsed()) / 1e6;
+
     const QList<ReadBackSheet> entries = {{1, 1, workbook, QStringLiteral("Listino"), &sheet}};
     const int sample = scanSample <= 0 || scanSample > tagCount ? tagCount : scanSample;
     timer.restart();
@@ -183,7 +198,9 @@ int main(int argc, char **argv)
     std::printf("whole-document update, %d tags read back (%lld items written, %d found):\n", tagCount,
                 static_cast<long long>(items), found);
     std::printf("  second phase, index built inside: %9.2f ms  (target <= 50 ms)\n", updateMs);
+    std::printf("  second phase, index in place:     %9.2f ms\n", updateWarmMs);
     std::printf("  look-ups alone, index in place:   %9.2f ms\n", lookUpMs);
+    std::printf("  first look-up after an edit (index rebuilt): %9.2f ms\n", rebuildMs);
     std::printf("  plain row scan (%d-tag sample, %d found, scaled): %9.2f ms\n", sample, scanFound, scanMs);
     std::printf("  ratio indexed second phase / row scan: 1 : %.0f\n", scanMs / std::max(updateMs, 0.001));
 
@@ -200,6 +217,24 @@ int main(int argc, char **argv)
                 double(QFileInfo(WorkPath + BridgeFiles::dataInName()).size()) / 1e6);
     std::printf("  built and saved: %9.2f ms  (target <= 300 ms)\n", commandMs);
     std::printf("  longest pause of the event loop meanwhile: %.2f ms  (target <= ~50 ms)\n", gaps.longestMs());
+    // The highlight of the column has rewritten the selection field: set it again.
+    QNMain->EditSelItem->setText(QStringLiteral("c_2"));
+    gaps.start();
+    timer.restart();
+    QNMain->Command(CommandFile::Insert, 2);
+    std::printf("  the same command again: %9.2f ms (longest pause %.2f ms)\n", double(timer.nsecsElapsed()) / 1e6,
+                (gaps.stop(), gaps.longestMs()));
+    QNMain->ListCommand.clear();
+    timer.restart();
+    QNMain->PerformSelection(1, CommandFile::Insert, QStringLiteral("element"), QStringLiteral("c_2"),
+                             QStringLiteral("Codice"), 0);
+    std::printf("  of which the items alone: %9.2f ms\n", double(timer.nsecsElapsed()) / 1e6);
+    timer.restart();
+    qsizetype tagChars = 0;
+    for (int r = 0; r <= rows; ++r)
+        tagChars += ReturnItemTag(sheet, 1, r, QStringLiteral("Listino"), QStringLiteral("Codice"), 0, TagMethod::CR).size();
+    std::printf("  of which the link tags: %9.2f ms (%lld characters)\n", double(timer.nsecsElapsed()) / 1e6,
+                static_cast<long long>(tagChars));
     timer.restart();
     CommandFile::save(WorkPath + BridgeFiles::dataInName(), QNMain->ListCommand);
     std::printf("  of which saving the %lld lines: %9.2f ms\n", static_cast<long long>(QNMain->ListCommand.size()),

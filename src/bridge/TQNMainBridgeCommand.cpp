@@ -13,7 +13,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +39,10 @@ void TQNMain::KeepResponsive()
 {
     // Every 20 ms at most: often enough for the window to repaint smoothly, seldom
     // enough that a column of 100,000 cells is not held up by the message loop.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qint64 now = clock.elapsed();
     if (now - m_lastEvents < 20)
         return;
     m_lastEvents = now;
@@ -276,7 +279,17 @@ bool TQNMain::IsImageField(int ACol, int AGrid, const QString &ImageFields) cons
 
 void TQNMain::WriteItemType(const QString &ItemType)
 {
-    CommandFile::addType(ListCommand, ItemType);
+    // Every item of a long selection repeats one or two type lines: each is made
+    // once and then shared.
+    static QString lastType;
+    static QString lastLine;
+    if (ItemType != lastType || lastLine.isEmpty()) {
+        QStringList line;
+        CommandFile::addType(line, ItemType);
+        lastType = ItemType;
+        lastLine = line.constFirst();
+    }
+    ListCommand.append(lastLine);
 }
 
 void TQNMain::WriteItemTag(int Grid, int ACol, int ARow)
