@@ -7,6 +7,7 @@
 #include "ReadBackLookup.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -390,6 +391,12 @@ public:
     void GridActive(int slot);
     void tcSheets1Change();
     void tcSheetsChange();
+    // The sheet-tab change of file n (both tab handlers).
+    void SheetTabChange(int n);
+    const SlotInfoRecord *FindSlotEntry(const std::function<bool(const SlotInfoRecord &)> &match) const;
+    const SlotInfoRecord *EntryOfSheet(int n, const QString &S) const;
+    const SlotInfoRecord *EntryOfGrid(int slot) const;
+    const SlotInfoRecord *FirstEntryOfFile(int n) const;
     void TCMainChange();
     void btnPopolaSlotInfoClick();
     void SGSlotInfoCellDblClick();

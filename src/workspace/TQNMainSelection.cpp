@@ -233,11 +233,7 @@ void TQNMain::GridCellEditDone(int slot, int col, int row, const QString &oldTex
     }
     // Remember the cell for the save, which writes back only edited cells.
     EditedCells[slot].insert({col, row});
-    for (int e = 1; e <= 1024; ++e) {
-        if (SlotInfo[size_t(e)].Grid == slot) {
-            RefreshGrid(SlotInfo[size_t(e)].Slot, sheet);
-            break;
-        }
-    }
+    if (const SlotInfoRecord *r = EntryOfGrid(slot))
+        RefreshGrid(r->Slot, sheet);
     Q_EMIT GridEdited(slot);
 }

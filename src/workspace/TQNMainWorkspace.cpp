@@ -99,34 +99,53 @@ int TQNMain::AggiungiSlotInfo(int n, const QString &P, const QString &S, int i)
     return 0;
 }
 
-int TQNMain::RitornaGriglia(int n, const QString &S) const
+const TQNMain::SlotInfoRecord *TQNMain::FindSlotEntry(const std::function<bool(const SlotInfoRecord &)> &match) const
 {
     for (int e = 1; e <= 1024; ++e) {
-        if (SlotInfo[size_t(e)].Slot == n && SlotInfo[size_t(e)].SheetName == S)
-            return SlotInfo[size_t(e)].Grid;
+        if (match(SlotInfo[size_t(e)]))
+            return &SlotInfo[size_t(e)];
     }
-    return 1;
+    return nullptr;
+}
+
+const TQNMain::SlotInfoRecord *TQNMain::EntryOfSheet(int n, const QString &S) const
+{
+    return FindSlotEntry([&](const SlotInfoRecord &r) { return r.Slot == n && r.SheetName == S; });
+}
+
+const TQNMain::SlotInfoRecord *TQNMain::EntryOfGrid(int slot) const
+{
+    return FindSlotEntry([&](const SlotInfoRecord &r) { return r.Grid == slot; });
+}
+
+const TQNMain::SlotInfoRecord *TQNMain::FirstEntryOfFile(int n) const
+{
+    return FindSlotEntry([&](const SlotInfoRecord &r) { return r.Slot == n; });
+}
+
+int TQNMain::RitornaGriglia(int n, const QString &S) const
+{
+    const SlotInfoRecord *r = EntryOfSheet(n, S);
+    return r ? r->Grid : 1;
 }
 
 int TQNMain::RitornaGrigliaSuccessiva(int slot) const
 {
-    for (int e = 1; e <= 1024; ++e) {
-        if (SlotInfo[size_t(e)].Grid == slot)
-            return e < 1024 ? SlotInfo[size_t(e + 1)].Grid : 0;
-    }
-    return 1;
+    const SlotInfoRecord *r = EntryOfGrid(slot);
+    if (!r)
+        return 1;
+    const qsizetype e = r - SlotInfo.data();
+    return e < 1024 ? SlotInfo[size_t(e + 1)].Grid : 0;
 }
 
 int TQNMain::RitornaGrigliaByFileName(const QString &fileName, const QString &S, int &n) const
 {
     for (int i = 1; i <= 32; ++i) {
-        if (fileNameOf(DBNames[size_t(i)]) != fileName || DBNames[size_t(i)].isEmpty())
+        if (DBNames[size_t(i)].isEmpty() || fileNameOf(DBNames[size_t(i)]) != fileName)
             continue;
-        for (int e = 1; e <= 1024; ++e) {
-            if (SlotInfo[size_t(e)].Slot == i && SlotInfo[size_t(e)].SheetName == S) {
-                n = i;
-                return SlotInfo[size_t(e)].Grid;
-            }
+        if (const SlotInfoRecord *r = EntryOfSheet(i, S)) {
+            n = i;
+            return r->Grid;
         }
     }
     return 1;
@@ -134,56 +153,37 @@ int TQNMain::RitornaGrigliaByFileName(const QString &fileName, const QString &S,
 
 int TQNMain::RitornaIndiceFoglio(int n, const QString &S) const
 {
-    for (int e = 1; e <= 1024; ++e) {
-        if (SlotInfo[size_t(e)].Slot == n && SlotInfo[size_t(e)].SheetName == S)
-            return SlotInfo[size_t(e)].SheetIndex;
-    }
-    return 1;
+    const SlotInfoRecord *r = EntryOfSheet(n, S);
+    return r ? r->SheetIndex : 1;
 }
 
 QString TQNMain::RitornaPrimoFoglio(int n) const
 {
-    for (int e = 1; e <= 1024; ++e) {
-        if (SlotInfo[size_t(e)].Slot == n)
-            return SlotInfo[size_t(e)].SheetName;
-    }
-    return QString();
+    const SlotInfoRecord *r = FirstEntryOfFile(n);
+    return r ? r->SheetName : QString();
 }
 
 int TQNMain::RitornaPrimoIndiceFoglio(int n) const
 {
-    for (int e = 1; e <= 1024; ++e) {
-        if (SlotInfo[size_t(e)].Slot == n)
-            return SlotInfo[size_t(e)].SheetIndex;
-    }
-    return 0;
+    const SlotInfoRecord *r = FirstEntryOfFile(n);
+    return r ? r->SheetIndex : 0;
 }
 
 bool TQNMain::GridBelong(int slot, int n) const
 {
-    for (int e = 1; e <= 1024; ++e) {
-        if (SlotInfo[size_t(e)].Grid == slot && SlotInfo[size_t(e)].Slot == n)
-            return true;
-    }
-    return false;
+    return FindSlotEntry([&](const SlotInfoRecord &r) { return r.Grid == slot && r.Slot == n; }) != nullptr;
 }
 
 QString TQNMain::RitornaDBFileName(int slot) const
 {
-    for (int e = 1; e <= 1024; ++e) {
-        if (SlotInfo[size_t(e)].Grid == slot)
-            return SlotInfo[size_t(e)].FileName;
-    }
-    return QString();
+    const SlotInfoRecord *r = EntryOfGrid(slot);
+    return r ? r->FileName : QString();
 }
 
 QString TQNMain::RitornaSheetName(int slot) const
 {
-    for (int e = 1; e <= 1024; ++e) {
-        if (SlotInfo[size_t(e)].Grid == slot)
-            return SlotInfo[size_t(e)].SheetName;
-    }
-    return QString();
+    const SlotInfoRecord *r = EntryOfGrid(slot);
+    return r ? r->SheetName : QString();
 }
 
 // ---- loading ----------------------------------------------------------------------
@@ -535,66 +535,48 @@ void TQNMain::ResetImagePreview()
 
 void TQNMain::tcSheets1Change()
 {
-    if (!DoActive)
-        return;
-    QTabWidget *tabs = tcSheets[1];
-    QWidget *tab = tabAt(tabs, tabs->currentIndex());
-    const int s = tabTag(tab);
-    General_ActiveGrid = s;
-    EditGriglia->setText(QString::number(s));
-    General_ActiveSheet = tabs->tabText(tabs->currentIndex());
-    General_ActiveSheetIdx = RitornaIndiceFoglio(1, General_ActiveSheet);
-    LabelFoglioSelezionato->setText(General_ActiveSheet);
-    General_ActiveUniqueCode = frmProject->SearchUniqueCode();
-    SheetGrid *G = Grid(s);
-    General_ActiveUniqueCodeX = G ? RP_FNC(General_ActiveUniqueCode, G->Texts()) : -1;
-    LabelCodiceUnivocoSelezionato->setText(General_ActiveUniqueCode);
-    EditCampoCodiceUnivoco->setText(General_ActiveUniqueCode);
-    LabelTAG->setText(frmProject->LabelRiepilogo_TAG->text());
-    LabelMetodo->setText(frmProject->LabelRiepilogo_Metodo->text());
-    General_ActiveRaggrCode = frmProject->SearchRaggrCode();
-    General_ActiveRaggrCodeX = G ? RP_FNC(General_ActiveRaggrCode, G->Texts()) : -1;
-    SG1->hide();
-    for (int e = 2; e <= 1024; ++e) {
-        if (SlotInfo[size_t(e)].Slot == 1 && SG[size_t(e)])
-            SG[size_t(e)]->hide();
-    }
-    if (RitornaGriglia(1, General_ActiveSheet) == 1)
-        SG1->show();
-    else if (G)
-        G->show();
-    ResetImagePreview();
-    if (s >= 1 && s <= 32)
-        ShowCoord(1, General_ActiveSheet, Col[size_t(s)], Row[size_t(s)]);
+    SheetTabChange(1);
 }
 
 void TQNMain::tcSheetsChange()
 {
-    if (!DoActive)
-        return;
-    const int n = General_ActiveDBFileIndex;
+    if (General_ActiveDBFileIndex >= 2)
+        SheetTabChange(General_ActiveDBFileIndex);
+}
+
+void TQNMain::SheetTabChange(int n)
+{
     QTabWidget *tabs = tcSheets[size_t(n)];
-    if (!tabs || n < 2)
+    if (!DoActive || !tabs)
         return;
-    QWidget *tab = tabAt(tabs, tabs->currentIndex());
-    const int s = tabTag(tab);
+    const int s = tabTag(tabAt(tabs, tabs->currentIndex()));
     General_ActiveGrid = s;
     EditGriglia->setText(QString::number(s));
     General_ActiveSheet = tabs->tabText(tabs->currentIndex());
     General_ActiveSheetIdx = RitornaIndiceFoglio(n, General_ActiveSheet);
     LabelFoglioSelezionato->setText(General_ActiveSheet);
     General_ActiveUniqueCode = frmProject->SearchUniqueCode();
-    SheetGrid *G = s >= 2 ? SG[size_t(s)] : nullptr;
+    // File 1 finds its columns in the grid of the tab's slot (SG1 for slot 1); the
+    // other files only have run-time grids.
+    SheetGrid *G = n == 1 ? Grid(s) : (s >= 2 ? SG[size_t(s)] : nullptr);
     General_ActiveUniqueCodeX = G ? RP_FNC(General_ActiveUniqueCode, G->Texts()) : -1;
     LabelCodiceUnivocoSelezionato->setText(General_ActiveUniqueCode);
     EditCampoCodiceUnivoco->setText(General_ActiveUniqueCode);
+    if (n == 1) {
+        LabelTAG->setText(frmProject->LabelRiepilogo_TAG->text());
+        LabelMetodo->setText(frmProject->LabelRiepilogo_Metodo->text());
+    }
     General_ActiveRaggrCode = frmProject->SearchRaggrCode();
     General_ActiveRaggrCodeX = G ? RP_FNC(General_ActiveRaggrCode, G->Texts()) : -1;
+    if (n == 1)
+        SG1->hide();
     for (int e = 2; e <= 1024; ++e) {
         if (SlotInfo[size_t(e)].Slot == n && SG[size_t(e)])
             SG[size_t(e)]->hide();
     }
-    if (G)
+    if (n == 1 && RitornaGriglia(1, General_ActiveSheet) == 1)
+        SG1->show();
+    else if (G)
         G->show();
     ResetImagePreview();
     if (s >= 1 && s <= 32)
@@ -636,24 +618,18 @@ void TQNMain::TCMainChange()
 
 void TQNMain::GridActive(int slot)
 {
-    for (int e = 1; e <= 1024; ++e) {
-        const SlotInfoRecord &r = SlotInfo[size_t(e)];
-        if (r.Grid != slot)
-            continue;
-        TCMain->setCurrentIndex(r.Slot - 1);
-        TCMainChange();
-        QCoreApplication::processEvents();
-        QTabWidget *tabs = tcSheets[size_t(r.Slot)];
-        if (r.Slot == 1) {
-            tabs->setCurrentIndex(r.TabIndex);
-            tcSheets1Change();
-        } else if (tabs) {
-            tabs->setCurrentIndex(r.TabIndex);
-            tcSheetsChange();
-        }
-        QCoreApplication::processEvents();
+    const SlotInfoRecord *entry = EntryOfGrid(slot);
+    if (!entry)
         return;
+    const SlotInfoRecord r = *entry;
+    TCMain->setCurrentIndex(r.Slot - 1);
+    TCMainChange();
+    QCoreApplication::processEvents();
+    if (QTabWidget *tabs = tcSheets[size_t(r.Slot)]) {
+        tabs->setCurrentIndex(r.TabIndex);
+        SheetTabChange(r.Slot);
     }
+    QCoreApplication::processEvents();
 }
 
 void TQNMain::btnPopolaSlotInfoClick()
