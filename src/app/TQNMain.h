@@ -535,6 +535,7 @@ private:
     QStringList m_logLines;                       // the last "log.txt" read by the poll
     qint64 m_lastEvents = 0;                      // when KeepResponsive last let messages run
     QString m_itemType;                           // the item type last computed
+    QString m_typeLineOf, m_typeLine;             // the type line last written, and its type
     std::map<std::pair<int, int>, QString> m_itemTypes; // (grid, column) -> type, per command
     QString m_tagMethod;                          // the tag method of the command being built
     ReadBackLookup m_readBack;

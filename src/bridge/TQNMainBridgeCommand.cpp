@@ -281,15 +281,13 @@ void TQNMain::WriteItemType(const QString &ItemType)
 {
     // Every item of a long selection repeats one or two type lines: each is made
     // once and then shared.
-    static QString lastType;
-    static QString lastLine;
-    if (ItemType != lastType || lastLine.isEmpty()) {
+    if (ItemType != m_typeLineOf || m_typeLine.isEmpty()) {
         QStringList line;
         CommandFile::addType(line, ItemType);
-        lastType = ItemType;
-        lastLine = line.constFirst();
+        m_typeLineOf = ItemType;
+        m_typeLine = line.constFirst();
     }
-    ListCommand.append(lastLine);
+    ListCommand.append(m_typeLine);
 }
 
 void TQNMain::WriteItemTag(int Grid, int ACol, int ARow)

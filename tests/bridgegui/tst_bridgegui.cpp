@@ -98,6 +98,9 @@ private:
     bool waitIdle();
     void editCell(int col, int row, const QString &text);
     QString dataInMode();
+    // Runs programs as the program does, each recorded in calls as its file name
+    // and arguments joined by "|".
+    static void recordRuns(QStringList &calls);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::vector<std::unique_ptr<QProcess>> m_background;
@@ -211,6 +214,17 @@ QString TestBridgeGui::dataInMode()
     if (!CommandFile::read(WorkPath + BridgeFiles::dataInName(), &data, &error))
         return error;
     return data.mode;
+}
+
+void TestBridgeGui::recordRuns(QStringList &calls)
+{
+    Shell::setRunner([&calls](const QString &program, const QStringList &arguments) {
+        calls << QFileInfo(program).fileName() + QLatin1Char('|') + arguments.join(QLatin1Char('|'));
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(10000);
+        return p.exitCode();
+    });
 }
 
 void TestBridgeGui::insertsSelection_data()
@@ -588,13 +602,7 @@ void TestBridgeGui::testBoxStopsBeforeScriptAndSendResends()
 {
     openProject();
     QStringList calls;
-    Shell::setRunner([&calls](const QString &program, const QStringList &arguments) {
-        calls << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-        QProcess p;
-        p.start(program, arguments);
-        p.waitForFinished(10000);
-        return p.exitCode();
-    });
+    recordRuns(calls);
     QFile::remove(WorkPath + BridgeFiles::tagConfigName());
     QFile::remove(WorkPath + BridgeFiles::tagRunScriptName());
     QNMain->cbTest->setChecked(true);
@@ -610,7 +618,7 @@ void TestBridgeGui::testBoxStopsBeforeScriptAndSendResends()
     QNMain->cbTest->setChecked(false);
     QNMain->btnInvia->click();
     QVERIFY(waitIdle());
-    QCOMPARE(calls, QStringList{"osascript " + WorkPath + BridgeFiles::tagRunScriptName()});
+    QCOMPARE(calls, QStringList{"osascript|" + WorkPath + BridgeFiles::tagRunScriptName()});
     QCOMPARE(placed(), QStringList{"text|_1_descrizione_2_codice_3_a1|Sedia Nora"});
 }
 
@@ -618,13 +626,7 @@ void TestBridgeGui::spokenMessageWhenAsked()
 {
     openProject();
     QStringList calls;
-    Shell::setRunner([&calls](const QString &program, const QStringList &arguments) {
-        calls << QFileInfo(program).fileName() + QLatin1Char('|') + arguments.join(QLatin1Char('|'));
-        QProcess p;
-        p.start(program, arguments);
-        p.waitForFinished(10000);
-        return p.exitCode();
-    });
+    recordRuns(calls);
     // A speech program of the test's own, first on PATH.
     const QString bin = path(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
