@@ -155,8 +155,13 @@ int main(int argc, char **argv)
 
     // 1. The second phase of the whole-document update: every tag looked up and
     //    its item written (the index of the sheet is built inside, as after an edit).
+    // In the program the read phase comes first and its wait runs the event loop
+    // for seconds: the grid has the focus and the window is painted by then.
     QNMain->ListOfTags = tags;
     QNMain->ListCommand.clear();
+    QNMain->SG1->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     timer.restart();
     QNMain->PerformSelection(1, CommandFile::UpdateReadBack, QStringLiteral("element"), QString(),
                              QStringLiteral("Codice"), 0);
