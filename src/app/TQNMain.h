@@ -517,7 +517,7 @@ public:
 
 private:
     bool TwoPhaseCommand(int readMode, int secondMode);
-    bool WriteCommandFile(int Mode);
+    void SaveCommandFile(QString *error);
     void EndCommand();
     void SetCommandsEnabled(bool on);
     void SyncReadBackSheets();
@@ -535,11 +535,15 @@ private:
     QStringList m_logLines;                       // the last "log.txt" read by the poll
     qint64 m_lastEvents = 0;                      // when KeepResponsive last let messages run
     QString m_itemType;                           // the item type last computed
+    QString m_typeLineOf, m_typeLine;             // the type line last written, and its type
     std::map<std::pair<int, int>, QString> m_itemTypes; // (grid, column) -> type, per command
     QString m_tagMethod;                          // the tag method of the command being built
     ReadBackLookup m_readBack;
     std::map<int, ReadBackSheet> m_readBackSheets; // slot-table entry -> what the look-up was told
     std::map<int, SheetGrid *> m_readBackGrids;    // grid slot -> the grid whose changes are watched
+    // The context of the watches above: declared after what they touch, so it goes
+    // first when the window is destroyed and no watch runs on a member already gone.
+    QObject m_readBackWatch;
     ReadBackResult m_lookUp;                      // the look-up in progress
     QString m_lookUpTag;
     bool m_commandRunning = false;

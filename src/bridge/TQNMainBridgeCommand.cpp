@@ -13,12 +13,14 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 namespace {
@@ -37,11 +39,31 @@ void TQNMain::KeepResponsive()
 {
     // Every 20 ms at most: often enough for the window to repaint smoothly, seldom
     // enough that a column of 100,000 cells is not held up by the message loop.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    const qint64 now = clock.elapsed();
     if (now - m_lastEvents < 20)
         return;
     m_lastEvents = now;
     QCoreApplication::processEvents();
+}
+
+void TQNMain::SaveCommandFile(QString *error)
+{
+    // A long command file takes a while to encode and write: that happens beside
+    // the interface thread, which keeps the window painting meanwhile. The lines
+    // are not touched until the save has ended.
+    const QString path = WorkPath + BridgeFiles::dataInName();
+    const QStringList lines = ListCommand;
+    auto saving = std::async(std::launch::async, [path, lines]() {
+        QString e;
+        CommandFile::save(path, lines, &e);
+        return e;
+    });
+    while (saving.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    *error = saving.get();
 }
 
 bool TQNMain::Command_Insert()
@@ -95,7 +117,7 @@ bool TQNMain::Command(int Mode, int Kind)
                              General_ActiveUniqueCodeX);
         CommandFile::addFooter(ListCommand);
         QCoreApplication::processEvents();
-        CommandFile::save(WorkPath + BridgeFiles::dataInName(), ListCommand, &error);
+        SaveCommandFile(&error);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }
@@ -130,6 +152,21 @@ void TQNMain::PerformSelection(int Grid, int Mode, const QString &ItemKind, cons
     G->setFocus();
     const int rows = G->RowCount();
     const int columns = G->ColumnCount();
+    // Room for the lines of every item (at most seven each) up front, so a long
+    // column is not copied over and over as the list grows; bounded by the
+    // grid's own size, whatever the bounds say.
+    qint64 items = 0;
+    switch (kind) {
+    case 1: items = 1; break;
+    case 2: items = rows; break;
+    case 3: items = columns; break;
+    case 4: items = qint64(std::max(0, C2 - C1 + 1)) * rows; break;
+    case 5: items = qint64(std::max(0, R2 - R1 + 1)) * columns; break;
+    case 6: items = qint64(std::max(0, C2 - C1 + 1)) * std::max(0, R2 - R1 + 1); break;
+    default: break;
+    }
+    items = std::min<qint64>(items, qint64(rows) * columns + 1);
+    ListCommand.reserve(ListCommand.size() + qsizetype(items) * 7 + 1);
     m_itemType = ReturnItemType(ItemKind, Grid, C1 - 1);
     auto item = [&](int col, int row, bool rectangle) {
         m_itemType = ReturnItemType(ItemKind, Grid, col);
@@ -242,7 +279,15 @@ bool TQNMain::IsImageField(int ACol, int AGrid, const QString &ImageFields) cons
 
 void TQNMain::WriteItemType(const QString &ItemType)
 {
-    CommandFile::addType(ListCommand, ItemType);
+    // Every item of a long selection repeats one or two type lines: each is made
+    // once and then shared.
+    if (ItemType != m_typeLineOf || m_typeLine.isEmpty()) {
+        QStringList line;
+        CommandFile::addType(line, ItemType);
+        m_typeLineOf = ItemType;
+        m_typeLine = line.constFirst();
+    }
+    ListCommand.append(m_typeLine);
 }
 
 void TQNMain::WriteItemTag(int Grid, int ACol, int ARow)

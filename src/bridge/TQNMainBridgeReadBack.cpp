@@ -206,13 +206,29 @@ void TQNMain::SyncReadBackSheets()
             if (m_readBackGrids.count(slot) && m_readBackGrids[slot] == G)
                 m_readBack.invalidate(slot);
         };
-        connect(model, &QAbstractItemModel::dataChanged, this, drop);
-        connect(model, &QAbstractItemModel::modelReset, this, drop);
-        connect(model, &QAbstractItemModel::layoutChanged, this, drop);
-        connect(model, &QAbstractItemModel::rowsInserted, this, drop);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, drop);
-        connect(model, &QAbstractItemModel::columnsInserted, this, drop);
-        connect(model, &QAbstractItemModel::columnsRemoved, this, drop);
+        connect(model, &QAbstractItemModel::dataChanged, &m_readBackWatch, drop);
+        connect(model, &QAbstractItemModel::modelReset, &m_readBackWatch, drop);
+        connect(model, &QAbstractItemModel::layoutChanged, &m_readBackWatch, drop);
+        connect(model, &QAbstractItemModel::rowsInserted, &m_readBackWatch, drop);
+        connect(model, &QAbstractItemModel::rowsRemoved, &m_readBackWatch, drop);
+        connect(model, &QAbstractItemModel::columnsInserted, &m_readBackWatch, drop);
+        connect(model, &QAbstractItemModel::columnsRemoved, &m_readBackWatch, drop);
+        // A grid freed with its project: nothing of it may be looked up again, even
+        // when a new grid later takes its address.
+        connect(G, &QObject::destroyed, &m_readBackWatch, [this, slot, G]() {
+            if (!m_readBackGrids.count(slot) || m_readBackGrids[slot] != G)
+                return;
+            m_readBackGrids.erase(slot);
+            for (auto it = m_readBackSheets.begin(); it != m_readBackSheets.end();) {
+                if (it->second.gridSlot == slot) {
+                    m_readBack.removeSheet(it->first);
+                    it = m_readBackSheets.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            m_readBack.invalidate(slot);
+        });
     };
     auto registerSheet = [this, &watch](int entry, const ReadBackSheet &sheet, SheetGrid *G) {
         watch(G, sheet.gridSlot);
@@ -266,6 +282,7 @@ void TQNMain::PerformReadBack(int Grid, int Mode)
     lbMessaggi->clear();
     LabelMessagesStatus->clear();
     ItemCount = int(ListOfTags.size());
+    ListCommand.reserve(ListCommand.size() + 6 * ListOfTags.size() + 1);
     if (Mode != CommandFile::DeleteReadBack)
         SyncReadBackSheets();
     int g = Grid;
@@ -311,7 +328,10 @@ bool TQNMain::LookUpReadBackTag(int Grid, const QString &Tag, bool IsShow, int &
 {
     m_lookUpTag = Tag;
     const ReadBackTagParts parts = ReadBackTagParts::fromTag(Tag);
-    HTMLGeneralCoordView->setText(ReadBackDisplayLine(Grid, parts));
+    // The developer line is rich text, costly to lay out ten thousand times: it is
+    // written only while the developer tab shows it.
+    if (HTMLGeneralCoordView->isVisible())
+        HTMLGeneralCoordView->setText(ReadBackDisplayLine(Grid, parts));
     const UpdateMethod method = IsShow ? UpdateMethod::TFTF
                                        : UpdateMethodFromKey(frmProject ? frmProject->RitornaMetodo() : QString());
     m_lookUp = m_readBack.LookUpReadBackTag(Grid, General_ActiveDBFileIndex, Tag, IsShow, method);

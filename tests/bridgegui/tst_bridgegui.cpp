@@ -71,6 +71,10 @@ private Q_SLOTS:
     void emptySelectionSendsNoItem();
     void updatesSelectionAndDocument();
     void editedUniqueCodeIsLookedUpAgain();
+    void reopenedProjectIsLookedUpAfresh();
+    void notFoundBoxSilencedForOneRun();
+    void updateHintCanBeTurnedOff();
+    void missingUniqueCodeColumnWarnsAndGoesOn();
     void deletesFromGridSelection();
     void deletesFromDocumentSelection();
     void showsDocumentSelection();
@@ -94,6 +98,9 @@ private:
     bool waitIdle();
     void editCell(int col, int row, const QString &text);
     QString dataInMode();
+    // Runs programs as the program does, each recorded in calls as its file name
+    // and arguments joined by "|".
+    static void recordRuns(QStringList &calls);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::vector<std::unique_ptr<QProcess>> m_background;
@@ -209,6 +216,17 @@ QString TestBridgeGui::dataInMode()
     return data.mode;
 }
 
+void TestBridgeGui::recordRuns(QStringList &calls)
+{
+    Shell::setRunner([&calls](const QString &program, const QStringList &arguments) {
+        calls << QFileInfo(program).fileName() + QLatin1Char('|') + arguments.join(QLatin1Char('|'));
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(10000);
+        return p.exitCode();
+    });
+}
+
 void TestBridgeGui::insertsSelection_data()
 {
     QTest::addColumn<QString>("selection");
@@ -314,6 +332,81 @@ void TestBridgeGui::editedUniqueCodeIsLookedUpAgain()
         reported |= m.title == UIText[255] && m.text.contains(QStringLiteral("a1"));
     QVERIFY(reported);
     QVERIFY(QNMain->LabelMessagesStatus->text().startsWith(UIText[311] + " 1 "));
+}
+
+void TestBridgeGui::reopenedProjectIsLookedUpAfresh()
+{
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
+    run(&TQNMain::Action_AggiornaInteroDocumento);
+    QCOMPARE(QNMain->lbMessaggi->count(), 0);
+    QNMain->Action_ChiudiProgetto(0);
+    // Now Luci is the first grid and Arredo a grid of its own, searched by TFTF.
+    const QString project = writeTestProject(path(QStringLiteral("swapped.zuz")),
+                                             {{path(QStringLiteral("catalog.xlsx")), "Luci", "Codice", "", ""},
+                                              {path(QStringLiteral("catalog.xlsx")), "Arredo", "Codice", "", ""}},
+                                             QStringLiteral("CR"), QStringLiteral("TFTF"));
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QCOMPARE(QNMain->SlotInfo[2].SheetName, QStringLiteral("Arredo"));
+    QNMain->SG[2]->SetCells(2, 1, QStringLiteral("Sedia Nora Blu"));
+    run(&TQNMain::Action_AggiornaInteroDocumento);
+    QCOMPARE(QNMain->lbMessaggi->count(), 0);
+    QCOMPARE(placed(), QStringList{"text|_1_descrizione_2_codice_3_a1|Sedia Nora Blu"});
+}
+
+void TestBridgeGui::notFoundBoxSilencedForOneRun()
+{
+    openProject();
+    for (const char *code : {"zz1", "zz2"}) {
+        standin({QStringLiteral("place"), QStringLiteral("text"), QStringLiteral("_1_prezzo_2_codice_3_") + QLatin1String(code),
+                 QStringLiteral("1")});
+    }
+    // The confirmation, then the first not-found box with its box ticked.
+    TestHooks::queueMessageAnswer(ansYes);
+    TestHooks::queueMessageAnswer(ansYes);
+    run(&TQNMain::Action_AggiornaInteroDocumento);
+    QVERIFY(!TestHooks::pending());
+    QCOMPARE(TestHooks::shownMessages().size(), 2);
+    QCOMPARE(QNMain->lbMessaggi->count(), 2);
+    QCOMPARE(ItemCount, 2);
+    QVERIFY(!ShowTagNotFound);
+    // The next update asks again.
+    TestHooks::shownMessages().clear();
+    run(&TQNMain::Action_AggiornaInteroDocumento);
+    QCOMPARE(TestHooks::shownMessages().size(), 3);
+}
+
+void TestBridgeGui::updateHintCanBeTurnedOff()
+{
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
+    standin({QStringLiteral("select"), QStringLiteral("_1_descrizione_2_codice_3_a1")});
+    editCell(2, 1, QStringLiteral("Sedia Nora 2"));
+    frmConfig->cbShowUpdateWiz->setChecked(true);
+    TestHooks::queueMessageAnswer(ansYes);
+    run(&TQNMain::Action_AggiornaDaSelezioneInDesign);
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().title, UIText[257]);
+    QVERIFY(!frmConfig->cbShowUpdateWiz->isChecked());
+    QCOMPARE(placed(), QStringList{"text|_1_descrizione_2_codice_3_a1|Sedia Nora 2"});
+    TestHooks::shownMessages().clear();
+    run(&TQNMain::Action_AggiornaDaSelezioneInDesign);
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+}
+
+void TestBridgeGui::missingUniqueCodeColumnWarnsAndGoesOn()
+{
+    const QString project = writeTestProject(path(QStringLiteral("nocode.zuz")),
+                                             {{path(QStringLiteral("catalog.xlsx")), "Arredo", "Nope", "", ""}});
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QNMain->GridSelectCell(1, 2, 1);
+    QCOMPARE(QNMain->General_ActiveUniqueCodeX, -1);
+    TestHooks::shownMessages().clear();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
+    QCOMPARE(TestHooks::shownMessages().first().text, UIText[367] + "Nope" + UIText[368]);
+    QCOMPARE(placed(), QStringList{"text|_1_descrizione_2_nope_3_|Sedia Nora"});
 }
 
 void TestBridgeGui::deletesFromGridSelection()
@@ -509,13 +602,7 @@ void TestBridgeGui::testBoxStopsBeforeScriptAndSendResends()
 {
     openProject();
     QStringList calls;
-    Shell::setRunner([&calls](const QString &program, const QStringList &arguments) {
-        calls << QFileInfo(program).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-        QProcess p;
-        p.start(program, arguments);
-        p.waitForFinished(10000);
-        return p.exitCode();
-    });
+    recordRuns(calls);
     QFile::remove(WorkPath + BridgeFiles::tagConfigName());
     QFile::remove(WorkPath + BridgeFiles::tagRunScriptName());
     QNMain->cbTest->setChecked(true);
@@ -531,7 +618,7 @@ void TestBridgeGui::testBoxStopsBeforeScriptAndSendResends()
     QNMain->cbTest->setChecked(false);
     QNMain->btnInvia->click();
     QVERIFY(waitIdle());
-    QCOMPARE(calls, QStringList{"osascript " + WorkPath + BridgeFiles::tagRunScriptName()});
+    QCOMPARE(calls, QStringList{"osascript|" + WorkPath + BridgeFiles::tagRunScriptName()});
     QCOMPARE(placed(), QStringList{"text|_1_descrizione_2_codice_3_a1|Sedia Nora"});
 }
 
@@ -539,13 +626,7 @@ void TestBridgeGui::spokenMessageWhenAsked()
 {
     openProject();
     QStringList calls;
-    Shell::setRunner([&calls](const QString &program, const QStringList &arguments) {
-        calls << QFileInfo(program).fileName() + QLatin1Char('|') + arguments.join(QLatin1Char('|'));
-        QProcess p;
-        p.start(program, arguments);
-        p.waitForFinished(10000);
-        return p.exitCode();
-    });
+    recordRuns(calls);
     // A speech program of the test's own, first on PATH.
     const QString bin = path(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));

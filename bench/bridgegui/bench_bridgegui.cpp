@@ -1,0 +1,250 @@
+// The main window's bridge commands on a large sheet:
+//  1. the look-ups of a whole-document update: 10,000 link tags read back from the
+//     layout program looked up in a 100,000-row sheet (the second phase of the
+//     command, items written included), next to the plain row scan of the same
+//     tags (timed on a sample and scaled up);
+//  2. the command file of an insert of a whole 100,000-row column, with the
+//     longest pause of the event loop while it is built and saved.
+//
+//   bench_bridgegui [--rows N] [--tags N] [--scan-sample N]
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "BridgeFiles.h"
+#include "Clock.h"
+#include "CommandFile.h"
+#include "LinkTag.h"
+#include "Program.h"
+#include "QNMessage.h"
+#include "RowScanReference.h"
+#include "SheetGrid.h"
+#include "SheetTexts.h"
+#include "TQNMain.h"
+#include "TestHooks.h"
+#include "TfrmProject.h"
+#include "Vars.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+int Option(const QStringList &args, const QString &name, int fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
+}
+
+SheetTexts MakeSheet(int rows)
+{
+    const QStringList titles = {QStringLiteral("Codice"), QStringLiteral("Descrizione"), QStringLiteral("Prezzo €"),
+                                QStringLiteral("Colore"), QStringLiteral("Note")};
+    SheetTexts sheet(rows + 1, int(titles.size()));
+    sheet.reserveCharacters(qsizetype(rows) * 60);
+    for (int c = 0; c < titles.size(); ++c)
+        sheet.setText(0, c, titles[c]);
+    QRandomGenerator random(5);
+    for (int r = 1; r <= rows; ++r) {
+        const QString n = QString::number(r).rightJustified(6, QLatin1Char('0'));
+        sheet.setText(r, 0, QString((r % 2 ? QStringLiteral("ART ") : QStringLiteral("A/")) + n));
+        sheet.setText(r, 1, QString(QStringLiteral("Vite & bullone <M") + QString::number(r % 30) + QLatin1Char('>')));
+        sheet.setText(r, 2, QString::number(random.bounded(100000) / 100.0, 'f', 2));
+        sheet.setText(r, 3, r % 3 ? QStringLiteral("Rosso") : QStringLiteral("Blu"));
+        sheet.setText(r, 4, QString());
+    }
+    return sheet;
+}
+
+// Records the longest stretch in which the event loop did not run.
+class GapMeter : public QObject
+{
+public:
+    GapMeter()
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, &GapMeter::tick);
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rows = Option(args, QStringLiteral("--rows"), 100000);
+    const int tagCount = Option(args, QStringLiteral("--tags"), 10000);
+    const int scanSample = Option(args, QStringLiteral("--scan-sample"), 200);
+
+    // Start-up waits (splash) are not what is measured.
+    Clock::setScale(1000);
+    TestHooks::setAutoAnswer(ansOk);
+    InitVars();
+    SetExecutableFolder(home.filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
+    if (!CreateForms({QStringLiteral("Quindro")})) {
+        std::fprintf(stderr, "the main window could not be created\n");
+        return 1;
+    }
+    QNMain->show();
+    Clock::setScale(1);
+
+    QElapsedTimer timer;
+    timer.start();
+    QNMain->SG1->LoadTexts(MakeSheet(rows));
+    // The window lays the new sheet out once before anything is measured.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const SheetTexts &sheet = QNMain->SG1->Texts();
+    std::printf("sheet: %d rows x %d columns, loaded in %lld ms\n", rows, sheet.columnCount(), timer.elapsed());
+
+    const QString workbook = home.filePath(QStringLiteral("listino.xlsx"));
+    QNMain->SlotInfo[1] = {1, workbook, QStringLiteral("Listino"), 1, 1, 1};
+    QNMain->General_ActiveGrid = 1;
+    QNMain->General_ActiveDBFileIndex = 1;
+    QNMain->General_ActiveSheet = QStringLiteral("Listino");
+    QNMain->General_ActiveUniqueCode = QStringLiteral("Codice");
+    QNMain->General_ActiveUniqueCodeX = 0;
+    frmProject->SelectTAG(QStringLiteral("CR"));
+    frmProject->SelectMethod(QStringLiteral("FAFA"));
+    ShowTagNotFound = false;
+
+    // Tags as an insert wrote them, for random cells of the sheet.
+    QRandomGenerator random(11);
+    QStringList tags;
+    tags.reserve(tagCount);
+    for (int i = 0; i < tagCount; ++i) {
+        const int r = 1 + int(random.bounded(rows));
+        const int c = 1 + int(random.bounded(sheet.columnCount() - 1));
+        tags.append(ReturnItemTag(sheet, c, r, QStringLiteral("Listino"), QStringLiteral("Codice"), 0, TagMethod::CR));
+    }
+
+    // 1. The second phase of the whole-document update: every tag looked up and
+    //    its item written (the index of the sheet is built inside, as after an edit).
+    // In the program the read phase comes first and its wait runs the event loop
+    // for seconds: the grid has the focus and the window is painted by then.
+    QNMain->ListOfTags = tags;
+    QNMain->ListCommand.clear();
+    QNMain->SG1->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    timer.restart();
+    QNMain->PerformSelection(1, CommandFile::UpdateReadBack, QStringLiteral("element"), QString(),
+                             QStringLiteral("Codice"), 0);
+    const double updateMs = double(timer.nsecsElapsed()) / 1e6;
+    const qsizetype items = QNMain->ListCommand.count(QStringLiteral("  <item>"));
+
+    int found = 0, col = 0, row = 0;
+    QString value, message;
+    timer.restart();
+    for (const QString &tag : std::as_const(tags)) {
+        int g = 1;
+        found += QNMain->LookUpReadBackTag(g, tag, false, g, col, row, value, message) ? 1 : 0;
+    }
+    const double lookUpMs = double(timer.nsecsElapsed()) / 1e6;
+
+    // The same with the index in place, and the first look-up after an edit of
+    // the sheet, which rebuilds the index.
+    QNMain->ListCommand.clear();
+    timer.restart();
+    QNMain->PerformSelection(1, CommandFile::UpdateReadBack, QStringLiteral("element"), QString(),
+                             QStringLiteral("Codice"), 0);
+    const double updateWarmMs = double(timer.nsecsElapsed()) / 1e6;
+    Q_EMIT QNMain->GridEdited(1);
+    timer.restart();
+    {
+        int g = 1;
+        QNMain->LookUpReadBackTag(g, tags[0], false, g, col, row, value, message);
+    }
+    const double rebuildMs = double(timer.nsecsElapsed()) / 1e6;
+
+    const QList<ReadBackSheet> entries = {{1, 1, workbook, QStringLiteral("Listino"), &sheet}};
+    const int sample = scanSample <= 0 || scanSample > tagCount ? tagCount : scanSample;
+    timer.restart();
+    int scanFound = 0;
+    for (int i = 0; i < sample; ++i)
+        scanFound += RowScanLookUp(entries, 1, 1, tags[i], false, UpdateMethod::FAFA).found ? 1 : 0;
+    const double scanMs = double(timer.nsecsElapsed()) / 1e6 / sample * tagCount;
+
+    std::printf("whole-document update, %d tags read back (%lld items written, %d found):\n", tagCount,
+                static_cast<long long>(items), found);
+    std::printf("  second phase, index built inside: %9.2f ms  (target <= 50 ms)\n", updateMs);
+    std::printf("  second phase, index in place:     %9.2f ms\n", updateWarmMs);
+    std::printf("  look-ups alone, index in place:   %9.2f ms\n", lookUpMs);
+    std::printf("  first look-up after an edit (index rebuilt): %9.2f ms\n", rebuildMs);
+    std::printf("  plain row scan (%d-tag sample, %d found, scaled): %9.2f ms\n", sample, scanFound, scanMs);
+    std::printf("  ratio indexed second phase / row scan: 1 : %.0f\n", scanMs / std::max(updateMs, 0.001));
+
+    // 2. Insert of the whole second column: the command file of every row.
+    GapMeter gaps;
+    QNMain->EditSelItem->setText(QStringLiteral("c_2"));
+    gaps.start();
+    timer.restart();
+    const bool written = QNMain->Command(CommandFile::Insert, 2);
+    const double commandMs = double(timer.nsecsElapsed()) / 1e6;
+    gaps.stop();
+    std::printf("insert command file for a whole column (%d items, %s, %.1f MB):\n", ItemCount,
+                written ? "written" : "NOT written",
+                double(QFileInfo(WorkPath + BridgeFiles::dataInName()).size()) / 1e6);
+    std::printf("  built and saved: %9.2f ms  (target <= 300 ms)\n", commandMs);
+    std::printf("  longest pause of the event loop meanwhile: %.2f ms  (target <= ~50 ms)\n", gaps.longestMs());
+    // The highlight of the column has rewritten the selection field: set it again.
+    QNMain->EditSelItem->setText(QStringLiteral("c_2"));
+    gaps.start();
+    timer.restart();
+    QNMain->Command(CommandFile::Insert, 2);
+    std::printf("  the same command again: %9.2f ms (longest pause %.2f ms)\n", double(timer.nsecsElapsed()) / 1e6,
+                (gaps.stop(), gaps.longestMs()));
+    QNMain->ListCommand.clear();
+    timer.restart();
+    QNMain->PerformSelection(1, CommandFile::Insert, QStringLiteral("element"), QStringLiteral("c_2"),
+                             QStringLiteral("Codice"), 0);
+    std::printf("  of which the items alone: %9.2f ms\n", double(timer.nsecsElapsed()) / 1e6);
+    timer.restart();
+    qsizetype tagChars = 0;
+    for (int r = 0; r <= rows; ++r)
+        tagChars += ReturnItemTag(sheet, 1, r, QStringLiteral("Listino"), QStringLiteral("Codice"), 0, TagMethod::CR).size();
+    std::printf("  of which the link tags: %9.2f ms (%lld characters)\n", double(timer.nsecsElapsed()) / 1e6,
+                static_cast<long long>(tagChars));
+    timer.restart();
+    CommandFile::save(WorkPath + BridgeFiles::dataInName(), QNMain->ListCommand);
+    std::printf("  of which saving the %lld lines: %9.2f ms\n", static_cast<long long>(QNMain->ListCommand.size()),
+                double(timer.nsecsElapsed()) / 1e6);
+
+    DestroyForms();
+    return 0;
+}
