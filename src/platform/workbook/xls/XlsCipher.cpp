@@ -155,7 +155,7 @@ bool XlsCipher::setPassword(const QString &password, QString *error)
     if (m_scheme == Scheme::Rc4) {
         const QByteArray h0 = hash(QCryptographicHash::Md5, pw).left(5);
         QByteArray buffer;
-        buffer.reserve(16 * 21);
+        buffer.reserve(qsizetype(16) * 21);
         for (int i = 0; i < 16; ++i)
             buffer += h0 + m_salt;
         m_baseKey = hash(QCryptographicHash::Md5, buffer).left(5);

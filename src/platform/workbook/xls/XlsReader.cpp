@@ -193,7 +193,7 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             if (count > 0 && badColumn(quint32(first) + quint32(count) - 1, error))
                 return false;
             for (qint32 i = 0; i < count; ++i) {
-                const uchar *e = b + 4 + 6 * i;
+                const uchar *e = b + 4 + qint64(6) * i;
                 add(row, first + i, u16(e), CellKind::Number, rkValue(u32(e + 2)));
             }
             break;
@@ -244,7 +244,7 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             if (count > 0 && badColumn(quint32(first) + quint32(count) - 1, error))
                 return false;
             for (qint32 i = 0; i < count; ++i)
-                add(row, first + i, u16(b + 4 + 2 * i), CellKind::Blank, 0);
+                add(row, first + i, u16(b + 4 + qint64(2) * i), CellKind::Blank, 0);
             break;
         }
         case biff::Formula: {

@@ -213,8 +213,8 @@ bool Rewriter::prepareEdits(Error *error)
     for (size_t s = 0; s < m_data.sheets.size() && s < m_layout.sheetBof.size(); ++s) {
         const SheetData &sheet = m_data.sheets[s];
         for (const auto &[key, edit] : sheet.edits) {
-            const quint32 row = quint32(key >> 16);
-            const quint32 col = quint32(key & 0xFFFF);
+            const auto row = quint32(key >> 16);
+            const auto col = quint32(key & 0xFFFF);
             const QString where
                 = QStringLiteral("sheet \"%1\", row %2, column %3").arg(sheet.name).arg(row).arg(col);
             if (row < 1 || row > biff::MaxRows || col < 1 || col > biff::MaxColumns)
@@ -499,9 +499,9 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
             const BiffStream::Record &rec = records[target];
             int recordXf;
             if (rec.id == biff::MulRk)
-                recordXf = u16(rec.body + 4 + 6 * (c.col - u16(rec.body + 2)));
+                recordXf = u16(rec.body + 4 + qint64(6) * (c.col - u16(rec.body + 2)));
             else if (rec.id == biff::MulBlank)
-                recordXf = u16(rec.body + 4 + 2 * (c.col - u16(rec.body + 2)));
+                recordXf = u16(rec.body + 4 + qint64(2) * (c.col - u16(rec.body + 2)));
             else
                 recordXf = u16(rec.body + 4);
             c.xf = cellXf(sheet, c.row, c.col, recordXf);
@@ -695,8 +695,8 @@ void Rewriter::splitMulRecord(const BiffStream::Record &r, const std::vector<con
     const int entry = rk ? 6 : 2;
     const quint32 row = u16(r.body);
     const quint32 first = u16(r.body + 2);
-    const quint32 count = quint32((r.length - 6) / entry);
-    auto entryAt = [&](quint32 col) { return r.body + 4 + entry * (col - first); };
+    const auto count = quint32((r.length - 6) / entry);
+    auto entryAt = [&](quint32 col) { return r.body + 4 + qint64(entry) * (col - first); };
     auto flush = [&](quint32 from, quint32 to) { // [from, to)
         if (from >= to)
             return;
@@ -708,7 +708,7 @@ void Rewriter::splitMulRecord(const BiffStream::Record &r, const std::vector<con
             return;
         }
         QByteArray b = cellHead(row, from, 0, 4);
-        b.append(reinterpret_cast<const char *>(entryAt(from)), entry * (to - from));
+        b.append(reinterpret_cast<const char *>(entryAt(from)), qsizetype(entry) * (to - from));
         uchar last[2];
         put16(last, to - 1);
         b.append(reinterpret_cast<const char *>(last), 2);
