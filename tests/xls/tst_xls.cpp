@@ -436,6 +436,9 @@ void TestXls::displayedTexts_data()
     QTest::newRow("RC4 CryptoAPI") << "encrypted_cryptoapi.xls"
                                    << "formulas"
                                    << "secret" << textFormulas;
+    QTest::newRow("RC4 CryptoAPI 40-bit") << "encrypted_cryptoapi40.xls"
+                                          << "formulas"
+                                          << "secret" << textFormulas;
 }
 
 void TestXls::displayedTexts()
@@ -517,7 +520,7 @@ void TestXls::passwordPrompt_data()
     QTest::addColumn<bool>("opens");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("asked");
-    for (const char *f : { "encrypted_rc4.xls", "encrypted_cryptoapi.xls" }) {
+    for (const char *f : { "encrypted_rc4.xls", "encrypted_cryptoapi.xls", "encrypted_cryptoapi40.xls" }) {
         const QString file = QLatin1String(f);
         QTest::addRow("%s right", f) << file << QStringList { "secret" } << true << int(ErrorCode::None) << 1;
         QTest::addRow("%s wrong then right", f)
@@ -940,6 +943,7 @@ void TestXls::saveEncryptedStaysEncrypted_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("RC4") << "encrypted_rc4.xls";
     QTest::newRow("RC4 CryptoAPI") << "encrypted_cryptoapi.xls";
+    QTest::newRow("RC4 CryptoAPI 40-bit") << "encrypted_cryptoapi40.xls";
 }
 
 void TestXls::saveEncryptedStaysEncrypted()
