@@ -141,8 +141,12 @@ bool Workbook::openInto(const QString &path, Error *error)
         return fail(error, ErrorCode::NotAWorkbook, QStringLiteral("The file \"%1\" is not a workbook.").arg(name));
     }
 
-    if (!m_backend->read(bytes, context, m_data, error))
+    if (!m_backend->read(bytes, context, m_data, error)) {
+        // Backends speak of "the file"; name it.
+        if (error && error->message.startsWith(QLatin1String("the file ")))
+            error->message = QStringLiteral("The file \"%1\" %2").arg(name, error->message.mid(9));
         return false;
+    }
     if (m_data.sheets.empty())
         return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: it holds no sheet.").arg(name));
     if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))

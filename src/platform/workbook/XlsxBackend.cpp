@@ -263,7 +263,7 @@ bool XlsxBackend::readLayout(ZipPackage &zip, Layout *layout, Error *error)
     if (layout->sheets.empty())
         return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the workbook lists no sheet"));
     if (layout->sheets.size() > 65535)
-        return fail(error, ErrorCode::TooLarge, QStringLiteral("the workbook lists too many sheets"));
+        return fail(error, ErrorCode::TooLarge, QStringLiteral("the file is too large: the workbook lists too many sheets"));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <QSet>
 #include <QStringList>
 
 namespace wb {
@@ -44,14 +45,14 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
     if (!src) {
         const QString m = zipMessage(&ze);
         zip_error_fini(&ze);
-        return fail(error, ErrorCode::Damaged, QStringLiteral("the zip package cannot be read (%1)").arg(m));
+        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: its zip structure cannot be read (%1)").arg(m));
     }
     m_zip = zip_open_from_source(src, ZIP_RDONLY, &ze);
     if (!m_zip) {
         const QString m = zipMessage(&ze);
         zip_source_free(src);
         zip_error_fini(&ze);
-        return fail(error, ErrorCode::Damaged, QStringLiteral("the zip package cannot be read (%1)").arg(m));
+        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: its zip structure cannot be read (%1)").arg(m));
     }
     zip_error_fini(&ze);
     const zip_int64_t n = zip_get_num_entries(m_zip, 0);
@@ -113,18 +114,18 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
 {
     const qint64 i = index(part);
     if (i < 0) {
-        fail(error, ErrorCode::Damaged, QStringLiteral("the part \"%1\" is missing").arg(part));
+        fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the part \"%1\" is missing").arg(part));
         return {};
     }
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        fail(error, ErrorCode::Damaged, QStringLiteral("the part \"%1\" cannot be read").arg(part));
+        fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the part \"%1\" cannot be read").arg(part));
         return {};
     }
     if (st.size > zip_uint64_t(kMaxPartBytes) || qint64(st.size) > m_budget) {
         fail(error, ErrorCode::TooLarge,
-             QStringLiteral("the part \"%1\" would take %2 MB once unpacked, more than this program accepts")
+             QStringLiteral("the file is too large: the part \"%1\" would take %2 MB once unpacked, more than this program accepts")
                  .arg(part).arg(st.size / (1024 * 1024)));
         return {};
     }
@@ -133,7 +134,7 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
     stream->file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!stream->file) {
         fail(error, ErrorCode::Damaged,
-             QStringLiteral("the part \"%1\" cannot be unpacked (%2)").arg(part, QString::fromUtf8(zip_strerror(m_zip))));
+             QStringLiteral("the file is damaged: the part \"%1\" cannot be unpacked (%2)").arg(part, QString::fromUtf8(zip_strerror(m_zip))));
         return {};
     }
     stream->declared = qint64(st.size);
@@ -183,69 +184,103 @@ bool ZipPackage::read(const QString &part, QByteArray *out, Error *error)
 bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteArray> &replaced,
                          const QStringList &removed, QByteArray *out, Error *error)
 {
+    // The original is read through a read-only source; the new package is built in a
+    // fresh buffer, entry by entry in the original order. Unchanged entries are
+    // copied as they are, still compressed.
+    ZipPackage original;
+    if (!original.open(file, error)) {
+        if (error)
+            error->code = ErrorCode::WriteFailed;
+        return false;
+    }
+    std::map<QString, const QByteArray *> pending;
+    for (const auto &[part, content] : replaced)
+        pending[normalized(part)] = &content;
+    QSet<QString> dropped;
+    for (const QString &part : removed)
+        dropped.insert(normalized(part));
+
     zip_error_t ze;
     zip_error_init(&ze);
-    auto failZip = [&](const QString &what) {
-        const QString m = zipMessage(&ze);
-        zip_error_fini(&ze);
-        return fail(error, ErrorCode::WriteFailed, QStringLiteral("%1 (%2)").arg(what, m));
-    };
-    zip_source_t *src = zip_source_buffer_create(file.constData(), zip_uint64_t(file.size()), 0, &ze);
-    if (!src)
-        return failZip(QStringLiteral("the package cannot be prepared"));
-    zip_t *za = zip_open_from_source(src, 0, &ze);
+    zip_source_t *dst = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    zip_t *za = dst ? zip_open_from_source(dst, ZIP_TRUNCATE, &ze) : nullptr;
     if (!za) {
-        zip_source_free(src);
-        return failZip(QStringLiteral("the package cannot be opened for writing"));
+        const QString m = zipMessage(&ze);
+        if (dst)
+            zip_source_free(dst);
+        zip_error_fini(&ze);
+        return fail(error, ErrorCode::WriteFailed, QStringLiteral("the new package cannot be started (%1)").arg(m));
     }
-    zip_source_keep(src);
+    zip_source_keep(dst);
     auto abandon = [&](const QString &what) {
         const QString m = QString::fromUtf8(zip_strerror(za));
         zip_discard(za);
-        zip_source_free(src);
+        zip_source_free(dst);
         zip_error_fini(&ze);
         return fail(error, ErrorCode::WriteFailed, QStringLiteral("%1 (%2)").arg(what, m));
     };
-    for (const QString &part : removed) {
-        const zip_int64_t i = locate(za, part);
-        if (i >= 0 && zip_delete(za, zip_uint64_t(i)) != 0)
-            return abandon(QStringLiteral("the part \"%1\" cannot be removed").arg(part));
-    }
-    for (const auto &[part, content] : replaced) {
-        QByteArray name = part.toUtf8();
-        const zip_int64_t old = locate(za, part);
-        if (old >= 0) {
-            // Keep the spelling the package uses.
-            name = QByteArray(zip_get_name(za, zip_uint64_t(old), ZIP_FL_ENC_RAW));
-            // Delete and add rather than replace: replacing keeps the method and
-            // resets the deflate level to the slowest one.
-            if (zip_delete(za, zip_uint64_t(old)) != 0)
-                return abandon(QStringLiteral("the part \"%1\" cannot be replaced").arg(part));
-        }
+    auto addContent = [&](const QByteArray &name, const QByteArray &content, time_t mtime) {
         zip_source_t *data = zip_source_buffer(za, content.constData(), zip_uint64_t(content.size()), 0);
         if (!data)
-            return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(part));
+            return false;
         const zip_int64_t added = zip_file_add(za, name.constData(), data, ZIP_FL_ENC_UTF_8);
         if (added < 0) {
             zip_source_free(data);
-            return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(part));
+            return false;
         }
-        if (zip_set_file_compression(za, zip_uint64_t(added), ZIP_CM_DEFLATE, 6) != 0)
-            return abandon(QStringLiteral("the part \"%1\" cannot be compressed").arg(part));
+        if (mtime)
+            zip_file_set_mtime(za, zip_uint64_t(added), mtime, 0);
+        return zip_set_file_compression(za, zip_uint64_t(added), ZIP_CM_DEFLATE, 6) == 0;
+    };
+    const zip_int64_t count = zip_get_num_entries(original.m_zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(original.m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        if (!raw)
+            continue;
+        const QByteArray name(raw);
+        const QString key = normalized(QString::fromUtf8(name));
+        if (dropped.contains(key))
+            continue;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        zip_stat_index(original.m_zip, zip_uint64_t(i), 0, &st);
+        const time_t mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
+        auto fresh = pending.find(key);
+        if (fresh != pending.end()) {
+            if (!addContent(name, *fresh->second, 0))
+                return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(QString::fromUtf8(name)));
+            pending.erase(fresh);
+            continue;
+        }
+        zip_source_t *copy = zip_source_zip(za, original.m_zip, zip_uint64_t(i), 0, 0, -1);
+        if (!copy)
+            return abandon(QStringLiteral("the part \"%1\" cannot be copied").arg(QString::fromUtf8(name)));
+        const zip_int64_t added = zip_file_add(za, name.constData(), copy, 0);
+        if (added < 0) {
+            zip_source_free(copy);
+            return abandon(QStringLiteral("the part \"%1\" cannot be copied").arg(QString::fromUtf8(name)));
+        }
+        if (mtime)
+            zip_file_set_mtime(za, zip_uint64_t(added), mtime, 0);
+    }
+    for (const auto &[key, content] : pending) {
+        if (!addContent(key.toUtf8(), *content, 0))
+            return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(key));
     }
     if (zip_close(za) != 0)
         return abandon(QStringLiteral("the package cannot be written"));
     // The buffer source now holds the new archive.
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_source_stat(src, &st) != 0 || zip_source_open(src) != 0) {
-        zip_source_free(src);
-        return failZip(QStringLiteral("the new package cannot be read back"));
+    if (zip_source_stat(dst, &st) != 0 || zip_source_open(dst) != 0) {
+        zip_source_free(dst);
+        zip_error_fini(&ze);
+        return fail(error, ErrorCode::WriteFailed, QStringLiteral("the new package cannot be read back"));
     }
     out->resize(qsizetype(st.size));
-    const zip_int64_t n = zip_source_read(src, out->data(), st.size);
-    zip_source_close(src);
-    zip_source_free(src);
+    const zip_int64_t n = zip_source_read(dst, out->data(), st.size);
+    zip_source_close(dst);
+    zip_source_free(dst);
     zip_error_fini(&ze);
     if (n != zip_int64_t(st.size))
         return fail(error, ErrorCode::WriteFailed, QStringLiteral("the new package cannot be read back"));

@@ -1,0 +1,468 @@
+#include "ExpectedTexts.h"
+#include "SheetTexts.h"
+#include "TypedInput.h"
+#include "Workbook.h"
+#include "ZipPackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace wb;
+
+Q_DECLARE_METATYPE(wb::ErrorCode)
+Q_DECLARE_METATYPE(wb::CellKind)
+
+namespace {
+const QString kFixtures = QStringLiteral(QUINDRO_WORKBOOK_FIXTURES);
+
+QString fixture(const QString &name)
+{
+    return kFixtures + u'/' + name;
+}
+
+QByteArray part(const QString &file, const QString &name)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    ZipPackage zip;
+    Error error;
+    QByteArray out;
+    if (!zip.open(bytes, &error) || !zip.read(name, &out, &error))
+        return QByteArrayLiteral("<missing>");
+    return out;
+}
+
+QStringList partNames(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    ZipPackage zip;
+    Error error;
+    if (!zip.open(bytes, &error))
+        return {};
+    QStringList names = zip.partNames();
+    names.sort();
+    return names;
+}
+} // namespace
+
+class TestWorkbook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openErrors_data();
+    void openErrors();
+    void failedOpenLeavesEmptyWorkbook();
+    void sheetsAndActiveSheet();
+    void textsAgreeWithLibreOffice_data();
+    void textsAgreeWithLibreOffice();
+    void readsOddForms_data();
+    void readsOddForms();
+    void fillTextsMatchesCellText();
+    void typedInput_data();
+    void typedInput();
+    void setCellShowsAndCounts();
+    void saveKeepsEverythingElse();
+    void saveMovesSharedFormula();
+    void saveTwiceKeepsBothEdits();
+    void saveWithPrefixesAndInlineStrings();
+    void saveRefusesFileChangedSinceOpen();
+    void resetGivesEmptyBook();
+};
+
+void TestWorkbook::openErrors_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<wb::ErrorCode>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "no_such_file.xlsx" << ErrorCode::NotFound << "was not found";
+    QTest::newRow("text file") << "not_a_workbook.xlsx" << ErrorCode::NotAWorkbook << "is not a workbook";
+    QTest::newRow("plain zip") << "plain_zip.xlsx" << ErrorCode::NotAWorkbook << "zip archive but not a workbook";
+    QTest::newRow("truncated zip") << "truncated.xlsx" << ErrorCode::Damaged << "is damaged";
+    QTest::newRow("DTD") << "bad_dtd.xlsx" << ErrorCode::Damaged << "document type declaration";
+    QTest::newRow("unknown entity") << "bad_entity.xlsx" << ErrorCode::Damaged << "character reference";
+    QTest::newRow("column beyond limit") << "bad_ref.xlsx" << ErrorCode::Damaged << "beyond the sheet's limits";
+    QTest::newRow("row beyond limit") << "bad_row.xlsx" << ErrorCode::Damaged << "beyond the sheet's limits";
+    QTest::newRow("string index") << "bad_sst_index.xlsx" << ErrorCode::Damaged << "the table holds 1";
+    QTest::newRow("bad number") << "bad_number.xlsx" << ErrorCode::Damaged << "not a number";
+    QTest::newRow("declared bomb") << "bomb.xlsx" << ErrorCode::TooLarge << "once unpacked";
+    QTest::newRow("lying bomb") << "bomb_liar.xlsx" << ErrorCode::Damaged << "more than its declared size";
+}
+
+void TestWorkbook::openErrors()
+{
+    QFETCH(QString, file);
+    QFETCH(wb::ErrorCode, code);
+    QFETCH(QString, message);
+    Workbook book;
+    Error error;
+    QVERIFY(!book.open(fixture(file), &error));
+    QCOMPARE(error.code, code);
+    QVERIFY2(error.message.contains(message), qPrintable(error.message));
+    // The message names the file.
+    QVERIFY2(error.message.contains(file), qPrintable(error.message));
+}
+
+void TestWorkbook::failedOpenLeavesEmptyWorkbook()
+{
+    Workbook book;
+    QVERIFY(book.open(fixture(QStringLiteral("formats.xlsx"))));
+    QVERIFY(!book.open(fixture(QStringLiteral("bad_ref.xlsx"))));
+    QCOMPARE(book.sheetCount(), 1);
+    QCOMPARE(book.sheetName(1), QStringLiteral("Sheet1"));
+    QCOMPARE(book.rowCount(), 0);
+    QVERIFY(book.fileName().isEmpty());
+}
+
+void TestWorkbook::sheetsAndActiveSheet()
+{
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(fixture(QStringLiteral("handmade.xlsx")), &error), qPrintable(error.message));
+    QCOMPARE(book.sheetCount(), 2);
+    QCOMPARE(book.sheetName(1), QStringLiteral("First"));
+    QCOMPARE(book.sheetName(2), QStringLiteral("Second"));
+    QCOMPARE(book.sheetName(3), QString());
+    QCOMPARE(book.fileActiveSheet(), 2);
+    QCOMPARE(book.activeSheet(), 2);
+    QCOMPARE(book.rowCount(), 2);
+    QCOMPARE(book.colCount(), 2);
+    QCOMPARE(book.cellText(2, 2), QStringLiteral("2"));
+    QVERIFY(!book.setActiveSheet(0));
+    QVERIFY(!book.setActiveSheet(3));
+    QVERIFY(book.setActiveSheet(1));
+    QCOMPARE(book.activeSheet(), 1);
+    QCOMPARE(book.fileActiveSheet(), 2);
+    QCOMPARE(book.rowCount(), 7);
+    QCOMPARE(book.colCount(), 6); // D7 holds only a style and does not count
+}
+
+void TestWorkbook::textsAgreeWithLibreOffice_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *name : {"formats", "date1904", "handmade", "prefixed", "edit"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestWorkbook::textsAgreeWithLibreOffice()
+{
+    QFETCH(QString, file);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(fixture(file + QStringLiteral(".xlsx")), &error), qPrintable(error.message));
+    int compared = 0;
+    const QStringList differences = ExpectedTexts::compare(book, fixture(QStringLiteral("expected")), file, &compared);
+    QVERIFY(compared > 0);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 20).join(u'\n')));
+}
+
+void TestWorkbook::readsOddForms_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    const QString h = QStringLiteral("handmade.xlsx");
+    QTest::newRow("shared string") << h << 1 << 1 << 1 << "shared";
+    QTest::newRow("rich runs joined, phonetic left out") << h << 1 << 1 << 2 << "rich runs";
+    QTest::newRow("escapes and entities") << h << 1 << 1 << 3 << QStringLiteral("line\r\nbreak & <esc> \u00e9");
+    QTest::newRow("inline string") << h << 1 << 2 << 1 << "inline";
+    QTest::newRow("inline rich") << h << 1 << 2 << 2 << "inline rich";
+    QTest::newRow("inline CDATA") << h << 1 << 2 << 3 << "cdata <text>";
+    QTest::newRow("formula string") << h << 1 << 3 << 1 << "xy";
+    QTest::newRow("boolean") << h << 1 << 3 << 2 << "TRUE";
+    QTest::newRow("error") << h << 1 << 3 << 3 << "#REF!";
+    QTest::newRow("exponent") << h << 1 << 3 << 4 << "1500";
+    QTest::newRow("row without r") << h << 1 << 4 << 1 << "10";
+    QTest::newRow("cell without r") << h << 1 << 4 << 2 << "11";
+    QTest::newRow("cell after r") << h << 1 << 4 << 6 << "15";
+    QTest::newRow("gap") << h << 1 << 4 << 3 << "";
+    QTest::newRow("iso date") << h << 1 << 7 << 2 << "45366.5";
+    QTest::newRow("outside") << h << 1 << 100 << 100 << "";
+    QTest::newRow("prefixed names") << QStringLiteral("prefixed.xlsx") << 1 << 1 << 1 << "prefixed";
+    QTest::newRow("prefixed number") << QStringLiteral("prefixed.xlsx") << 1 << 1 << 2 << "3";
+    QTest::newRow("1904 dates") << QStringLiteral("date1904.xlsx") << 1 << 1 << 1 << "2024-03-15";
+    QTest::newRow("1904 zero") << QStringLiteral("date1904.xlsx") << 1 << 3 << 1 << "1904-01-01";
+}
+
+void TestWorkbook::readsOddForms()
+{
+    QFETCH(QString, file);
+    QFETCH(int, sheet);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(fixture(file), &error), qPrintable(error.message));
+    QCOMPARE(book.cellText(sheet, row, col), text);
+}
+
+void TestWorkbook::fillTextsMatchesCellText()
+{
+    Workbook book;
+    QVERIFY(book.open(fixture(QStringLiteral("formats.xlsx"))));
+    for (int s = 1; s <= book.sheetCount(); ++s) {
+        SheetTexts texts;
+        book.fillTexts(s, texts);
+        QCOMPARE(texts.rowCount(), book.rowCount(s));
+        QCOMPARE(texts.columnCount(), book.colCount(s));
+        for (int r = 1; r <= texts.rowCount(); ++r) {
+            for (int c = 1; c <= texts.columnCount(); ++c)
+                QCOMPARE(texts.textString(r - 1, c - 1), book.cellText(s, r, c));
+        }
+    }
+}
+
+void TestWorkbook::typedInput_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<wb::CellKind>("kind");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("formula");
+    QTest::newRow("empty") << "" << CellKind::Blank << 0.0 << "" << false;
+    QTest::newRow("integer") << "42" << CellKind::Number << 42.0 << "" << false;
+    QTest::newRow("negative decimal") << "-1.5" << CellKind::Number << -1.5 << "" << false;
+    QTest::newRow("exponent") << "2.5e3" << CellKind::Number << 2500.0 << "" << false;
+    QTest::newRow("thousands") << "1,234.5" << CellKind::Number << 1234.5 << "" << false;
+    QTest::newRow("percent") << "12%" << CellKind::Number << 0.12 << "" << false;
+    QTest::newRow("parentheses") << "(7)" << CellKind::Number << -7.0 << "" << false;
+    QTest::newRow("spaces around") << "  8 " << CellKind::Number << 8.0 << "" << false;
+    QTest::newRow("bad grouping is text") << "1,23" << CellKind::String << 0.0 << "1,23" << false;
+    QTest::newRow("comma decimal is text") << "1,5" << CellKind::String << 0.0 << "1,5" << false;
+    QTest::newRow("iso date") << "2024-03-15" << CellKind::Number << 45366.0 << "" << false;
+    QTest::newRow("us date") << "3/15/2024" << CellKind::Number << 45366.0 << "" << false;
+    QTest::newRow("date and time") << "2024-03-15 12:00" << CellKind::Number << 45366.5 << "" << false;
+    QTest::newRow("before leap bug") << "1900-02-28" << CellKind::Number << 59.0 << "" << false;
+    QTest::newRow("after leap bug") << "1900-03-01" << CellKind::Number << 61.0 << "" << false;
+    QTest::newRow("impossible date") << "2024-02-30" << CellKind::String << 0.0 << "2024-02-30" << false;
+    QTest::newRow("time") << "18:00" << CellKind::Number << 0.75 << "" << false;
+    QTest::newRow("time pm") << "6:00 PM" << CellKind::Number << 0.75 << "" << false;
+    QTest::newRow("true") << "true" << CellKind::Boolean << 1.0 << "" << false;
+    QTest::newRow("FALSE") << "FALSE" << CellKind::Boolean << 0.0 << "" << false;
+    QTest::newRow("error") << "#n/a" << CellKind::Error << 0.0 << "#N/A" << false;
+    QTest::newRow("formula") << "=SUM(A1:A3)" << CellKind::String << 0.0 << "SUM(A1:A3)" << true;
+    QTest::newRow("lone equals is text") << "=" << CellKind::String << 0.0 << "=" << false;
+    QTest::newRow("apostrophe keeps text") << "'0042" << CellKind::String << 0.0 << "0042" << false;
+    QTest::newRow("text") << "hello world" << CellKind::String << 0.0 << "hello world" << false;
+    QTest::newRow("code with letters") << "A-1234" << CellKind::String << 0.0 << "A-1234" << false;
+    QTest::newRow("lone dot") << "." << CellKind::String << 0.0 << "." << false;
+    QTest::newRow("infinity is text") << "inf" << CellKind::String << 0.0 << "inf" << false;
+}
+
+void TestWorkbook::typedInput()
+{
+    QFETCH(QString, text);
+    QFETCH(wb::CellKind, kind);
+    QFETCH(double, number);
+    QFETCH(QString, stored);
+    QFETCH(bool, formula);
+    const CellEdit e = TypedInput::interpret(text);
+    QCOMPARE(e.kind, kind);
+    QCOMPARE(e.formula, formula);
+    if (kind == CellKind::Number || kind == CellKind::Boolean)
+        QVERIFY2(qAbs(e.number - number) < 1e-9, qPrintable(QString::number(e.number, 'g', 17)));
+    else
+        QCOMPARE(e.text, stored);
+}
+
+void TestWorkbook::setCellShowsAndCounts()
+{
+    Workbook book;
+    QVERIFY(book.open(fixture(QStringLiteral("edit.xlsx"))));
+    QCOMPARE(book.rowCount(), 10);
+    QVERIFY(!book.isModified());
+    QVERIFY(book.setCellFromText(20, 6, QStringLiteral("far away")));
+    QVERIFY(book.isModified());
+    QCOMPARE(book.cellText(20, 6), QStringLiteral("far away"));
+    QCOMPARE(book.rowCount(), 20);
+    QCOMPARE(book.colCount(), 6);
+    QVERIFY(book.setCellFromText(20, 6, QString()));
+    QCOMPARE(book.cellText(20, 6), QString());
+    QCOMPARE(book.rowCount(), 10);
+    QCOMPARE(book.colCount(), 4);
+    Error error;
+    QVERIFY(!book.setCellFromText(0, 1, QStringLiteral("x"), &error));
+    QVERIFY(!book.setCellFromText(1, kMaxColumns + 1, QStringLiteral("x"), &error));
+    QVERIFY(!error.message.isEmpty());
+}
+
+void TestWorkbook::saveKeepsEverythingElse()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setActiveSheet(1));
+    QVERIFY(book.setCellFromText(2, 2, QStringLiteral("99.5")));           // styled number
+    QVERIFY(book.setCellFromText(3, 4, QStringLiteral("no formula")));     // formula overwritten
+    QVERIFY(book.setCellFromText(2, 3, QString()));                        // cleared
+    QVERIFY(book.setCellFromText(12, 6, QStringLiteral("new <&> text")));  // new row past the end
+    QVERIFY(book.setCellFromText(4, 7, QStringLiteral("=B4*2")));          // formula into a new cell
+    QVERIFY(book.setCellFromText(1, 1, QStringLiteral("name")));           // text already in the table
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QVERIFY(!book.isModified());
+
+    // Every part that holds no edit is byte for byte the same.
+    const QString original = fixture(QStringLiteral("edit.xlsx"));
+    QCOMPARE(partNames(path), partNames(original));
+    const QStringList changed = {QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/sharedStrings.xml"),
+                                 QStringLiteral("xl/calcChain.xml"), QStringLiteral("xl/workbook.xml")};
+    for (const QString &name : partNames(original)) {
+        if (!changed.contains(name))
+            QVERIFY2(part(path, name) == part(original, name), qPrintable(name));
+    }
+    // The edits read back; untouched cells keep their texts and styles.
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 2), QStringLiteral("99.50")); // kept its "#,##0.00" style
+    QCOMPARE(again.cellText(1, 3, 4), QStringLiteral("no formula"));
+    QCOMPARE(again.cellText(1, 2, 3), QString());
+    QCOMPARE(again.cellText(1, 12, 6), QStringLiteral("new <&> text"));
+    QCOMPARE(again.cellText(1, 3, 2), QStringLiteral("2.50"));
+    QCOMPARE(again.cellText(1, 1, 1), QStringLiteral("name"));
+    QCOMPARE(again.cellText(2, 1, 1), QStringLiteral("untouched"));
+    QCOMPARE(again.rowCount(1), 12);
+    const QByteArray sheet = part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY2(sheet.contains("<c r=\"G4\"><f>B4*2</f></c>"), sheet.constData());
+    QVERIFY(sheet.contains("<f>B5*C5</f>")); // another formula untouched
+    // The overwritten formula left the calc chain; the others stay, each naming its sheet.
+    const QByteArray chain = part(path, QStringLiteral("xl/calcChain.xml"));
+    QVERIFY(!chain.contains("r=\"D3\""));
+    QVERIFY2(chain.contains("<c i=\"1\" r=\"D4\"/>"), chain.constData());
+    QVERIFY(chain.contains("<c r=\"A2\" i=\"2\"/>"));
+    QVERIFY(part(path, QStringLiteral("xl/workbook.xml")).contains("fullCalcOnLoad=\"1\""));
+    // New texts went into the shared string table, counted.
+    const QByteArray sst = part(path, QStringLiteral("xl/sharedStrings.xml"));
+    QVERIFY(sst.contains("<si><t>new &lt;&amp;&gt; text</t></si>"));
+    QVERIFY(QFileInfo(path).permissions().testFlag(QFile::ReadOwner));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() == 1); // no temporary file left behind
+}
+
+void TestWorkbook::saveMovesSharedFormula()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Workbook book;
+    Error error;
+    QVERIFY(book.open(path, &error));
+    QVERIFY(book.setActiveSheet(1));
+    // A8 holds the text of the formula A8:A10 share.
+    QVERIFY(book.setCellFromText(8, 1, QStringLiteral("5")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    const QByteArray sheet = part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY2(sheet.contains("<c r=\"A8\"><v>5</v></c>"), sheet.constData());
+    QVERIFY2(sheet.contains("<f t=\"shared\" ref=\"A9:A10\" si=\"0\">B3*10</f>")
+                 || sheet.contains("<f ref=\"A9:A10\" t=\"shared\" si=\"0\">B3*10</f>"),
+             sheet.constData());
+    QVERIFY(sheet.contains("<c r=\"A10\"><f t=\"shared\" si=\"0\"/>"));
+    const QByteArray chain = part(path, QStringLiteral("xl/calcChain.xml"));
+    QVERIFY(!chain.contains("r=\"A8\""));
+    QVERIFY(chain.contains("r=\"A9\""));
+}
+
+void TestWorkbook::saveTwiceKeepsBothEdits()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Workbook book;
+    Error error;
+    QVERIFY(book.open(path, &error));
+    QVERIFY(book.setCellFromText(3, 1, QStringLiteral("first")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(4, 1, QStringLiteral("second")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    Workbook again;
+    QVERIFY(again.open(path, &error));
+    QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("first"));
+    QCOMPARE(again.cellText(1, 4, 1), QStringLiteral("second"));
+    QCOMPARE(again.cellText(1, 5, 1), QStringLiteral("item 4"));
+}
+
+void TestWorkbook::saveWithPrefixesAndInlineStrings()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefixed.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("prefixed.xlsx")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Workbook book;
+    Error error;
+    QVERIFY(book.open(path, &error));
+    QVERIFY(book.setCellFromText(1, 3, QStringLiteral(" spaced ")));
+    QVERIFY(book.setCellFromText(3, 1, QStringLiteral("_x0041_ literal")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    const QByteArray sheet = part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY2(sheet.contains("<x:c r=\"C1\" t=\"inlineStr\"><x:is><x:t xml:space=\"preserve\"> spaced </x:t>"),
+             sheet.constData());
+    Workbook again;
+    QVERIFY(again.open(path, &error));
+    QCOMPARE(again.cellText(1, 1, 3), QStringLiteral(" spaced "));
+    QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("_x0041_ literal"));
+    QCOMPARE(again.cellText(1, 1, 1), QStringLiteral("prefixed"));
+}
+
+void TestWorkbook::saveRefusesFileChangedSinceOpen()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Workbook book;
+    Error error;
+    QVERIFY(book.open(path, &error));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("mine")));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("x");
+    }
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    QVERIFY(!book.save(&error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY(error.message.contains(QStringLiteral("changed")));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QVERIFY(book.isModified());
+}
+
+void TestWorkbook::resetGivesEmptyBook()
+{
+    Workbook book;
+    QVERIFY(book.open(fixture(QStringLiteral("formats.xlsx"))));
+    book.reset();
+    QCOMPARE(book.sheetCount(), 1);
+    QCOMPARE(book.sheetName(1), QStringLiteral("Sheet1"));
+    QCOMPARE(book.activeSheet(), 1);
+    QCOMPARE(book.rowCount(), 0);
+    QVERIFY(!book.isModified());
+    QVERIFY(book.setCellFromText(1, 1, QStringLiteral("x")));
+    QCOMPARE(book.cellText(1, 1), QStringLiteral("x"));
+    Error error;
+    QVERIFY(!book.save(&error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+}
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "tst_workbook.moc"
