@@ -408,6 +408,7 @@ private slots:
     void saveEncryptedStaysEncrypted_data();
     void saveEncryptedStaysEncrypted();
     void saveRefusesFormula();
+    void saveRefusesOverlappingSheets();
     void corpus();
 };
 
@@ -1006,6 +1007,42 @@ void TestXls::saveRefusesFormula()
     QCOMPARE(error.code, ErrorCode::WriteFailed);
     QVERIFY2(error.message.contains(QLatin1String("formula")), qPrintable(error.message));
     QVERIFY(error.message.contains(QLatin1String("row 3, column 3")));
+}
+
+void TestXls::saveRefusesOverlappingSheets()
+{
+    using B = Biff;
+    // The second sheet's records lie inside the first sheet's substream.
+    Biff g;
+    g.rec(biff::Bof, B::bof(biff::Globals));
+    for (int i = 0; i < 16; ++i)
+        g.rec(biff::Xf, B::u16(0) + B::u16(0) + B::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+    const qint64 first = g.size();
+    g.rec(biff::BoundSheet, B::u32(0) + QByteArray("\0\0\x02\x00", 4) + "S1");
+    const qint64 second = g.size();
+    g.rec(biff::BoundSheet, B::u32(0) + QByteArray("\0\0\x02\x00", 4) + "S2");
+    g.rec(biff::Eof, {});
+    const qint64 outer = g.size();
+    g.rec(biff::Bof, B::bof(biff::Worksheet)).rec(biff::Number, B::cell(0, 0) + B::f64(1));
+    const qint64 inner = g.size();
+    g.rec(biff::Bof, B::bof(biff::Worksheet)).rec(biff::Number, B::cell(0, 0) + B::f64(2)).rec(biff::Eof, {});
+    g.rec(biff::Eof, {});
+    biff::put32(reinterpret_cast<uchar *>(g.data().data()) + first + 4, quint32(outer));
+    biff::put32(reinterpret_cast<uchar *>(g.data().data()) + second + 4, quint32(inner));
+    const QByteArray file = compoundFile(g.data());
+
+    XlsBackend backend;
+    WorkbookData data;
+    Error error;
+    QVERIFY2(backend.read(file, {}, data, &error), qPrintable(error.message));
+    QCOMPARE(text(data, 1, 1, 1), QStringLiteral("1"));
+    QCOMPARE(text(data, 2, 1, 1), QStringLiteral("2"));
+    setEdit(data, 1, 1, 1, numberEdit(10));
+    setEdit(data, 2, 1, 1, numberEdit(20));
+    QByteArray saved;
+    QVERIFY(!backend.write(file, data, &saved, &error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(QLatin1String("overlap")), qPrintable(error.message));
 }
 
 void TestXls::corpus()

@@ -320,17 +320,23 @@ bool Rewriter::run(QByteArray *out, Error *error)
         if (!m_cells[sheet].empty())
             editedSheets.insert(m_layout.sheetBof[sheet], sheet);
     }
+    qsizetype rewritten = 0;
     while (m_in.next(&r)) {
         if (r.id == biff::Bof && editedSheets.contains(r.pos)) {
             m_in.seek(r.pos);
             if (!rewriteSheet(editedSheets.value(r.pos), error))
                 return false;
+            ++rewritten;
             continue;
         }
         if (r.id == biff::Index || r.id == biff::DbCell)
             m_fixups.push_back({ r.id, r.pos, m_out.size() });
         copyRecord(r);
     }
+    // A sheet whose records lie inside another one's would lose its edits.
+    if (rewritten != editedSheets.size())
+        return fail(error, ErrorCode::WriteFailed,
+            QStringLiteral("the sheets of the workbook overlap, so the edits cannot be written back"));
     // Bytes after the last whole record (padding) stay as they were.
     if (m_in.pos() < m_in.size())
         m_out.append(m_layout.stream.constData() + m_in.pos(), m_in.size() - m_in.pos());
