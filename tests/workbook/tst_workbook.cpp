@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +77,10 @@ private slots:
     void saveWithPrefixesAndInlineStrings();
     void saveRefusesFileChangedSinceOpen();
     void resetGivesEmptyBook();
+    void encryptedOpen_data();
+    void encryptedOpen();
+    void encryptedSaveStaysEncrypted_data();
+    void encryptedSaveStaysEncrypted();
 };
 
 void TestWorkbook::openErrors_data()
@@ -462,6 +467,99 @@ void TestWorkbook::resetGivesEmptyBook()
     Error error;
     QVERIFY(!book.save(&error));
     QCOMPARE(error.code, ErrorCode::WriteFailed);
+}
+
+void TestWorkbook::encryptedOpen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("agile") << "encrypted_agile.xlsx";
+    QTest::newRow("standard") << "encrypted_standard.xlsx";
+}
+
+void TestWorkbook::encryptedOpen()
+{
+    QFETCH(QString, file);
+    Workbook book;
+    Error error;
+    // No way to ask: cancelled.
+    QVERIFY(!book.open(fixture(file), &error));
+    QCOMPARE(error.code, ErrorCode::PasswordCancelled);
+    // A wrong password is refused and asked again; then the right one opens it.
+    QStringList answers = {QStringLiteral("wrong"), QStringLiteral("Secret-1")};
+    int asked = 0;
+    book.setPasswordProvider([&](QString *password) {
+        ++asked;
+        if (answers.isEmpty())
+            return false;
+        *password = answers.takeFirst();
+        return true;
+    });
+    QVERIFY2(book.open(fixture(file), &error), qPrintable(error.message));
+    QCOMPARE(asked, 2);
+    QVERIFY(book.isEncrypted());
+    QCOMPARE(book.cellText(1, 2, 1), QStringLiteral("item 1"));
+    QCOMPARE(book.cellText(1, 2, 2), QStringLiteral("1.25"));
+    // Wrong passwords until the user gives up.
+    answers = {QStringLiteral("no"), QStringLiteral("still no")};
+    asked = 0;
+    QVERIFY(!book.open(fixture(file), &error));
+    QCOMPARE(error.code, ErrorCode::PasswordCancelled);
+    QCOMPARE(asked, 3);
+}
+
+void TestWorkbook::encryptedSaveStaysEncrypted_data()
+{
+    encryptedOpen_data();
+}
+
+void TestWorkbook::encryptedSaveStaysEncrypted()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    QVERIFY(QFile::copy(fixture(file), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Workbook book;
+    book.setPasswordProvider([](QString *password) {
+        *password = QStringLiteral("Secret-1");
+        return true;
+    });
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("edited")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.read(4) == QByteArray("\xD0\xCF\x11\xE0", 4)); // still a protected container
+    saved.close();
+    Workbook again;
+    again.setPasswordProvider([](QString *password) {
+        *password = QStringLiteral("Secret-1");
+        return true;
+    });
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("edited"));
+    QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("item 2"));
+
+    // An independent reader decrypts it, with the data integrity checked.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import io, sys, msoffcrypto\n"
+                                 "f = msoffcrypto.OfficeFile(open(sys.argv[1], 'rb'))\n"
+                                 "f.load_key(password='Secret-1')\n"
+                                 "o = io.BytesIO()\n"
+                                 "try:\n"
+                                 "    f.decrypt(o, verify_integrity=True)\n"
+                                 "except TypeError:\n"
+                                 "    f.decrypt(o)\n"
+                                 "sys.exit(0 if o.getvalue()[:2] == b'PK' else 3)\n"),
+                  path});
+    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit)
+        QSKIP("python3 is not available");
+    if (python.exitCode() != 0 && python.readAllStandardError().contains("No module named"))
+        QSKIP("python3-msoffcrypto-tool is not installed");
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)

@@ -18,7 +18,7 @@ namespace wb {
 struct EncryptionState
 {
     QString password;
-    OfficeCrypto::Scheme scheme = OfficeCrypto::Scheme::Agile;
+    OfficeCrypto::Params params;
 };
 
 namespace {
@@ -117,7 +117,7 @@ bool Workbook::openInto(const QString &path, Error *error)
             auto state = std::make_unique<EncryptionState>();
             QByteArray package;
             if (!OfficeCrypto::decryptWithPrompt(bytes, m_passwords, &package, &state->password,
-                                                 &state->scheme, name, error))
+                                                 &state->params, name, error))
                 return false;
             bytes = std::move(package);
             if (!bytes.startsWith(QByteArrayLiteral("PK\x03\x04")))
@@ -292,10 +292,11 @@ bool Workbook::save(Error *error)
             error->code = ErrorCode::WriteFailed;
         return false;
     }
+    const QByteArray container = bytes;
     if (m_encryption) {
         QByteArray package;
-        OfficeCrypto::Scheme scheme;
-        if (!OfficeCrypto::decrypt(bytes, m_encryption->password, &package, &scheme, name, error)) {
+        OfficeCrypto::Params params;
+        if (!OfficeCrypto::decrypt(bytes, m_encryption->password, &package, &params, name, error)) {
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;
@@ -312,7 +313,7 @@ bool Workbook::save(Error *error)
     }
     if (m_encryption) {
         QByteArray sealed;
-        if (!OfficeCrypto::encrypt(out, m_encryption->password, m_encryption->scheme, &sealed, error)) {
+        if (!OfficeCrypto::encrypt(out, m_encryption->password, m_encryption->params, container, &sealed, error)) {
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;

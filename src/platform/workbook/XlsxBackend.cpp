@@ -297,6 +297,9 @@ bool XlsxBackend::read(const QByteArray &file, const ReadContext &context, Workb
         XmlScanner::Reader reader = zip.reader(part.part, error);
         if (!reader)
             return false;
+        // A cell takes 30 bytes of XML at the least; reserving once spares the copies
+        // of a growing store. The size was checked against the limits by reader().
+        sheet.cells.reserve(size_t(std::max<qint64>(0, zip.declaredSize(part.part)) / 30));
         XmlScanner xml(reader);
         if (!XlsxSheetParser::parse(xml, shared, part.name, data, sheet, error)) {
             if (!zip.readError().isEmpty() && error)

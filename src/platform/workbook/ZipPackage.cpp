@@ -91,6 +91,16 @@ qint64 ZipPackage::index(const QString &part) const
     return it == m_names.end() ? -1 : it->second;
 }
 
+qint64 ZipPackage::declaredSize(const QString &part) const
+{
+    const qint64 i = index(part);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (i < 0 || zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return -1;
+    return qint64(st.size);
+}
+
 bool ZipPackage::has(const QString &part) const
 {
     return index(part) >= 0;
@@ -230,7 +240,7 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
         }
         if (mtime)
             zip_file_set_mtime(za, zip_uint64_t(added), mtime, 0);
-        return zip_set_file_compression(za, zip_uint64_t(added), ZIP_CM_DEFLATE, 6) == 0;
+        return zip_set_file_compression(za, zip_uint64_t(added), ZIP_CM_DEFLATE, 1) == 0;
     };
     const zip_int64_t count = zip_get_num_entries(original.m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {

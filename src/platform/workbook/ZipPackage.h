@@ -40,6 +40,8 @@ public:
     // The message of a reader that returned -1.
     QString readError() const { return m_readError; }
     QStringList partNames() const;
+    // The unpacked size the package declares for a part (checked while reading), or -1.
+    qint64 declaredSize(const QString &part) const;
 
     // A new package: every entry of file, with the parts in replaced put in their
     // place (an empty QByteArray with removal=true in removed deletes a part).

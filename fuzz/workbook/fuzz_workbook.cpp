@@ -1,0 +1,45 @@
+// Feeds arbitrary bytes to the workbook engine as a file: open, every displayed
+// text of every sheet, one edit and a save. Any crash, leak or undefined
+// behaviour is a fault; a refusal with a message is fine.
+//
+//   fuzz_workbook -max_total_time=600 corpus_dir ../../fuzz/workbook/seeds
+
+#include "SheetTexts.h"
+#include "Workbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("input.xlsx"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char *>(data), qsizetype(size));
+    }
+    wb::Workbook book;
+    book.setPasswordProvider([](QString *password) {
+        static int tries = 0;
+        if (++tries % 2 == 0)
+            return false;
+        *password = QStringLiteral("password");
+        return true;
+    });
+    wb::Error error;
+    if (!book.open(path, &error))
+        return 0;
+    for (int s = 1; s <= book.sheetCount(); ++s) {
+        SheetTexts texts;
+        book.fillTexts(s, texts, &error);
+    }
+    book.setCellFromText(2, 3, QStringLiteral("fuzz"));
+    book.setCellFromText(1, 1, QStringLiteral("=A2+1"));
+    book.save(&error);
+    return 0;
+}
