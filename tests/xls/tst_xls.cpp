@@ -2,6 +2,7 @@
 #include "CellTextRenderer.h"
 #include "NumberFormat.h"
 #include "SheetTexts.h"
+#include "Workbook.h"
 #include "XlsBackend.h"
 #include "XlsOleFile.h"
 
@@ -409,6 +410,9 @@ private slots:
     void saveEncryptedStaysEncrypted();
     void saveRefusesFormula();
     void saveRefusesOverlappingSheets();
+    void workbookOpensAndSavesXls();
+    void workbookEncryptedXls();
+    void workbookFormulaSaveLeavesFileAlone();
     void corpus();
 };
 
@@ -1043,6 +1047,90 @@ void TestXls::saveRefusesOverlappingSheets()
     QVERIFY(!backend.write(file, data, &saved, &error));
     QCOMPARE(error.code, ErrorCode::WriteFailed);
     QVERIFY2(error.message.contains(QLatin1String("overlap")), qPrintable(error.message));
+}
+
+namespace {
+// A writable copy of a fixture under another name.
+QString copyFixture(const QTemporaryDir &dir, const QString &fixtureName, const QString &as)
+{
+    const QString path = dir.filePath(as);
+    QFile::copy(fixture(fixtureName), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+} // namespace
+
+void TestXls::workbookOpensAndSavesXls()
+{
+    QTemporaryDir dir;
+    // The format comes from the content: this .xls is named .xlsx.
+    const QString path = copyFixture(dir, QStringLiteral("plain.xls"), QStringLiteral("catalogue.xlsx"));
+    {
+        Workbook book;
+        Error error;
+        QVERIFY2(book.open(path, &error), qPrintable(error.message));
+        QCOMPARE(book.sheetCount(), 3);
+        QCOMPARE(book.activeSheet(), 2);
+        QCOMPARE(book.cellText(1, 2, 3), QStringLiteral("1,234.50"));
+        QVERIFY(book.setActiveSheet(1));
+        QVERIFY(book.setCellFromText(2, 2, QStringLiteral("Stuhl, Eiche"), &error));
+        QVERIFY(book.setCellFromText(2, 3, QStringLiteral("99.5"), &error));
+        QVERIFY(book.setCellFromText(30, 1, QStringLiteral("new row"), &error));
+        QVERIFY2(book.save(&error), qPrintable(error.message));
+        QVERIFY(!book.isModified());
+    }
+    Workbook again;
+    Error error;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 2), QStringLiteral("Stuhl, Eiche"));
+    QCOMPARE(again.cellText(1, 2, 3), QStringLiteral("99.50")); // keeps its "#,##0.00"
+    QCOMPARE(again.cellText(1, 30, 1), QStringLiteral("new row"));
+    QCOMPARE(again.cellText(1, 3, 2), QString::fromUtf8("日本語テキスト"));
+    QCOMPARE(again.rowCount(1), 30);
+}
+
+void TestXls::workbookEncryptedXls()
+{
+    QTemporaryDir dir;
+    const QString path
+        = copyFixture(dir, QStringLiteral("encrypted_cryptoapi.xls"), QStringLiteral("book.xls"));
+    int asked = 0;
+    auto provider = [&asked](QString *pw) {
+        *pw = QStringLiteral("secret");
+        ++asked;
+        return true;
+    };
+    {
+        Workbook book;
+        book.setPasswordProvider(provider);
+        Error error;
+        QVERIFY2(book.open(path, &error), qPrintable(error.message));
+        QCOMPARE(asked, 1);
+        QVERIFY(book.setCellFromText(7, 1, QStringLiteral("0.25"), &error));
+        QVERIFY2(book.save(&error), qPrintable(error.message));
+    }
+    Workbook again;
+    again.setPasswordProvider(provider);
+    Error error;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(asked, 2); // still protected
+    QCOMPARE(again.cellText(1, 7, 1), QStringLiteral("0.25"));
+}
+
+void TestXls::workbookFormulaSaveLeavesFileAlone()
+{
+    QTemporaryDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("plain.xls"), QStringLiteral("book.xls"));
+    const QByteArray before = readAll(path);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setActiveSheet(1));
+    QVERIFY(book.setCellFromText(3, 3, QStringLiteral("=C2*2"), &error));
+    QVERIFY(!book.save(&error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(QLatin1String("formula")), qPrintable(error.message));
+    QCOMPARE(readAll(path), before);
 }
 
 void TestXls::corpus()
