@@ -1,6 +1,6 @@
 #include "BiffRecord.h"
 #include "CellTextRenderer.h"
-#include "NumberFormat.h"
+#include "ExpectedTexts.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
 #include "XlsBackend.h"
@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,47 +38,6 @@ QByteArray readAll(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
-}
-
-// RFC 4180 CSV as LibreOffice writes it.
-QList<QStringList> parseCsv(const QString &text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row << field;
-            field.clear();
-        } else if (c == u'\n') {
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-        } else if (c != u'\r') {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty()) {
-        row << field;
-        rows << row;
-    }
-    return rows;
 }
 
 // Little-endian record builder for hand-made workbook streams.
@@ -421,18 +379,17 @@ void TestXls::displayedTexts_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("password");
-    // LibreOffice stores 0 as the cached result of text formulas (columns C
-    // and F of the first sheet) and recomputes them when it loads the file;
-    // the engine shows what the file holds, so those cells are not compared.
-    QTest::addColumn<QStringList>("recomputed"); // "sheet:column"
-    const QStringList none;
-    const QStringList textFormulas { "1:3", "1:6" };
-    // LibreOffice shows the booleans xlwt writes (column H) as 1 and 0; a
-    // spreadsheet program that wrote them shows TRUE and FALSE, as the engine does.
+    // Cells where LibreOffice shows something else than the file holds, by
+    // sheet and column: it stores 0 as the cached result of text formulas
+    // (Calc, columns C and F) and recomputes them when it loads the file, and it
+    // shows the booleans xlwt writes (Products, column H) as 1 and 0, where a
+    // spreadsheet program shows TRUE and FALSE, as the engine does.
+    QTest::addColumn<QStringList>("differ");
+    const QStringList textFormulas { "Calc!C3", "Calc!C6" };
     QTest::newRow("xlwt values and formats") << "plain.xls"
-                                             << "plain" << QString() << QStringList { "1:8" };
+                                             << "plain" << QString() << QStringList { "Products!C8" };
     QTest::newRow("1904 dates") << "date1904.xls"
-                                << "date1904" << QString() << none;
+                                << "date1904" << QString() << QStringList();
     QTest::newRow("formula results, long strings") << "formulas.xls"
                                                    << "formulas" << QString() << textFormulas;
     QTest::newRow("RC4") << "encrypted_rc4.xls"
@@ -451,50 +408,25 @@ void TestXls::displayedTexts()
     QFETCH(QString, file);
     QFETCH(QString, expected);
     QFETCH(QString, password);
-    QFETCH(QStringList, recomputed);
-    if (file.startsWith(QLatin1String("plain")) || file.startsWith(QLatin1String("date1904"))) {
-        // These need the number-format renderer; it is a separate part of the engine.
-        if (NumberFormat(QStringLiteral("0.00")).format(1) != QLatin1String("1.00"))
-            QSKIP("the number-format renderer does not render custom codes yet");
-    }
-    WorkbookData data;
+    QFETCH(QStringList, differ);
+    Workbook book;
+    book.setPasswordProvider([password](QString *pw) {
+        *pw = password;
+        return !password.isEmpty();
+    });
     Error error;
-    QVERIFY2(readFile(fixture(file), data, &error, password), qPrintable(error.message));
-    CellTextRenderer renderer(data);
-    for (size_t sheet = 1; sheet <= data.sheets.size(); ++sheet) {
-        const SheetData &s = data.sheets[sheet - 1];
-        const QString csvPath = fixture(QStringLiteral("%1.%2.csv").arg(expected).arg(sheet));
-        const QList<QStringList> rows = parseCsv(QString::fromUtf8(readAll(csvPath)));
-        const int rowCount = std::max<int>(int(rows.size()), s.lastRow());
-        for (int r = 1; r <= rowCount; ++r) {
-            const QStringList csvRow = r <= rows.size() ? rows[r - 1] : QStringList();
-            const int colCount = std::max<int>(int(csvRow.size()), s.lastColumn());
-            for (int c = 1; c <= colCount; ++c) {
-                if (recomputed.contains(QStringLiteral("%1:%2").arg(sheet).arg(c)))
-                    continue;
-                const QString want = c <= csvRow.size() ? csvRow[c - 1] : QString();
-                const Cell *cell = s.find(r, c);
-                const QString got = cell ? renderer.text(*cell) : QString();
-                if (got != want && cell && cell->kind == CellKind::Number
-                    && data.formatCodeOfStyle(cell->style) == QLatin1String("General")) {
-                    // General in a cell of normal width keeps 11 characters; the
-                    // CSV export writes every digit. The values must agree.
-                    bool ok1 = false, ok2 = false;
-                    const double a = got.toDouble(&ok1), b = want.toDouble(&ok2);
-                    if (ok1 && ok2 && got.size() <= 11 && std::abs(a - b) <= 1e-5 * std::abs(b))
-                        continue;
-                }
-                if (got != want)
-                    QFAIL(qPrintable(
-                        QStringLiteral("%1 sheet %2 row %3 col %4: got \"%5\", LibreOffice shows \"%6\"")
-                            .arg(file)
-                            .arg(sheet)
-                            .arg(r)
-                            .arg(c)
-                            .arg(got.left(60), want.left(60))));
-            }
-        }
-    }
+    QVERIFY2(book.open(fixture(file), &error), qPrintable(error.message));
+    int compared = 0;
+    QStringList differences = ExpectedTexts::compare(book, QStringLiteral(XLS_FIXTURES), expected, &compared);
+    QCOMPARE(compared, book.sheetCount());
+    differences.removeIf([&differ](const QString &line) {
+        // "Sheet!R12C3: ..." against "Sheet!C3"
+        const QString place = line.section(u':', 0, 0);
+        const QString sheet = place.section(u'!', 0, 0);
+        const QString column = place.mid(place.indexOf(u'C', place.indexOf(u'!')));
+        return differ.contains(sheet + u'!' + column);
+    });
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(u'\n')));
 }
 
 void TestXls::sheetsAndActiveTab()
