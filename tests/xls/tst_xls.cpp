@@ -370,6 +370,8 @@ private slots:
     void saveRefusesOverlappingSheets();
     void workbookOpensAndSavesXls();
     void workbookEncryptedXls();
+    void workbookSavesTwice_data();
+    void workbookSavesTwice();
     void workbookFormulaSaveLeavesFileAlone();
     void corpus();
 };
@@ -1047,6 +1049,41 @@ void TestXls::workbookEncryptedXls()
     QVERIFY2(again.open(path, &error), qPrintable(error.message));
     QCOMPARE(asked, 2); // still protected
     QCOMPARE(again.cellText(1, 7, 1), QStringLiteral("0.25"));
+}
+
+void TestXls::workbookSavesTwice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("plain") << "plain.xls";
+    QTest::newRow("RC4") << "encrypted_rc4.xls";
+}
+
+void TestXls::workbookSavesTwice()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString path = copyFixture(dir, file, QStringLiteral("book.xls"));
+    auto provider = [](QString *pw) {
+        *pw = QStringLiteral("secret");
+        return true;
+    };
+    Workbook book;
+    book.setPasswordProvider(provider);
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setActiveSheet(1));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("first save"), &error));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(3, 1, QStringLiteral("second save"), &error));
+    QVERIFY(book.setCellFromText(50, 2, QStringLiteral("77"), &error));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    Workbook again;
+    again.setPasswordProvider(provider);
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("first save"));
+    QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("second save"));
+    QCOMPARE(again.cellText(1, 50, 2), QStringLiteral("77"));
 }
 
 void TestXls::workbookFormulaSaveLeavesFileAlone()

@@ -363,7 +363,7 @@ QByteArray XlsReader::filePass(const QByteArray &stream)
     return {};
 }
 
-bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
+bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool cells)
 {
     data.clear();
     const QByteArray &stream = layout->stream;
@@ -501,6 +501,8 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
         data.sheets.emplace_back();
         data.sheets.back().name = e.name;
         layout->sheetBof.push_back(e.bofPos);
+        if (!cells)
+            continue;
         SheetParser parser(stream, data, data.sheets.back(), where, layout->sstCount);
         if (!parser.parse(e.bofPos, error))
             return false;
