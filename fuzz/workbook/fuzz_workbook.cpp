@@ -8,6 +8,7 @@
 #include "Workbook.h"
 
 #include <QFile>
+#include <glib.h>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -15,6 +16,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The compound-file library reports what it finds wrong in hostile input on
+    // stderr; the engine's own errors are what counts here.
+    static const bool quiet = [] {
+        g_log_set_default_handler([](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("input.xlsx"));
     {

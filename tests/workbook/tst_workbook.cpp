@@ -74,6 +74,7 @@ private slots:
     void saveKeepsEverythingElse();
     void saveMovesSharedFormula();
     void saveTwiceKeepsBothEdits();
+    void typedDatesAndPercentagesGetAFormat();
     void saveWithPrefixesAndInlineStrings();
     void saveRefusesFileChangedSinceOpen();
     void resetGivesEmptyBook();
@@ -399,6 +400,36 @@ void TestWorkbook::saveTwiceKeepsBothEdits()
     QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("first"));
     QCOMPARE(again.cellText(1, 4, 1), QStringLiteral("second"));
     QCOMPARE(again.cellText(1, 5, 1), QStringLiteral("item 4"));
+}
+
+void TestWorkbook::typedDatesAndPercentagesGetAFormat()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Workbook book;
+    Error error;
+    QVERIFY(book.open(path, &error));
+    QVERIFY(book.setCellFromText(2, 3, QStringLiteral("2024-03-15")));   // a General cell
+    QVERIFY(book.setCellFromText(3, 3, QStringLiteral("15%")));
+    QVERIFY(book.setCellFromText(4, 3, QStringLiteral("3/15/2024")));    // same style as C2's new one
+    QVERIFY(book.setCellFromText(5, 2, QStringLiteral("12.5")));         // keeps "#,##0.00"
+    QCOMPARE(book.cellText(2, 3), QStringLiteral("3/15/2024"));
+    QCOMPARE(book.cellText(3, 3), QStringLiteral("15%"));
+    QCOMPARE(book.cellText(5, 2), QStringLiteral("12.50"));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    // A second round adds to what the first one wrote.
+    QVERIFY(book.setCellFromText(6, 3, QStringLiteral("18:30")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 3), QStringLiteral("3/15/2024"));
+    QCOMPARE(again.cellText(1, 3, 3), QStringLiteral("15%"));
+    QCOMPARE(again.cellText(1, 4, 3), QStringLiteral("3/15/2024"));
+    QCOMPARE(again.cellText(1, 6, 3), QStringLiteral("18:30"));
+    QCOMPARE(again.cellText(1, 5, 2), QStringLiteral("12.50"));
+    QCOMPARE(again.cellText(1, 2, 2), QStringLiteral("1.25")); // untouched
 }
 
 void TestWorkbook::saveWithPrefixesAndInlineStrings()

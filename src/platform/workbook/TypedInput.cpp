@@ -1,5 +1,7 @@
 #include "TypedInput.h"
 
+#include "NumberFormat.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
@@ -13,8 +15,9 @@ namespace {
 const char *const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA"};
 
 // "1,234.5", "-3", "2.5e3", "(12)", "15%"; C-locale conventions.
-bool parseNumber(QString s, double *value)
+bool parseNumber(QString s, double *value, bool *percent)
 {
+    *percent = false;
     s = s.trimmed();
     if (s.isEmpty())
         return false;
@@ -26,6 +29,7 @@ bool parseNumber(QString s, double *value)
     double scale = 1;
     if (s.endsWith(u'%')) {
         scale = 0.01;
+        *percent = true;
         s.chop(1);
         s = s.trimmed();
     }
@@ -85,6 +89,29 @@ double parseTime(const QString &text)
     if (h > 23 || min > 59 || sec > 59)
         return -1;
     return (h * 3600 + min * 60 + sec + frac) / 86400.0;
+}
+
+// A style like base that shows numbers as the built-in format id does; base itself
+// when its format already is of that kind (a date for a date, a percentage for one).
+quint32 styleFor(WorkbookData &data, quint32 base, int id)
+{
+    // Without a style table in the file there is nothing to extend.
+    if (data.fileStyleCount == 0 || data.styleFormat.size() < data.fileStyleCount)
+        return base;
+    const QString &current = data.formatCodeOfStyle(base);
+    const bool wantsPercent = id == 9 || id == 10;
+    if (wantsPercent ? current.contains(u'%') : NumberFormat(current).isDateTime())
+        return base;
+    for (size_t i = 0; i < data.addedStyles.size(); ++i) {
+        if (data.addedStyles[i].base == base && data.addedStyles[i].numFmtId == id)
+            return data.fileStyleCount + quint32(i);
+    }
+    data.addedStyles.push_back({base, id});
+    const quint32 index = data.fileStyleCount + quint32(data.addedStyles.size() - 1);
+    if (data.styleFormat.size() <= index)
+        data.styleFormat.resize(index + 1, 0);
+    data.styleFormat[index] = data.addFormatCode(NumberFormat::builtinCode(id));
+    return index;
 }
 
 } // namespace
@@ -150,17 +177,25 @@ CellEdit TypedInput::interpret(const QString &text)
         }
     }
     double v;
-    if (parseNumber(text, &v)) {
+    bool percent = false;
+    if (parseNumber(text, &v, &percent)) {
         e.kind = CellKind::Number;
         e.number = v;
+        e.impliedFormat = percent ? (std::abs(v * 100 - std::round(v * 100)) < 1e-9 ? 9 : 10) : 0;
         return e;
     }
     v = parseDate(text);
-    if (v < 0)
-        v = parseTime(text);
     if (v >= 0) {
         e.kind = CellKind::Number;
         e.number = v;
+        e.impliedFormat = v == std::floor(v) ? 14 : 22;
+        return e;
+    }
+    v = parseTime(text);
+    if (v >= 0) {
+        e.kind = CellKind::Number;
+        e.number = v;
+        e.impliedFormat = text.count(u':') > 1 ? 21 : 20;
         return e;
     }
     e.kind = CellKind::String;
@@ -185,6 +220,8 @@ void TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
         Cell &c = sheet.insert(row, col);
         c.kind = e.kind;
         c.flags = e.formula ? CellHasFormula : 0;
+        if (e.impliedFormat)
+            c.style = styleFor(data, c.style, e.impliedFormat);
         switch (e.kind) {
         case CellKind::Number:
         case CellKind::Boolean:

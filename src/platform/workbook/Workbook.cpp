@@ -334,6 +334,8 @@ bool Workbook::save(Error *error)
                     QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_path, file.errorString()));
     for (SheetData &s : m_data.sheets)
         s.edits.clear();
+    m_data.fileStyleCount += quint32(m_data.addedStyles.size());
+    m_data.addedStyles.clear();
     const QFileInfo saved(m_path);
     m_fileSize = saved.size();
     m_fileTime = saved.lastModified();

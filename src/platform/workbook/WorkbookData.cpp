@@ -91,7 +91,8 @@ void SheetData::normalize()
         *out++ = *it;
     }
     cells.erase(out, cells.end());
-    cells.shrink_to_fit();
+    if (cells.capacity() > cells.size() + cells.size() / 4)
+        cells.shrink_to_fit();
     measure();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LargePageAllocator.h"
+
 #include <QString>
 
 #include <map>
@@ -47,12 +49,24 @@ struct CellEdit
     double number = 0;                // Number, Boolean
     QString text;                     // String, Error: the value; with formula: "=..." typed
     bool formula = false;             // text holds the formula without its leading "="
+    // Built-in number format the typed form implies (14 date, 22 date and time,
+    // 20/21 time, 9 percent), 0 for none; used when the cell's format does not fit.
+    int impliedFormat = 0;
+};
+
+// A cell style the engine added for typed input: style base with number format
+// id numFmtId. Its index is the file's style count plus its place in the list;
+// a writer appends these styles (xlsx: to cellXfs) when it saves.
+struct AddedStyle
+{
+    quint32 base = 0;
+    int numFmtId = 0;
 };
 
 struct SheetData
 {
     QString name;
-    std::vector<Cell> cells; // sorted by (row, col), one per position
+    std::vector<Cell, LargePageAllocator<Cell>> cells; // sorted by (row, col), one per position
     // Edits since opening, keyed by (row << 16 | col); the store above already holds them.
     std::map<quint64, CellEdit> edits;
 
@@ -90,6 +104,9 @@ struct WorkbookData
     std::vector<quint32> styleFormat;
     bool date1904 = false;
     int fileActiveSheet = 1; // 1-based
+    // Styles added since the last save; the first has index fileStyleCount.
+    std::vector<AddedStyle> addedStyles;
+    quint32 fileStyleCount = 0;
 
     quint32 addString(const QString &text);
     // Index of code in formatCodes, added when new.

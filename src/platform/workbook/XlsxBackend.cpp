@@ -139,6 +139,7 @@ bool readStyles(ZipPackage &zip, const QString &part, WorkbookData &data, Error 
     }
     data.styleFormat.clear();
     data.styleFormat.reserve(xfFormats.size());
+    data.fileStyleCount = quint32(xfFormats.size());
     std::map<int, quint32> byId;
     for (int id : xfFormats) {
         auto known = byId.find(id);

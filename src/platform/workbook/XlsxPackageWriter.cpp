@@ -263,6 +263,91 @@ bool requestRecalculation(const QByteArray &part, QByteArray *out, QString *prob
     return false;
 }
 
+// The style table with the added cell styles appended to its cellXfs.
+bool appendStyles(const QByteArray &part, const std::vector<AddedStyle> &added, QByteArray *out, QString *problem)
+{
+    XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
+    const std::string_view in(part.constData(), size_t(part.size()));
+    std::vector<std::pair<size_t, size_t>> xfs;
+    size_t listStart = 0;
+    std::string listTag;
+    size_t listEnd = std::string::npos;
+    int depth = 0;
+    int listDepth = -1;
+    size_t xfStart = 0;
+    for (;;) {
+        const XmlScanner::Token t = xml.next();
+        if (t == XmlScanner::Eof)
+            break;
+        if (t == XmlScanner::Error) {
+            *problem = xml.errorString();
+            return false;
+        }
+        if (t == XmlScanner::Start) {
+            if (listDepth < 0 && xml.name() == "cellXfs" && listEnd == std::string::npos) {
+                listDepth = depth;
+                listStart = size_t(xml.offset());
+                listTag = std::string(xml.rawTag());
+                if (xml.selfClosing()) {
+                    listEnd = listStart; // handled below
+                }
+            } else if (listDepth >= 0 && depth == listDepth + 1 && xml.name() == "xf") {
+                xfStart = size_t(xml.offset());
+            }
+            ++depth;
+        } else if (t == XmlScanner::End) {
+            --depth;
+            if (listDepth >= 0 && depth == listDepth + 1 && xml.name() == "xf") {
+                xfs.emplace_back(xfStart, size_t(xml.offset()) + xml.rawTag().size());
+            } else if (listDepth >= 0 && depth == listDepth) {
+                if (!xml.selfClosing())
+                    listEnd = size_t(xml.offset());
+                listDepth = -1;
+            }
+        }
+    }
+    if (listTag.empty() || listEnd == std::string::npos || listEnd == listStart) {
+        *problem = QStringLiteral("the style table has no cell formats to extend");
+        return false;
+    }
+    const std::string prefix = XlsxSheetWriter::prefixOf(listTag);
+    std::string extra;
+    for (const AddedStyle &a : added) {
+        std::string element;
+        if (a.base < xfs.size()) {
+            element = std::string(in.substr(xfs[a.base].first, xfs[a.base].second - xfs[a.base].first));
+        } else {
+            element = "<" + prefix + "xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
+        }
+        // The start tag ends at the first '>' outside quotes.
+        size_t end = 0;
+        char quote = 0;
+        for (; end < element.size(); ++end) {
+            if (quote) {
+                if (element[end] == quote)
+                    quote = 0;
+            } else if (element[end] == '"' || element[end] == '\'') {
+                quote = element[end];
+            } else if (element[end] == '>') {
+                break;
+            }
+        }
+        std::string tag = element.substr(0, end + 1);
+        tag = XlsxSheetWriter::setAttribute(tag, "numFmtId", std::to_string(a.numFmtId));
+        tag = XlsxSheetWriter::setAttribute(tag, "applyNumberFormat", "1");
+        extra += tag + element.substr(end + 1);
+    }
+    const std::string newListTag
+        = XlsxSheetWriter::setAttribute(listTag, "count", std::to_string(xfs.size() + added.size()));
+    std::string result(in.substr(0, listStart));
+    result += newListTag;
+    result.append(in.substr(listStart + listTag.size(), listEnd - listStart - listTag.size()));
+    result += extra;
+    result.append(in.substr(listEnd));
+    *out = QByteArray(result.data(), qsizetype(result.size()));
+    return true;
+}
+
 } // namespace
 
 bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, QByteArray *out, Error *error)
@@ -322,6 +407,15 @@ bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, 
     }
     if (strings.changed())
         replaced[layout.sharedStrings] = strings.result();
+    if (!data.addedStyles.empty() && !layout.styles.isEmpty() && zip.has(layout.styles)) {
+        QByteArray styles;
+        if (!zip.read(layout.styles, &styles, error))
+            return false;
+        QByteArray extended;
+        if (!appendStyles(styles, data.addedStyles, &extended, &problem))
+            return damaged(layout.styles, problem);
+        replaced[layout.styles] = extended;
+    }
 
     if (!overwritten.empty() && !layout.calcChain.isEmpty() && zip.has(layout.calcChain)) {
         QByteArray chain;

@@ -2,6 +2,7 @@
 
 #include "CellReference.h"
 #include "FormulaShifter.h"
+#include "LargePageAllocator.h"
 #include "OoxmlText.h"
 #include "XmlScanner.h"
 
@@ -140,6 +141,7 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
     const std::string_view in(part.constData(), size_t(part.size()));
     std::string out;
     out.reserve(in.size() + edits.size() * 64 + 64);
+    LargePageAllocator<char>::advise(out.data(), out.capacity());
     size_t copied = 0;
     auto copyTo = [&](size_t upto) {
         if (upto > copied) {
@@ -462,7 +464,10 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
         return false;
     }
     copyTo(in.size());
-    *outBytes = QByteArray(out.data(), qsizetype(out.size()));
+    outBytes->clear();
+    outBytes->reserve(qsizetype(out.size()));
+    LargePageAllocator<char>::advise(outBytes->data(), size_t(outBytes->capacity()));
+    outBytes->append(out.data(), qsizetype(out.size()));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ZipPackage.h"
 
+#include "LargePageAllocator.h"
+
 #include <zip.h>
 
 #include <QSet>
@@ -178,6 +180,7 @@ bool ZipPackage::read(const QString &part, QByteArray *out, Error *error)
     out->clear();
     const qint64 i = index(part);
     out->reserve(qsizetype(m_streams[i]->declared));
+    LargePageAllocator<char>::advise(out->data(), size_t(out->capacity()));
     char buf[65536];
     for (;;) {
         const qint64 n = r(buf, sizeof buf);
@@ -287,6 +290,9 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
         zip_error_fini(&ze);
         return fail(error, ErrorCode::WriteFailed, QStringLiteral("the new package cannot be read back"));
     }
+    out->clear();
+    out->reserve(qsizetype(st.size));
+    LargePageAllocator<char>::advise(out->data(), size_t(out->capacity()));
     out->resize(qsizetype(st.size));
     const zip_int64_t n = zip_source_read(dst, out->data(), st.size);
     zip_source_close(dst);

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace wb {
+
+// Allocator for the big per-sheet arrays: blocks of 4 MB and more are aligned to
+// 2 MB and marked for transparent huge pages, so that filling a sheet of millions
+// of cells takes a few hundred page faults instead of tens of thousands (on some
+// virtual machines each first touch of a 4 KB page is as slow as copying it 100 times).
+template<class T>
+struct LargePageAllocator
+{
+    using value_type = T;
+    static constexpr std::size_t kLarge = std::size_t(4) << 20;
+    static constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+    LargePageAllocator() = default;
+    template<class U>
+    LargePageAllocator(const LargePageAllocator<U> &) noexcept
+    {
+    }
+
+    T *allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kLarge)
+            return static_cast<T *>(::operator new(bytes));
+        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void *p = std::aligned_alloc(kHugePage, rounded);
+        if (!p)
+            throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+        return static_cast<T *>(p);
+    }
+
+    void deallocate(T *p, std::size_t n) noexcept
+    {
+        if (n * sizeof(T) < kLarge)
+            ::operator delete(p);
+        else
+            std::free(p);
+    }
+
+    // Marks the 2 MB pages inside a large buffer that has not been written yet.
+    static void advise(void *p, std::size_t bytes) noexcept
+    {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (bytes < kLarge)
+            return;
+        const auto start = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) / kHugePage * kHugePage;
+        const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / kHugePage * kHugePage;
+        if (end > start)
+            madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#else
+        (void)p;
+        (void)bytes;
+#endif
+    }
+
+    template<class U>
+    bool operator==(const LargePageAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+};
+
+} // namespace wb
