@@ -370,6 +370,8 @@ private slots:
     void saveRefusesOverlappingSheets();
     void workbookOpensAndSavesXls();
     void workbookEncryptedXls();
+    void workbookTypedFormats_data();
+    void workbookTypedFormats();
     void workbookSavesTwice_data();
     void workbookSavesTwice();
     void workbookFormulaSaveLeavesFileAlone();
@@ -1049,6 +1051,47 @@ void TestXls::workbookEncryptedXls()
     QVERIFY2(again.open(path, &error), qPrintable(error.message));
     QCOMPARE(asked, 2); // still protected
     QCOMPARE(again.cellText(1, 7, 1), QStringLiteral("0.25"));
+}
+
+void TestXls::workbookTypedFormats_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlwt") << "plain.xls";
+    QTest::newRow("LibreOffice, string table index") << "formulas.xls";
+}
+
+void TestXls::workbookTypedFormats()
+{
+    // A typed date or percentage gets a style of its own; saving appends it to
+    // the file's styles, so the cell shows the same after reopening.
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString path = copyFixture(dir, file, QStringLiteral("book.xls"));
+    QStringList shown;
+    const QStringList typed { QStringLiteral("2024-03-15"), QStringLiteral("12.5%"), QStringLiteral("text"),
+        QStringLiteral("08:45") };
+    {
+        Workbook book;
+        Error error;
+        QVERIFY2(book.open(path, &error), qPrintable(error.message));
+        QVERIFY(book.setActiveSheet(1));
+        for (int i = 0; i < typed.size(); ++i) {
+            QVERIFY(book.setCellFromText(60 + i, 2, typed[i], &error));
+            shown << book.cellText(60 + i, 2);
+        }
+        QVERIFY2(book.save(&error), qPrintable(error.message));
+    }
+    QVERIFY(shown[0] != QLatin1String("45366")); // shown as a date, not a serial
+    Workbook again;
+    Error error;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    for (int i = 0; i < typed.size(); ++i)
+        QCOMPARE(again.cellText(1, 60 + i, 2), shown[i]);
+    QByteArray stream;
+    QString name;
+    QVERIFY(XlsOleFile::readWorkbookStream(readAll(path), &stream, &name, &error));
+    const QString problem = checkOffsets(stream);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestXls::workbookSavesTwice_data()

@@ -417,6 +417,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             if (n >= 6) {
                 xfFormat.push_back(u16(b + 2));
                 layout->xfIsStyle.push_back(u16(b + 4) & 0x0004);
+                layout->xfPos.push_back(r.pos);
             }
             break;
         case biff::Sst: {
@@ -472,6 +473,8 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
         }
         data.styleFormat.push_back(*it);
     }
+    // Styles the engine adds for typed dates and percentages come after these.
+    data.fileStyleCount = quint32(xfFormat.size());
 
     int tab = 0;
     data.fileActiveSheet = 1;

@@ -192,6 +192,7 @@ private:
     quint32 m_stringCells = 0;
     qint64 m_newSstPos = -1;
     quint16 m_defaultXf = 0;
+    size_t m_addedXfs = 0; // styles added for typed input, written after the file's XFs
 };
 
 bool Rewriter::prepareEdits(Error *error)
@@ -207,6 +208,10 @@ bool Rewriter::prepareEdits(Error *error)
                 break;
             }
         }
+    }
+    if (!m_layout.xfPos.empty() && m_data.fileStyleCount == m_layout.xfPos.size()) {
+        constexpr size_t MaxXfs = 4050;
+        m_addedXfs = std::min(m_data.addedStyles.size(), MaxXfs - std::min(MaxXfs, m_layout.xfPos.size()));
     }
     QHash<QString, quint32> added;
     m_cells.resize(m_data.sheets.size());
@@ -273,6 +278,8 @@ quint16 Rewriter::cellXf(const SheetData &sheet, quint32 row, quint32 col, int r
     if (const Cell *c = sheet.find(int(row + 1), int(col + 1))) {
         if (c->style < isStyle.size() && !isStyle[c->style])
             return quint16(c->style);
+        if (c->style >= isStyle.size() && c->style < isStyle.size() + m_addedXfs)
+            return quint16(c->style); // a style added for typed input
     }
     if (recordXf >= 0)
         return quint16(recordXf);
@@ -297,13 +304,30 @@ bool Rewriter::run(QByteArray *out, Error *error)
     }
     m_out.reserve(m_layout.stream.size() + m_layout.stream.size() / 8 + 4096);
     BiffStream::Record r;
-    // Workbook globals.
+    // Workbook globals. Added styles go right after the file's XF records;
+    // moving the string table that way means rebuilding its index too.
+    const qint64 lastXf = m_layout.xfPos.empty() ? -1 : m_layout.xfPos.back();
+    const bool rebuildIndex = !m_newStrings.empty() || m_addedXfs > 0;
     while (m_in.pos() <= m_layout.globalsEofPos && m_in.next(&r)) {
-        if (r.id == biff::Sst && !m_newStrings.empty()) {
+        if (r.id == biff::Sst && rebuildIndex) {
             writeSst(r);
             continue;
         }
-        if (r.id == biff::ExtSst && !m_newStrings.empty()) {
+        if (r.pos == lastXf) {
+            copyRecord(r);
+            for (size_t i = 0; i < m_addedXfs; ++i) {
+                const AddedStyle &added = m_data.addedStyles[i];
+                qint64 from = m_layout.xfPos[m_defaultXf];
+                if (added.base < m_layout.xfPos.size() && !m_layout.xfIsStyle[added.base])
+                    from = m_layout.xfPos[added.base];
+                const auto *p = reinterpret_cast<const uchar *>(m_layout.stream.constData()) + from;
+                QByteArray body(reinterpret_cast<const char *>(p) + 4, u16(p + 2));
+                put16(reinterpret_cast<uchar *>(body.data()) + 2, quint32(added.numFmtId));
+                appendRecord(m_out, biff::Xf, body);
+            }
+            continue;
+        }
+        if (r.id == biff::ExtSst && rebuildIndex) {
             m_map.add(r.pos, m_out.size());
             writeExtSst();
             continue;
@@ -355,7 +379,7 @@ void Rewriter::writeSst(const BiffStream::Record &first)
         copyRecord(r);
     }
     auto *head = reinterpret_cast<uchar *>(m_out.data()) + m_newSstPos + 4;
-    if (first.length >= 8) {
+    if (first.length >= 8 && !m_newStrings.empty()) {
         put32(head, u32(head) + m_stringCells);
         put32(head + 4, m_layout.sstCount + quint32(m_newStrings.size()));
     }
