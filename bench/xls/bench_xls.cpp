@@ -161,8 +161,7 @@ bool writeCompound(const QString &path, const QByteArray &stream)
     g_object_unref(book);
     gsf_output_close(GSF_OUTPUT(ole));
     g_object_unref(ole);
-    gsf_output_close(sink);
-    g_object_unref(sink);
+    g_object_unref(sink); // closed with the compound file
     return ok;
 }
 

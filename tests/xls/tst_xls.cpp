@@ -1,7 +1,8 @@
 #include "BiffRecord.h"
 #include "CellTextRenderer.h"
-#include "NumberFormat.h"
+#include "ExpectedTexts.h"
 #include "SheetTexts.h"
+#include "Workbook.h"
 #include "XlsBackend.h"
 #include "XlsOleFile.h"
 
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,47 +38,6 @@ QByteArray readAll(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
-}
-
-// RFC 4180 CSV as LibreOffice writes it.
-QList<QStringList> parseCsv(const QString &text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row << field;
-            field.clear();
-        } else if (c == u'\n') {
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-        } else if (c != u'\r') {
-            field += c;
-        }
-    }
-    if (!field.isEmpty() || !row.isEmpty()) {
-        row << field;
-        rows << row;
-    }
-    return rows;
 }
 
 // Little-endian record builder for hand-made workbook streams.
@@ -408,6 +367,14 @@ private slots:
     void saveEncryptedStaysEncrypted_data();
     void saveEncryptedStaysEncrypted();
     void saveRefusesFormula();
+    void saveRefusesOverlappingSheets();
+    void workbookOpensAndSavesXls();
+    void workbookEncryptedXls();
+    void workbookTypedFormats_data();
+    void workbookTypedFormats();
+    void workbookSavesTwice_data();
+    void workbookSavesTwice();
+    void workbookFormulaSaveLeavesFileAlone();
     void corpus();
 };
 
@@ -416,18 +383,17 @@ void TestXls::displayedTexts_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("password");
-    // LibreOffice stores 0 as the cached result of text formulas (columns C
-    // and F of the first sheet) and recomputes them when it loads the file;
-    // the engine shows what the file holds, so those cells are not compared.
-    QTest::addColumn<QStringList>("recomputed"); // "sheet:column"
-    const QStringList none;
-    const QStringList textFormulas { "1:3", "1:6" };
-    // LibreOffice shows the booleans xlwt writes (column H) as 1 and 0; a
-    // spreadsheet program that wrote them shows TRUE and FALSE, as the engine does.
+    // Cells where LibreOffice shows something else than the file holds, by
+    // sheet and column: it stores 0 as the cached result of text formulas
+    // (Calc, columns C and F) and recomputes them when it loads the file, and it
+    // shows the booleans xlwt writes (Products, column H) as 1 and 0, where a
+    // spreadsheet program shows TRUE and FALSE, as the engine does.
+    QTest::addColumn<QStringList>("differ");
+    const QStringList textFormulas { "Calc!C3", "Calc!C6" };
     QTest::newRow("xlwt values and formats") << "plain.xls"
-                                             << "plain" << QString() << QStringList { "1:8" };
+                                             << "plain" << QString() << QStringList { "Products!C8" };
     QTest::newRow("1904 dates") << "date1904.xls"
-                                << "date1904" << QString() << none;
+                                << "date1904" << QString() << QStringList();
     QTest::newRow("formula results, long strings") << "formulas.xls"
                                                    << "formulas" << QString() << textFormulas;
     QTest::newRow("RC4") << "encrypted_rc4.xls"
@@ -436,6 +402,9 @@ void TestXls::displayedTexts_data()
     QTest::newRow("RC4 CryptoAPI") << "encrypted_cryptoapi.xls"
                                    << "formulas"
                                    << "secret" << textFormulas;
+    QTest::newRow("RC4 CryptoAPI 40-bit") << "encrypted_cryptoapi40.xls"
+                                          << "formulas"
+                                          << "secret" << textFormulas;
 }
 
 void TestXls::displayedTexts()
@@ -443,50 +412,25 @@ void TestXls::displayedTexts()
     QFETCH(QString, file);
     QFETCH(QString, expected);
     QFETCH(QString, password);
-    QFETCH(QStringList, recomputed);
-    if (file.startsWith(QLatin1String("plain")) || file.startsWith(QLatin1String("date1904"))) {
-        // These need the number-format renderer; it is a separate part of the engine.
-        if (NumberFormat(QStringLiteral("0.00")).format(1) != QLatin1String("1.00"))
-            QSKIP("the number-format renderer does not render custom codes yet");
-    }
-    WorkbookData data;
+    QFETCH(QStringList, differ);
+    Workbook book;
+    book.setPasswordProvider([password](QString *pw) {
+        *pw = password;
+        return !password.isEmpty();
+    });
     Error error;
-    QVERIFY2(readFile(fixture(file), data, &error, password), qPrintable(error.message));
-    CellTextRenderer renderer(data);
-    for (size_t sheet = 1; sheet <= data.sheets.size(); ++sheet) {
-        const SheetData &s = data.sheets[sheet - 1];
-        const QString csvPath = fixture(QStringLiteral("%1.%2.csv").arg(expected).arg(sheet));
-        const QList<QStringList> rows = parseCsv(QString::fromUtf8(readAll(csvPath)));
-        const int rowCount = std::max<int>(int(rows.size()), s.lastRow());
-        for (int r = 1; r <= rowCount; ++r) {
-            const QStringList csvRow = r <= rows.size() ? rows[r - 1] : QStringList();
-            const int colCount = std::max<int>(int(csvRow.size()), s.lastColumn());
-            for (int c = 1; c <= colCount; ++c) {
-                if (recomputed.contains(QStringLiteral("%1:%2").arg(sheet).arg(c)))
-                    continue;
-                const QString want = c <= csvRow.size() ? csvRow[c - 1] : QString();
-                const Cell *cell = s.find(r, c);
-                const QString got = cell ? renderer.text(*cell) : QString();
-                if (got != want && cell && cell->kind == CellKind::Number
-                    && data.formatCodeOfStyle(cell->style) == QLatin1String("General")) {
-                    // General in a cell of normal width keeps 11 characters; the
-                    // CSV export writes every digit. The values must agree.
-                    bool ok1 = false, ok2 = false;
-                    const double a = got.toDouble(&ok1), b = want.toDouble(&ok2);
-                    if (ok1 && ok2 && got.size() <= 11 && std::abs(a - b) <= 1e-5 * std::abs(b))
-                        continue;
-                }
-                if (got != want)
-                    QFAIL(qPrintable(
-                        QStringLiteral("%1 sheet %2 row %3 col %4: got \"%5\", LibreOffice shows \"%6\"")
-                            .arg(file)
-                            .arg(sheet)
-                            .arg(r)
-                            .arg(c)
-                            .arg(got.left(60), want.left(60))));
-            }
-        }
-    }
+    QVERIFY2(book.open(fixture(file), &error), qPrintable(error.message));
+    int compared = 0;
+    QStringList differences = ExpectedTexts::compare(book, QStringLiteral(XLS_FIXTURES), expected, &compared);
+    QCOMPARE(compared, book.sheetCount());
+    differences.removeIf([&differ](const QString &line) {
+        // "Sheet!R12C3: ..." against "Sheet!C3"
+        const QString place = line.section(u':', 0, 0);
+        const QString sheet = place.section(u'!', 0, 0);
+        const QString column = place.mid(place.indexOf(u'C', place.indexOf(u'!')));
+        return differ.contains(sheet + u'!' + column);
+    });
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(u'\n')));
 }
 
 void TestXls::sheetsAndActiveTab()
@@ -517,7 +461,7 @@ void TestXls::passwordPrompt_data()
     QTest::addColumn<bool>("opens");
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("asked");
-    for (const char *f : { "encrypted_rc4.xls", "encrypted_cryptoapi.xls" }) {
+    for (const char *f : { "encrypted_rc4.xls", "encrypted_cryptoapi.xls", "encrypted_cryptoapi40.xls" }) {
         const QString file = QLatin1String(f);
         QTest::addRow("%s right", f) << file << QStringList { "secret" } << true << int(ErrorCode::None) << 1;
         QTest::addRow("%s wrong then right", f)
@@ -940,6 +884,7 @@ void TestXls::saveEncryptedStaysEncrypted_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("RC4") << "encrypted_rc4.xls";
     QTest::newRow("RC4 CryptoAPI") << "encrypted_cryptoapi.xls";
+    QTest::newRow("RC4 CryptoAPI 40-bit") << "encrypted_cryptoapi40.xls";
 }
 
 void TestXls::saveEncryptedStaysEncrypted()
@@ -1002,6 +947,202 @@ void TestXls::saveRefusesFormula()
     QCOMPARE(error.code, ErrorCode::WriteFailed);
     QVERIFY2(error.message.contains(QLatin1String("formula")), qPrintable(error.message));
     QVERIFY(error.message.contains(QLatin1String("row 3, column 3")));
+}
+
+void TestXls::saveRefusesOverlappingSheets()
+{
+    using B = Biff;
+    // The second sheet's records lie inside the first sheet's substream.
+    Biff g;
+    g.rec(biff::Bof, B::bof(biff::Globals));
+    for (int i = 0; i < 16; ++i)
+        g.rec(biff::Xf, B::u16(0) + B::u16(0) + B::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+    const qint64 first = g.size();
+    g.rec(biff::BoundSheet, B::u32(0) + QByteArray("\0\0\x02\x00", 4) + "S1");
+    const qint64 second = g.size();
+    g.rec(biff::BoundSheet, B::u32(0) + QByteArray("\0\0\x02\x00", 4) + "S2");
+    g.rec(biff::Eof, {});
+    const qint64 outer = g.size();
+    g.rec(biff::Bof, B::bof(biff::Worksheet)).rec(biff::Number, B::cell(0, 0) + B::f64(1));
+    const qint64 inner = g.size();
+    g.rec(biff::Bof, B::bof(biff::Worksheet)).rec(biff::Number, B::cell(0, 0) + B::f64(2)).rec(biff::Eof, {});
+    g.rec(biff::Eof, {});
+    biff::put32(reinterpret_cast<uchar *>(g.data().data()) + first + 4, quint32(outer));
+    biff::put32(reinterpret_cast<uchar *>(g.data().data()) + second + 4, quint32(inner));
+    const QByteArray file = compoundFile(g.data());
+
+    XlsBackend backend;
+    WorkbookData data;
+    Error error;
+    QVERIFY2(backend.read(file, {}, data, &error), qPrintable(error.message));
+    QCOMPARE(text(data, 1, 1, 1), QStringLiteral("1"));
+    QCOMPARE(text(data, 2, 1, 1), QStringLiteral("2"));
+    setEdit(data, 1, 1, 1, numberEdit(10));
+    setEdit(data, 2, 1, 1, numberEdit(20));
+    QByteArray saved;
+    QVERIFY(!backend.write(file, data, &saved, &error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(QLatin1String("overlap")), qPrintable(error.message));
+}
+
+namespace {
+// A writable copy of a fixture under another name.
+QString copyFixture(const QTemporaryDir &dir, const QString &fixtureName, const QString &as)
+{
+    const QString path = dir.filePath(as);
+    QFile::copy(fixture(fixtureName), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+} // namespace
+
+void TestXls::workbookOpensAndSavesXls()
+{
+    QTemporaryDir dir;
+    // The format comes from the content: this .xls is named .xlsx.
+    const QString path = copyFixture(dir, QStringLiteral("plain.xls"), QStringLiteral("catalogue.xlsx"));
+    {
+        Workbook book;
+        Error error;
+        QVERIFY2(book.open(path, &error), qPrintable(error.message));
+        QCOMPARE(book.sheetCount(), 3);
+        QCOMPARE(book.activeSheet(), 2);
+        QCOMPARE(book.cellText(1, 2, 3), QStringLiteral("1,234.50"));
+        QVERIFY(book.setActiveSheet(1));
+        QVERIFY(book.setCellFromText(2, 2, QStringLiteral("Stuhl, Eiche"), &error));
+        QVERIFY(book.setCellFromText(2, 3, QStringLiteral("99.5"), &error));
+        QVERIFY(book.setCellFromText(30, 1, QStringLiteral("new row"), &error));
+        QVERIFY2(book.save(&error), qPrintable(error.message));
+        QVERIFY(!book.isModified());
+    }
+    Workbook again;
+    Error error;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 2), QStringLiteral("Stuhl, Eiche"));
+    QCOMPARE(again.cellText(1, 2, 3), QStringLiteral("99.50")); // keeps its "#,##0.00"
+    QCOMPARE(again.cellText(1, 30, 1), QStringLiteral("new row"));
+    QCOMPARE(again.cellText(1, 3, 2), QString::fromUtf8("日本語テキスト"));
+    QCOMPARE(again.rowCount(1), 30);
+}
+
+void TestXls::workbookEncryptedXls()
+{
+    QTemporaryDir dir;
+    const QString path
+        = copyFixture(dir, QStringLiteral("encrypted_cryptoapi.xls"), QStringLiteral("book.xls"));
+    int asked = 0;
+    auto provider = [&asked](QString *pw) {
+        *pw = QStringLiteral("secret");
+        ++asked;
+        return true;
+    };
+    {
+        Workbook book;
+        book.setPasswordProvider(provider);
+        Error error;
+        QVERIFY2(book.open(path, &error), qPrintable(error.message));
+        QCOMPARE(asked, 1);
+        QVERIFY(book.setCellFromText(7, 1, QStringLiteral("0.25"), &error));
+        QVERIFY2(book.save(&error), qPrintable(error.message));
+    }
+    Workbook again;
+    again.setPasswordProvider(provider);
+    Error error;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(asked, 2); // still protected
+    QCOMPARE(again.cellText(1, 7, 1), QStringLiteral("0.25"));
+}
+
+void TestXls::workbookTypedFormats_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlwt") << "plain.xls";
+    QTest::newRow("LibreOffice, string table index") << "formulas.xls";
+}
+
+void TestXls::workbookTypedFormats()
+{
+    // A typed date or percentage gets a style of its own; saving appends it to
+    // the file's styles, so the cell shows the same after reopening.
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString path = copyFixture(dir, file, QStringLiteral("book.xls"));
+    QStringList shown;
+    const QStringList typed { QStringLiteral("2024-03-15"), QStringLiteral("12.5%"), QStringLiteral("text"),
+        QStringLiteral("08:45") };
+    {
+        Workbook book;
+        Error error;
+        QVERIFY2(book.open(path, &error), qPrintable(error.message));
+        QVERIFY(book.setActiveSheet(1));
+        for (int i = 0; i < typed.size(); ++i) {
+            QVERIFY(book.setCellFromText(60 + i, 2, typed[i], &error));
+            shown << book.cellText(60 + i, 2);
+        }
+        QVERIFY2(book.save(&error), qPrintable(error.message));
+    }
+    QVERIFY(shown[0] != QLatin1String("45366")); // shown as a date, not a serial
+    Workbook again;
+    Error error;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    for (int i = 0; i < typed.size(); ++i)
+        QCOMPARE(again.cellText(1, 60 + i, 2), shown[i]);
+    QByteArray stream;
+    QString name;
+    QVERIFY(XlsOleFile::readWorkbookStream(readAll(path), &stream, &name, &error));
+    const QString problem = checkOffsets(stream);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestXls::workbookSavesTwice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("plain") << "plain.xls";
+    QTest::newRow("RC4") << "encrypted_rc4.xls";
+}
+
+void TestXls::workbookSavesTwice()
+{
+    QFETCH(QString, file);
+    QTemporaryDir dir;
+    const QString path = copyFixture(dir, file, QStringLiteral("book.xls"));
+    auto provider = [](QString *pw) {
+        *pw = QStringLiteral("secret");
+        return true;
+    };
+    Workbook book;
+    book.setPasswordProvider(provider);
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setActiveSheet(1));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("first save"), &error));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(3, 1, QStringLiteral("second save"), &error));
+    QVERIFY(book.setCellFromText(50, 2, QStringLiteral("77"), &error));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    Workbook again;
+    again.setPasswordProvider(provider);
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("first save"));
+    QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("second save"));
+    QCOMPARE(again.cellText(1, 50, 2), QStringLiteral("77"));
+}
+
+void TestXls::workbookFormulaSaveLeavesFileAlone()
+{
+    QTemporaryDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("plain.xls"), QStringLiteral("book.xls"));
+    const QByteArray before = readAll(path);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setActiveSheet(1));
+    QVERIFY(book.setCellFromText(3, 3, QStringLiteral("=C2*2"), &error));
+    QVERIFY(!book.save(&error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(QLatin1String("formula")), qPrintable(error.message));
+    QCOMPARE(readAll(path), before);
 }
 
 void TestXls::corpus()

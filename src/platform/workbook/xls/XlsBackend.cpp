@@ -45,7 +45,8 @@ void nameFile(const QString &path, Error *error)
 bool XlsBackend::read(const QByteArray &file, const ReadContext &context, WorkbookData &data, Error *error)
 {
     QByteArray stream;
-    const bool ok = XlsOleFile::readWorkbookStream(file, &stream, &m_streamName, error)
+    QString streamName;
+    const bool ok = XlsOleFile::readWorkbookStream(file, &stream, &streamName, error)
         && readStream(stream, context, data, error);
     if (!ok)
         nameFile(context.path, error);
@@ -55,21 +56,21 @@ bool XlsBackend::read(const QByteArray &file, const ReadContext &context, Workbo
 bool XlsBackend::readStream(
     const QByteArray &stream, const ReadContext &context, WorkbookData &data, Error *error)
 {
-    m_layout = XlsLayout();
+    XlsLayout layout;
     m_cipher.reset();
-    m_layout.stream = stream;
-    if (!XlsReader::checkBof(m_layout.stream, error))
+    layout.stream = stream;
+    if (!XlsReader::checkBof(layout.stream, error))
         return false;
-    if (!decrypt(context, error))
+    if (!decrypt(context, layout.stream, error))
         return false;
-    return XlsReader::read(&m_layout, data, error);
+    return XlsReader::read(&layout, data, error);
 }
 
 constexpr int MaxAttempts = 100; // a prompt that never gives up still ends
 
-bool XlsBackend::decrypt(const ReadContext &context, Error *error)
+bool XlsBackend::decrypt(const ReadContext &context, QByteArray &stream, Error *error)
 {
-    const QByteArray filePass = XlsReader::filePass(m_layout.stream);
+    const QByteArray filePass = XlsReader::filePass(stream);
     if (filePass.isNull())
         return true;
     QString why;
@@ -100,18 +101,37 @@ bool XlsBackend::decrypt(const ReadContext &context, Error *error)
                     QStringLiteral("the workbook cannot be opened: %1").arg(why));
         }
     }
-    m_cipher->cryptStream(m_layout.stream);
+    m_cipher->cryptStream(stream);
+    m_filePass = filePass;
     return true;
 }
 
 bool XlsBackend::write(const QByteArray &file, const WorkbookData &data, QByteArray *out, Error *error)
 {
+    // The edits go into the file as it is now (an earlier save may have
+    // changed it since it was read), so its layout is read again.
+    XlsLayout layout;
+    QString streamName;
+    if (!XlsOleFile::readWorkbookStream(file, &layout.stream, &streamName, error))
+        return false;
+    if (m_cipher) {
+        if (XlsReader::filePass(layout.stream) != m_filePass)
+            return fail(error, ErrorCode::WriteFailed,
+                QStringLiteral("the file's protection changed since it was opened"));
+        m_cipher->cryptStream(layout.stream);
+    }
+    WorkbookData globals;
+    if (!XlsReader::read(&layout, globals, error, false))
+        return false;
+    if (globals.sheets.size() != data.sheets.size())
+        return fail(
+            error, ErrorCode::WriteFailed, QStringLiteral("the file's sheets changed since it was opened"));
     QByteArray stream;
-    if (!XlsWriter::write(m_layout, data, &stream, error))
+    if (!XlsWriter::write(layout, data, &stream, error))
         return false;
     if (m_cipher)
         m_cipher->cryptStream(stream);
-    return XlsOleFile::replaceWorkbookStream(file, m_streamName, stream, out, error);
+    return XlsOleFile::replaceWorkbookStream(file, streamName, stream, out, error);
 }
 
 } // namespace wb::xls

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "WorkbookBackend.h"
-#include "XlsLayout.h"
 
 #include <memory>
 
@@ -11,7 +10,9 @@ class XlsCipher;
 
 // The .xls (BIFF8) format for the workbook engine: reads the OLE file, asks
 // for the password of an RC4-protected workbook, and writes edits back with
-// XlsWriter, re-encrypted with the same password when the file was protected.
+// XlsWriter into the file as it is at saving time (read again, so that a
+// second save builds on the first), re-encrypted with the same password when
+// the file was protected.
 class XlsBackend : public WorkbookBackend
 {
 public:
@@ -26,11 +27,10 @@ public:
     bool isEncrypted() const { return m_cipher != nullptr; }
 
 private:
-    bool decrypt(const ReadContext &context, Error *error);
+    bool decrypt(const ReadContext &context, QByteArray &stream, Error *error);
 
-    XlsLayout m_layout;
-    QString m_streamName;
-    std::unique_ptr<XlsCipher> m_cipher;
+    std::unique_ptr<XlsCipher> m_cipher; // with the password, for saving
+    QByteArray m_filePass; // the protection record it was made from
 };
 
 } // namespace wb::xls

@@ -18,6 +18,8 @@ constexpr int BlockSize = 1024;
 struct LegacyRc4
 {
     OSSL_LIB_CTX *context = nullptr;
+    OSSL_PROVIDER *legacy = nullptr;
+    OSSL_PROVIDER *base = nullptr;
     EVP_CIPHER *cipher = nullptr;
 
     LegacyRc4()
@@ -25,13 +27,18 @@ struct LegacyRc4
         context = OSSL_LIB_CTX_new();
         if (!context)
             return;
-        if (!OSSL_PROVIDER_load(context, "legacy") || !OSSL_PROVIDER_load(context, "default"))
-            return;
-        cipher = EVP_CIPHER_fetch(context, "RC4", nullptr);
+        legacy = OSSL_PROVIDER_load(context, "legacy");
+        base = OSSL_PROVIDER_load(context, "default");
+        if (legacy && base)
+            cipher = EVP_CIPHER_fetch(context, "RC4", nullptr);
     }
     ~LegacyRc4()
     {
         EVP_CIPHER_free(cipher);
+        if (legacy)
+            OSSL_PROVIDER_unload(legacy);
+        if (base)
+            OSSL_PROVIDER_unload(base);
         OSSL_LIB_CTX_free(context);
     }
 };
@@ -155,7 +162,7 @@ bool XlsCipher::setPassword(const QString &password, QString *error)
     if (m_scheme == Scheme::Rc4) {
         const QByteArray h0 = hash(QCryptographicHash::Md5, pw).left(5);
         QByteArray buffer;
-        buffer.reserve(16 * 21);
+        buffer.reserve(qsizetype(16) * 21);
         for (int i = 0; i < 16; ++i)
             buffer += h0 + m_salt;
         m_baseKey = hash(QCryptographicHash::Md5, buffer).left(5);

@@ -193,7 +193,7 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             if (count > 0 && badColumn(quint32(first) + quint32(count) - 1, error))
                 return false;
             for (qint32 i = 0; i < count; ++i) {
-                const uchar *e = b + 4 + 6 * i;
+                const uchar *e = b + 4 + qint64(6) * i;
                 add(row, first + i, u16(e), CellKind::Number, rkValue(u32(e + 2)));
             }
             break;
@@ -244,7 +244,7 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             if (count > 0 && badColumn(quint32(first) + quint32(count) - 1, error))
                 return false;
             for (qint32 i = 0; i < count; ++i)
-                add(row, first + i, u16(b + 4 + 2 * i), CellKind::Blank, 0);
+                add(row, first + i, u16(b + 4 + qint64(2) * i), CellKind::Blank, 0);
             break;
         }
         case biff::Formula: {
@@ -363,7 +363,7 @@ QByteArray XlsReader::filePass(const QByteArray &stream)
     return {};
 }
 
-bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
+bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool cells)
 {
     data.clear();
     const QByteArray &stream = layout->stream;
@@ -417,6 +417,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
             if (n >= 6) {
                 xfFormat.push_back(u16(b + 2));
                 layout->xfIsStyle.push_back(u16(b + 4) & 0x0004);
+                layout->xfPos.push_back(r.pos);
             }
             break;
         case biff::Sst: {
@@ -472,6 +473,8 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
         }
         data.styleFormat.push_back(*it);
     }
+    // Styles the engine adds for typed dates and percentages come after these.
+    data.fileStyleCount = quint32(xfFormat.size());
 
     int tab = 0;
     data.fileActiveSheet = 1;
@@ -501,6 +504,8 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error)
         data.sheets.emplace_back();
         data.sheets.back().name = e.name;
         layout->sheetBof.push_back(e.bofPos);
+        if (!cells)
+            continue;
         SheetParser parser(stream, data, data.sheets.back(), where, layout->sstCount);
         if (!parser.parse(e.bofPos, error))
             return false;

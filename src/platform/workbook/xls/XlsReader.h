@@ -14,7 +14,9 @@ class XlsReader
 {
 public:
     // layout->stream must hold the stream; the rest of *layout is filled in.
-    static bool read(XlsLayout *layout, WorkbookData &data, Error *error);
+    // Without cells, only the workbook globals and the sheet list are read
+    // (what the writer needs of a file it saves into).
+    static bool read(XlsLayout *layout, WorkbookData &data, Error *error, bool cells = true);
 
     // Checks the first record of a workbook stream: a BIFF8 BOF of the globals.
     static bool checkBof(const QByteArray &stream, Error *error);

@@ -192,6 +192,7 @@ private:
     quint32 m_stringCells = 0;
     qint64 m_newSstPos = -1;
     quint16 m_defaultXf = 0;
+    size_t m_addedXfs = 0; // styles added for typed input, written after the file's XFs
 };
 
 bool Rewriter::prepareEdits(Error *error)
@@ -208,13 +209,17 @@ bool Rewriter::prepareEdits(Error *error)
             }
         }
     }
+    if (!m_layout.xfPos.empty() && m_data.fileStyleCount == m_layout.xfPos.size()) {
+        constexpr size_t MaxXfs = 4050;
+        m_addedXfs = std::min(m_data.addedStyles.size(), MaxXfs - std::min(MaxXfs, m_layout.xfPos.size()));
+    }
     QHash<QString, quint32> added;
     m_cells.resize(m_data.sheets.size());
     for (size_t s = 0; s < m_data.sheets.size() && s < m_layout.sheetBof.size(); ++s) {
         const SheetData &sheet = m_data.sheets[s];
         for (const auto &[key, edit] : sheet.edits) {
-            const quint32 row = quint32(key >> 16);
-            const quint32 col = quint32(key & 0xFFFF);
+            const auto row = quint32(key >> 16);
+            const auto col = quint32(key & 0xFFFF);
             const QString where
                 = QStringLiteral("sheet \"%1\", row %2, column %3").arg(sheet.name).arg(row).arg(col);
             if (row < 1 || row > biff::MaxRows || col < 1 || col > biff::MaxColumns)
@@ -273,6 +278,8 @@ quint16 Rewriter::cellXf(const SheetData &sheet, quint32 row, quint32 col, int r
     if (const Cell *c = sheet.find(int(row + 1), int(col + 1))) {
         if (c->style < isStyle.size() && !isStyle[c->style])
             return quint16(c->style);
+        if (c->style >= isStyle.size() && c->style < isStyle.size() + m_addedXfs)
+            return quint16(c->style); // a style added for typed input
     }
     if (recordXf >= 0)
         return quint16(recordXf);
@@ -297,13 +304,30 @@ bool Rewriter::run(QByteArray *out, Error *error)
     }
     m_out.reserve(m_layout.stream.size() + m_layout.stream.size() / 8 + 4096);
     BiffStream::Record r;
-    // Workbook globals.
+    // Workbook globals. Added styles go right after the file's XF records;
+    // moving the string table that way means rebuilding its index too.
+    const qint64 lastXf = m_layout.xfPos.empty() ? -1 : m_layout.xfPos.back();
+    const bool rebuildIndex = !m_newStrings.empty() || m_addedXfs > 0;
     while (m_in.pos() <= m_layout.globalsEofPos && m_in.next(&r)) {
-        if (r.id == biff::Sst && !m_newStrings.empty()) {
+        if (r.id == biff::Sst && rebuildIndex) {
             writeSst(r);
             continue;
         }
-        if (r.id == biff::ExtSst && !m_newStrings.empty()) {
+        if (r.pos == lastXf) {
+            copyRecord(r);
+            for (size_t i = 0; i < m_addedXfs; ++i) {
+                const AddedStyle &added = m_data.addedStyles[i];
+                qint64 from = m_layout.xfPos[m_defaultXf];
+                if (added.base < m_layout.xfPos.size() && !m_layout.xfIsStyle[added.base])
+                    from = m_layout.xfPos[added.base];
+                const auto *p = reinterpret_cast<const uchar *>(m_layout.stream.constData()) + from;
+                QByteArray body(reinterpret_cast<const char *>(p) + 4, u16(p + 2));
+                put16(reinterpret_cast<uchar *>(body.data()) + 2, quint32(added.numFmtId));
+                appendRecord(m_out, biff::Xf, body);
+            }
+            continue;
+        }
+        if (r.id == biff::ExtSst && rebuildIndex) {
             m_map.add(r.pos, m_out.size());
             writeExtSst();
             continue;
@@ -320,17 +344,23 @@ bool Rewriter::run(QByteArray *out, Error *error)
         if (!m_cells[sheet].empty())
             editedSheets.insert(m_layout.sheetBof[sheet], sheet);
     }
+    qsizetype rewritten = 0;
     while (m_in.next(&r)) {
         if (r.id == biff::Bof && editedSheets.contains(r.pos)) {
             m_in.seek(r.pos);
             if (!rewriteSheet(editedSheets.value(r.pos), error))
                 return false;
+            ++rewritten;
             continue;
         }
         if (r.id == biff::Index || r.id == biff::DbCell)
             m_fixups.push_back({ r.id, r.pos, m_out.size() });
         copyRecord(r);
     }
+    // A sheet whose records lie inside another one's would lose its edits.
+    if (rewritten != editedSheets.size())
+        return fail(error, ErrorCode::WriteFailed,
+            QStringLiteral("the sheets of the workbook overlap, so the edits cannot be written back"));
     // Bytes after the last whole record (padding) stay as they were.
     if (m_in.pos() < m_in.size())
         m_out.append(m_layout.stream.constData() + m_in.pos(), m_in.size() - m_in.pos());
@@ -349,7 +379,7 @@ void Rewriter::writeSst(const BiffStream::Record &first)
         copyRecord(r);
     }
     auto *head = reinterpret_cast<uchar *>(m_out.data()) + m_newSstPos + 4;
-    if (first.length >= 8) {
+    if (first.length >= 8 && !m_newStrings.empty()) {
         put32(head, u32(head) + m_stringCells);
         put32(head + 4, m_layout.sstCount + quint32(m_newStrings.size()));
     }
@@ -499,9 +529,9 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
             const BiffStream::Record &rec = records[target];
             int recordXf;
             if (rec.id == biff::MulRk)
-                recordXf = u16(rec.body + 4 + 6 * (c.col - u16(rec.body + 2)));
+                recordXf = u16(rec.body + 4 + qint64(6) * (c.col - u16(rec.body + 2)));
             else if (rec.id == biff::MulBlank)
-                recordXf = u16(rec.body + 4 + 2 * (c.col - u16(rec.body + 2)));
+                recordXf = u16(rec.body + 4 + qint64(2) * (c.col - u16(rec.body + 2)));
             else
                 recordXf = u16(rec.body + 4);
             c.xf = cellXf(sheet, c.row, c.col, recordXf);
@@ -695,8 +725,8 @@ void Rewriter::splitMulRecord(const BiffStream::Record &r, const std::vector<con
     const int entry = rk ? 6 : 2;
     const quint32 row = u16(r.body);
     const quint32 first = u16(r.body + 2);
-    const quint32 count = quint32((r.length - 6) / entry);
-    auto entryAt = [&](quint32 col) { return r.body + 4 + entry * (col - first); };
+    const auto count = quint32((r.length - 6) / entry);
+    auto entryAt = [&](quint32 col) { return r.body + 4 + qint64(entry) * (col - first); };
     auto flush = [&](quint32 from, quint32 to) { // [from, to)
         if (from >= to)
             return;
@@ -708,7 +738,7 @@ void Rewriter::splitMulRecord(const BiffStream::Record &r, const std::vector<con
             return;
         }
         QByteArray b = cellHead(row, from, 0, 4);
-        b.append(reinterpret_cast<const char *>(entryAt(from)), entry * (to - from));
+        b.append(reinterpret_cast<const char *>(entryAt(from)), qsizetype(entry) * (to - from));
         uchar last[2];
         put16(last, to - 1);
         b.append(reinterpret_cast<const char *>(last), 2);
