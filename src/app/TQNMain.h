@@ -26,7 +26,6 @@ class QTabWidget;
 class QTableWidget;
 class FileHandOver;
 class ToolKey;
-struct DecodedSelection;
 class SheetGrid;
 class TPasswordDialog;
 namespace wb {
@@ -414,7 +413,6 @@ public:
     // Returns false (outputs untouched) when the text matches no form; throws
     // std::invalid_argument when a needed number is not an integer.
     bool DecodeCoord(const QString &S, int &Kind, int &C1, int &C2, int &R1, int &R2);
-    static DecodedSelection DecodeCoord(const QString &S, int rows, int columns);
     void SelectTheCell(int ACol, int ARow);
     void SelectTheRange(int AStartCol, int AStartRow, int AEndCol, int AEndRow);
     void SelectTheColumn(int ACol);

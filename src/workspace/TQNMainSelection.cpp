@@ -111,7 +111,7 @@ bool TQNMain::DecodeCoord(const QString &S, int &Kind, int &C1, int &C2, int &R1
 {
     const int g = ActiveGrid();
     SheetGrid *G = Grid(g);
-    const DecodedSelection d = DecodeCoord(S, G ? G->RowCount() : 0, G ? G->ColumnCount() : 0);
+    const DecodedSelection d = ::DecodeCoord(S, G ? G->RowCount() : 0, G ? G->ColumnCount() : 0);
     if (d.failed())
         throw std::invalid_argument(d.error.toStdString());
     if (d.kind == SelectionKind::None)
@@ -122,11 +122,6 @@ bool TQNMain::DecodeCoord(const QString &S, int &Kind, int &C1, int &C2, int &R1
     R1 = d.r1;
     R2 = d.r2;
     return true;
-}
-
-DecodedSelection TQNMain::DecodeCoord(const QString &S, int rows, int columns)
-{
-    return ::DecodeCoord(S, rows, columns);
 }
 
 void TQNMain::SelectTheCell(int ACol, int ARow)
