@@ -36,6 +36,8 @@ ICONS = {
     "panel-open": key("#546e7a", '<rect x="9" y="10" width="20" height="18"/><path d="M22 10v18M17 16l-3 3 3 3"/>'),
     "panel-close": key("#546e7a", '<rect x="9" y="10" width="20" height="18"/><path d="M22 10v18M14 16l3 3-3 3"/>'),
     "quindro": key("#0d47a1", '<rect x="10" y="10" width="12" height="12"/><path d="M22 22l6 6"/>'),
+    "locked": key("#6d4c41", '<rect x="12" y="18" width="14" height="11"/><path d="M15 18v-4a4 4 0 0 1 8 0v4"/>'),
+    "unlocked": key("#ef6c00", '<rect x="12" y="18" width="14" height="11"/><path d="M15 18v-4a4 4 0 0 1 8 0"/>'),
     "msg-info": key("#1976d2", '<path d="M19 17v11"/><circle cx="19" cy="11" r="1.5" fill="white"/>'),
     "msg-error": key("#d32f2f", CROSS),
     "msg-hint": key("#f9a825", '<path d="M15 26h8M16 29h6M19 9a7 7 0 0 0-4 12.5V24h8v-2.5A7 7 0 0 0 19 9z"/>'),

@@ -375,8 +375,7 @@ void TQNMain::SetGridEditing(bool on)
             SG[size_t(e)]->SetClipboardEnabled(on);
         }
     }
-    ImgAbilitaGriglia->setPixmap(QIcon(on ? QStringLiteral(":/icons/edit-grid.svg") : QStringLiteral(":/icons/edit-grid.svg")).pixmap(20, 20));
-    ImgAbilitaGriglia->setProperty("locked", !on);
+    ImgAbilitaGriglia->setPixmap(QIcon(on ? QStringLiteral(":/icons/unlocked.svg") : QStringLiteral(":/icons/locked.svg")).pixmap(20, 20));
     mnuAbilitaGriglia->setText(UIText[on ? 279 : 280]);
     UIText[230] = UIText[on ? 232 : 231];
 }
