@@ -358,6 +358,8 @@ void TQNMain::BuildToolPanel()
     info->addWidget(LabelCodiceUnivocoSelezionato, 2, 1);
     info->addWidget(LabelTAG, 3, 1);
     info->addWidget(LabelMetodo, 4, 1);
+    ImgAbilitaGriglia->setPixmap(QIcon(QStringLiteral(":/icons/locked.svg")).pixmap(20, 20));
+    info->addWidget(ImgAbilitaGriglia, 5, 0);
     info->setColumnStretch(1, 1);
 
     PanelImmagini = named<QWidget>("PanelImmagini");

@@ -12,6 +12,7 @@
 #include "projects/config/TfrmConfig.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void narrowWindowHidesStatus();
     void menuTextsFollowLanguage();
     void aboutWindowDoesNotDetect();
+    void everyControlBelongsToAWindow();
 
 private:
     QTemporaryDir m_home;
@@ -266,6 +268,17 @@ void TestShell::aboutWindowDoesNotDetect()
     QVERIFY(frmSplash->LabelStatus->text().isEmpty());
     QVERIFY(!frmSplash->TimerSplash.isActive());
     frmSplash->SetInDesign = nullptr;
+}
+
+void TestShell::everyControlBelongsToAWindow()
+{
+    // A control built without a parent would never show and never be freed.
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (w->parentWidget() || (w->isWindow() && w->inherits("QDialog")))
+            continue;
+        QVERIFY2(w == QNMain || w->inherits("QMenu") || w->inherits("QDialog"),
+                 qPrintable(QStringLiteral("orphan control %1 (%2)").arg(w->objectName(), QLatin1String(w->metaObject()->className()))));
+    }
 }
 
 QTEST_MAIN(TestShell)
