@@ -67,15 +67,31 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
     out.clear();
     out.resize(sheet.lastRow(), sheet.lastColumn());
     out.reserveCharacters(qsizetype(sheet.cells.size()) * 8);
+    // Numbers are written into one reused buffer and copied straight into out:
+    // no string is allocated for a cell.
+    TextBuffer buffer;
+    const bool date1904 = m_data.date1904;
     for (const Cell &c : sheet.cells) {
-        if (c.kind == CellKind::String && !(c.flags & CellHasFormula) && c.string < m_data.strings.size()
-            && !formatOf(c.style)) {
-            out.setText(int(c.row) - 1, int(c.col) - 1, m_data.strings[c.string]);
-            continue;
+        const int row = int(c.row) - 1;
+        const int col = int(c.col) - 1;
+        switch (c.kind) {
+        case CellKind::Blank:
+            break;
+        case CellKind::Number: {
+            const NumberFormat *f = formatOf(c.style);
+            out.setText(row, col, f ? f->format(c.number, date1904, buffer) : formatGeneral(c.number, buffer));
+            break;
         }
-        if (c.kind == CellKind::Blank)
-            continue;
-        out.setText(int(c.row) - 1, int(c.col) - 1, text(c));
+        case CellKind::String:
+            if (c.string < m_data.strings.size() && ((c.flags & CellHasFormula) || !formatOf(c.style))) {
+                out.setText(row, col, m_data.strings[c.string]);
+                break;
+            }
+            out.setText(row, col, text(c));
+            break;
+        default:
+            out.setText(row, col, text(c));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <map>
 
 namespace wb {
@@ -165,14 +166,27 @@ bool readSharedStrings(ZipPackage &zip, const QString &part, WorkbookData &data,
         return false;
     XmlScanner xml(reader);
     QString text;
+    bool root = true;
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::Start:
-            if (xml.name() == "si") {
+            if (root) {
+                root = false;
+                // The table's own count spares the copies of a growing list; an entry
+                // takes 5 bytes at the least, which bounds a count that lies.
+                quint64 count = 0;
+                for (char c : xml.attribute("uniqueCount")) {
+                    if (c < '0' || c > '9' || count > (quint64(1) << 40))
+                        break;
+                    count = count * 10 + quint64(c - '0');
+                }
+                const quint64 most = quint64(std::max<qint64>(0, zip.declaredSize(part))) / 5;
+                data.strings.reserve(data.strings.size() + size_t(std::min(count, most)));
+            } else if (xml.name() == "si") {
                 QString problem;
                 if (!XlsxSheetParser::readRichText(xml, &text, &problem))
                     return damagedPart(error, part, xml, zip.readError().isEmpty() ? problem : zip.readError());
-                data.strings.push_back(text);
+                data.strings.push_back(std::move(text));
             }
             break;
         case XmlScanner::Eof:
