@@ -68,6 +68,7 @@ private slots:
     void readsOddForms_data();
     void readsOddForms();
     void fillTextsMatchesCellText();
+    void fillTextsOfLargeSheet();
     void typedInput_data();
     void typedInput();
     void setCellShowsAndCounts();
@@ -225,6 +226,64 @@ void TestWorkbook::fillTextsMatchesCellText()
         for (int r = 1; r <= texts.rowCount(); ++r) {
             for (int c = 1; c <= texts.columnCount(); ++c)
                 QCOMPARE(texts.textString(r - 1, c - 1), book.cellText(s, r, c));
+        }
+    }
+}
+
+void TestWorkbook::fillTextsOfLargeSheet()
+{
+    // Large enough to be rendered by several threads: every text must land in
+    // its own cell whatever thread wrote it.
+    Workbook book;
+    book.reset();
+    const int rows = 1800;
+    const int cols = 24;
+    auto typed = [](int r, int c) -> QString {
+        switch (c % 6) {
+        case 0:
+            return QString();
+        case 1:
+            return QStringLiteral("text %1/%2").arg(r).arg(c);
+        case 2:
+            return QString::number(r * 1.5 + c);
+        case 3:
+            return (r + c) % 7 ? QStringLiteral("%1%").arg(r % 100) : QString();
+        case 4:
+            return QStringLiteral("2024-03-%1").arg(1 + r % 28);
+        default:
+            return r % 2 ? QStringLiteral("TRUE") : QStringLiteral("#N/A");
+        }
+    };
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+            const QString t = typed(r, c);
+            if (!t.isEmpty())
+                QVERIFY(book.setCellFromText(r, c, t));
+        }
+    }
+    SheetTexts texts;
+    book.fillTexts(1, texts);
+    QCOMPARE(texts.rowCount(), rows);
+    QCOMPARE(texts.columnCount(), cols - 1);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c < cols; ++c) {
+            const QStringView shown = texts.text(r - 1, c - 1);
+            switch (c % 6) {
+            case 0:
+                QVERIFY(shown.isEmpty());
+                break;
+            case 1:
+            case 2:
+            case 5:
+                QCOMPARE(shown, typed(r, c));
+                break;
+            default:
+                // Formatted cells: checked against the one-cell path on a sample.
+                if (r % 37 == 0 || r == rows)
+                    QCOMPARE(shown.toString(), book.cellText(r, c));
+                else
+                    QVERIFY(!shown.isEmpty() || typed(r, c).isEmpty());
+            }
         }
     }
 }

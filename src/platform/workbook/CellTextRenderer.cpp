@@ -102,7 +102,7 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
     out.resize(sheet.lastRow(), sheet.lastColumn());
     const Cell *cells = sheet.cells.data();
     const size_t count = sheet.cells.size();
-    constexpr size_t kCellsPerThread = 100000;
+    constexpr size_t kCellsPerThread = 10000;
     const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
                                              std::max<size_t>(1, count / kCellsPerThread)});
     if (threads <= 1) {
