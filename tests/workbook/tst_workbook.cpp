@@ -77,6 +77,7 @@ private slots:
     void saveTwiceKeepsBothEdits();
     void typedDatesAndPercentagesGetAFormat();
     void saveWithPrefixesAndInlineStrings();
+    void largeStringTableWithSheetTexts();
     void saveRefusesFileChangedSinceOpen();
     void resetGivesEmptyBook();
     void encryptedOpen_data();
@@ -511,6 +512,45 @@ void TestWorkbook::saveWithPrefixesAndInlineStrings()
     QCOMPARE(again.cellText(1, 1, 3), QStringLiteral(" spaced "));
     QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("_x0041_ literal"));
     QCOMPARE(again.cellText(1, 1, 1), QStringLiteral("prefixed"));
+}
+
+void TestWorkbook::largeStringTableWithSheetTexts()
+{
+    // A string table large enough to be read beside the sheets; the sheets' own
+    // texts (error values) must still find theirs after it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    Workbook book;
+    Error error;
+    QVERIFY(book.open(path, &error));
+    std::vector<SheetTexts> before(size_t(book.sheetCount()));
+    for (int s = 1; s <= book.sheetCount(); ++s)
+        book.fillTexts(s, before[size_t(s - 1)]);
+    const int first = book.rowCount() + 1;
+    const int added = 12000;
+    for (int i = 0; i < added; ++i)
+        QVERIFY(book.setCellFromText(first + i, 1, QStringLiteral("entry number %1 of the long table").arg(i)));
+    QVERIFY(book.setCellFromText(first, 2, QStringLiteral("#N/A")));
+    QVERIFY(book.setCellFromText(first + added - 1, 2, QStringLiteral("#DIV/0!")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QVERIFY(part(path, QStringLiteral("xl/sharedStrings.xml")).size() > 300 * 1024);
+
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    for (int s = 1; s <= again.sheetCount(); ++s) {
+        const SheetTexts &old = before[size_t(s - 1)];
+        for (int r = 0; r < old.rowCount(); ++r) {
+            for (int c = 0; c < old.columnCount(); ++c)
+                QCOMPARE(again.cellText(s, r + 1, c + 1), old.textString(r, c));
+        }
+    }
+    for (int i = 0; i < added; i += 997)
+        QCOMPARE(again.cellText(first + i, 1), QStringLiteral("entry number %1 of the long table").arg(i));
+    QCOMPARE(again.cellText(first + added - 1, 1), QStringLiteral("entry number %1 of the long table").arg(added - 1));
+    QCOMPARE(again.cellText(first, 2), QStringLiteral("#N/A"));
+    QCOMPARE(again.cellText(first + added - 1, 2), QStringLiteral("#DIV/0!"));
 }
 
 void TestWorkbook::saveRefusesFileChangedSinceOpen()
