@@ -1,10 +1,13 @@
 #include "ExpectedTexts.h"
+#include "PrefetchReader.h"
 #include "SheetTexts.h"
 #include "TypedInput.h"
 #include "Workbook.h"
 #include "ZipPackage.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cstring>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -78,6 +81,9 @@ private slots:
     void typedDatesAndPercentagesGetAFormat();
     void saveWithPrefixesAndInlineStrings();
     void largeStringTableWithSheetTexts();
+    void prefetchKeepsBytesAndEnd_data();
+    void prefetchKeepsBytesAndEnd();
+    void prefetchStopsWhenAbandoned();
     void saveRefusesFileChangedSinceOpen();
     void resetGivesEmptyBook();
     void encryptedOpen_data();
@@ -551,6 +557,61 @@ void TestWorkbook::largeStringTableWithSheetTexts()
     QCOMPARE(again.cellText(first + added - 1, 1), QStringLiteral("entry number %1 of the long table").arg(added - 1));
     QCOMPARE(again.cellText(first, 2), QStringLiteral("#N/A"));
     QCOMPARE(again.cellText(first + added - 1, 2), QStringLiteral("#DIV/0!"));
+}
+
+void TestWorkbook::prefetchKeepsBytesAndEnd_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("failAtEnd");
+    QTest::newRow("empty") << qint64(0) << false;
+    QTest::newRow("several chunks") << qint64(5 * 1024 * 1024 + 17) << false;
+    QTest::newRow("failure after data") << qint64(3 * 1024 * 1024) << true;
+}
+
+void TestWorkbook::prefetchKeepsBytesAndEnd()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, failAtEnd);
+    qint64 produced = 0;
+    auto source = [&produced, size, failAtEnd](char *buf, qint64 max) -> qint64 {
+        if (produced == size)
+            return failAtEnd ? -1 : 0;
+        // Odd-sized pieces, each byte telling its position.
+        const qint64 n = std::min<qint64>({max, size - produced, 333333});
+        for (qint64 i = 0; i < n; ++i)
+            buf[i] = char((produced + i) % 251);
+        produced += n;
+        return n;
+    };
+    XmlScanner::Reader reader = PrefetchReader::wrap(source);
+    std::vector<char> buf(70000);
+    qint64 got = 0;
+    qint64 n;
+    while ((n = reader(buf.data(), qint64(buf.size()))) > 0) {
+        for (qint64 i = 0; i < n; ++i) {
+            if (buf[size_t(i)] != char((got + i) % 251))
+                QFAIL(qPrintable(QStringLiteral("wrong byte at %1").arg(got + i)));
+        }
+        got += n;
+    }
+    QCOMPARE(got, size);
+    QCOMPARE(n, failAtEnd ? qint64(-1) : qint64(0));
+    QCOMPARE(reader(buf.data(), qint64(buf.size())), failAtEnd ? qint64(-1) : qint64(0));
+}
+
+void TestWorkbook::prefetchStopsWhenAbandoned()
+{
+    // An endless source: dropping the reader after one read must end its thread.
+    auto source = [](char *buf, qint64 max) -> qint64 {
+        std::memset(buf, 'x', size_t(max));
+        return max;
+    };
+    {
+        XmlScanner::Reader reader = PrefetchReader::wrap(source);
+        char buf[16];
+        QCOMPARE(reader(buf, sizeof buf), qint64(sizeof buf));
+    }
+    // Reaching this line means the destructor joined the thread.
 }
 
 void TestWorkbook::saveRefusesFileChangedSinceOpen()

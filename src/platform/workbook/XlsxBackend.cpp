@@ -1,6 +1,7 @@
 #include "XlsxBackend.h"
 
 #include "CellTextRenderer.h"
+#include "PrefetchReader.h"
 #include "XlsxSheetParser.h"
 #include "XlsxPackageWriter.h"
 #include "XmlScanner.h"
@@ -232,6 +233,8 @@ bool countSharedStrings(XmlScanner &xml, quint32 *count)
 
 // Tables from this size on are read by a second thread while the sheets are read.
 constexpr qint64 kConcurrentSharedBytes = 256 * 1024;
+// Sheet parts from this size on are unpacked ahead of their scanning.
+constexpr qint64 kPrefetchBytes = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -410,6 +413,9 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
             sheetsOk = false;
             break;
         }
+        // A large part is unpacked by a thread of its own while this one scans it.
+        if (zip.declaredSize(part.part) >= kPrefetchBytes)
+            reader = PrefetchReader::wrap(std::move(reader));
         // A cell takes 30 bytes of XML at the least; reserving once spares the copies
         // of a growing store. The size was checked against the limits by reader().
         sheet.cells.reserve(size_t(std::max<qint64>(0, zip.declaredSize(part.part)) / 30));
