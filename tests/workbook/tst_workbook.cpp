@@ -27,6 +27,16 @@ QString fixture(const QString &name)
     return kFixtures + u'/' + name;
 }
 
+// A copy of a fixture in dir that the test may change; empty when it cannot be made.
+QString writableCopy(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    if (!QFile::copy(fixture(name), path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
 QByteArray part(const QString &file, const QString &name)
 {
     QFile f(file);
@@ -372,9 +382,8 @@ void TestWorkbook::setCellShowsAndCounts()
 void TestWorkbook::saveKeepsEverythingElse()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
@@ -427,9 +436,8 @@ void TestWorkbook::saveKeepsEverythingElse()
 void TestWorkbook::saveMovesSharedFormula()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -451,9 +459,8 @@ void TestWorkbook::saveMovesSharedFormula()
 void TestWorkbook::saveTwiceKeepsBothEdits()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -471,9 +478,8 @@ void TestWorkbook::saveTwiceKeepsBothEdits()
 void TestWorkbook::typedDatesAndPercentagesGetAFormat()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -501,9 +507,8 @@ void TestWorkbook::typedDatesAndPercentagesGetAFormat()
 void TestWorkbook::saveWithPrefixesAndInlineStrings()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("prefixed.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("prefixed.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("prefixed.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -525,9 +530,8 @@ void TestWorkbook::largeStringTableWithSheetTexts()
     // A string table large enough to be read beside the sheets; the sheets' own
     // texts (error values) must still find theirs after it.
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -617,9 +621,8 @@ void TestWorkbook::prefetchStopsWhenAbandoned()
 void TestWorkbook::saveRefusesFileChangedSinceOpen()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -707,9 +710,8 @@ void TestWorkbook::encryptedSaveStaysEncrypted()
 {
     QFETCH(QString, file);
     QTemporaryDir dir;
-    const QString path = dir.filePath(file);
-    QVERIFY(QFile::copy(fixture(file), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, file);
+    QVERIFY(!path.isEmpty());
     Workbook book;
     book.setPasswordProvider([](QString *password) {
         *password = QStringLiteral("Secret-1");
