@@ -13,8 +13,8 @@ void SheetTexts::resize(int rows, int columns)
     columns = std::max(0, columns);
     if (rows == m_rows && columns == m_columns)
         return;
-    std::vector<qsizetype> start(size_t(rows) * size_t(columns), 0);
-    std::vector<quint32> length(start.size(), 0);
+    decltype(m_start) start(size_t(rows) * size_t(columns), 0);
+    decltype(m_length) length(start.size(), 0);
     const int keepRows = std::min(rows, m_rows);
     const int keepColumns = std::min(columns, m_columns);
     for (int r = 0; r < keepRows; ++r) {
@@ -38,9 +38,23 @@ void SheetTexts::clear()
     m_length.clear();
 }
 
+namespace {
+// A large character buffer is filled in 2 MB pages: far fewer first touches.
+void reserveLarge(QString &chars, qsizetype count)
+{
+    chars.reserve(count);
+    LargePageAllocator<QChar>::advise(chars.data(), size_t(chars.capacity()) * sizeof(QChar));
+}
+} // namespace
+
 void SheetTexts::reserveCharacters(qsizetype count)
 {
-    m_chars.reserve(count);
+    reserveLarge(m_chars, count);
+}
+
+void SheetTexts::Part::reserveCharacters(qsizetype count)
+{
+    reserveLarge(m_chars, count);
 }
 
 QStringView SheetTexts::text(int row, int column) const
@@ -64,6 +78,45 @@ void SheetTexts::setText(int row, int column, QStringView text)
     m_start[size_t(i)] = m_chars.size();
     m_length[size_t(i)] = quint32(std::min<qsizetype>(text.size(), 0xFFFFFFFF));
     m_chars.append(text);
+}
+
+void SheetTexts::Part::setText(int row, int column, QStringView text)
+{
+    SheetTexts &t = *m_texts;
+    if (row < 0 || column < 0 || row >= t.m_rows || column >= t.m_columns)
+        return;
+    const qsizetype i = t.index(row, column);
+    if (text.isEmpty()) {
+        t.m_start[size_t(i)] = 0;
+        t.m_length[size_t(i)] = 0;
+        return;
+    }
+    // The start is inside this part's characters until join() moves them.
+    t.m_start[size_t(i)] = m_chars.size();
+    t.m_length[size_t(i)] = quint32(std::min<qsizetype>(text.size(), 0xFFFFFFFF));
+    m_chars.append(text);
+    if (m_first < 0 || i < m_first)
+        m_first = i;
+    m_last = std::max(m_last, i);
+}
+
+void SheetTexts::join(std::vector<Part> &parts)
+{
+    qsizetype total = m_chars.size();
+    for (const Part &p : parts)
+        total += p.m_chars.size();
+    reserveLarge(m_chars, total);
+    for (Part &p : parts) {
+        if (p.m_first < 0)
+            continue;
+        const qsizetype base = m_chars.size();
+        m_chars.append(p.m_chars);
+        p.m_chars = QString();
+        for (qsizetype i = p.m_first; i <= p.m_last; ++i) {
+            if (m_length[size_t(i)] != 0)
+                m_start[size_t(i)] += base;
+        }
+    }
 }
 
 void SheetTexts::compact()

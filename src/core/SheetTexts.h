@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LargePageAllocator.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -30,6 +32,28 @@ public:
     // Sets the text of a cell inside the sheet; ignored outside it.
     void setText(int row, int column, QStringView text);
 
+    // Filling from several threads at once: each thread sets texts through its own
+    // Part, then join() gathers the parts' characters into the sheet's buffer.
+    // The cells of one part must lie, in row-major order, in one run that holds no
+    // cell of another part and no text set otherwise; nothing else may change the
+    // texts until join() returns.
+    class Part
+    {
+    public:
+        explicit Part(SheetTexts &texts) : m_texts(&texts) {}
+        void reserveCharacters(qsizetype count);
+        // As SheetTexts::setText.
+        void setText(int row, int column, QStringView text);
+
+    private:
+        friend class SheetTexts;
+        SheetTexts *m_texts;
+        QString m_chars;
+        qsizetype m_first = -1; // run of cells set through this part
+        qsizetype m_last = -1;
+    };
+    void join(std::vector<Part> &parts);
+
     // Drops the characters that no cell refers to any more.
     void compact();
     // Bytes held by the buffers, for memory figures.
@@ -41,6 +65,6 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     QString m_chars;
-    std::vector<qsizetype> m_start;
-    std::vector<quint32> m_length;
+    std::vector<qsizetype, LargePageAllocator<qsizetype>> m_start;
+    std::vector<quint32, LargePageAllocator<quint32>> m_length;
 };

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void lineListFailedSaveKeepsOldFile();
     void clockScales();
     void sheetTextsEditAndResize();
+    void sheetTextsJoinsParts();
 };
 
 void TestCore::split_data()
@@ -213,6 +214,33 @@ void TestCore::sheetTextsEditAndResize()
     QCOMPARE(t.text(2, 1), u"B3");
     t.resize(3, 3);
     QVERIFY(t.text(1, 2).isEmpty()); // dropped by the shrink, not resurrected
+}
+
+void TestCore::sheetTextsJoinsParts()
+{
+    SheetTexts t(4, 3);
+    t.setText(0, 0, u"before");
+    std::vector<SheetTexts::Part> parts(3, SheetTexts::Part(t));
+    // Runs in row-major order: part 0 row 1, part 1 empty, part 2 rows 2-3.
+    parts[0].setText(1, 0, u"a");
+    parts[0].setText(1, 2, u"bb");
+    parts[2].setText(2, 1, u"ccc");
+    parts[2].setText(2, 2, u"");
+    parts[2].setText(3, 2, u"dddd");
+    parts[2].setText(9, 9, u"outside");
+    t.join(parts);
+    QCOMPARE(t.text(0, 0), u"before");
+    QCOMPARE(t.text(1, 0), u"a");
+    QVERIFY(t.text(1, 1).isEmpty());
+    QCOMPARE(t.text(1, 2), u"bb");
+    QCOMPARE(t.text(2, 1), u"ccc");
+    QVERIFY(t.text(2, 2).isEmpty());
+    QCOMPARE(t.text(3, 2), u"dddd");
+    t.setText(3, 0, u"after");
+    t.compact();
+    QCOMPARE(t.text(1, 2), u"bb");
+    QCOMPARE(t.text(3, 2), u"dddd");
+    QCOMPARE(t.text(3, 0), u"after");
 }
 
 QTEST_GUILESS_MAIN(TestCore)

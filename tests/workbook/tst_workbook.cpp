@@ -1,10 +1,13 @@
 #include "ExpectedTexts.h"
+#include "PrefetchReader.h"
 #include "SheetTexts.h"
 #include "TypedInput.h"
 #include "Workbook.h"
 #include "ZipPackage.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cstring>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -22,6 +25,16 @@ const QString kFixtures = QStringLiteral(QUINDRO_WORKBOOK_FIXTURES);
 QString fixture(const QString &name)
 {
     return kFixtures + u'/' + name;
+}
+
+// A copy of a fixture in dir that the test may change; empty when it cannot be made.
+QString writableCopy(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    if (!QFile::copy(fixture(name), path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
 }
 
 QByteArray part(const QString &file, const QString &name)
@@ -68,6 +81,7 @@ private slots:
     void readsOddForms_data();
     void readsOddForms();
     void fillTextsMatchesCellText();
+    void fillTextsOfLargeSheet();
     void typedInput_data();
     void typedInput();
     void setCellShowsAndCounts();
@@ -76,6 +90,10 @@ private slots:
     void saveTwiceKeepsBothEdits();
     void typedDatesAndPercentagesGetAFormat();
     void saveWithPrefixesAndInlineStrings();
+    void largeStringTableWithSheetTexts();
+    void prefetchKeepsBytesAndEnd_data();
+    void prefetchKeepsBytesAndEnd();
+    void prefetchStopsWhenAbandoned();
     void saveRefusesFileChangedSinceOpen();
     void resetGivesEmptyBook();
     void encryptedOpen_data();
@@ -229,6 +247,64 @@ void TestWorkbook::fillTextsMatchesCellText()
     }
 }
 
+void TestWorkbook::fillTextsOfLargeSheet()
+{
+    // Large enough to be rendered by several threads: every text must land in
+    // its own cell whatever thread wrote it.
+    Workbook book;
+    book.reset();
+    const int rows = 1800;
+    const int cols = 24;
+    auto typed = [](int r, int c) -> QString {
+        switch (c % 6) {
+        case 0:
+            return QString();
+        case 1:
+            return QStringLiteral("text %1/%2").arg(r).arg(c);
+        case 2:
+            return QString::number(r * 1.5 + c);
+        case 3:
+            return (r + c) % 7 ? QStringLiteral("%1%").arg(r % 100) : QString();
+        case 4:
+            return QStringLiteral("2024-03-%1").arg(1 + r % 28);
+        default:
+            return r % 2 ? QStringLiteral("TRUE") : QStringLiteral("#N/A");
+        }
+    };
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+            const QString t = typed(r, c);
+            if (!t.isEmpty())
+                QVERIFY(book.setCellFromText(r, c, t));
+        }
+    }
+    SheetTexts texts;
+    book.fillTexts(1, texts);
+    QCOMPARE(texts.rowCount(), rows);
+    QCOMPARE(texts.columnCount(), cols - 1);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c < cols; ++c) {
+            const QStringView shown = texts.text(r - 1, c - 1);
+            switch (c % 6) {
+            case 0:
+                QVERIFY(shown.isEmpty());
+                break;
+            case 1:
+            case 2:
+            case 5:
+                QCOMPARE(shown, typed(r, c));
+                break;
+            default:
+                // Formatted cells: checked against the one-cell path on a sample.
+                if (r % 37 == 0 || r == rows)
+                    QCOMPARE(shown.toString(), book.cellText(r, c));
+                else
+                    QVERIFY(!shown.isEmpty() || typed(r, c).isEmpty());
+            }
+        }
+    }
+}
+
 void TestWorkbook::typedInput_data()
 {
     QTest::addColumn<QString>("text");
@@ -306,9 +382,8 @@ void TestWorkbook::setCellShowsAndCounts()
 void TestWorkbook::saveKeepsEverythingElse()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
@@ -361,9 +436,8 @@ void TestWorkbook::saveKeepsEverythingElse()
 void TestWorkbook::saveMovesSharedFormula()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -385,9 +459,8 @@ void TestWorkbook::saveMovesSharedFormula()
 void TestWorkbook::saveTwiceKeepsBothEdits()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -405,9 +478,8 @@ void TestWorkbook::saveTwiceKeepsBothEdits()
 void TestWorkbook::typedDatesAndPercentagesGetAFormat()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -435,9 +507,8 @@ void TestWorkbook::typedDatesAndPercentagesGetAFormat()
 void TestWorkbook::saveWithPrefixesAndInlineStrings()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("prefixed.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("prefixed.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("prefixed.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -454,12 +525,104 @@ void TestWorkbook::saveWithPrefixesAndInlineStrings()
     QCOMPARE(again.cellText(1, 1, 1), QStringLiteral("prefixed"));
 }
 
+void TestWorkbook::largeStringTableWithSheetTexts()
+{
+    // A string table large enough to be read beside the sheets; the sheets' own
+    // texts (error values) must still find theirs after it.
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
+    Workbook book;
+    Error error;
+    QVERIFY(book.open(path, &error));
+    std::vector<SheetTexts> before(size_t(book.sheetCount()));
+    for (int s = 1; s <= book.sheetCount(); ++s)
+        book.fillTexts(s, before[size_t(s - 1)]);
+    const int first = book.rowCount() + 1;
+    const int added = 12000;
+    for (int i = 0; i < added; ++i)
+        QVERIFY(book.setCellFromText(first + i, 1, QStringLiteral("entry number %1 of the long table").arg(i)));
+    QVERIFY(book.setCellFromText(first, 2, QStringLiteral("#N/A")));
+    QVERIFY(book.setCellFromText(first + added - 1, 2, QStringLiteral("#DIV/0!")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QVERIFY(part(path, QStringLiteral("xl/sharedStrings.xml")).size() > 300 * 1024);
+
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    for (int s = 1; s <= again.sheetCount(); ++s) {
+        const SheetTexts &old = before[size_t(s - 1)];
+        for (int r = 0; r < old.rowCount(); ++r) {
+            for (int c = 0; c < old.columnCount(); ++c)
+                QCOMPARE(again.cellText(s, r + 1, c + 1), old.textString(r, c));
+        }
+    }
+    for (int i = 0; i < added; i += 997)
+        QCOMPARE(again.cellText(first + i, 1), QStringLiteral("entry number %1 of the long table").arg(i));
+    QCOMPARE(again.cellText(first + added - 1, 1), QStringLiteral("entry number %1 of the long table").arg(added - 1));
+    QCOMPARE(again.cellText(first, 2), QStringLiteral("#N/A"));
+    QCOMPARE(again.cellText(first + added - 1, 2), QStringLiteral("#DIV/0!"));
+}
+
+void TestWorkbook::prefetchKeepsBytesAndEnd_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("failAtEnd");
+    QTest::newRow("empty") << qint64(0) << false;
+    QTest::newRow("several chunks") << qint64(5 * 1024 * 1024 + 17) << false;
+    QTest::newRow("failure after data") << qint64(3 * 1024 * 1024) << true;
+}
+
+void TestWorkbook::prefetchKeepsBytesAndEnd()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, failAtEnd);
+    qint64 produced = 0;
+    auto source = [&produced, size, failAtEnd](char *buf, qint64 max) -> qint64 {
+        if (produced == size)
+            return failAtEnd ? -1 : 0;
+        // Odd-sized pieces, each byte telling its position.
+        const qint64 n = std::min<qint64>({max, size - produced, 333333});
+        for (qint64 i = 0; i < n; ++i)
+            buf[i] = char((produced + i) % 251);
+        produced += n;
+        return n;
+    };
+    XmlScanner::Reader reader = PrefetchReader::wrap(source);
+    std::vector<char> buf(70000);
+    qint64 got = 0;
+    qint64 n;
+    while ((n = reader(buf.data(), qint64(buf.size()))) > 0) {
+        for (qint64 i = 0; i < n; ++i) {
+            if (buf[size_t(i)] != char((got + i) % 251))
+                QFAIL(qPrintable(QStringLiteral("wrong byte at %1").arg(got + i)));
+        }
+        got += n;
+    }
+    QCOMPARE(got, size);
+    QCOMPARE(n, failAtEnd ? qint64(-1) : qint64(0));
+    QCOMPARE(reader(buf.data(), qint64(buf.size())), failAtEnd ? qint64(-1) : qint64(0));
+}
+
+void TestWorkbook::prefetchStopsWhenAbandoned()
+{
+    // An endless source: dropping the reader after one read must end its thread.
+    auto source = [](char *buf, qint64 max) -> qint64 {
+        std::memset(buf, 'x', size_t(max));
+        return max;
+    };
+    {
+        XmlScanner::Reader reader = PrefetchReader::wrap(source);
+        char buf[16];
+        QCOMPARE(reader(buf, sizeof buf), qint64(sizeof buf));
+    }
+    // Reaching this line means the destructor joined the thread.
+}
+
 void TestWorkbook::saveRefusesFileChangedSinceOpen()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("edit.xlsx"));
-    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
     Workbook book;
     Error error;
     QVERIFY(book.open(path, &error));
@@ -547,9 +710,8 @@ void TestWorkbook::encryptedSaveStaysEncrypted()
 {
     QFETCH(QString, file);
     QTemporaryDir dir;
-    const QString path = dir.filePath(file);
-    QVERIFY(QFile::copy(fixture(file), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, file);
+    QVERIFY(!path.isEmpty());
     Workbook book;
     book.setPasswordProvider([](QString *password) {
         *password = QStringLiteral("Secret-1");

@@ -3,6 +3,9 @@
 #include "NumberFormat.h"
 #include "SheetTexts.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace wb {
 
 CellTextRenderer::CellTextRenderer(const WorkbookData &data)
@@ -62,21 +65,70 @@ QString CellTextRenderer::text(const Cell &cell)
     return {};
 }
 
+template<class Sink>
+void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
+{
+    // Numbers are written into one reused buffer and copied straight into out:
+    // no string is allocated for a cell.
+    TextBuffer buffer;
+    const bool date1904 = m_data.date1904;
+    for (const Cell *c = begin; c != end; ++c) {
+        const int row = int(c->row) - 1;
+        const int col = int(c->col) - 1;
+        switch (c->kind) {
+        case CellKind::Blank:
+            break;
+        case CellKind::Number: {
+            const NumberFormat *f = formatOf(c->style);
+            out.setText(row, col, f ? f->format(c->number, date1904, buffer) : formatGeneral(c->number, buffer));
+            break;
+        }
+        case CellKind::String:
+            if (c->string < m_data.strings.size() && ((c->flags & CellHasFormula) || !formatOf(c->style))) {
+                out.setText(row, col, m_data.strings[c->string]);
+                break;
+            }
+            out.setText(row, col, text(*c));
+            break;
+        default:
+            out.setText(row, col, text(*c));
+        }
+    }
+}
+
 void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
 {
     out.clear();
     out.resize(sheet.lastRow(), sheet.lastColumn());
-    out.reserveCharacters(qsizetype(sheet.cells.size()) * 8);
-    for (const Cell &c : sheet.cells) {
-        if (c.kind == CellKind::String && !(c.flags & CellHasFormula) && c.string < m_data.strings.size()
-            && !formatOf(c.style)) {
-            out.setText(int(c.row) - 1, int(c.col) - 1, m_data.strings[c.string]);
-            continue;
-        }
-        if (c.kind == CellKind::Blank)
-            continue;
-        out.setText(int(c.row) - 1, int(c.col) - 1, text(c));
+    const Cell *cells = sheet.cells.data();
+    const size_t count = sheet.cells.size();
+    constexpr size_t kCellsPerThread = 10000;
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                             std::max<size_t>(1, count / kCellsPerThread)});
+    if (threads <= 1) {
+        out.reserveCharacters(qsizetype(count) * 8);
+        render(cells, cells + count, out);
+        return;
     }
+    // Every format is parsed before the threads start, so that they only read the
+    // renderer. Each thread takes a run of the sorted cells: their texts lie in one
+    // run of the sheet apart from the others'.
+    for (quint32 style = 0; style < m_data.styleFormat.size(); ++style)
+        formatOf(style);
+    std::vector<SheetTexts::Part> parts(threads, SheetTexts::Part(out));
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    for (size_t t = 0; t < threads; ++t) {
+        const Cell *begin = cells + count * t / threads;
+        const Cell *end = cells + count * (t + 1) / threads;
+        workers.emplace_back([this, begin, end, &part = parts[t]] {
+            part.reserveCharacters(qsizetype(end - begin) * 8);
+            render(begin, end, part);
+        });
+    }
+    for (std::thread &w : workers)
+        w.join();
+    out.join(parts);
 }
 
 } // namespace wb

@@ -23,7 +23,8 @@ public:
     ~CellTextRenderer();
 
     QString text(const Cell &cell);
-    // All texts of a sheet, sized lastRow x lastColumn.
+    // All texts of a sheet, sized lastRow x lastColumn; a large sheet is rendered
+    // by several threads.
     void fill(const SheetData &sheet, SheetTexts &out);
 
     // The code of a built-in number format id; empty when there is none.
@@ -32,6 +33,9 @@ public:
 private:
     // The format of a style, or nullptr for "General".
     const NumberFormat *formatOf(quint32 style);
+    // The texts of the cells [begin, end) into out (SheetTexts or one of its parts).
+    template<class Sink>
+    void render(const Cell *begin, const Cell *end, Sink &out);
 
     const WorkbookData &m_data;
     // Parsed formats by index into WorkbookData::formatCodes.

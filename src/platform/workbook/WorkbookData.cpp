@@ -82,16 +82,24 @@ void SheetData::normalize()
     m_lastRow = m_lastColumn = -1;
     if (!std::is_sorted(cells.begin(), cells.end(), lessPos))
         std::stable_sort(cells.begin(), cells.end(), lessPos);
-    // Keep the last cell of each position.
-    auto out = cells.begin();
-    for (auto it = cells.begin(); it != cells.end(); ++it) {
-        auto next = it + 1;
-        if (next != cells.end() && next->row == it->row && next->col == it->col)
-            continue;
-        *out++ = *it;
+    // Keep the last cell of each position; files seldom repeat one, so nothing is
+    // moved before the first repetition.
+    auto samePos = [](const Cell &a, const Cell &b) { return a.row == b.row && a.col == b.col; };
+    auto first = std::adjacent_find(cells.begin(), cells.end(), samePos);
+    if (first != cells.end()) {
+        auto out = first;
+        for (auto it = first; it != cells.end(); ++it) {
+            auto next = it + 1;
+            if (next != cells.end() && samePos(*next, *it))
+                continue;
+            *out++ = *it;
+        }
+        cells.erase(out, cells.end());
     }
-    cells.erase(out, cells.end());
-    if (cells.capacity() > cells.size() + cells.size() / 4)
+    // A large block's unused tail was never touched and holds no memory: copying the
+    // cells into a tight block would only cost time. Small blocks are trimmed.
+    const size_t bytes = cells.capacity() * sizeof(Cell);
+    if (bytes < LargePageAllocator<Cell>::kLarge && cells.capacity() > cells.size() + cells.size() / 4)
         cells.shrink_to_fit();
     measure();
 }

@@ -1,6 +1,7 @@
 #include "XlsxBackend.h"
 
 #include "CellTextRenderer.h"
+#include "PrefetchReader.h"
 #include "XlsxSheetParser.h"
 #include "XlsxPackageWriter.h"
 #include "XmlScanner.h"
@@ -8,7 +9,10 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <thread>
 
 namespace wb {
 
@@ -158,21 +162,34 @@ bool readStyles(ZipPackage &zip, const QString &part, WorkbookData &data, Error 
     return true;
 }
 
-bool readSharedStrings(ZipPackage &zip, const QString &part, WorkbookData &data, Error *error)
+bool readSharedStrings(ZipPackage &zip, const QString &part, std::vector<QString> &strings, Error *error)
 {
     XmlScanner::Reader reader = zip.reader(part, error);
     if (!reader)
         return false;
     XmlScanner xml(reader);
     QString text;
+    bool root = true;
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::Start:
-            if (xml.name() == "si") {
+            if (root) {
+                root = false;
+                // The table's own count spares the copies of a growing list; an entry
+                // takes 5 bytes at the least, which bounds a count that lies.
+                quint64 count = 0;
+                for (char c : xml.attribute("uniqueCount")) {
+                    if (c < '0' || c > '9' || count > (quint64(1) << 40))
+                        break;
+                    count = count * 10 + quint64(c - '0');
+                }
+                const quint64 most = quint64(std::max<qint64>(0, zip.declaredSize(part))) / 5;
+                strings.reserve(strings.size() + size_t(std::min(count, most)));
+            } else if (xml.name() == "si") {
                 QString problem;
                 if (!XlsxSheetParser::readRichText(xml, &text, &problem))
                     return damagedPart(error, part, xml, zip.readError().isEmpty() ? problem : zip.readError());
-                data.strings.push_back(text);
+                strings.push_back(std::move(text));
             }
             break;
         case XmlScanner::Eof:
@@ -184,6 +201,40 @@ bool readSharedStrings(ZipPackage &zip, const QString &part, WorkbookData &data,
         }
     }
 }
+
+// The number of entries of a shared string table, each <si> counted as
+// readSharedStrings() reads it (whole, with whatever it holds).
+bool countSharedStrings(XmlScanner &xml, quint32 *count)
+{
+    quint64 n = 0;
+    int depth = 0; // inside an <si>
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Start:
+            if (depth > 0)
+                ++depth;
+            else if (xml.name() == "si")
+                depth = 1;
+            break;
+        case XmlScanner::End:
+            if (depth > 0 && --depth == 0)
+                ++n;
+            break;
+        case XmlScanner::Eof:
+            *count = quint32(std::min<quint64>(n, 0xFFFFFFFFu));
+            return depth == 0;
+        case XmlScanner::Error:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+// Tables from this size on are read by a second thread while the sheets are read.
+constexpr qint64 kConcurrentSharedBytes = 256 * 1024;
+// Sheet parts from this size on are unpacked ahead of their scanning.
+constexpr qint64 kPrefetchBytes = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -271,6 +322,18 @@ bool XlsxBackend::readLayout(ZipPackage &zip, Layout *layout, Error *error)
 bool XlsxBackend::read(const QByteArray &file, const ReadContext &context, WorkbookData &data, Error *error)
 {
     Q_UNUSED(context);
+    bool retry = false;
+    if (readParts(file, data, true, &retry, error))
+        return true;
+    if (!retry)
+        return false;
+    data.clear();
+    return readParts(file, data, false, &retry, error);
+}
+
+bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool concurrent, bool *retry, Error *error)
+{
+    *retry = false;
     ZipPackage zip;
     if (!zip.open(file, error))
         return false;
@@ -281,32 +344,108 @@ bool XlsxBackend::read(const QByteArray &file, const ReadContext &context, Workb
     data.fileActiveSheet = layout.activeTab + 1;
     if (!layout.styles.isEmpty() && zip.has(layout.styles) && !readStyles(zip, layout.styles, data, error))
         return false;
-    if (!layout.sharedStrings.isEmpty() && zip.has(layout.sharedStrings)
-        && !readSharedStrings(zip, layout.sharedStrings, data, error))
-        return false;
-    const quint32 shared = quint32(data.strings.size());
+    const bool hasShared = !layout.sharedStrings.isEmpty() && zip.has(layout.sharedStrings);
+    concurrent = concurrent && hasShared && zip.declaredSize(layout.sharedStrings) >= kConcurrentSharedBytes;
+
+    // A large shared string table is read by a second thread, over its own view of
+    // the package, while this one counts its entries (all a sheet needs of it) and
+    // reads the sheets. The sheets' own texts follow the table's entries.
+    std::vector<QString> table;
+    Error tableError;
+    bool tableOk = true;
+    std::thread tableReader;
+    struct Joiner
+    {
+        std::thread &t;
+        ~Joiner()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } joiner{tableReader};
+    std::vector<QString> sheetTexts;
+    quint32 shared = 0;
+    if (concurrent) {
+        XmlScanner::Reader reader = zip.reader(layout.sharedStrings, error);
+        if (!reader)
+            return false;
+        tableReader = std::thread([&file, &layout, &table, &tableError, &tableOk] {
+            ZipPackage own;
+            tableOk = own.open(file, &tableError) && readSharedStrings(own, layout.sharedStrings, table, &tableError);
+        });
+        XmlScanner xml(reader);
+        if (!countSharedStrings(xml, &shared)) {
+            // The table is damaged: report it as the thread that reads it whole does.
+            tableReader.join();
+            if (!tableOk) {
+                if (error)
+                    *error = tableError;
+                return false;
+            }
+            *retry = true;
+            return false;
+        }
+    } else if (hasShared) {
+        if (!readSharedStrings(zip, layout.sharedStrings, data.strings, error))
+            return false;
+        shared = quint32(data.strings.size());
+    }
+    // Where the sheets' own texts go, and the index the first of them takes.
+    std::vector<QString> &texts = concurrent ? sheetTexts : data.strings;
+    const quint32 firstText = concurrent ? shared : 0;
+
     data.sheets.resize(layout.sheets.size());
-    for (size_t i = 0; i < layout.sheets.size(); ++i) {
+    bool sheetsOk = true;
+    Error sheetError;
+    for (size_t i = 0; i < layout.sheets.size() && sheetsOk; ++i) {
         const SheetPart &part = layout.sheets[i];
         SheetData &sheet = data.sheets[i];
         sheet.name = part.name;
         if (part.part.isEmpty())
             continue;
-        if (!zip.has(part.part))
-            return fail(error, ErrorCode::Damaged,
-                        QStringLiteral("the file is damaged: the part of sheet \"%1\" is missing").arg(part.name));
-        XmlScanner::Reader reader = zip.reader(part.part, error);
-        if (!reader)
-            return false;
+        if (!zip.has(part.part)) {
+            sheetsOk = fail(&sheetError, ErrorCode::Damaged,
+                            QStringLiteral("the file is damaged: the part of sheet \"%1\" is missing").arg(part.name));
+            break;
+        }
+        XmlScanner::Reader reader = zip.reader(part.part, &sheetError);
+        if (!reader) {
+            sheetsOk = false;
+            break;
+        }
+        // A large part is unpacked by a thread of its own while this one scans it.
+        if (zip.declaredSize(part.part) >= kPrefetchBytes)
+            reader = PrefetchReader::wrap(std::move(reader));
         // A cell takes 30 bytes of XML at the least; reserving once spares the copies
         // of a growing store. The size was checked against the limits by reader().
         sheet.cells.reserve(size_t(std::max<qint64>(0, zip.declaredSize(part.part)) / 30));
         XmlScanner xml(reader);
-        if (!XlsxSheetParser::parse(xml, shared, part.name, data, sheet, error)) {
-            if (!zip.readError().isEmpty() && error)
-                error->message = QStringLiteral("the file is damaged: %1").arg(zip.readError());
+        if (!XlsxSheetParser::parse(xml, shared, part.name, data.date1904, texts, firstText, sheet, &sheetError)) {
+            if (!zip.readError().isEmpty())
+                sheetError.message = QStringLiteral("the file is damaged: %1").arg(zip.readError());
+            sheetsOk = false;
+        }
+    }
+    if (concurrent) {
+        tableReader.join();
+        // The table comes before the sheets: its fault is the one to report.
+        if (!tableOk) {
+            if (error)
+                *error = tableError;
             return false;
         }
+        if (table.size() != shared) {
+            *retry = true; // counted otherwise than read: read again, one part after the other
+            return false;
+        }
+        data.strings = std::move(table);
+        data.strings.insert(data.strings.end(), std::make_move_iterator(sheetTexts.begin()),
+                            std::make_move_iterator(sheetTexts.end()));
+    }
+    if (!sheetsOk) {
+        if (error)
+            *error = sheetError;
+        return false;
     }
     return true;
 }

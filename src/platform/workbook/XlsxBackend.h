@@ -41,6 +41,11 @@ public:
     static bool readLayout(ZipPackage &zip, Layout *layout, Error *error);
     // Resolves a relationship target against the folder of the part that holds it.
     static QString resolveTarget(const QString &sourcePart, const QString &target);
+
+private:
+    // Reads the parts; concurrent lets a second thread read a large shared string
+    // table. *retry: the concurrent read could not decide, read again without it.
+    static bool readParts(const QByteArray &file, WorkbookData &data, bool concurrent, bool *retry, Error *error);
 };
 
 } // namespace wb

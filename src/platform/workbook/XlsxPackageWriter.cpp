@@ -371,7 +371,13 @@ bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, 
 
     SharedStringAppender strings;
     const bool useShared = !layout.sharedStrings.isEmpty() && zip.has(layout.sharedStrings);
-    if (useShared) {
+    // The table is read only when an edited cell puts a new text in it.
+    bool textEdits = false;
+    for (const SheetData &sheet : data.sheets) {
+        for (const auto &[key, edit] : sheet.edits)
+            textEdits = textEdits || (edit.kind == CellKind::String && !edit.formula);
+    }
+    if (useShared && textEdits) {
         QByteArray sst;
         if (!zip.read(layout.sharedStrings, &sst, error))
             return false;

@@ -129,9 +129,13 @@ bool XlsxSheetParser::readRichText(XmlScanner &xml, QString *text, QString *prob
     }
 }
 
-bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QString &where, WorkbookData &data,
-                            SheetData &sheet, Error *error)
+bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QString &where, bool date1904,
+                            std::vector<QString> &texts, quint32 firstText, SheetData &sheet, Error *error)
 {
+    auto addText = [&](const QString &text) {
+        texts.push_back(text);
+        return quint32(firstText + texts.size() - 1);
+    };
     auto damaged = [&](const QString &what) {
         return fail(error, ErrorCode::Damaged,
                     QStringLiteral("the file is damaged: sheet \"%1\", byte %2: %3").arg(where).arg(xml.offset()).arg(what));
@@ -254,7 +258,7 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
                 inCell = false;
                 if (haveInline && (type == "inlineStr" || !haveValue)) {
                     cell.kind = CellKind::String;
-                    cell.string = data.addString(inlineText);
+                    cell.string = addText(inlineText);
                 } else if (!haveValue) {
                     cell.kind = CellKind::Blank;
                 } else if (type.empty() || type == "n") {
@@ -276,16 +280,16 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
                     QString s = QString::fromUtf8(value.data(), qsizetype(value.size()));
                     OoxmlText::unescape(&s);
                     cell.kind = CellKind::String;
-                    cell.string = data.addString(s);
+                    cell.string = addText(s);
                 } else if (type == "b") {
                     cell.kind = CellKind::Boolean;
                     const std::string_view v = trimmed(value);
                     cell.number = (v == "1" || v == "true") ? 1 : 0;
                 } else if (type == "e") {
                     cell.kind = CellKind::Error;
-                    cell.string = data.addString(QString::fromUtf8(value.data(), qsizetype(value.size())).trimmed());
+                    cell.string = addText(QString::fromUtf8(value.data(), qsizetype(value.size())).trimmed());
                 } else if (type == "d") {
-                    if (!parseIsoDate(value, data.date1904, &cell.number))
+                    if (!parseIsoDate(value, date1904, &cell.number))
                         return damaged(QStringLiteral("a date cell holds a malformed date"));
                     cell.kind = CellKind::Number;
                 } else {

@@ -11,10 +11,12 @@ class XmlScanner;
 class XlsxSheetParser
 {
 public:
-    // sharedStrings: how many entries of data.strings belong to the shared string
-    // table. where: the sheet's name, for messages.
-    static bool parse(XmlScanner &xml, quint32 sharedStrings, const QString &where, WorkbookData &data,
-                      SheetData &sheet, Error *error);
+    // sharedStrings: how many entries the shared string table holds. where: the
+    // sheet's name, for messages. The sheet's own texts (inline strings, text
+    // results, errors) are appended to texts; the one appended at texts[i] takes
+    // the index firstText + i in the store's strings.
+    static bool parse(XmlScanner &xml, quint32 sharedStrings, const QString &where, bool date1904,
+                      std::vector<QString> &texts, quint32 firstText, SheetData &sheet, Error *error);
     // Reads the text of an <si> or <is> element (the scanner stands on its start
     // tag): plain text or rich-text runs joined, phonetic runs left out.
     static bool readRichText(XmlScanner &xml, QString *text, QString *problem);

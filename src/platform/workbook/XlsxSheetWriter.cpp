@@ -139,9 +139,21 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
     }
     // sheet.edits is ordered by (row, col) through its key.
     const std::string_view in(part.constData(), size_t(part.size()));
-    std::string out;
-    out.reserve(in.size() + edits.size() * 64 + 64);
-    LargePageAllocator<char>::advise(out.data(), out.capacity());
+    // Written straight into the result: a copy of a large part costs as much as
+    // writing it, most of it in first touches of fresh memory.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(in.size() + edits.size() * 64 + 64));
+    LargePageAllocator<char>::advise(bytes.data(), size_t(bytes.capacity()));
+    struct Sink
+    {
+        QByteArray &to;
+        Sink &operator+=(std::string_view s)
+        {
+            to.append(s.data(), qsizetype(s.size()));
+            return *this;
+        }
+        void append(std::string_view s) { *this += s; }
+    } out{bytes};
     size_t copied = 0;
     auto copyTo = [&](size_t upto) {
         if (upto > copied) {
@@ -422,7 +434,9 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
                 fTag = setAttribute(fTag, "ref", range);
                 copyTo(at);
                 out += fTag;
-                OoxmlText::appendXml(&out, FormulaShifter::shift(m.text, row - m.row, col - m.col));
+                std::string formula;
+                OoxmlText::appendXml(&formula, FormulaShifter::shift(m.text, row - m.row, col - m.col));
+                out += formula;
                 out += "</" + prefixOf(tag) + "f>";
                 size_t end = at + tag.size();
                 if (!xml.selfClosing()) {
@@ -464,10 +478,7 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
         return false;
     }
     copyTo(in.size());
-    outBytes->clear();
-    outBytes->reserve(qsizetype(out.size()));
-    LargePageAllocator<char>::advise(outBytes->data(), size_t(outBytes->capacity()));
-    outBytes->append(out.data(), qsizetype(out.size()));
+    *outBytes = std::move(bytes);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "NumberFormatProgram.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace wb {
 
@@ -99,14 +100,36 @@ NumberFormat::~NumberFormat() = default;
 NumberFormat::NumberFormat(NumberFormat &&) noexcept = default;
 NumberFormat &NumberFormat::operator=(NumberFormat &&) noexcept = default;
 
+namespace {
+QStringView viewOf(const Out &out)
+{
+    return QStringView(out.constData(), out.size());
+}
+
+QStringView ascii(Out &out, const char *text)
+{
+    out.clear();
+    while (*text)
+        out.append(char16_t(*text++));
+    return viewOf(out);
+}
+} // namespace
+
 QString NumberFormat::format(double value, bool date1904) const
 {
+    TextBuffer buffer;
+    return format(value, date1904, buffer).toString();
+}
+
+QStringView NumberFormat::format(double value, bool date1904, TextBuffer &out) const
+{
+    static_assert(std::is_same_v<TextBuffer, Out>);
     const NumberFormatProgram &p = *m_program;
     if (!std::isfinite(value))
-        return QStringLiteral("#NUM!");
+        return ascii(out, "#NUM!");
     const int count = int(p.numeric.size());
     if (count == 0)
-        return formatGeneral(value);
+        return formatGeneral(value, out);
     int index = 0;
     if (!p.explicitConditions) {
         if (count == 2)
@@ -127,7 +150,7 @@ QString NumberFormat::format(double value, bool date1904) const
     // Only the first section shows the minus sign; the others carry their own.
     const bool negative = index == 0 && value < 0;
     const double a = std::fabs(value);
-    Out out;
+    out.clear();
     bool ok = true;
     switch (s.kind) {
     case Kind::Empty:
@@ -150,8 +173,8 @@ QString NumberFormat::format(double value, bool date1904) const
         break;
     }
     if (!ok)
-        return QStringLiteral("###");
-    return toQString(out);
+        return ascii(out, "###");
+    return viewOf(out);
 }
 
 QString NumberFormat::formatText(const QString &text) const
@@ -178,11 +201,17 @@ bool NumberFormat::isDateTime() const
 
 QString formatGeneral(double value)
 {
+    TextBuffer buffer;
+    return formatGeneral(value, buffer).toString();
+}
+
+QStringView formatGeneral(double value, TextBuffer &out)
+{
     if (!std::isfinite(value))
-        return QStringLiteral("#NUM!");
-    Out out;
+        return ascii(out, "#NUM!");
+    out.clear();
     appendGeneral(out, value);
-    return toQString(out);
+    return viewOf(out);
 }
 
 } // namespace wb

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
 
 #include <memory>
 
 namespace wb {
 
 struct NumberFormatProgram;
+
+// Scratch space the formatting calls that return a view write into; one per
+// thread, reused from cell to cell so that no text needs an allocation.
+using TextBuffer = QVarLengthArray<char16_t, 128>;
 
 // A spreadsheet number-format code ("0.00", "#,##0;[Red]-#,##0", "d-mmm-yy",
 // "[h]:mm:ss", "@", ...) parsed once and then applied to any number of cell
@@ -40,6 +46,8 @@ public:
 
     // The displayed text of a number; date1904 selects the workbook's 1904 date system.
     QString format(double value, bool date1904 = false) const;
+    // The same text written into buffer (cleared first); the view lives as long as buffer is untouched.
+    QStringView format(double value, bool date1904, TextBuffer &buffer) const;
     // The displayed text of a text cell: through the text section (the fourth one or the
     // one holding "@"), or the text unchanged when the code has none.
     QString formatText(const QString &text) const;
@@ -56,5 +64,7 @@ private:
 // A number as the "General" format shows it in a cell of normal width: at most
 // eleven characters, switching to scientific notation when the digits do not fit.
 QString formatGeneral(double value);
+// The same text written into buffer (cleared first), as a view of it.
+QStringView formatGeneral(double value, TextBuffer &buffer);
 
 } // namespace wb

@@ -9,9 +9,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace wb {
-
-// Allocator for the big per-sheet arrays: blocks of 4 MB and more are aligned to
+// Allocator for big arrays (a sheet's cells, its displayed texts): blocks of 4 MB and more are aligned to
 // 2 MB and marked for transparent huge pages, so that filling a sheet of millions
 // of cells takes a few hundred page faults instead of tens of thousands (on some
 // virtual machines each first touch of a 4 KB page is as slow as copying it 100 times).
@@ -76,4 +74,3 @@ struct LargePageAllocator
     }
 };
 
-} // namespace wb
