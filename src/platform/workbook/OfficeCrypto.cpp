@@ -1,4 +1,5 @@
 #include "OfficeCrypto.h"
+#include "GsfRead.h"
 
 #include "XmlScanner.h"
 
@@ -71,26 +72,11 @@ bool openOle(const QByteArray &file, Ole *ole)
     return ole->root != nullptr;
 }
 
-bool readInput(GsfInput *in, qint64 limit, QByteArray *out)
-{
-    const gsf_off_t size = gsf_input_size(in);
-    if (size < 0 || size > limit)
-        return false;
-    out->resize(qsizetype(size));
-    gsf_off_t done = 0;
-    while (done < size) {
-        const size_t n = size_t(std::min<gsf_off_t>(size - done, 1 << 20));
-        if (!gsf_input_read(in, n, reinterpret_cast<guint8 *>(out->data() + done)))
-            return false;
-        done += gsf_off_t(n);
-    }
-    return true;
-}
 
 bool readStream(GsfInfile *root, const char *name, qint64 limit, QByteArray *out)
 {
     GPtr<GsfInput> child(gsf_infile_child_by_name(root, name));
-    return child && readInput(child.get(), limit, out);
+    return child && readGsfInput(child.get(), limit, out);
 }
 
 const EVP_MD *digest(const QString &name)
@@ -419,7 +405,7 @@ bool copyTree(GsfInfile *src, GsfOutfile *dst, bool top)
             ok = copyTree(GSF_INFILE(child.get()), GSF_OUTFILE(out.get()), false);
         } else {
             QByteArray bytes;
-            ok = readInput(child.get(), qint64(64) * 1024 * 1024, &bytes)
+            ok = readGsfInput(child.get(), qint64(64) * 1024 * 1024, &bytes)
                 && gsf_output_write(out.get(), size_t(bytes.size()), reinterpret_cast<const guint8 *>(bytes.constData()));
         }
         if (!gsf_output_close(out.get()) || !ok)

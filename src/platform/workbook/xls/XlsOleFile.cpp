@@ -1,4 +1,5 @@
 #include "XlsOleFile.h"
+#include "GsfRead.h"
 
 #include "BiffRecord.h"
 
@@ -54,21 +55,6 @@ GsfInfile *openCompound(const QByteArray &fileBytes, GsfPtr<GsfInput> &input, QS
     return ole;
 }
 
-bool readWhole(GsfInput *in, qint64 limit, QByteArray *out)
-{
-    const gsf_off_t size = gsf_input_size(in);
-    if (size < 0 || size > limit)
-        return false;
-    out->resize(qsizetype(size));
-    gsf_off_t done = 0;
-    while (done < size) {
-        const gsf_off_t chunk = std::min<gsf_off_t>(size - done, 1 << 20);
-        if (!gsf_input_read(in, size_t(chunk), reinterpret_cast<guint8 *>(out->data()) + done))
-            return false;
-        done += chunk;
-    }
-    return true;
-}
 
 bool copyTree(GsfInfile *from, GsfOutfile *to, const char *skipRootStream, qint64 limit, QString *why)
 {
@@ -99,7 +85,7 @@ bool copyTree(GsfInfile *from, GsfOutfile *to, const char *skipRootStream, qint6
             ok = copyTree(GSF_INFILE(child.get()), GSF_OUTFILE(out.get()), nullptr, limit, why);
         } else {
             QByteArray data;
-            if (!readWhole(child.get(), limit, &data)) {
+            if (!readGsfInput(child.get(), limit, &data)) {
                 *why = QStringLiteral("cannot read the part \"%1\"").arg(QString::fromUtf8(name));
                 ok = false;
             } else if (!gsf_output_write(out.get(), size_t(data.size()),
@@ -178,7 +164,7 @@ bool XlsOleFile::readWorkbookStream(
     }
     *streamName = QString::fromUtf8(gsf_infile_name_by_index(ole.get(), workbook));
     GsfPtr<GsfInput> child(gsf_infile_child_by_index(ole.get(), workbook));
-    if (!child || !readWhole(child.get(), fileBytes.size(), stream)) {
+    if (!child || !readGsfInput(child.get(), fileBytes.size(), stream)) {
         fail(error, ErrorCode::Damaged,
             QStringLiteral("the file is damaged: the workbook stream cannot be read"));
         return false;
