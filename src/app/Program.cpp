@@ -49,10 +49,7 @@ TfrmProject::MainWindowHooks ProjectFormHooks(TQNMain *main)
         main->ToolBarMain->setEnabled(enabled);
         main->PanelKeys->setEnabled(enabled);
     };
-    h.setBusy = [main](bool busy) {
-        main->AniIndicatorMain->setVisible(busy);
-        main->AniIndicatorMain->setEnabled(busy);
-    };
+    h.setBusy = [main](bool busy) { main->SetBusy(busy); };
     h.labelMetodo = [main] { return main->LabelMetodo->text(); };
     h.setLabelMetodo = [main](const QString &text) { main->LabelMetodo->setText(text); };
     h.setLabelTAG = [main](const QString &text) { main->LabelTAG->setText(text); };

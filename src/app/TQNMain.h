@@ -432,6 +432,8 @@ public:
     void SetGridEditing(bool on);
     int ColumnOfTitle(const QString &title, int slot) const;
     void ShowProjectForm();
+    // Shows and starts, or hides and stops, the busy indicator.
+    void SetBusy(bool busy);
     // Detection of the installed InDesign versions.
     void SearchInDesign();
     bool SID_Scanning = false;

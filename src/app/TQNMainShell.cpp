@@ -250,6 +250,12 @@ void TQNMain::Action_ToolPanelShowHide()
     Splitter3->setVisible(shown);
 }
 
+void TQNMain::SetBusy(bool busy)
+{
+    AniIndicatorMain->setVisible(busy);
+    AniIndicatorMain->setEnabled(busy);
+}
+
 void TQNMain::UpdateRevealImageItem()
 {
     mnuRivelaImmagineInEsploraRisorse->setEnabled(mnuSalvaProgetto->isEnabled()

@@ -271,8 +271,7 @@ void TQNMain::FormShow()
 
     if (!StartFileName.isEmpty() && QFileInfo(StartFileName).isFile() && Action_CaricaProgetto(StartFileName))
         frmProject->SetProject();
-    AniIndicatorMain->hide();
-    AniIndicatorMain->setEnabled(false);
+    SetBusy(false);
     QCoreApplication::processEvents();
 
     for (QMenu *m : {mnuFile, mnuModifica, mnuDatabase, mnuStrumenti, mnuVisualizza})

@@ -6,6 +6,7 @@
 #include "Language.h"
 #include "LinkTag.h"
 #include "PlatformPaths.h"
+#include "ProjectRoutines.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "TestHooks.h"
@@ -28,28 +29,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-
-namespace {
-
-QString fileNameOf(const QString &path)
-{
-    return QFileInfo(path).fileName();
-}
-
-QString warning(int slot)
-{
-    return UIText[size_t(slot)];
-}
-
-void setBusy(bool busy)
-{
-    if (!QNMain)
-        return;
-    QNMain->AniIndicatorMain->setVisible(busy);
-    QNMain->AniIndicatorMain->setEnabled(busy);
-}
-
-} // namespace
 
 // ---- InDesign detection ---------------------------------------------------------------
 
@@ -96,7 +75,7 @@ void TfrmProject::SetInDesign()
     QNMain->SearchInDesign();
     QCoreApplication::processEvents();
     if (QNMain->SID_Files_Found <= 0) {
-        QNMessage(UIText[258], warning(377), mkInfo, mfCancel);
+        QNMessage(UIText[258], UIText[377], mkInfo, mfCancel);
     } else {
         cbImpaginatore->clear();
         static const struct {
@@ -145,11 +124,11 @@ void TfrmProject::SetProject()
     if (version >= 0)
         cbImpaginatore->setCurrentIndex(version);
     else
-        QNMessage(UIText[258], warning(377), mkInfo, mfCancel);
+        QNMessage(UIText[258], UIText[377], mkInfo, mfCancel);
 
     for (int i = 1; i <= TheProject.DB_Count; ++i) {
         const DBRecord &db = TheProject.DB[size_t(i)];
-        const QString values[] = {fileNameOf(db.DB_FileName), db.DB_ActiveSheet, db.DB_MainField,
+        const QString values[] = {ProjectRoutines::FileNameOf(db.DB_FileName), db.DB_ActiveSheet, db.DB_MainField,
                                   db.DB_RaggField,            db.DB_ImageField,  db.DB_FileName};
         for (int c = 0; c < 6; ++c)
             SGFileDati->setItem(i - 1, c, new QTableWidgetItem(values[c]));
@@ -160,7 +139,7 @@ void TfrmProject::SetProject()
     QString relinkedFrom;
     for (int k = 1; k <= DBNamesCount; ++k) {
         if (!QFileInfo::exists(DBNames[size_t(k)])) {
-            const int answer = QNMessage(UIText[258], warning(372) + fileNameOf(DBNames[size_t(k)]) + UIText[373],
+            const int answer = QNMessage(UIText[258], UIText[372] + ProjectRoutines::FileNameOf(DBNames[size_t(k)]) + UIText[373],
                                          mkYesNo, mfYes);
             if (answer == ansYes) {
                 const QString old = DBNames[size_t(k)];
@@ -176,7 +155,7 @@ void TfrmProject::SetProject()
                 wb::Error error;
                 if (!test.open(chosen, &error)) {
                     setWindowTitle(PrgTitle);
-                    QNMessage(UIText[250], warning(374) + QStringLiteral(" <b>") + error.message + QStringLiteral("</b>"),
+                    QNMessage(UIText[250], UIText[374] + QStringLiteral(" <b>") + error.message + QStringLiteral("</b>"),
                               mkError, mfCancel);
                     return;
                 }
@@ -196,8 +175,8 @@ void TfrmProject::SetProject()
         const bool loaded = M.LoadFile(k, DBNames[size_t(k)], setupFlag);
         if (!loaded && setupFlag) {
             QNMessage(UIText[250],
-                      warning(375) + fileNameOf(relinkedFrom) + UIText[376] + QStringLiteral(" [")
-                          + fileNameOf(DBNames[size_t(k)]) + QStringLiteral("]."),
+                      UIText[375] + ProjectRoutines::FileNameOf(relinkedFrom) + UIText[376] + QStringLiteral(" [")
+                          + ProjectRoutines::FileNameOf(DBNames[size_t(k)]) + QStringLiteral("]."),
                       mkError, mfCancel);
             M.mnuImpostazioneProgetto->setEnabled(true);
             for (int r = 0; r < SGFileDati->rowCount(); ++r) {
@@ -218,13 +197,13 @@ void TfrmProject::SetProject()
             M.Action_AbortProgetto();
             return;
         }
-        M.TCMain->setTabText(k - 1, fileNameOf(DBNames[size_t(k)]));
+        M.TCMain->setTabText(k - 1, ProjectRoutines::FileNameOf(DBNames[size_t(k)]));
         TQNMain::SetTabItemVisible(M.DBFile[size_t(k)], true);
     }
 
     if (cbUsaCartellaImmagini->isChecked() && !EditImagePath->text().trimmed().isEmpty()
         && !QFileInfo(EditImagePath->text().trimmed()).isDir()) {
-        if (QNMessage(UIText[258], warning(380), mkYesNo, mfYes) == ansYes) {
+        if (QNMessage(UIText[258], UIText[380], mkYesNo, mfYes) == ansYes) {
             QString chosen;
             if (!TestHooks::takeFileName(&chosen)) {
                 const QString start = QFileInfo(EditImagePath->text().trimmed()).absolutePath();
@@ -244,7 +223,7 @@ void TfrmProject::SetProject()
     M.LabelFoglioSelezionato->setText(M.General_ActiveSheet);
     M.tcSheets[1]->setCurrentIndex(1);
     M.TCMain->setCurrentWidget(M.DBFile[1]);
-    M.General_ActiveDBFile = fileNameOf(DBNames[1]);
+    M.General_ActiveDBFile = ProjectRoutines::FileNameOf(DBNames[1]);
     M.General_ActiveDBFileIndex = M.TCMain->currentIndex() + 1;
     M.LabelDBSelezionato->setText(M.General_ActiveDBFile);
     M.General_ActiveUniqueCode = SearchUniqueCode();
@@ -304,7 +283,7 @@ bool TfrmProject::OpenProject()
 void TfrmProject::OpenProjectFromHistory(const QString &PName)
 {
     if (!QFileInfo::exists(PName)) {
-        QNMessage(UIText[255], warning(342) + fileNameOf(PName) + UIText[343], mkInfo, mfCancel);
+        QNMessage(UIText[255], UIText[342] + ProjectRoutines::FileNameOf(PName) + UIText[343], mkInfo, mfCancel);
         return;
     }
     if (!ProjectFileName.isEmpty())
@@ -312,7 +291,7 @@ void TfrmProject::OpenProjectFromHistory(const QString &PName)
     if (QNMain->Action_CaricaProgetto(PName))
         SetProject();
     frmConfig->ManageHistory(ProjectFileName);
-    setBusy(false);
+    QNMain->SetBusy(false);
     QCoreApplication::processEvents();
 }
 
@@ -332,7 +311,7 @@ bool TfrmProject::SalvaProject()
     if (chosen.isEmpty())
         return false;
     if (QFileInfo::exists(chosen)) {
-        const int answer = QNMessage(UIText[256], warning(392) + fileNameOf(chosen) + UIText[393], mkYesNoCancel, mfYes);
+        const int answer = QNMessage(UIText[256], UIText[392] + ProjectRoutines::FileNameOf(chosen) + UIText[393], mkYesNoCancel, mfYes);
         if (answer == ansCancel || answer == ansNo)
             return false;
         ProjectFileName = chosen;
@@ -360,7 +339,7 @@ bool TQNMain::Action_CaricaProgetto(const QString &FileName)
         setWindowTitle(PrgTitle);
         return false;
     }
-    setWindowTitle(PrgTitle + QStringLiteral(" - ") + UIText[315] + QStringLiteral(": ") + fileNameOf(ProjectFileName));
+    setWindowTitle(PrgTitle + QStringLiteral(" - ") + UIText[315] + QStringLiteral(": ") + ProjectRoutines::FileNameOf(ProjectFileName));
     QCoreApplication::processEvents();
     return true;
 }
@@ -396,7 +375,7 @@ void TQNMain::ClearWorkspace(bool deleteGrids)
     ProjectFileName.clear();
     frmProject->ResetProject();
     frmProject->ClearData();
-    setBusy(false);
+    QNMain->SetBusy(false);
     QCoreApplication::processEvents();
     PanelEngine->hide();
     IndexCampoCodiceUnivoco = 0;
@@ -455,7 +434,7 @@ void TQNMain::Action_ChiudiProgetto(int Mode)
         return;
     SaveColDim();
     if (Mode == 0 && DatabaseModified) {
-        const int answer = QNMessage(UIText[256], warning(358), mkYesNoCancel, mfDefault);
+        const int answer = QNMessage(UIText[256], UIText[358], mkYesNoCancel, mfDefault);
         if (answer == ansYes)
             Action_SalvaDatabase();
         else if (answer == ansCancel)
@@ -467,7 +446,7 @@ void TQNMain::Action_ChiudiProgetto(int Mode)
 void TQNMain::Action_NuovoProgetto()
 {
     if (!ProjectFileName.isEmpty()) {
-        if (QNMessage(UIText[256], warning(355) + fileNameOf(ProjectFileName) + UIText[356], mkYesNo, mfNo) == ansNo)
+        if (QNMessage(UIText[256], UIText[355] + ProjectRoutines::FileNameOf(ProjectFileName) + UIText[356], mkYesNo, mfNo) == ansNo)
             return;
     }
     Action_ChiudiProgetto(0);
@@ -483,7 +462,7 @@ void TQNMain::Action_NuovoProgetto()
     ShowProjectForm();
     if (!frmProject->NotDone && Action_CaricaProgetto(ProjectFileName))
         frmProject->SetProject();
-    setBusy(false);
+    QNMain->SetBusy(false);
     QCoreApplication::processEvents();
 }
 
@@ -504,7 +483,7 @@ void TQNMain::Action_ApriProgetto()
         frmProject->SetProject();
         frmConfig->ManageHistory(ProjectFileName);
     }
-    setBusy(false);
+    QNMain->SetBusy(false);
     QCoreApplication::processEvents();
 }
 
@@ -534,7 +513,7 @@ void TQNMain::Action_ImpostazioneProgetto()
         if (Action_CaricaProgetto(path))
             frmProject->SetProject();
         QCoreApplication::processEvents();
-        setBusy(false);
+        QNMain->SetBusy(false);
         QCoreApplication::processEvents();
     }
     frmProject->SetSelection();

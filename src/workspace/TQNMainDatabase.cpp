@@ -126,7 +126,7 @@ void TQNMain::Action_RicaricaDatabase()
     Action_ChiudiProgetto(1);
     if (Action_CaricaProgetto(path))
         frmProject->SetProject();
-    AniIndicatorMain->hide();
+    SetBusy(false);
 }
 
 void TQNMain::Action_ApriDocumento()

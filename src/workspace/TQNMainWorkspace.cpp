@@ -6,6 +6,7 @@
 #include "Language.h"
 #include "LineListFile.h"
 #include "LinkTag.h"
+#include "ProjectRoutines.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "SheetTexts.h"
@@ -41,11 +42,6 @@ QString loadKey(const QString &s)
             c = QChar(c.unicode() - 32);
     }
     return t;
-}
-
-QString fileNameOf(const QString &path)
-{
-    return QFileInfo(path).fileName();
 }
 
 int tabTag(QWidget *tab)
@@ -141,7 +137,7 @@ int TQNMain::RitornaGrigliaSuccessiva(int slot) const
 int TQNMain::RitornaGrigliaByFileName(const QString &fileName, const QString &S, int &n) const
 {
     for (int i = 1; i <= 32; ++i) {
-        if (DBNames[size_t(i)].isEmpty() || fileNameOf(DBNames[size_t(i)]) != fileName)
+        if (DBNames[size_t(i)].isEmpty() || ProjectRoutines::FileNameOf(DBNames[size_t(i)]) != fileName)
             continue;
         if (const SlotInfoRecord *r = EntryOfSheet(i, S)) {
             n = i;
@@ -320,7 +316,7 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
                           mkInfo, mfCancel);
             }
         }
-        setWindowTitle(PrgTitle + QStringLiteral(" - ") + fileNameOf(TheProject.Project_FileName));
+        setWindowTitle(PrgTitle + QStringLiteral(" - ") + ProjectRoutines::FileNameOf(TheProject.Project_FileName));
         if (built)
             PanelSheet->setVisible(true);
         return built;
@@ -335,8 +331,7 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
 
 bool TQNMain::SetupGrid(int n, const QString &S)
 {
-    bool result = true;
-    const QString widthFile = WorkPath + fileNameOf(DBNames[size_t(n)]) + QStringLiteral("_") + S + QStringLiteral(".dim");
+    const QString widthFile = WorkPath + ProjectRoutines::FileNameOf(DBNames[size_t(n)]) + QStringLiteral("_") + S + QStringLiteral(".dim");
     QStringList widths;
     const bool hasWidths = QFileInfo::exists(widthFile) && LineListFile::load(widthFile, widths);
     const int s = RitornaGriglia(n, S);
@@ -389,18 +384,16 @@ bool TQNMain::SetupGrid(int n, const QString &S)
             width = locale.toDouble(widths.at(c), &ok);
         columnWidths.push_back(ok ? width : fallback);
     }
-    const QString projectFile = DBNames[size_t(n)];
     G->LoadTexts(std::move(texts));
     for (int c = 0; c < int(columnWidths.size()); ++c)
         G->SetColumnWidths(c, columnWidths[size_t(c)]);
     RefreshGrid(n, S);
-    Q_UNUSED(projectFile);
-    return result;
+    return true;
 }
 
 void TQNMain::UpdateGrid(int n, const QString &S)
 {
-    const QString name = fileNameOf(DBNames[size_t(General_ActiveDBFileIndex)]);
+    const QString name = ProjectRoutines::FileNameOf(DBNames[size_t(General_ActiveDBFileIndex)]);
     LabelStatus->setText(UIText[282] + QStringLiteral(" ") + name + QStringLiteral("..."));
     QCoreApplication::processEvents();
     wb::Workbook &xls = *Xls[size_t(n)];
@@ -435,7 +428,7 @@ void TQNMain::SaveColDim()
     for (int i = 1; i <= TheProject.DB_Count; ++i) {
         const DBRecord &db = TheProject.DB[size_t(i)];
         int n = 0;
-        const int s = RitornaGrigliaByFileName(fileNameOf(db.DB_FileName), db.DB_ActiveSheet, n);
+        const int s = RitornaGrigliaByFileName(ProjectRoutines::FileNameOf(db.DB_FileName), db.DB_ActiveSheet, n);
         General_ActiveGrid = s;
         SheetGrid *G = Grid(s);
         if (!G)
@@ -445,7 +438,7 @@ void TQNMain::SaveColDim()
         for (int c = 0; c < G->ColumnCount(); ++c)
             lines << locale.toString(G->ColumnWidths(c), 'g', 15);
         lbSystem->addItems(lines);
-        LineListFile::save(WorkPath + fileNameOf(db.DB_FileName) + QStringLiteral("_") + db.DB_ActiveSheet
+        LineListFile::save(WorkPath + ProjectRoutines::FileNameOf(db.DB_FileName) + QStringLiteral("_") + db.DB_ActiveSheet
                                + QStringLiteral(".dim"),
                            lines);
     }
