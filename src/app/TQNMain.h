@@ -409,6 +409,9 @@ public:
     int ActiveGrid();
     void GridSelectCell(int slot, int ACol, int ARow);
     void GridSelectedCell(int slot);
+    // Makes the selection memory of a grid slot name the grid's own current cell and
+    // selection, as a freshly loaded grid shows them.
+    void RememberGridSelection(int slot);
     void GridCellEditDone(int slot, int col, int row, const QString &oldText, const QString &newText);
     // Returns false (outputs untouched) when the text matches no form; throws
     // std::invalid_argument when a needed number is not an integer.

@@ -70,6 +70,8 @@ void TQNMain::FormCreate(const QStringList &arguments)
     PanelBottomTools->hide();
     QCoreApplication::processEvents();
     ListBoxCU->move(2000, ListBoxCU->y());
+    // Out of view, a work list only: the keyboard never lands on it.
+    ListBoxCU->setFocusPolicy(Qt::NoFocus);
     LabelHint->clear();
     RectangleHint->hide();
     RectangleHintShadow->hide();

@@ -253,6 +253,8 @@ void TfrmProject::SetProject()
 
     M.DoActive = true;
     M.tcSheets1Change();
+    // The keys work on the first sheet at once.
+    M.SG1->setFocus();
     MenageInDesignFile();
     M.SetMenus(true);
     M.popRivelaImmagineInEsploraRisorse->setEnabled(false);

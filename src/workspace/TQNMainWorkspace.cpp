@@ -18,6 +18,7 @@
 #include "Workbook.h"
 #include "projects/config/TfrmConfig.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -225,11 +226,6 @@ void TQNMain::CreateGrid(int n, int s)
     GridArea[size_t(n)]->layout()->addWidget(grid);
     SG[size_t(s)] = grid;
     ConnectGrid(grid, s);
-    if (s <= 32) {
-        cX[size_t(s)] = QStringLiteral("1");
-        cY[size_t(s)] = QStringLiteral("1");
-        cSel[size_t(s)] = QStringLiteral("c_1 r_1");
-    }
 }
 
 bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
@@ -294,6 +290,7 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
                     CreateGrid(n, s);
                 xls.setActiveSheet(i);
                 setupFlag = SetupGrid(n, N);
+                RememberGridSelection(s);
                 built = true;
             }
         }
@@ -561,16 +558,21 @@ void TQNMain::SheetTabChange(int n)
     }
     General_ActiveRaggrCode = frmProject->SearchRaggrCode();
     General_ActiveRaggrCodeX = G ? RP_FNC(General_ActiveRaggrCode, G->Texts()) : -1;
+    // The keyboard stays with the grids: the grid shown takes over the focus of the
+    // one hidden.
+    const bool gridHadFocus = qobject_cast<SheetGrid *>(QApplication::focusWidget()) != nullptr;
     if (n == 1)
         SG1->hide();
     for (int e = 2; e <= 1024; ++e) {
         if (SlotInfo[size_t(e)].Slot == n && SG[size_t(e)])
             SG[size_t(e)]->hide();
     }
-    if (n == 1 && RitornaGriglia(1, General_ActiveSheet) == 1)
-        SG1->show();
-    else if (G)
-        G->show();
+    SheetGrid *shown = n == 1 && RitornaGriglia(1, General_ActiveSheet) == 1 ? SG1 : G;
+    if (shown) {
+        shown->show();
+        if (gridHadFocus)
+            shown->setFocus();
+    }
     ResetImagePreview();
     if (s >= 1 && s <= 32)
         ShowCoord(n, General_ActiveSheet, Col[size_t(s)], Row[size_t(s)]);

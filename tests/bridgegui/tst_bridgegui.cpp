@@ -7,6 +7,7 @@
 #include "Language.h"
 #include "Program.h"
 #include "QNMessage.h"
+#include "SelectionString.h"
 #include "SheetGrid.h"
 #include "Shell.h"
 #include "StatusCodes.h"
@@ -17,6 +18,7 @@
 #include "Vars.h"
 #include "projects/config/TfrmConfig.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +72,8 @@ private Q_SLOTS:
     void insertsSelection_data();
     void insertsSelection();
     void emptySelectionSendsNoItem();
+    void shownAndSentCellAgree_data();
+    void shownAndSentCellAgree();
     void updatesSelectionAndDocument();
     void editedUniqueCodeIsLookedUpAgain();
     void reopenedProjectIsLookedUpAfresh();
@@ -97,6 +102,9 @@ private:
     void run(void (TQNMain::*action)(), const QString &selection = QString());
     bool waitIdle();
     void editCell(int col, int row, const QString &text);
+    // Clicks a cell of a grid as the user does.
+    static void clickCell(SheetGrid *grid, int col, int row);
+    static void clickSheetTab(int position);
     QString dataInMode();
     // Runs programs as the program does, each recorded in calls as its file name
     // and arguments joined by "|".
@@ -207,6 +215,17 @@ void TestBridgeGui::editCell(int col, int row, const QString &text)
     QNMain->GridCellEditDone(1, col, row, old, text);
 }
 
+void TestBridgeGui::clickCell(SheetGrid *grid, int col, int row)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->Model()->cellIndex(col, row)).center());
+}
+
+void TestBridgeGui::clickSheetTab(int position)
+{
+    QTabBar *bar = QNMain->tcSheets[1]->findChild<QTabBar *>();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(position).center());
+}
+
 QString TestBridgeGui::dataInMode()
 {
     CommandData data;
@@ -284,6 +303,53 @@ void TestBridgeGui::emptySelectionSendsNoItem()
     QCOMPARE(ItemCount, 7);
     QCOMPARE(dataInMode(), QStringLiteral("insert"));
     QVERIFY(placed().isEmpty());
+}
+
+void TestBridgeGui::shownAndSentCellAgree_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("keepsCell"); // the clicked cell stays the current one
+    QTest::newRow("other sheet and back") << "tabs" << true;
+    QTest::newRow("project opened again") << "reopen" << false;
+    QTest::newRow("database reloaded") << "reload" << false;
+}
+
+void TestBridgeGui::shownAndSentCellAgree()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, keepsCell);
+    openProject();
+    QVERIFY(QTest::qWaitForWindowActive(QNMain));
+    // A cell of the second data row, then one of the third: the memory of the first
+    // grid no longer holds what a fresh load gives.
+    clickCell(QNMain->SG1, 2, 2);
+    clickCell(QNMain->SG1, 1, 3);
+    QCOMPARE(QNMain->EditSelItem->text(), QStringLiteral("c_2 r_4"));
+    if (step == QLatin1String("tabs")) {
+        clickSheetTab(2);
+        QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+        clickSheetTab(1);
+        QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    } else if (step == QLatin1String("reopen")) {
+        frmProject->OpenProjectFromHistory(path(QStringLiteral("test.zuz")));
+    } else {
+        QNMain->Action_RicaricaDatabase();
+    }
+    QVERIFY(QNMain->SG1->isVisible());
+    const GridCell cell = QNMain->SG1->FocusedCell();
+    if (keepsCell)
+        QCOMPARE(cell, (GridCell{1, 3}));
+    QCOMPARE(QNMain->SG1->Selection(), (GridCellRange{cell.Col, cell.Row, cell.Col, cell.Row}));
+    QCOMPARE(QNMain->EditSelItem->text(), CellSelectionString(cell.Col, cell.Row));
+    const QString place = UIText[238] + QString::number(cell.Row) + u'/' + UIText[239] + QString::number(cell.Col + 1) + u' ';
+    QVERIFY2(QNMain->LabelCoord->text().startsWith(u' ' + place), qPrintable(QNMain->LabelCoord->text()));
+    QVERIFY2(QNMain->HTMLGeneralCoord->text().startsWith(u' ' + place), qPrintable(QNMain->HTMLGeneralCoord->text()));
+    // The arrow keys move on from that cell.
+    QCOMPARE(QApplication::focusWidget(), QNMain->SG1);
+    run(&TQNMain::Action_Inserisci);
+    const QStringList sent = placed();
+    QCOMPARE(sent.size(), 1);
+    QVERIFY2(sent.first().endsWith(u'|' + QNMain->SG1->Cells(cell.Col, cell.Row)), qPrintable(sent.first()));
 }
 
 void TestBridgeGui::updatesSelectionAndDocument()

@@ -456,3 +456,13 @@ void SheetGrid::keyPressEvent(QKeyEvent *event)
     }
     QTableView::keyPressEvent(event);
 }
+
+bool SheetGrid::focusNextPrevChild(bool next)
+{
+    // A grid that is being hidden while it has the focus hands the focus on. The
+    // view would first play a Tab key on itself, moving its current cell one column
+    // on behind the back of the selection that the window remembers.
+    if (!isVisible())
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    return QTableView::focusNextPrevChild(next);
+}
