@@ -73,6 +73,9 @@ public:
     void SetAllMenus(bool V);
     void ShowTheHint(QWidget *Key, const QString &Text);
     void Action_ToolPanelShowHide();
+    // Opens a file or address with the desktop's program for it (or shows the file
+    // in the file manager); says so with the target when that fails.
+    bool OpenOnDesktop(const QString &target, bool reveal = false);
     void Action_ManualeDiQuindro();
     void Action_AssistenzaSupporto();
     void Action_Preferenze();
@@ -515,6 +518,8 @@ public:
     void ReportTagNotFound();
     // True from the script run until the poll has seen the command end.
     bool CommandRunning() const { return m_commandRunning; }
+    // True while a read-back command waits for the layout program's tag list.
+    bool WaitingForTagList() const { return m_waiting; }
     bool GeneralOk = true;
     int Last_n = 0;
 
@@ -536,6 +541,7 @@ private:
     QString m_uniqueCode;                         // unique-code column of the command being built
     int m_uniqueCodeX = -1;
     QStringList m_logLines;                       // the last "log.txt" read by the poll
+    QString m_connecting;                         // the status line while osascript runs
     qint64 m_lastEvents = 0;                      // when KeepResponsive last let messages run
     QString m_itemType;                           // the item type last computed
     QString m_typeLineOf, m_typeLine;             // the type line last written, and its type

@@ -172,7 +172,7 @@ bool TQNMain::TwoPhaseCommand(int readMode, int secondMode)
 
 bool TQNMain::WaitForFile(const QString &FileName)
 {
-    GeneralOk = true;
+    // GeneralOk was set when the run began: a Stop pressed before the wait ends it too.
     m_waiting = true;
     PlaceInterruptPanel();
     qint64 largest = 0;

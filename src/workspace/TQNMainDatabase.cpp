@@ -5,7 +5,6 @@
 #include "Language.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
-#include "Shell.h"
 #include "TfrmProject.h"
 #include "Vars.h"
 #include "Workbook.h"
@@ -131,10 +130,10 @@ void TQNMain::Action_RicaricaDatabase()
 
 void TQNMain::Action_ApriDocumento()
 {
-    Shell::open(DBNames[size_t(General_ActiveDBFileIndex)]);
+    OpenOnDesktop(DBNames[size_t(General_ActiveDBFileIndex)]);
 }
 
 void TQNMain::Action_RivelaDocumento()
 {
-    Shell::reveal(DBNames[size_t(General_ActiveDBFileIndex)]);
+    OpenOnDesktop(DBNames[size_t(General_ActiveDBFileIndex)], true);
 }

@@ -88,7 +88,11 @@ private Q_SLOTS:
     void statusCodeEndsCommand();
     void failedReadPhaseSendsNoSecondCommand();
     void logProgressAdvances();
+    void progressFollowsSlowLayoutProgram();
+    void stopEndsWaitForTagList_data();
     void stopEndsWaitForTagList();
+    void keyboardBackOnGridAfterCommand_data();
+    void keyboardBackOnGridAfterCommand();
     void stopCancelsPollThatNeverEnds();
     void testBoxStopsBeforeScriptAndSendResends();
     void spokenMessageWhenAsked();
@@ -617,30 +621,123 @@ void TestBridgeGui::logProgressAdvances()
     QCOMPARE(QNMain->Last_n, seen.last());
 }
 
+void TestBridgeGui::progressFollowsSlowLayoutProgram()
+{
+    openProject();
+    // The real osascript of the bundle, each item slowed down: the bar and the
+    // counter must move while it works, not only once it has returned.
+    qputenv("QUINDRO_STANDIN_DELAY_MS", "15");
+    QStringList counters;
+    QList<int> values;
+    connect(QNMain->PBMain, &QProgressBar::valueChanged, this, [&values](int v) {
+        if (QNMain->CommandRunning())
+            values << v;
+    });
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&counters] {
+        const QString now = QNMain->LabelProgress->text();
+        if (QNMain->CommandRunning() && (counters.isEmpty() || counters.last() != now))
+            counters << now;
+    });
+    watch.start(1);
+    QNMain->EditSelItem->setText(QStringLiteral("ci_1 cf_4"));
+    QNMain->Action_Inserisci();
+    QVERIFY(waitIdle());
+    watch.stop();
+    QCOMPARE(ItemCount, 20);
+    QCOMPARE(placed().size(), 20);
+    // Counts from 3 on, rising, while the layout program still had items to do.
+    QVERIFY2(!values.isEmpty(), qPrintable(counters.join(QLatin1Char(' '))));
+    QVERIFY(values.first() >= 3);
+    QVERIFY(values.first() < 20);
+    QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+    bool counted = false;
+    for (const QString &c : std::as_const(counters))
+        counted |= c.endsWith(QStringLiteral("/20")) && c != QStringLiteral("0/20") && c != QStringLiteral("20/20");
+    QVERIFY2(counted, qPrintable(counters.join(QLatin1Char(' '))));
+    QVERIFY(!QNMain->PanelInterrompi->isVisible());
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[265]);
+}
+
+void TestBridgeGui::stopEndsWaitForTagList_data()
+{
+    QTest::addColumn<bool>("duringWait"); // false: while osascript runs, before the wait
+    QTest::newRow("during the wait") << true;
+    QTest::newRow("before the wait") << false;
+}
+
 void TestBridgeGui::stopEndsWaitForTagList()
 {
+    QFETCH(bool, duringWait);
     openProject();
     run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
     // A layout program that never answers: neither the tag list nor the completion.
     QStringList calls;
-    Shell::setRunner([&calls](const QString &program, const QStringList &) {
+    bool panelShown = false;
+    Shell::setRunner([&](const QString &program, const QStringList &) {
         calls << program;
+        if (!duringWait) {
+            panelShown = QNMain->PanelInterrompi->isVisible();
+            QNMain->btnInterrompi->click();
+        }
         return 0;
     });
-    bool panelShown = false;
-    QTimer::singleShot(30, this, [&panelShown] {
-        panelShown = QNMain->PanelInterrompi->isVisible();
-        QNMain->btnInterrompi->click();
+    // The key is pressed once the panel shows and the wait has begun.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (QNMain->PanelInterrompi->isVisible() && QNMain->WaitingForTagList()) {
+            watch.stop();
+            panelShown = true;
+            QNMain->btnInterrompi->click();
+        }
     });
+    if (duringWait)
+        watch.start(0);
     QNMain->Action_AggiornaInteroDocumento();
+    watch.stop();
     QVERIFY(panelShown);
     QCOMPARE(calls.size(), 1); // the read phase only
     QCOMPARE(dataInMode(), QStringLiteral("readalltags"));
     QVERIFY(!QNMain->CommandRunning());
+    QVERIFY(!QNMain->WaitingForTagList());
     QVERIFY(QNMain->ToolBarMain->isEnabled());
     QVERIFY(QNMain->mnuModifica->menuAction()->isEnabled());
     QVERIFY(!QNMain->PanelInterrompi->isVisible());
     QVERIFY(!QNMain->TimerReadDone.isActive());
+}
+
+void TestBridgeGui::keyboardBackOnGridAfterCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("insert") << "insert";
+    QTest::newRow("update of the document") << "document";
+    QTest::newRow("stopped") << "stopped";
+}
+
+void TestBridgeGui::keyboardBackOnGridAfterCommand()
+{
+    QFETCH(QString, command);
+    openProject();
+    QVERIFY(QTest::qWaitForWindowActive(QNMain));
+    clickCell(QNMain->SG1, 2, 2);
+    QCOMPARE(QApplication::focusWidget(), QNMain->SG1);
+    if (command == QLatin1String("insert")) {
+        run(&TQNMain::Action_Inserisci);
+    } else if (command == QLatin1String("document")) {
+        run(&TQNMain::Action_Inserisci);
+        run(&TQNMain::Action_AggiornaInteroDocumento);
+    } else {
+        TheProject.Project_Indd_Version = QStringLiteral("CS5"); // osascript fails: the poll never ends
+        QNMain->Action_Inserisci();
+        QVERIFY(QNMain->CommandRunning());
+        QNMain->btnInterrompi->click();
+    }
+    QVERIFY(!QNMain->CommandRunning());
+    QCOMPARE(QApplication::focusWidget(), QNMain->SG1);
+    // The arrow keys move on from the cell at once.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QNMain->SG1->FocusedCell(), (GridCell{2, 3}));
+    QCOMPARE(QNMain->EditSelItem->text(), QStringLiteral("c_3 r_4"));
 }
 
 void TestBridgeGui::stopCancelsPollThatNeverEnds()
