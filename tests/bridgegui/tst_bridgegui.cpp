@@ -72,6 +72,7 @@ private Q_SLOTS:
     void insertsSelection_data();
     void insertsSelection();
     void emptySelectionSendsNoItem();
+    void cellsXmlCannotCarryAreSent();
     void shownAndSentCellAgree_data();
     void shownAndSentCellAgree();
     void updatesSelectionAndDocument();
@@ -354,6 +355,24 @@ void TestBridgeGui::shownAndSentCellAgree()
     const QStringList sent = placed();
     QCOMPARE(sent.size(), 1);
     QVERIFY2(sent.first().endsWith(u'|' + QNMain->SG1->Cells(cell.Col, cell.Row)), qPrintable(sent.first()));
+}
+
+void TestBridgeGui::cellsXmlCannotCarryAreSent()
+{
+    openProject();
+    // Cells of the column as an .xls may hold them: a control character, a lone
+    // surrogate, a carriage return kept by the text.
+    QNMain->SG1->SetCells(2, 1, QStringLiteral("Sedia\u0001 Nora"));
+    QNMain->SG1->SetCells(2, 2, QStringLiteral("Sedia Lia ") + QChar(0xD800) + QStringLiteral("& Co"));
+    QNMain->SG1->SetCells(2, 4, QStringLiteral("Tavolo\rNoce"));
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3"));
+    QCOMPARE(ItemCount, 5);
+    QCOMPARE(placed(), (QStringList{"text|_1_descrizione_2_codice_3_codice|Descrizione",
+                                    "text|_1_descrizione_2_codice_3_a1|Sedia Nora",
+                                    "text|_1_descrizione_2_codice_3_a2|Sedia Lia & Co",
+                                    "text|_1_descrizione_2_codice_3_a3|Tavolo <Rovere>",
+                                    "text|_1_descrizione_2_codice_3_a4|Tavolo\rNoce"}));
+    QVERIFY(TestHooks::shownMessages().isEmpty());
 }
 
 void TestBridgeGui::updatesSelectionAndDocument()
