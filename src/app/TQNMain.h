@@ -376,6 +376,8 @@ public:
     void UpdateGrid(int n, const QString &S);
     void ClearStringGrid(int slot);
     void SaveColDim();
+    // The column-width file of a workbook's sheet, in the work folder.
+    QString WidthFilePath(const QString &workbook, const QString &sheet) const;
     void SetupAspect(int n);
     bool SelectFile(QLineEdit *edit, QString &folder, const QString &defaultExt, const QString &filter,
                     const QString &title, bool nameOnly);

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -56,6 +57,37 @@ QWidget *tabAt(QTabWidget *tabs, int position)
 }
 
 } // namespace
+
+QString TQNMain::WidthFilePath(const QString &workbook, const QString &sheet) const
+{
+    // A sheet name is the workbook's to choose: one holding "/" must not send the
+    // file into another folder, nor a very long one make a name no folder can hold.
+    QString name = ProjectRoutines::FileNameOf(workbook) + QLatin1Char('_');
+    for (const QChar c : sheet) {
+        if (c == QLatin1Char('/'))
+            name += QLatin1String("%2F");
+        else if (c.isNull())
+            name += QLatin1String("%00");
+        else
+            name += c;
+    }
+    constexpr qsizetype longest = 200; // bytes, well inside the usual 255
+    if (name.toUtf8().size() > longest) {
+        const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        qsizetype keep = 0;
+        qsizetype bytes = 0;
+        while (keep < name.size()) {
+            const qsizetype step = name.at(keep).isHighSurrogate() && keep + 1 < name.size() ? 2 : 1;
+            const qsizetype add = name.mid(keep, step).toUtf8().size();
+            if (bytes + add > longest - 17)
+                break;
+            bytes += add;
+            keep += step;
+        }
+        name = name.left(keep) + QLatin1Char('~') + QString::fromLatin1(hash);
+    }
+    return WorkPath + name + QStringLiteral(".dim");
+}
 
 SheetGrid *TQNMain::Grid(int slot) const
 {
@@ -328,7 +360,7 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
 
 bool TQNMain::SetupGrid(int n, const QString &S)
 {
-    const QString widthFile = WorkPath + ProjectRoutines::FileNameOf(DBNames[size_t(n)]) + QStringLiteral("_") + S + QStringLiteral(".dim");
+    const QString widthFile = WidthFilePath(DBNames[size_t(n)], S);
     QStringList widths;
     const bool hasWidths = QFileInfo::exists(widthFile) && LineListFile::load(widthFile, widths);
     const int s = RitornaGriglia(n, S);
@@ -359,9 +391,9 @@ bool TQNMain::SetupGrid(int n, const QString &S)
     const double defaultWidth = locale.toDouble(ConfDefaultCellWidth, &defaultOk);
     // A preferences file without a usable default width (the key missing or garbled)
     // must not keep every sheet from opening: the program's own default applies.
+    // Widths from the files are kept within what a column can sensibly be.
     double fallback = defaultOk ? defaultWidth : ConfDefaultCellWidth.toDouble(&defaultOk);
-    if (!defaultOk || fallback <= 0)
-        fallback = 90;
+    fallback = SheetGrid::SaneColumnWidth(defaultOk ? fallback : qQNaN(), 90);
     std::vector<double> columnWidths;
     for (int c = 0; c < texts.columnCount(); ++c) {
         const QString title = texts.textString(0, c);
@@ -379,7 +411,7 @@ bool TQNMain::SetupGrid(int n, const QString &S)
         double width = 0;
         if (hasWidths && c < widths.size())
             width = locale.toDouble(widths.at(c), &ok);
-        columnWidths.push_back(ok ? width : fallback);
+        columnWidths.push_back(ok ? SheetGrid::SaneColumnWidth(width, fallback) : fallback);
     }
     G->LoadTexts(std::move(texts));
     for (int c = 0; c < int(columnWidths.size()); ++c)
@@ -435,9 +467,7 @@ void TQNMain::SaveColDim()
         for (int c = 0; c < G->ColumnCount(); ++c)
             lines << locale.toString(G->ColumnWidths(c), 'g', 15);
         lbSystem->addItems(lines);
-        LineListFile::save(WorkPath + ProjectRoutines::FileNameOf(db.DB_FileName) + QStringLiteral("_") + db.DB_ActiveSheet
-                               + QStringLiteral(".dim"),
-                           lines);
+        LineListFile::save(WidthFilePath(db.DB_FileName, db.DB_ActiveSheet), lines);
     }
 }
 

@@ -37,6 +37,11 @@ private Q_SLOTS:
     void sheetTabsSwitchGrids();
     void columnWidthsSurviveClose();
     void garbageWidthFileGivesDefaults();
+    void widthFileStaysInWorkFolder_data();
+    void widthFileStaysInWorkFolder();
+    void longSheetNameGivesShortWidthFile();
+    void absurdWidthsAreBounded_data();
+    void absurdWidthsAreBounded();
     void missingSheetIsReported();
     void relinksMissingWorkbook();
     void cancelledRelinkLeavesWorkspaceHidden();
@@ -195,6 +200,86 @@ void TestWorkspace::garbageWidthFileGivesDefaults()
     QCOMPARE(QNMain->SG1->ColumnWidths(0), 120.0);
     QCOMPARE(QNMain->SG1->ColumnWidths(1), 90.0);
     QCOMPARE(QNMain->SG1->ColumnWidths(4), 90.0);
+}
+
+void TestWorkspace::widthFileStaysInWorkFolder_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("file"); // in the work folder
+    QTest::newRow("slash") << "Luci/Arredo" << "catalog.xlsx_Luci%2FArredo.dim";
+    QTest::newRow("climbing out") << "x/../../../escaped" << "catalog.xlsx_x%2F..%2F..%2F..%2Fescaped.dim";
+    QTest::newRow("plain") << "Tessili" << "catalog.xlsx_Tessili.dim";
+    QTest::newRow("percent as it is") << "Sconto 10%" << "catalog.xlsx_Sconto 10%.dim";
+}
+
+void TestWorkspace::widthFileStaysInWorkFolder()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, file);
+    // A sheet the workbook lacks still gets its widths file (those of the first grid).
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
+                       {fixture("catalog.xlsx"), sheet, "Codice", "", ""}}));
+    QNMain->SG1->SetColumnWidths(1, 133);
+    QNMain->Action_ChiudiProgetto(0);
+    QStringList lines;
+    QVERIFY(LineListFile::load(WorkPath + file, lines));
+    QCOMPARE(lines.value(1), QStringLiteral("133"));
+    QCOMPARE(QNMain->WidthFilePath(fixture("catalog.xlsx"), sheet), WorkPath + file);
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("Library/escaped.dim"))));
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("escaped.dim"))));
+}
+
+void TestWorkspace::longSheetNameGivesShortWidthFile()
+{
+    const QString a = QString(100000, QChar(0x00E8)) + QStringLiteral("a");
+    const QString b = QString(100000, QChar(0x00E8)) + QStringLiteral("b");
+    const QString pathA = QNMain->WidthFilePath(fixture("catalog.xlsx"), a);
+    const QString pathB = QNMain->WidthFilePath(fixture("catalog.xlsx"), b);
+    QVERIFY(pathA != pathB);
+    for (const QString &path : {pathA, pathB}) {
+        QVERIFY(path.startsWith(WorkPath));
+        QVERIFY(path.endsWith(QStringLiteral(".dim")));
+        QVERIFY(!path.mid(WorkPath.size()).contains(QLatin1Char('/')));
+        QVERIFY(QFileInfo(path).fileName().toUtf8().size() <= 210);
+    }
+    QDir().mkpath(WorkPath);
+    QVERIFY(LineListFile::save(pathA, {QStringLiteral("77")}));
+}
+
+void TestWorkspace::absurdWidthsAreBounded_data()
+{
+    QTest::addColumn<QString>("stored");  // the width file's first line; null: no file
+    QTest::addColumn<QString>("fallback"); // PRG_DFCELLWIDTH
+    QTest::addColumn<double>("first");    // the first column's width
+    QTest::addColumn<double>("others");   // the other columns' width
+    QTest::newRow("huge") << "1e308" << "90" << 2000.0 << 90.0;
+    QTest::newRow("wider than sane") << "3000" << "90" << 2000.0 << 90.0;
+    QTest::newRow("zero") << "0" << "90" << 4.0 << 90.0;
+    QTest::newRow("negative") << "-50" << "90" << 4.0 << 90.0;
+    QTest::newRow("infinite") << "inf" << "90" << 90.0 << 90.0;
+    QTest::newRow("not a number") << "nan" << "90" << 90.0 << 90.0;
+    QTest::newRow("default huge") << QString() << "1e308" << 2000.0 << 2000.0;
+    QTest::newRow("default zero") << QString() << "0" << 4.0 << 4.0;
+    QTest::newRow("default infinite") << QString() << "inf" << 90.0 << 90.0;
+    QTest::newRow("default not a number") << QString() << "nan" << 90.0 << 90.0;
+    QTest::newRow("both absurd") << "nan" << "-1e308" << 4.0 << 4.0;
+    QTest::newRow("sane") << "120" << "75" << 120.0 << 75.0;
+}
+
+void TestWorkspace::absurdWidthsAreBounded()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, fallback);
+    QFETCH(double, first);
+    QFETCH(double, others);
+    QDir().mkpath(WorkPath);
+    if (!stored.isNull())
+        QVERIFY(LineListFile::save(WorkPath + QStringLiteral("catalog.xlsx_Arredo.dim"), {stored}));
+    ConfDefaultCellWidth = fallback;
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}));
+    QCOMPARE(QNMain->SG1->ColumnWidths(0), first);
+    QCOMPARE(QNMain->SG1->ColumnWidths(3), others);
+    QCOMPARE(QNMain->SG1->columnWidth(0), int(first));
 }
 
 void TestWorkspace::missingSheetIsReported()

@@ -9,6 +9,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -131,6 +132,13 @@ SheetGrid::~SheetGrid()
     m_applying = true;
     setItemDelegate(nullptr);
     setModel(nullptr);
+}
+
+double SheetGrid::SaneColumnWidth(double width, double fallback)
+{
+    if (!std::isfinite(width))
+        return fallback;
+    return std::clamp(width, double(MinColumnWidth), double(MaxColumnWidth));
 }
 
 QString SheetGrid::Cells(int col, int row) const
