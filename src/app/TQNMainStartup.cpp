@@ -288,8 +288,12 @@ void TQNMain::FormShow()
 void TQNMain::ReadPosition()
 {
     QStringList lines;
-    if (!LineListFile::load(PositionFileName, lines))
+    QString error;
+    if (!LineListFile::load(PositionFileName, lines, &error, LineListFile::SettingsFileLimit)) {
+        if (QFile::exists(PositionFileName))
+            QNErrorMessage(error);
         return;
+    }
     const WindowPosition p = WindowPosition::fromLines(lines);
     // Whatever the file holds, the window lands whole on a screen there is.
     QList<QRect> screens;

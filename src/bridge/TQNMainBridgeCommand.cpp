@@ -9,6 +9,7 @@
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "TfrmProject.h"
+#include "Universal.h"
 #include "Vars.h"
 
 #include <QCheckBox>
@@ -90,7 +91,7 @@ bool TQNMain::Command(int Mode, int Kind)
 {
     QCoreApplication::processEvents();
     if (General_ActiveUniqueCodeX == -1)
-        QNMessage(UIText[255], UIText[367] + General_ActiveUniqueCode + UIText[368], mkInfo, mfCancel);
+        QNMessage(UIText[255], UIText[367] + ClipForMessage(General_ActiveUniqueCode) + UIText[368], mkInfo, mfCancel);
     QString kindWord = QStringLiteral("text");
     if (Kind == 1)
         kindWord = QStringLiteral("media");

@@ -74,7 +74,7 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-bool load(const QString &path, QStringList &lines, QString *error)
+bool load(const QString &path, QStringList &lines, QString *error, qint64 maxBytes)
 {
     lines.clear();
     QFile file(path);
@@ -83,7 +83,19 @@ bool load(const QString &path, QStringList &lines, QString *error)
             *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
         return false;
     }
-    lines = splitLines(decode(file.readAll()));
+    // Read one byte past the limit: a file that grows meanwhile is caught too.
+    const QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes + 1);
+    if (maxBytes >= 0 && bytes.size() > maxBytes) {
+        if (error)
+            *error = QStringLiteral("\"%1\" is too large (more than %2 bytes): it was not read").arg(path).arg(maxBytes);
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    lines = splitLines(decode(bytes));
     return true;
 }
 

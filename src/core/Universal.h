@@ -12,3 +12,7 @@ void Split(const QString &text, QChar separator, QStringList &target);
 QString Slash(const QString &s);
 // Removes one trailing "/" if present.
 QString NotSlash(const QString &s);
+
+// A value shown in a message: at most limit characters, then "..." when it was
+// longer (a name of megabytes must not reach a message box whole).
+QString ClipForMessage(const QString &text, qsizetype limit = 100);

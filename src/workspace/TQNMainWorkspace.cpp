@@ -12,6 +12,7 @@
 #include "SheetTexts.h"
 #include "TPasswordDialog.h"
 #include "TestHooks.h"
+#include "Universal.h"
 #include "ClickLabel.h"
 #include "TfrmProject.h"
 #include "Vars.h"
@@ -340,8 +341,8 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
                 found = loadKey(xls.sheetName(i)) == loadKey(sheet);
             if (!found) {
                 QNMessage(UIText[255],
-                          UIText[338] + QStringLiteral(" ") + sheet.trimmed() + QStringLiteral(" ") + UIText[339]
-                              + QStringLiteral(" ") + P,
+                          UIText[338] + QStringLiteral(" ") + ClipForMessage(sheet.trimmed()) + QStringLiteral(" ")
+                              + UIText[339] + QStringLiteral(" ") + ClipForMessage(P),
                           mkInfo, mfCancel);
             }
         }
@@ -352,8 +353,8 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
     } catch (const std::exception &e) {
         Xls[size_t(n)]->reset();
         setWindowTitle(PrgTitle);
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + QString::fromStdString(e.what()), mkError,
-                  mfCancel);
+        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(QString::fromStdString(e.what()), 400),
+                  mkError, mfCancel);
         return false;
     }
 }
@@ -362,7 +363,11 @@ bool TQNMain::SetupGrid(int n, const QString &S)
 {
     const QString widthFile = WidthFilePath(DBNames[size_t(n)], S);
     QStringList widths;
-    const bool hasWidths = QFileInfo::exists(widthFile) && LineListFile::load(widthFile, widths);
+    QString widthError;
+    const bool hasWidths = QFileInfo::exists(widthFile)
+        && LineListFile::load(widthFile, widths, &widthError, LineListFile::SettingsFileLimit);
+    if (!widthError.isEmpty())
+        QNErrorMessage(widthError); // the default widths apply
     const int s = RitornaGriglia(n, S);
     General_ActiveGrid = s;
     EditGriglia->setText(QString::number(s));
@@ -506,7 +511,8 @@ bool TQNMain::ControlloStringaNonConsentita(const QString &T, const QString &S, 
     for (const char *separator : {"_1_", "_2_", "_3_"}) {
         if (C.contains(QLatin1String(separator))) {
             QNMessage(T,
-                      UIText[406] + QLatin1String(separator) + UIText[407] + C + UIText[408] + S + UIText[409],
+                      UIText[406] + QLatin1String(separator) + UIText[407] + ClipForMessage(C) + UIText[408]
+                          + ClipForMessage(S) + UIText[409],
                       mkError, mfCancel);
             result = false;
         }

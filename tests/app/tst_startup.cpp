@@ -32,6 +32,8 @@ private Q_SLOTS:
     void positionFitsOnScreen();
     void absurdPositionFileKeepsWindowOnScreen_data();
     void absurdPositionFileKeepsWindowOnScreen();
+    void hugeSettingsFileIsNotRead_data();
+    void hugeSettingsFileIsNotRead();
     void commandLine_data();
     void commandLine();
     void firstRunCreatesWorkFolderAndConf();
@@ -179,6 +181,39 @@ void TestStartup::absurdPositionFileKeepsWindowOnScreen()
     QVERIFY2(screen.contains(QNMain->frameGeometry().topLeft()), qPrintable(got));
     QVERIFY2(QNMain->width() <= std::max(screen.width(), least.width()), qPrintable(got));
     QVERIFY2(QNMain->height() <= std::max(screen.height(), least.height()), qPrintable(got));
+}
+
+void TestStartup::hugeSettingsFileIsNotRead_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("Conf.cfg") << "Conf.cfg" << QByteArray("PRG_SHOWTAG:1\n");
+    QTest::newRow("Position.cfg") << "Position.cfg" << QByteArray("T:100\n");
+}
+
+void TestStartup::hugeSettingsFileIsNotRead()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, line);
+    const QString work = m_home->filePath(QStringLiteral("Library/Orvel/Quindro1"));
+    QVERIFY(QDir().mkpath(work));
+    // A sane preferences file, so only the file under test is odd.
+    QVERIFY(LineListFile::save(work + QStringLiteral("/Conf.cfg"), {QStringLiteral("PRG_LANGUAGE:EN")}));
+    {
+        QFile f(work + QLatin1Char('/') + file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(line.repeated(1000000));
+    }
+    TestHooks::setAutoAnswer(ansOk);
+    start();
+    // One message naming the file; the program starts with what it has.
+    const auto shown = TestHooks::shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, int(mkError));
+    QVERIFY2(shown.first().text.contains(work + QLatin1Char('/') + file), qPrintable(shown.first().text));
+    QVERIFY(QNMain->isVisible());
+    if (file == QLatin1String("Conf.cfg"))
+        QVERIFY(!frmConfig->cbShowTag->isChecked());
 }
 
 void TestStartup::commandLine_data()

@@ -130,6 +130,8 @@ private Q_SLOTS:
     void read();
     void badNumbersDiscardTheProject_data();
     void badNumbersDiscardTheProject();
+    void notAProjectOrOutOfRange_data();
+    void notAProjectOrOutOfRange();
     void missingFileIsAnError();
     void resetKeepsImageFolder();
     void methodTable_data();
@@ -314,7 +316,6 @@ void TestProjectFile::read_data()
     QTest::newRow("program lines and unknown keys are ignored")
         << QByteArray("ZUZ_VERSION:9\nPRJ_FILE:/elsewhere.zuz\nPRJ_LASTSAVE:x\nFOO:bar\n\n")
         << QStringList { "file=/in.zuz", "name=" };
-    QTest::newRow("empty file names no project file") << QByteArray() << QStringList { "file=", "dbCount=0" };
     QTest::newRow("byte-order mark and CR LF")
         << QByteArray("\xEF\xBB\xBFPRJ_NAME:n\r\nPRJ_TAG:CA\r\n") << QStringList { "name=n", "tag=CA" };
     QTest::newRow("tag and method keys")
@@ -333,15 +334,9 @@ void TestProjectFile::read_data()
     QTest::newRow("huge and negative indexes are ignored") << QByteArray(
         "PRJ_DB_FILENAME_99999999999999999999:/a\nPRJ_DB_SHEET_-1:/b\nPRJ_DB_ACTIVESHEET_-3:x\n")
                                                            << QStringList { "db1.file=", "db1.sheet=" };
-    QTest::newRow("count above 32 is ignored")
-        << QByteArray("PRJ_DB_COUNT:3\nPRJ_DB_COUNT:33\n") << QStringList { "dbCount=3" };
-    QTest::newRow("negative count is ignored")
-        << QByteArray("PRJ_DB_COUNT:-1\n") << QStringList { "dbCount=0" };
     QTest::newRow("document index 0 and 33 are ignored")
         << QByteArray("PRJ_INDDFILE_COUNT:1\nPRJ_INDDFILE_FILENAME_0:/zero\nPRJ_INDDFILE_FILENAME_33:/big\n")
         << QStringList { "rows=1", "indd1=<unset>", "indd32=<unset>" };
-    QTest::newRow("document count above 32 is ignored")
-        << QByteArray("PRJ_INDDFILE_COUNT:2000000000\n") << QStringList { "rows=<unset>", "inddCount=0" };
     QTest::newRow("signed numbers") << QByteArray("PRJ_DB_COUNT:+2\nPRJ_DB_FILENAME_+1:/a\n")
                                     << QStringList { "dbCount=2", "db1.file=/a" };
     QTest::newRow("long key reads at most 100 index characters")
@@ -407,6 +402,49 @@ void TestProjectFile::badNumbersDiscardTheProject()
         qPrintable(error));
     QVERIFY(record.Project_Name.isEmpty());
     QVERIFY(record.Project_FileName.isEmpty());
+    QCOMPARE(record.DB_Count, 0);
+    QCOMPARE(form.ImagePath, std::optional<QString>(QStringLiteral("kept")));
+}
+
+void TestProjectFile::notAProjectOrOutOfRange_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // what the message says, after the file or line
+    const QString notProject = QStringLiteral("is not a project file");
+    QByteArray utf16("\xFF\xFE");
+    for (const char c : QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:1\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    QTest::newRow("empty") << QByteArray() << notProject;
+    QTest::newRow("blank lines") << QByteArray("\n\n\n") << notProject;
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20) << notProject;
+    QTest::newRow("UTF-16") << utf16 << notProject;
+    QTest::newRow("other key-value file") << QByteArray("PRG_LANGUAGE:EN\nPRG_DFCELLWIDTH:90\n") << notProject;
+    QTest::newRow("keys in small letters") << QByteArray("prj_name:n\nprj_db_count:1\n") << notProject;
+    QTest::newRow("count above 32") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:33\n")
+                                    << "Line 2 of \"<path>\": the count of PRJ_DB_COUNT is out of range (0 to 32): \"33\"";
+    QTest::newRow("negative count") << QByteArray("PRJ_DB_COUNT:-1\n") << "count of PRJ_DB_COUNT is out of range";
+    QTest::newRow("huge count") << QByteArray("PRJ_DB_COUNT:99999999999999999999\n")
+                                << "count of PRJ_DB_COUNT is out of range";
+    QTest::newRow("document count above 32") << QByteArray("PRJ_INDDFILE_COUNT:2000000000\n")
+                                             << "count of PRJ_INDDFILE_COUNT is out of range";
+}
+
+void TestProjectFile::notAProjectOrOutOfRange()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = m_dir.filePath(QStringLiteral("odd.zuz"));
+    QVERIFY(writeBytes(path, bytes));
+    ProjectRecord record;
+    record.DB_Count = 4;
+    ProjectFormValues form;
+    form.ImagePath = QStringLiteral("kept");
+    QString error;
+    QVERIFY(!ProjectFile::read(path, record, form, &error));
+    reason.replace(QStringLiteral("<path>"), path);
+    QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
     QCOMPARE(record.DB_Count, 0);
     QCOMPARE(form.ImagePath, std::optional<QString>(QStringLiteral("kept")));
 }

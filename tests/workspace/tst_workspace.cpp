@@ -42,7 +42,10 @@ private Q_SLOTS:
     void longSheetNameGivesShortWidthFile();
     void absurdWidthsAreBounded_data();
     void absurdWidthsAreBounded();
+    void hugeWidthFileIsNotRead();
     void missingSheetIsReported();
+    void hugeNamesAreClippedInMessages_data();
+    void hugeNamesAreClippedInMessages();
     void relinksMissingWorkbook();
     void cancelledRelinkLeavesWorkspaceHidden();
     void refusedTitleAbandonsProject();
@@ -54,6 +57,7 @@ private Q_SLOTS:
     void tabSwitchRestoresRememberedCell();
     void editingToggle();
     void openCommandUsesTheDialog();
+    void brokenProjectFileOpensNothing_data();
     void brokenProjectFileOpensNothing();
     void saveAsOverExistingFile_data();
     void saveAsOverExistingFile();
@@ -282,6 +286,21 @@ void TestWorkspace::absurdWidthsAreBounded()
     QCOMPARE(QNMain->SG1->columnWidth(0), int(first));
 }
 
+void TestWorkspace::hugeWidthFileIsNotRead()
+{
+    QDir().mkpath(WorkPath);
+    {
+        QFile file(WorkPath + QStringLiteral("catalog.xlsx_Arredo.dim"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("120\n").repeated(1000000));
+    }
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}));
+    QCOMPARE(QNMain->SG1->ColumnWidths(0), 90.0);
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QVERIFY(TestHooks::shownMessages().first().text.contains(WorkPath + QStringLiteral("catalog.xlsx_Arredo.dim")));
+    QVERIFY(QNMain->TCMain->isVisible());
+}
+
 void TestWorkspace::missingSheetIsReported()
 {
     open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
@@ -293,6 +312,38 @@ void TestWorkspace::missingSheetIsReported()
     QVERIFY(QNMain->TCMain->isVisible());
     QCOMPARE(QNMain->SlotInfo[1].SheetName, QStringLiteral("Arredo"));
     QCOMPARE(QNMain->SlotInfo[2].Slot, 0);
+}
+
+void TestWorkspace::hugeNamesAreClippedInMessages_data()
+{
+    QTest::addColumn<QString>("part"); // which name of the project is a megabyte long
+    QTest::newRow("sheet") << "sheet";
+    QTest::newRow("workbook") << "workbook";
+    QTest::newRow("unique-code column") << "code";
+}
+
+void TestWorkspace::hugeNamesAreClippedInMessages()
+{
+    QFETCH(QString, part);
+    const QString huge = QStringLiteral("Nome") + QString(1000000, QLatin1Char('x'));
+    Entry entry{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""};
+    if (part == QLatin1String("sheet"))
+        open(writeProject({entry, {fixture("catalog.xlsx"), huge, "Codice", "", ""}}));
+    else if (part == QLatin1String("workbook"))
+        open(writeProject({{fixture(huge.left(200) + QStringLiteral("/") + huge + QStringLiteral(".xlsx")), "Arredo", "Codice", "", ""}}));
+    else {
+        open(writeProject({{fixture("catalog.xlsx"), "Arredo", huge, "", ""}}));
+        QNMain->EditSelItem->setText(QStringLiteral("c_1 r_2"));
+        QNMain->Command(1, 2); // an insert: the sheet has no such column, which is said first
+    }
+    const auto &shown = TestHooks::shownMessages();
+    QVERIFY(!shown.isEmpty());
+    bool named = false;
+    for (const auto &m : shown) {
+        QVERIFY2(m.text.size() < 2000, qPrintable(m.text.left(200)));
+        named |= m.text.contains(QStringLiteral("Nomexxxx")) && m.text.contains(QStringLiteral("x..."));
+    }
+    QVERIFY(named);
 }
 
 void TestWorkspace::relinksMissingWorkbook()
@@ -461,20 +512,43 @@ void TestWorkspace::openCommandUsesTheDialog()
     QVERIFY(QNMain->TCMain->isVisible());
 }
 
+void TestWorkspace::brokenProjectFileOpensNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: the project with a garbled count
+    QTest::addColumn<QString>("says");
+    QTest::newRow("count not a number") << QByteArray() << "not a whole number";
+    QTest::newRow("count out of range") << QByteArray("PRJ_NAME:x\nPRJ_DB_COUNT:40\n") << "out of range";
+    QTest::newRow("empty file") << QByteArray("\xEF\xBB\xBF") << "is not a project file";
+    QTest::newRow("binary") << QByteArray("\x00\x01\xFF\xFEgarbage\x00", 13) << "is not a project file";
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFEP\0R\0J\0_\0N\0A\0M\0E\0:\0x\0\n\0", 24) << "is not a project file";
+    QTest::newRow("too large") << QByteArray("PRJ_NAME:x\n").repeated(300000) << "too large";
+}
+
 void TestWorkspace::brokenProjectFileOpensNothing()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
     const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}});
-    QStringList lines;
-    QVERIFY(LineListFile::load(project, lines));
-    lines.replaceInStrings(QStringLiteral("PRJ_DB_COUNT:1"), QStringLiteral("PRJ_DB_COUNT:1x"));
-    QVERIFY(LineListFile::save(project, lines));
+    if (bytes.isEmpty()) {
+        QStringList lines;
+        QVERIFY(LineListFile::load(project, lines));
+        lines.replaceInStrings(QStringLiteral("PRJ_DB_COUNT:1"), QStringLiteral("PRJ_DB_COUNT:1x"));
+        QVERIFY(LineListFile::save(project, lines));
+    } else {
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
     TestHooks::queueFileName(project);
     QNMain->mnuApriProgetto->trigger();
     QVERIFY(!QNMain->TCMain->isVisible());
     QVERIFY(ProjectFileName.isEmpty());
     QCOMPARE(TheProject.DB_Count, 0);
-    QVERIFY(!TestHooks::shownMessages().isEmpty());
+    // One message, the reader's, naming the file; not the layout program's.
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
     QCOMPARE(TestHooks::shownMessages().last().title, UIText[250]);
+    QVERIFY2(TestHooks::shownMessages().last().text.contains(says), qPrintable(TestHooks::shownMessages().last().text));
+    QVERIFY(TestHooks::shownMessages().last().text.contains(project.toHtmlEscaped()));
 }
 
 void TestWorkspace::saveAsOverExistingFile_data()

@@ -255,7 +255,9 @@ void TfrmConfig::OConfig()
 {
     QCoreApplication::processEvents();
     QStringList lines;
-    LineListFile::load(ConfFileName, lines);
+    QString error;
+    if (!LineListFile::load(ConfFileName, lines, &error, LineListFile::SettingsFileLimit) && QFile::exists(ConfFileName))
+        QNErrorMessage(error); // the defaults apply
     ResetVars();
     for (const QString &line : std::as_const(lines))
         ApplyConfigLine(line);
