@@ -529,6 +529,8 @@ private:
     bool TwoPhaseCommand(int readMode, int secondMode);
     void SaveCommandFile(QString *error);
     void EndCommand();
+    // The sheet tabs, tool keys and menus on or off; on gives the keyboard back to
+    // the active grid.
     void SetCommandsEnabled(bool on);
     void SyncReadBackSheets();
     void ShowMissingCount();

@@ -731,6 +731,7 @@ void TestBridgeGui::keyboardBackOnGridAfterCommand_data()
     QTest::newRow("insert") << "insert";
     QTest::newRow("update of the document") << "document";
     QTest::newRow("stopped") << "stopped";
+    QTest::newRow("database saved") << "save";
 }
 
 void TestBridgeGui::keyboardBackOnGridAfterCommand()
@@ -745,6 +746,10 @@ void TestBridgeGui::keyboardBackOnGridAfterCommand()
     } else if (command == QLatin1String("document")) {
         run(&TQNMain::Action_Inserisci);
         run(&TQNMain::Action_AggiornaInteroDocumento);
+    } else if (command == QLatin1String("save")) {
+        editCell(3, 4, QStringLiteral("61.00"));
+        QNMain->Action_SalvaDatabase();
+        QVERIFY(!DatabaseModified);
     } else {
         TheProject.Project_Indd_Version = QStringLiteral("CS5"); // osascript fails: the poll never ends
         QNMain->Action_Inserisci();

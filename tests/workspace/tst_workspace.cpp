@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using Entry = TestEntry;
 
 Q_DECLARE_METATYPE(TestHooks::DialogAnswer)
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void closeWithEdits_data();
     void closeWithEdits();
     void saveWritesOnlyEditedCells();
+    void saveRefusedKeepsBackupOrSaysWhy_data();
+    void saveRefusedKeepsBackupOrSaysWhy();
     void selectionStrings_data();
     void selectionStrings();
     void tabSwitchRestoresRememberedCell();
@@ -435,6 +440,71 @@ void TestWorkspace::saveWritesOnlyEditedCells()
     wb::Workbook backup;
     QVERIFY(backup.open(fixture("catalog.xlsx.old")));
     QCOMPARE(backup.cellText(3, 1), QStringLiteral("A2"));
+}
+
+void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QString>("says"); // in the message, after the target or the workbook's name
+    QTest::newRow("workbook changed on disk") << "changed" << "was changed or removed by another program";
+    QTest::newRow("backup name taken by a folder") << "folder" << "refers to a directory";
+    QTest::newRow("no room for the backup") << "room" << "File too large";
+}
+
+void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy()
+{
+    QFETCH(QString, trouble);
+    QFETCH(QString, says);
+    const QString workbook = fixture("catalog.xlsx");
+    const QString backup = workbook + QStringLiteral(".old");
+    // The copy a save made before.
+    QVERIFY(LineListFile::save(backup, {QStringLiteral("the previous backup")}));
+    open(writeProject({{workbook, "Arredo", "Codice", "", ""}}));
+    QNMain->SetGridEditing(true);
+    QNMain->SG1->SetCells(0, 2, QStringLiteral("A2-bis"));
+    QNMain->GridCellEditDone(1, 0, 2, QStringLiteral("A2"), QStringLiteral("A2-bis"));
+    QByteArray before;
+    {
+        QFile f(workbook);
+        QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Append));
+        if (trouble == QLatin1String("changed"))
+            f.write("another program's change");
+        f.seek(0);
+        before = f.readAll();
+    }
+    struct rlimit oldLimit {};
+    if (trouble == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(backup));
+        QVERIFY(QDir().mkpath(backup + QStringLiteral("/inside")));
+    } else if (trouble == QLatin1String("room")) {
+        // A file system with no room left: writes beyond a few bytes fail.
+        std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        struct rlimit small = oldLimit;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    TestHooks::shownMessages().clear();
+    QNMain->Action_SalvaDatabase();
+    if (trouble == QLatin1String("room"))
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    QVERIFY(DatabaseModified);
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QVERIFY(QNMain->TCMain->isEnabled());
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    const QString text = TestHooks::shownMessages().first().text;
+    QVERIFY2(text.startsWith(UIText[284] + QStringLiteral(": ")) && text.contains(says), qPrintable(text));
+    if (trouble != QLatin1String("changed"))
+        QVERIFY2(text.contains(backup), qPrintable(text));
+    // The workbook is as it was, and so is the previous backup where it could be kept.
+    QFile after(workbook);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    if (trouble != QLatin1String("folder")) {
+        QStringList lines;
+        QVERIFY(LineListFile::load(backup, lines));
+        QCOMPARE(lines, QStringList{QStringLiteral("the previous backup")});
+    }
 }
 
 void TestWorkspace::selectionStrings_data()

@@ -276,9 +276,9 @@ bool Workbook::isEncrypted() const
     return m_encryption != nullptr;
 }
 
-bool Workbook::save(Error *error)
+bool Workbook::checkFileUnchanged(Error *error) const
 {
-    if (!m_backend || m_path.isEmpty())
+    if (m_path.isEmpty())
         return fail(error, ErrorCode::WriteFailed, QStringLiteral("The workbook has no file to save to."));
     const QString name = displayName(m_path);
     const QFileInfo info(m_path);
@@ -286,6 +286,16 @@ bool Workbook::save(Error *error)
         return fail(error, ErrorCode::WriteFailed,
                     QStringLiteral("The file \"%1\" was changed or removed by another program since it was opened; "
                                    "it was not saved, to keep that change.").arg(name));
+    return true;
+}
+
+bool Workbook::save(Error *error)
+{
+    if (!m_backend || m_path.isEmpty())
+        return fail(error, ErrorCode::WriteFailed, QStringLiteral("The workbook has no file to save to."));
+    const QString name = displayName(m_path);
+    if (!checkFileUnchanged(error))
+        return false;
     QByteArray bytes;
     if (!loadFile(&bytes, error)) {
         if (error)

@@ -62,6 +62,10 @@ public:
     // a leading apostrophe keeps the rest as text. C-locale conventions.
     bool setCellFromText(int row, int col, const QString &text, Error *error = nullptr);
     bool isModified() const;
+    // Whether the file on disk is still the one opened (or last saved). False with a
+    // message otherwise; save() refuses to write then, and callers may ask before
+    // they act on the file.
+    bool checkFileUnchanged(Error *error = nullptr) const;
     bool save(Error *error = nullptr);     // same path, same format, atomic
 
     // Whether the opened file was password protected.
