@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "CommandLineStore.h"
 #include "ReadBackLookup.h"
 
 #include <array>
@@ -550,6 +551,9 @@ private:
     QString m_itemType;                           // the item type last computed
     QString m_typeLineOf, m_typeLine;             // the type line last written, and its type
     std::map<std::pair<int, int>, QString> m_itemTypes; // (grid, column) -> type, per command
+    std::map<std::pair<int, int>, QString> m_tagColumnParts; // (grid, column) -> tag up to the code, per command
+    QString m_tagBuffer;                          // the tag being put together
+    CommandLineStore m_lineStore;                 // the text of ListCommand's tag and value lines
     QString m_tagMethod;                          // the tag method of the command being built
     ReadBackLookup m_readBack;
     std::map<int, ReadBackSheet> m_readBackSheets; // slot-table entry -> what the look-up was told

@@ -1,5 +1,7 @@
 #include "LineListFile.h"
 
+#include "LargePageAllocator.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringConverter>
@@ -14,6 +16,9 @@ bool save(const QString &path, const QStringList &lines, QString *error)
     for (const QString &line : lines)
         units += line.size() + 1;
     QByteArray bytes(3 + units * 3, Qt::Uninitialized);
+    // A command file of a whole column runs to megabytes, written once: its pages are
+    // taken in large steps, not touched in by one.
+    LargePageAllocator<char>::advise(bytes.data(), size_t(bytes.size()));
     bytes[0] = char(0xEF);
     bytes[1] = char(0xBB);
     bytes[2] = char(0xBF);

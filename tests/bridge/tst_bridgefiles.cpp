@@ -1,6 +1,7 @@
 #include "BridgeFiles.h"
 #include "BridgeText.h"
 #include "CommandFile.h"
+#include "CommandLineStore.h"
 #include "DoneFile.h"
 #include "InDesignVersion.h"
 #include "Language.h"
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void commandFileEscapesAndReadsBack();
     void commandFileCarriesAnyText_data();
     void commandFileCarriesAnyText();
+    void commandLinesFromStore();
     void commandFileRefuses_data();
     void commandFileRefuses();
 
@@ -270,6 +272,33 @@ void TestBridgeFiles::commandFileCarriesAnyText()
     ToolsRequest request;
     QVERIFY2(ToolsConfig::read(config2, &request, &error), qPrintable(error));
     QCOMPARE(request.fileIndd, QStringLiteral("/d/") + arrives + QStringLiteral(".indd"));
+}
+
+void TestBridgeFiles::commandLinesFromStore()
+{
+    // Lines kept in the store read as those made alone, across its blocks, and a
+    // hold keeps them readable after the store has let go.
+    QStringList stored;
+    QStringList alone;
+    CommandLineStore::Hold hold;
+    {
+        CommandLineStore store;
+        const QString longValue(3 << 20, QLatin1Char('v')); // larger than a block
+        for (int i = 0; i < 60000; ++i) {
+            const QString value = i == 1000 ? longValue : QStringLiteral("Vite & bullone <M%1>\r").arg(i % 97);
+            CommandFile::addValue(stored, value, &store);
+            CommandFile::addValue(alone, value);
+            CommandFile::addTag(stored, QStringLiteral("_1_a_2_b_3_%1").arg(i), &store);
+            CommandFile::addTag(alone, QStringLiteral("_1_a_2_b_3_%1").arg(i));
+        }
+        hold = store.hold();
+        store.clear();
+        QVERIFY(!hold.empty());
+    }
+    QCOMPARE(stored, alone);
+    QCOMPARE(stored.at(2), QStringLiteral("    <value>Vite &amp; bullone &lt;M1&gt;&#13;</value>"));
+    QVERIFY(CommandFile::save(path(BridgeFiles::dataInName()), stored));
+    QCOMPARE(fileBytes(path(BridgeFiles::dataInName())), expectedFile(alone));
 }
 
 void TestBridgeFiles::commandFileRefuses_data()

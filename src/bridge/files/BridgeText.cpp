@@ -27,8 +27,16 @@ QString xmlEscape(const QString &text)
         return text; // shared, no copy
     QString out;
     out.reserve(text.size() + 8);
+    appendXmlEscaped(out, text);
+    return out;
+}
+
+void appendXmlEscaped(QString &out, QStringView text)
+{
+    const auto plainEnd = std::find_if(text.cbegin(), text.cend(), needsXmlCare);
+    out.append(QStringView(text.cbegin(), plainEnd));
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = plainEnd - text.cbegin(); i < n; ++i) {
         const QChar c = text.at(i);
         if (!needsXmlCare(c)) {
             out += c;
@@ -49,7 +57,6 @@ QString xmlEscape(const QString &text)
             break;
         }
     }
-    return out;
 }
 
 QString appleScriptEscape(const QString &text)

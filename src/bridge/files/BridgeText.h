@@ -13,6 +13,8 @@ namespace BridgeText {
 // without its other half, as an .xls string may hold) are left out, so the file
 // stays well-formed and every other character arrives.
 QString xmlEscape(const QString &text);
+// Appends xmlEscape(text) to out.
+void appendXmlEscaped(QString &out, QStringView text);
 
 // Escapes text for the inside of an AppleScript string literal (between double
 // quotation marks): backslash, double quotation mark, LF, CR and tab.
