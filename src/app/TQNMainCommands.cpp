@@ -4,7 +4,6 @@
 
 void TQNMain::Action_DatabaseCheck() {}
 void TQNMain::Action_ScollegaDocumento() {}
-void TQNMain::Action_RivelaImmagine() {}
 void TQNMain::Action_Trova() {}
 void TQNMain::Action_RicercaAggiornamenti(bool quiet)
 {
