@@ -1,7 +1,16 @@
 #include "PictureDecoder.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+namespace {
+
+// Larger files are read from the disk as they are decoded.
+constexpr qint64 InMemoryLimit = 64 * 1024 * 1024;
+
+} // namespace
 
 PictureDecoder::PictureDecoder(QObject *parent)
     : QObject(parent)
@@ -76,7 +85,30 @@ PictureAnswer PictureDecoder::Decode(const QString &path, const QSize &bound)
         answer.state = PictureAnswer::State::Missing;
         return answer;
     }
-    QImageReader reader(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        answer.state = PictureAnswer::State::Unreadable;
+        answer.error = file.errorString();
+        return answer;
+    }
+    // The file is read from memory: the JPEG reader skips a damaged segment two bytes
+    // per file read, which takes tens of milliseconds on a file but nothing in memory.
+    QBuffer buffer;
+    QIODevice *device = &file;
+    if (file.size() <= InMemoryLimit) {
+        buffer.setData(file.readAll());
+        buffer.open(QIODevice::ReadOnly);
+        device = &buffer;
+    }
+    // The content decides the format; the name's suffix only where the content does
+    // not tell (formats without a signature).
+    QImageReader reader(device);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) {
+        device->seek(0);
+        reader.setDecideFormatFromContent(false);
+        reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
+    }
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
