@@ -69,6 +69,7 @@ private Q_SLOTS:
     void rowResizeShowsPanel();
     void errorPictureFollowsTheBox();
     void sheetChangeHidesPreview();
+    void closingTheProjectClearsPreview();
     void lastSelectedPictureWins();
     void revealShowsThePreviewedFile();
     void revealOfMissingFileTellsSo();
@@ -390,6 +391,25 @@ void TestImagePreview::sheetChangeHidesPreview()
     QTRY_COMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
     QVERIFY(QNMain->ImageWatch->isHidden());
     QVERIFY(QNMain->ImageWatchFloating->isHidden());
+    QVERIFY(QNMain->LabelImageWatch->text().isEmpty());
+    QVERIFY(!QNMain->PanelFloating->isVisible());
+    QVERIFY(!QNMain->popRivelaImmagineInEsploraRisorse->isEnabled());
+}
+
+void TestImagePreview::closingTheProjectClearsPreview()
+{
+    // The first column holds the pictures, and its title cell is the one selected
+    // (a picture file named "Codice" that does not exist).
+    openProject(QStringLiteral("Codice"));
+    QNMain->cbFloatingImage->setChecked(true);
+    QNMain->rbFloatingRU->setChecked(true);
+    select(0, 1);
+    select(0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(QNMain->LabelImageWatch->text(), UIText[285], 10000);
+    QVERIFY(QNMain->PanelFloating->isVisible());
+    QNMain->Action_ChiudiProgetto(1);
+    QVERIFY(!QNMain->ToolBarMain->isEnabled());
+    QVERIFY(QNMain->ImageErrore->isHidden());
     QVERIFY(QNMain->LabelImageWatch->text().isEmpty());
     QVERIFY(!QNMain->PanelFloating->isVisible());
     QVERIFY(!QNMain->popRivelaImmagineInEsploraRisorse->isEnabled());
