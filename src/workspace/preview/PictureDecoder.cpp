@@ -8,7 +8,7 @@
 namespace {
 
 // Larger files are read from the disk as they are decoded.
-constexpr qint64 InMemoryLimit = 64 * 1024 * 1024;
+constexpr qint64 InMemoryLimit = qint64(64) * 1024 * 1024;
 
 } // namespace
 

@@ -29,7 +29,7 @@ QRect PictureView::PictureRect() const
     QSize size = (QSizeF(m_image.size()) / ratio).toSize();
     if (size.width() > width() || size.height() > height())
         size = size.scaled(this->size(), Qt::KeepAspectRatio);
-    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    return {QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size};
 }
 
 void PictureView::paintEvent(QPaintEvent *)
