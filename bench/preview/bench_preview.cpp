@@ -10,6 +10,7 @@
 //   bench_preview [--width N] [--height N] [--rows N] [--repeat-ms N]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "BenchTools.h"
 #include "Clock.h"
 #include "Language.h"
 #include "PictureDecoder.h"
@@ -43,12 +44,6 @@
 
 namespace {
 
-int Option(const QStringList &args, const QString &name, int fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
-}
-
 // A photo-like picture: soft shapes over a gradient, with grain, so that the JPEG
 // is as large as a camera's.
 QImage Photo(int width, int height)
@@ -78,42 +73,6 @@ QImage Photo(int width, int height)
     }
     return image;
 }
-
-// Records the longest stretch in which the event loop did not run.
-class GapMeter : public QObject
-{
-public:
-    GapMeter()
-    {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, &GapMeter::tick);
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void stop()
-    {
-        tick();
-        m_timer.stop();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 double Ms(const QElapsedTimer &timer)
 {

@@ -5,6 +5,7 @@
 //   bench_tags [--rows N] [--tags N] [--scan-sample N]
 //   --scan-sample 0 runs the row scan on every tag (minutes at full size).
 
+#include "BenchTools.h"
 #include "LinkTag.h"
 #include "ReadBackLookup.h"
 #include "RowScanReference.h"
@@ -30,12 +31,6 @@ long ResidentKiB()
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return -1;
-}
-
-int Option(const QStringList &args, const QString &name, int fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
 }
 
 SheetTexts MakeCatalogue(int rows)

@@ -9,6 +9,7 @@
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "Shell.h"
+#include "StandinTest.h"
 #include "StatusCodes.h"
 #include "TQNMain.h"
 #include "TestHooks.h"
@@ -39,11 +40,6 @@
 #include <vector>
 
 namespace {
-
-QString bundleMacOS()
-{
-    return QString::fromLocal8Bit(qgetenv("QUINDRO_BUNDLE_MACOS"));
-}
 
 // A placed element as "kind|tag|value", with "|col|row" when it has them.
 QString describe(const QJsonObject &e)
@@ -108,18 +104,13 @@ private:
 
 void TestBridgeGui::initTestCase()
 {
-    QVERIFY2(QFile::exists(bundleMacOS() + QStringLiteral("/osascript")), "the stand-in osascript is built");
-    qputenv("PATH", (bundleMacOS() + QLatin1Char(':') + QString::fromLocal8Bit(qgetenv("PATH"))).toLocal8Bit());
+    QVERIFY2(putStandinOnPath(), "the stand-in osascript is built");
 }
 
 void TestBridgeGui::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", m_dir->path().toLocal8Bit());
-    qputenv("QUINDRO_APPLICATIONS_ROOT", path(QStringLiteral("Applications")).toLocal8Bit());
-    qputenv("QUINDRO_STANDIN_DIR", path(QStringLiteral("standin")).toLocal8Bit());
-    qunsetenv("QUINDRO_STANDIN_STATUS");
-    qunsetenv("QUINDRO_STANDIN_DELAY_MS");
+    useTestFolders(m_dir->path());
     Clock::setScale(1000);
     TestHooks::clear();
     TestHooks::setAutoAnswer(ansOk);

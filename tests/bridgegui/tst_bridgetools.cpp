@@ -8,6 +8,7 @@
 #include "Program.h"
 #include "QNMessage.h"
 #include "Shell.h"
+#include "StandinTest.h"
 #include "TQNMain.h"
 #include "TestHooks.h"
 #include "TestProject.h"
@@ -29,15 +30,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-QString bundleMacOS()
-{
-    return QString::fromLocal8Bit(qgetenv("QUINDRO_BUNDLE_MACOS"));
-}
-
-} // namespace
 
 class TestBridgeTools : public QObject
 {
@@ -72,16 +64,13 @@ private:
 
 void TestBridgeTools::initTestCase()
 {
-    QVERIFY2(QFile::exists(bundleMacOS() + QStringLiteral("/osascript")), "the stand-in osascript is built");
-    qputenv("PATH", (bundleMacOS() + QLatin1Char(':') + QString::fromLocal8Bit(qgetenv("PATH"))).toLocal8Bit());
+    QVERIFY2(putStandinOnPath(), "the stand-in osascript is built");
 }
 
 void TestBridgeTools::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", m_dir->path().toLocal8Bit());
-    qputenv("QUINDRO_APPLICATIONS_ROOT", path(QStringLiteral("Applications")).toLocal8Bit());
-    qputenv("QUINDRO_STANDIN_DIR", path(QStringLiteral("standin")).toLocal8Bit());
+    useTestFolders(m_dir->path());
     Clock::setScale(1000);
     TestHooks::clear();
     TestHooks::setAutoAnswer(ansOk);
