@@ -6,9 +6,19 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+
+// Before the application object is made: the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise, and the settings in home.
+inline void UseBenchEnvironment(const QTemporaryDir &home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", home.path().toLocal8Bit());
+}
 
 inline int Option(const QStringList &args, const QString &name, int fallback)
 {

@@ -127,10 +127,8 @@ double ShowRow(int row, const QString &expectedLabel, double *held)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
+    UseBenchEnvironment(home);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int width = Option(args, QStringLiteral("--width"), 6000);

@@ -3,6 +3,7 @@
 // simulated document it keeps.
 #include "BridgeFiles.h"
 #include "Clock.h"
+#include "GuiTest.h"
 #include "CommandFile.h"
 #include "Language.h"
 #include "Program.h"
@@ -111,11 +112,7 @@ void TestBridgeGui::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     useTestFolders(m_dir->path());
-    Clock::setScale(1000);
-    TestHooks::clear();
-    TestHooks::setAutoAnswer(ansOk);
-    Shell::resetRunner();
-    InitVars();
+    prepareGuiTest();
     QVERIFY(copyWorkspaceFixtures(m_dir->path()));
     QVERIFY(QDir().mkpath(path(QStringLiteral("img"))));
     for (const char *name : {"a1.png", "a2.png", "a3.png"}) {

@@ -3,6 +3,7 @@
 // layout document, the developer key asks for the script's version.
 #include "BridgeFiles.h"
 #include "Clock.h"
+#include "GuiTest.h"
 #include "Language.h"
 #include "LineListFile.h"
 #include "Program.h"
@@ -71,12 +72,8 @@ void TestBridgeTools::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     useTestFolders(m_dir->path());
-    Clock::setScale(1000);
-    TestHooks::clear();
-    TestHooks::setAutoAnswer(ansOk);
-    Shell::resetRunner();
+    prepareGuiTest();
     m_calls.clear();
-    InitVars();
     QVERIFY(copyWorkspaceFixtures(m_dir->path()));
     // Three layout documents; names with blanks and XML characters reach the script as they are.
     QVERIFY(QDir().mkpath(path(QStringLiteral("layout"))));

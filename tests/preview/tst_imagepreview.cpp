@@ -2,6 +2,7 @@
 // the picture, the missing or unreadable state, or nothing, docked and floating;
 // the corner choice and the reveal-image command.
 #include "Clock.h"
+#include "GuiTest.h"
 #include "Language.h"
 #include "PictureView.h"
 #include "Program.h"
@@ -90,11 +91,7 @@ void TestImagePreview::init()
     qputenv("HOME", m_dir->path().toLocal8Bit());
     qputenv("QUINDRO_APPLICATIONS_ROOT", path(QStringLiteral("Applications")).toLocal8Bit());
     QDir().mkpath(path(QStringLiteral("Applications/Adobe InDesign 2021/Adobe InDesign 2021.app")));
-    Clock::setScale(1000);
-    TestHooks::clear();
-    TestHooks::setAutoAnswer(ansOk);
-    Shell::resetRunner();
-    InitVars();
+    prepareGuiTest();
     QVERIFY(copyWorkspaceFixtures(m_dir->path()));
     QVERIFY(QDir().mkpath(path(QStringLiteral("img"))));
     QImage picture(640, 480, QImage::Format_RGB32);
