@@ -508,6 +508,7 @@ void TfrmProject::FormShow()
 
     setDataFileKeysEnabled();
     SetRiepilogo();
+    SetRowColors();
 }
 
 void TfrmProject::setDataFileKeysEnabled()

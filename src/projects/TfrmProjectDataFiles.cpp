@@ -52,6 +52,8 @@ void TfrmProject::SetupDataFileList()
     for (int c = 0; c < DataFileColumnCount; ++c)
         SGFileDati->setColumnWidth(c, kColumnWidths[size_t(c)]);
     SGFileDati->setItemDelegate(new DataFileDelegate(this));
+    // Room for the list's first five columns; the full path is scrolled to.
+    resize(1160, 620);
     btnElimina->setEnabled(false);
     for (QPushButton *key : { btnUp, btnDown, btnUpSheet, btnDownSheet })
         key->setEnabled(false);
@@ -143,6 +145,8 @@ void TfrmProject::btnModificaClick()
     }
     const DataFileRow row = rows.at(r);
 
+    IsPossibleRefresh = false;
+    auto refreshAgain = qScopeGuard([this] { IsPossibleRefresh = true; });
     TfrmProjectSelect dialog(*this, this);
     // The unique-code field of a row can be chosen only while the project is made.
     dialog.cbCampoCodiceUnivoco->setEnabled(IsInWizard);
@@ -185,6 +189,8 @@ void TfrmProject::btnModificaClick()
     hideLoading.dismiss();
     LabelLoading->hide();
     QCoreApplication::processEvents();
+    refreshAgain.dismiss();
+    IsPossibleRefresh = true;
     dialog.IsPossibleRefresh = true;
     dialog.btnSalva->setEnabled(true);
     dialog.setWindowTitle(PrgTitle + QStringLiteral(" - ") + UIText[300] + QStringLiteral(" [")

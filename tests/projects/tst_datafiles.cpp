@@ -537,8 +537,8 @@ void TestDataFiles::deleteAsks()
     QVERIFY(f.AppendDataFileRow(DataFileList::makeRow(fixture("catalog.xlsx"), "Luci", "Codice", {}, {})));
     f.hide();
     f.Normal();
-    f.show();
-    f.SetRowColors();
+    f.show(); // the rows are coloured when the form is shown
+    QCOMPARE(f.TheColorArray[1], DataFileList::LightGreen);
     QCOMPARE(f.TheColorArray[2], DataFileList::White);
 
     f.SGFileDati->setCurrentCell(1, 0);

@@ -104,6 +104,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void newProjectEndToEnd();
+    void settingsChangeReloadsTheProject();
     void closeFromTheMenuAsks();
     void quitCancelKeepsWindowAndEdit();
     void openerStopsAfterCancelledClose_data();
@@ -284,6 +285,36 @@ void TestNewProject::newProjectEndToEnd()
     QVERIFY(QNMain->TCMain->isVisible());
     QCOMPARE(rowTexts(), list);
     QCOMPARE(gridTexts(), grids);
+}
+
+void TestNewProject::settingsChangeReloadsTheProject()
+{
+    const QString project = writeProject({ { fixture("catalog.xlsx"), "Arredo", "Codice", "Famiglia", "" } }, "p.zuz");
+    open(project);
+    QCOMPARE(gridTexts().size(), 1);
+    WhenShown::run(QStringLiteral("frmProject"), [&](QWidget *) {
+        TfrmProject &f = *frmProject;
+        QVERIFY(!f.IsInWizard);
+        QCOMPARE(f.TheColorArray[0], DataFileList::White);
+        addRow(fixture(QStringLiteral("listino.xlsx")), QStringLiteral("Prezzi"), QStringLiteral("Codice"), QString(), {});
+        addRow(fixture(QStringLiteral("catalog.xlsx")), QStringLiteral("Luci"), QStringLiteral("Codice"), QString(), {});
+        QCOMPARE(sheets(), QStringLiteral("Arredo Luci Prezzi"));
+        QCOMPARE(f.TheColorArray[2], DataFileList::LightGreen);
+        QVERIFY(f.MustBeReload);
+        f.btnSalva->click(); // writes the open project's file and confirms
+    });
+    QNMain->mnuImpostazioneProgetto->trigger();
+    QVERIFY(!frmProject->isVisible());
+    ProjectRecord record;
+    ProjectFormValues values;
+    QVERIFY(ProjectFile::read(project, record, values));
+    QCOMPARE(record.DB_Count, 3);
+    QCOMPARE(record.DB[3].DB_ActiveSheet, QStringLiteral("Prezzi"));
+    // Closed and opened again with the new list.
+    const QStringList grids = gridTexts();
+    QCOMPARE(grids.size(), 3);
+    QVERIFY(grids.at(2).startsWith(QStringLiteral("2 ") + fixture("listino.xlsx") + QStringLiteral(" Prezzi")));
+    QCOMPARE(QNMain->TCMain->tabText(1), QStringLiteral("listino.xlsx"));
 }
 
 void TestNewProject::closeFromTheMenuAsks()
