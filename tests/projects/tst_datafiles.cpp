@@ -1,6 +1,7 @@
 // The project form's data-file list and the database selection dialog, driven through
 // their real widgets over real workbooks.
 #include "Language.h"
+#include "ProjectFormDriver.h"
 #include "ProjectSelectRules.h"
 #include "QNMessage.h"
 #include "TestHooks.h"
@@ -40,42 +41,6 @@ QStringList itemsOf(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         items.append(list->item(i)->text());
     return items;
-}
-
-void choose(QComboBox *box, const QString &text)
-{
-    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    QVERIFY2(index >= 0, qPrintable(text));
-    box->setCurrentIndex(index);
-}
-
-// A double-click on the entry of the field list, as the user marks an image field.
-void doubleClickField(QListWidget *list, const QString &text)
-{
-    QListWidgetItem *item = nullptr;
-    for (int i = 0; i < list->count() && !item; ++i) {
-        if (list->item(i)->text() == text)
-            item = list->item(i);
-    }
-    QVERIFY2(item, qPrintable(text));
-    const QPoint at = list->visualItemRect(item).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
-void doubleClickRow(QTableWidget *table, int row)
-{
-    const QPoint at = table->visualRect(table->model()->index(row, 1)).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
-}
-
-QStringList rowTexts(const TfrmProject &form)
-{
-    QStringList rows;
-    for (const DataFileRow &row : form.dataFileRows())
-        rows.append(QStringList(row.begin(), row.end()).join(QLatin1Char('|')));
-    return rows;
 }
 
 // Counts the windows of one object name shown while it lives.
@@ -128,9 +93,11 @@ private Q_SLOTS:
 
 private:
     QString fixture(const char *name) const { return m_dir->filePath(QLatin1String(name)); }
-    // Adds a row through the dialog as a user would.
     void addRow(const QString &path, const QString &sheet, const QString &code, const QString &group,
-        const QStringList &images);
+        const QStringList &images)
+    {
+        addRowThroughDialog(*m_form, path, sheet, code, group, images);
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TfrmProject> m_form;
@@ -190,32 +157,12 @@ void TestDataFiles::init()
 
 void TestDataFiles::cleanup()
 {
-    QCOMPARE(WhenShown::discardWaiting(), 0);
+    const int waiting = WhenShown::discardWaiting();
     m_form.reset();
+    QCOMPARE(waiting, 0);
     QVERIFY2(!TestHooks::pending(), "an answer queued for a box that never came");
     QVERIFY(!ProjectSelectOpen);
     TestHooks::clear();
-}
-
-void TestDataFiles::addRow(const QString &path, const QString &sheet, const QString &code, const QString &group,
-    const QStringList &images)
-{
-    WhenShown::run(QStringLiteral("frmProjectSelect"), [=](QWidget *w) {
-        auto *d = static_cast<TfrmProjectSelect *>(w);
-        TestHooks::queueFileName(path);
-        d->btnSfogliaSheet->click();
-        choose(d->cbFoglioAttivo, sheet);
-        choose(d->cbCampoCodiceUnivoco, code);
-        if (!group.isEmpty())
-            choose(d->cbRaggruppamento, group);
-        for (const QString &image : images)
-            doubleClickField(d->ListBoxField, image);
-        QVERIFY(d->btnSalva->isEnabled());
-        d->btnSalva->click();
-    });
-    const int rows = m_form->SGFileDati->rowCount();
-    m_form->btnAggiungiDatabase->click();
-    QCOMPARE(m_form->SGFileDati->rowCount(), rows + 1);
 }
 
 void TestDataFiles::addThroughTheDialog()

@@ -4,6 +4,7 @@
 #include "ClickLabel.h"
 #include "Clock.h"
 #include "Language.h"
+#include "ProjectFormDriver.h"
 #include "Program.h"
 #include "ProjectFile.h"
 #include "ProjectRoutines.h"
@@ -11,6 +12,7 @@
 #include "SheetGrid.h"
 #include "TQNMain.h"
 #include "TestHooks.h"
+#include "TestProgram.h"
 #include "TestProject.h"
 #include "TfrmProject.h"
 #include "TfrmProjectSelect.h"
@@ -34,28 +36,9 @@
 
 namespace {
 
-void choose(QComboBox *box, const QString &text)
-{
-    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    QVERIFY2(index >= 0, qPrintable(text));
-    box->setCurrentIndex(index);
-}
-
-void doubleClickField(QListWidget *list, const QString &text)
-{
-    const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
-    QVERIFY2(found.size() == 1, qPrintable(text));
-    const QPoint at = list->visualItemRect(found.first()).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
 QStringList rowTexts()
 {
-    QStringList rows;
-    for (const DataFileRow &row : frmProject->dataFileRows())
-        rows.append(QStringList(row.begin(), row.end()).join(QLatin1Char('|')));
-    return rows;
+    return rowTexts(*frmProject);
 }
 
 QString sheets()
@@ -118,34 +101,25 @@ private:
     void open(const QString &project);
     void editACell();
     void addRow(const QString &path, const QString &sheet, const QString &code, const QString &group,
-        const QStringList &images);
+        const QStringList &images)
+    {
+        addRowThroughDialog(*frmProject, path, sheet, code, group, images);
+    }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestNewProject::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", m_dir->path().toLocal8Bit());
-    qputenv("QUINDRO_APPLICATIONS_ROOT", m_dir->filePath(QStringLiteral("Applications")).toLocal8Bit());
-    QDir().mkpath(m_dir->filePath(QStringLiteral("Applications/Adobe InDesign 2021/Adobe InDesign 2021.app")));
-    Clock::setScale(1000);
-    TestHooks::clear();
-    TestHooks::setAutoAnswer(ansOk);
-    InitVars();
-    QVERIFY(copyWorkspaceFixtures(m_dir->path()));
-    SetExecutableFolder(m_dir->filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
-    QVERIFY(CreateForms({ QStringLiteral("Quindro") }));
-    QNMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(QNMain));
-    TestHooks::shownMessages().clear();
+    QVERIFY(startTestProgram(*m_dir));
 }
 
 void TestNewProject::cleanup()
 {
-    QCOMPARE(WhenShown::discardWaiting(), 0);
+    const int waiting = WhenShown::discardWaiting();
     const bool pending = TestHooks::pending();
-    DestroyForms();
-    TestHooks::clear();
+    stopTestProgram();
+    QCOMPARE(waiting, 0);
     QVERIFY2(!pending, "an answer queued for a box that never came");
 }
 
@@ -168,26 +142,6 @@ void TestNewProject::editACell()
     QNMain->GridCellEditDone(1, 2, 1, QStringLiteral("Sedia Nora"), QStringLiteral("Sedia Nora bis"));
     QVERIFY(DatabaseModified);
     TestHooks::shownMessages().clear();
-}
-
-void TestNewProject::addRow(const QString &path, const QString &sheet, const QString &code, const QString &group,
-    const QStringList &images)
-{
-    WhenShown::run(QStringLiteral("frmProjectSelect"), [=](QWidget *w) {
-        auto *d = static_cast<TfrmProjectSelect *>(w);
-        TestHooks::queueFileName(path);
-        d->btnSfogliaSheet->click();
-        choose(d->cbFoglioAttivo, sheet);
-        choose(d->cbCampoCodiceUnivoco, code);
-        if (!group.isEmpty())
-            choose(d->cbRaggruppamento, group);
-        for (const QString &image : images)
-            doubleClickField(d->ListBoxField, image);
-        d->btnSalva->click();
-    });
-    const int rows = frmProject->SGFileDati->rowCount();
-    frmProject->btnAggiungiDatabase->click();
-    QCOMPARE(frmProject->SGFileDati->rowCount(), rows + 1);
 }
 
 void TestNewProject::newProjectEndToEnd()
@@ -225,9 +179,7 @@ void TestNewProject::newProjectEndToEnd()
             QCOMPARE(d->EditImageField->text(), QStringLiteral("Descrizione,Foto"));
             d->btnSalva->click();
         });
-        const QPoint at = f.SGFileDati->visualRect(f.SGFileDati->model()->index(0, 1)).center();
-        QTest::mouseClick(f.SGFileDati->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(f.SGFileDati->viewport(), Qt::LeftButton, {}, at);
+        doubleClickRow(f.SGFileDati, 0);
 
         f.SGFileDati->setCurrentCell(1, 0);
         TestHooks::queueMessageAnswer(ansYes); // delete the setting?
