@@ -150,7 +150,9 @@ void TfrmProject::SetProject()
                     return;
                 const QString chosen = EditMissingFileDati->text();
                 QString error;
-                if (!OpenXlsTemp(chosen, &error)) {
+                const bool opens = OpenXlsTemp(chosen, &error);
+                XlsTemp->reset(); // only a test: the load below reads the workbook
+                if (!opens) {
                     setWindowTitle(PrgTitle);
                     QNMessage(UIText[250], UIText[374] + QStringLiteral(" <b>") + error + QStringLiteral("</b>"),
                               mkError, mfCancel);

@@ -94,6 +94,9 @@ void TfrmProject::btnAggiungiDatabaseClick()
         showInfo(387, QStringLiteral(" ") + QString::number(MaxDB));
         return;
     }
+    // What the dialog read is let go once the command ends: a large workbook is not
+    // kept in memory behind a closed dialog.
+    const auto release = qScopeGuard([this] { XlsTemp->reset(); });
     TfrmProjectSelect dialog(*this, this);
     dialog.IsPossibleRefresh = false;
     dialog.ClearSelection();
@@ -147,6 +150,7 @@ void TfrmProject::btnModificaClick()
 
     IsPossibleRefresh = false;
     auto refreshAgain = qScopeGuard([this] { IsPossibleRefresh = true; });
+    const auto release = qScopeGuard([this] { XlsTemp->reset(); });
     TfrmProjectSelect dialog(*this, this);
     // The unique-code field of a row can be chosen only while the project is made.
     dialog.cbCampoCodiceUnivoco->setEnabled(IsInWizard);

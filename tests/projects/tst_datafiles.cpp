@@ -9,6 +9,7 @@
 #include "TfrmProject.h"
 #include "TfrmProjectSelect.h"
 #include "Vars.h"
+#include "Workbook.h"
 #include "WhenShown.h"
 
 #include <QApplication>
@@ -212,6 +213,7 @@ void TestDataFiles::addThroughTheDialog()
     f.btnAggiungiDatabase->click();
     QVERIFY(checked);
     QVERIFY(!ProjectSelectOpen);
+    QVERIFY(f.XlsTemp->fileName().isEmpty()); // the workbook read is let go
     QCOMPARE(rowTexts(f), (QStringList { "catalog.xlsx|Luci|Codice|||" + fixture("catalog.xlsx") }));
     QCOMPARE(m_selectCalls.first(), QStringLiteral("xlsx Excel documents|*.xls;*.xlsx;*.xlsm|All documents|*.* Data file"));
     QVERIFY(f.MustBeReload);
