@@ -26,7 +26,7 @@
 namespace {
 
 // Cells scanned between two chances for the window to paint.
-constexpr qint64 ScanChunkCells = 1 << 16;
+constexpr qint64 ScanChunkCells = 1 << 18;
 
 } // namespace
 
@@ -136,47 +136,44 @@ void TQNMain::Action_TrovaSuccessivo()
     const std::vector<int> grids = ScopeGrids(scope, table, RitornaGriglia(General_ActiveDBFileIndex, General_ActiveSheet),
                                               General_ActiveDBFileIndex);
 
+    // Each grid is scanned in its text store, its title row included; the window
+    // paints between grids and between pieces of a large grid. A grid where hits
+    // were found is brought to the front with its selection on its last hit; one
+    // without hits is left where it is.
+    std::vector<SearchHit> hits;
     for (const int g : grids) {
-        if (scope != SearchScope::ActiveSheet) {
-            QCoreApplication::processEvents();
-            GridActive(g);
-            QCoreApplication::processEvents();
-        }
+        QCoreApplication::processEvents();
         General_ActiveGrid = g;
         EditGriglia->setText(QString::number(g));
         const QString sheet = RitornaSheetName(g);
         const QString file = QFileInfo(RitornaDBFileName(g)).fileName();
-        // Every cell of the grid, its title row included, row by row from the top.
-        // The grid is looked up again after each pause: the user may have closed the
-        // project or edited a cell meanwhile.
-        std::vector<SearchHit> hits;
-        std::vector<ResultRow> rows;
+        // The grid is looked up again after each pause: the user may have closed
+        // the project or edited a cell meanwhile.
+        SearchHit last{-1, -1};
         for (int row = 0;;) {
             const SheetGrid *G = Grid(g);
             if (!G || row >= G->Texts().rowCount())
                 break;
             const SheetTexts &texts = G->Texts();
             const int chunk = int(std::max<qint64>(1, ScanChunkCells / std::max(1, texts.columnCount())));
-            const size_t first = hits.size();
+            hits.clear();
             ScanSheet(texts, matcher, row, row + chunk, hits);
-            for (size_t i = first; i < hits.size(); ++i)
-                rows.push_back({texts.textString(hits[i].row, hits[i].col), sheet, file, hits[i].col + 1,
-                                hits[i].row + 1, g});
+            SGResult->Model()->appendHits(texts, hits.data(), hits.size(), sheet, file, g);
+            if (!hits.empty())
+                last = hits.back();
             row += chunk;
             KeepResponsive();
         }
-        SGResult->Model()->appendRows(std::move(rows));
-        // The grid's selection rests on its last hit.
-        if (!hits.empty()) {
+        if (last.row >= 0 && Grid(g)) {
+            if (scope != SearchScope::ActiveSheet)
+                GridActive(g);
             if (SheetGrid *G = Grid(g)) {
                 G->setFocus();
-                SelectTheCell(hits.back().col, hits.back().row);
+                SelectTheCell(last.col, last.row);
             }
         }
         xRicerca = 0;
         yRicerca = 0;
-        if (scope == SearchScope::AllWorkbooks)
-            QCoreApplication::processEvents();
     }
 
     const int found = SGResult->rowCount();
@@ -206,7 +203,7 @@ void TQNMain::Action_MostraRisultato(int Row)
 {
     if (SGResult->text(0, 0).isEmpty())
         return;
-    if (const ResultRow *r = SGResult->Model()->resultAt(Row))
+    if (const auto r = SGResult->Model()->resultAt(Row))
         ShowGridCell(r->grid, r->x - 1, r->y - 1);
 }
 
@@ -214,7 +211,7 @@ void TQNMain::SGRisultatiCellClick(int Row)
 {
     if (SGRisultati->text(Row, ResultListModel::ColGrid).isEmpty())
         return;
-    if (const ResultRow *r = SGRisultati->Model()->resultAt(Row))
+    if (const auto r = SGRisultati->Model()->resultAt(Row))
         ShowGridCell(r->grid, r->x - 1, r->y - 1);
 }
 

@@ -286,13 +286,26 @@ void TestSearch::resultModel()
     QCOMPARE(model.columnCount(), 7);
     QCOMPARE(model.headerData(6, Qt::Horizontal).toString(), QStringLiteral("Grid"));
     model.appendRow({"A1", "Arredo", "catalog.xlsx", 1, 2, 1});
-    model.appendRows({{"a1.png", "Arredo", "catalog.xlsx", 5, 2, 1}, {"A1", "Prezzi", "listino.xlsx", 1, 2, 3}});
+    // Hits are copied from the sheet: a later change of the sheet leaves them.
+    SheetTexts prezzi = MakeSheet({{"Codice", "Listino"}, {"A1", "45.00"}, {"L2", "A1 bis"}});
+    const std::vector<SearchHit> hits{{0, 1}, {1, 2}};
+    model.appendHits(prezzi, hits.data(), hits.size(), "Prezzi", "listino.xlsx", 3);
+    model.appendHits(prezzi, hits.data(), 0, "Prezzi", "listino.xlsx", 3);
+    prezzi.setText(1, 0, QStringLiteral("changed"));
     QCOMPARE(model.rowCount(), 3);
     QStringList row;
     for (int c = 0; c < 7; ++c)
-        row << model.data(model.index(2, c)).toString();
-    QCOMPARE(row, (QStringList{"3", "A1", "Prezzi", "listino.xlsx", "1", "2", "3"}));
-    QCOMPARE(model.resultAt(1)->x, 5);
+        row << model.data(model.index(1, c)).toString();
+    QCOMPARE(row, (QStringList{"2", "A1", "Prezzi", "listino.xlsx", "1", "2", "3"}));
+    QCOMPARE(model.cellText(2, 1), QStringLiteral("A1 bis"));
+    QCOMPARE(model.cellText(2, 4), QStringLiteral("2"));
+    QCOMPARE(model.cellText(0, 2), QStringLiteral("Arredo"));
+    const auto result = model.resultAt(2);
+    QVERIFY(result);
+    QCOMPARE(result->text, QStringLiteral("A1 bis"));
+    QCOMPARE(result->x, 2);
+    QCOMPARE(result->y, 3);
+    QCOMPARE(result->grid, 3);
     QVERIFY(!model.resultAt(3));
     QCOMPARE(model.cellText(3, 0), QString());
 
@@ -303,8 +316,8 @@ void TestSearch::resultModel()
     QCOMPARE(model.cellText(0, 1), QStringLiteral("No results found"));
     QCOMPARE(model.cellText(0, 6), QString());
     QVERIFY(!model.resultAt(0));
-    model.appendRows({});
-    QCOMPARE(model.rowCount(), 1);
+    model.appendRow({"x", "S", "f", 1, 1, 1});
+    QCOMPARE(model.cellText(1, 0), QStringLiteral("2"));
 }
 
 void TestSearch::messageModel()

@@ -245,15 +245,13 @@ void TestSearchPanel::noHitRowDoesNothing()
     QCOMPARE(QNMain->SGResult->text(0, 1), UIText[413]);
     QCOMPARE(QNMain->SGResult->text(0, 6), QString());
     QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("0 ") + UIText[161]);
-    // The search went through every sheet: the last one is in front.
-    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Prezzi"));
-    QNMain->tcSheets[1]->setCurrentIndex(0);
-    QNMain->TCMain->setCurrentIndex(0);
-    const QString sheet = QNMain->General_ActiveSheet;
-    const GridCell before = focused(1);
+    // No sheet was brought to the front: the user stays where he was.
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    QCOMPARE(focused(1), (GridCell{2, 3}));
+    QNMain->tcSheets[1]->setCurrentIndex(2);
     clickRow(QNMain->SGResult, 0);
-    QCOMPARE(QNMain->General_ActiveSheet, sheet);
-    QCOMPARE(focused(1), before);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+    QCOMPARE(focused(1), (GridCell{2, 3}));
 }
 
 void TestSearchPanel::emptyTextDoesNothing()

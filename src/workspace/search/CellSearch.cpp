@@ -23,15 +23,46 @@ CellMatcher::CellMatcher(const QString &text, SearchOptions options)
     }
 }
 
+namespace {
+
+// Whether t (already folded when Fold) occurs in s, comparing s's characters
+// through FoldAscii when Fold.
+template<bool Fold>
+bool Contains(QStringView cell, QStringView text)
+{
+    const qsizetype n = cell.size();
+    const qsizetype m = text.size();
+    if (m > n)
+        return false;
+    const char16_t *s = cell.utf16();
+    const char16_t *t = text.utf16();
+    const char16_t first = t[0];
+    // The first character of the text, in either case when it is a letter.
+    const char16_t firstOther = Fold && first >= u'A' && first <= u'Z' ? char16_t(first + 32) : first;
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        const char16_t c = s[i];
+        if (c != first && c != firstOther)
+            continue;
+        qsizetype k = 1;
+        while (k < m && (Fold ? FoldAscii(s[i + k]) : s[i + k]) == t[k])
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool CellMatcher::matches(QStringView cell) const
 {
     if (m_text.isEmpty())
         return false;
-    if (m_options.caseSensitive)
-        return m_options.exact ? cell == m_text : cell.indexOf(m_text) >= 0;
     if (m_options.exact) {
         if (cell.size() != m_text.size())
             return false;
+        if (m_options.caseSensitive)
+            return cell == m_text;
         const char16_t *a = cell.utf16();
         const char16_t *b = QStringView(m_text).utf16();
         for (qsizetype i = 0; i < cell.size(); ++i) {
@@ -40,31 +71,7 @@ bool CellMatcher::matches(QStringView cell) const
         }
         return true;
     }
-    return containsFolded(cell);
-}
-
-bool CellMatcher::containsFolded(QStringView cell) const
-{
-    const qsizetype n = cell.size();
-    const qsizetype m = m_text.size();
-    if (m > n)
-        return false;
-    const char16_t *s = cell.utf16();
-    const char16_t *t = QStringView(m_text).utf16();
-    const char16_t first = t[0];
-    // The first character of the text, in either case when it is a letter.
-    const char16_t firstLower = first >= u'A' && first <= u'Z' ? char16_t(first + 32) : first;
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        const char16_t c = s[i];
-        if (c != first && c != firstLower)
-            continue;
-        qsizetype k = 1;
-        while (k < m && FoldAscii(s[i + k]) == t[k])
-            ++k;
-        if (k == m)
-            return true;
-    }
-    return false;
+    return m_options.caseSensitive ? Contains<false>(cell, m_text) : Contains<true>(cell, m_text);
 }
 
 qint64 ScanSheet(const SheetTexts &texts, const CellMatcher &matcher, int fromRow, int toRow,

@@ -31,8 +31,6 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
 
 private:
-    bool containsFolded(QStringView cell) const;
-
     QString m_text; // upper-cased (ASCII only) unless the search is case sensitive
     SearchOptions m_options;
 };

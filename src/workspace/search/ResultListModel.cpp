@@ -1,5 +1,10 @@
 #include "ResultListModel.h"
 
+#include "CellSearch.h"
+#include "SheetTexts.h"
+
+#include <algorithm>
+
 ResultListModel::ResultListModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -16,28 +21,68 @@ void ResultListModel::clear()
     if (m_rows.empty())
         return;
     beginResetModel();
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_rows = {};
+    m_places.clear();
+    m_own = QString();
     endResetModel();
 }
 
-void ResultListModel::appendRow(ResultRow row)
+int ResultListModel::ownPlace(const QString &sheet, const QString &file, int grid)
+{
+    if (!m_places.empty()) {
+        const Place &last = m_places.back();
+        if (last.own && last.grid == grid && last.sheet == sheet && last.file == file)
+            return int(m_places.size()) - 1;
+    }
+    m_places.push_back({sheet, file, grid, QString(), true});
+    return int(m_places.size()) - 1;
+}
+
+qsizetype ResultListModel::appendOwnText(const QString &text)
+{
+    const qsizetype start = m_own.size();
+    m_own.append(text);
+    return start;
+}
+
+QStringView ResultListModel::textOf(const Entry &e) const
+{
+    const QString &chars = e.place < 0 || m_places[size_t(e.place)].own ? m_own : m_places[size_t(e.place)].chars;
+    return QStringView(chars).mid(e.textStart, e.textLength);
+}
+
+void ResultListModel::appendRow(const ResultRow &row)
 {
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
-    m_rows.push_back({std::move(row), false});
+    const int place = ownPlace(row.sheet, row.file, row.grid);
+    m_rows.push_back({appendOwnText(row.text), row.text.size(), place, row.x, row.y});
     endInsertRows();
 }
 
-void ResultListModel::appendRows(std::vector<ResultRow> rows)
+void ResultListModel::appendHits(const SheetTexts &texts, const SearchHit *hits, size_t count, const QString &sheet,
+                                 const QString &file, int grid)
 {
-    if (rows.empty())
+    if (count == 0)
         return;
     const int at = int(m_rows.size());
-    beginInsertRows({}, at, at + int(rows.size()) - 1);
-    m_rows.reserve(m_rows.size() + rows.size());
-    for (ResultRow &r : rows)
-        m_rows.push_back({std::move(r), false});
+    beginInsertRows({}, at, at + int(count) - 1);
+    // One place per grid and state of its buffer: a grid changed since its last
+    // hits were listed has a buffer of its own.
+    const Place *last = m_places.empty() ? nullptr : &m_places.back();
+    if (!last || last->own || last->grid != grid || last->sheet != sheet || last->file != file
+        || !last->chars.isSharedWith(texts.characters()))
+        m_places.push_back({sheet, file, grid, texts.characters(), false});
+    const int place = int(m_places.size()) - 1;
+    if (m_rows.capacity() < m_rows.size() + count) {
+        // A search lists many rows: its list starts in large pages.
+        constexpr size_t large = LargePageAllocator<Entry>::kLarge / sizeof(Entry);
+        m_rows.reserve(std::max({m_rows.size() + count, 2 * m_rows.capacity(), large}));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const SheetTexts::Span span = texts.span(hits[i].row, hits[i].col);
+        m_rows.push_back({span.start, span.length, place, hits[i].col + 1, hits[i].row + 1});
+    }
     endInsertRows();
 }
 
@@ -45,18 +90,17 @@ void ResultListModel::appendNotice(const QString &text)
 {
     const int at = int(m_rows.size());
     beginInsertRows({}, at, at);
-    Entry e;
-    e.row.text = text;
-    e.notice = true;
-    m_rows.push_back(std::move(e));
+    m_rows.push_back({appendOwnText(text), text.size(), -1, 0, 0});
     endInsertRows();
 }
 
-const ResultRow *ResultListModel::resultAt(int row) const
+std::optional<ResultRow> ResultListModel::resultAt(int row) const
 {
-    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].notice)
-        return nullptr;
-    return &m_rows[size_t(row)].row;
+    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].place < 0)
+        return std::nullopt;
+    const Entry &e = m_rows[size_t(row)];
+    const Place &p = m_places[size_t(e.place)];
+    return ResultRow{textOf(e).toString(), p.sheet, p.file, e.x, e.y, p.grid};
 }
 
 QString ResultListModel::cellText(int row, int column) const
@@ -64,23 +108,24 @@ QString ResultListModel::cellText(int row, int column) const
     if (row < 0 || row >= int(m_rows.size()))
         return {};
     const Entry &e = m_rows[size_t(row)];
-    if (e.notice)
-        return column == ColText ? e.row.text : QString();
+    if (e.place < 0)
+        return column == ColText ? textOf(e).toString() : QString();
+    const Place &p = m_places[size_t(e.place)];
     switch (column) {
     case ColNr:
         return QString::number(row + 1);
     case ColText:
-        return e.row.text;
+        return textOf(e).toString();
     case ColSheet:
-        return e.row.sheet;
+        return p.sheet;
     case ColFile:
-        return e.row.file;
+        return p.file;
     case ColX:
-        return QString::number(e.row.x);
+        return QString::number(e.x);
     case ColY:
-        return QString::number(e.row.y);
+        return QString::number(e.y);
     case ColGrid:
-        return QString::number(e.row.grid);
+        return QString::number(p.grid);
     default:
         return {};
     }
@@ -98,11 +143,9 @@ int ResultListModel::columnCount(const QModelIndex &parent) const
 
 QVariant ResultListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() >= int(m_rows.size()))
+    if (role != Qt::DisplayRole || !index.isValid() || index.parent().isValid() || index.row() >= int(m_rows.size()))
         return {};
-    if (role == Qt::DisplayRole)
-        return cellText(index.row(), index.column());
-    return {};
+    return cellText(index.row(), index.column());
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const

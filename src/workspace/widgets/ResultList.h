@@ -21,7 +21,7 @@ public:
 
     int rowCount() const { return m_model->rowCount(); }
     void clear() { m_model->clear(); }
-    void addRow(ResultRow row) { m_model->appendRow(std::move(row)); }
+    void addRow(const ResultRow &row) { m_model->appendRow(row); }
     // The text of a cell; empty outside the list.
     QString text(int row, int column) const { return m_model->cellText(row, column); }
     void setHeaderLabels(const QStringList &labels) { m_model->setHeaderLabels(labels); }
