@@ -108,8 +108,8 @@ void TQNMain::btnChiudiClick()
 
 void TQNMain::Action_TrovaSuccessivo()
 {
-    // The search lets the window paint between grids; a second Find meanwhile waits
-    // for no one and is ignored.
+    // The search lets the window take input between grids and between pieces of a
+    // large grid: a Find pressed meanwhile is ignored.
     if (m_searching)
         return;
     const QString text = EditStringaRicerca->text();
@@ -143,8 +143,6 @@ void TQNMain::Action_TrovaSuccessivo()
     std::vector<SearchHit> hits;
     for (const int g : grids) {
         QCoreApplication::processEvents();
-        General_ActiveGrid = g;
-        EditGriglia->setText(QString::number(g));
         const QString sheet = RitornaSheetName(g);
         const QString file = QFileInfo(RitornaDBFileName(g)).fileName();
         // The grid is looked up again after each pause: the user may have closed

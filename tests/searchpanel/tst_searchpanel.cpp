@@ -247,6 +247,8 @@ void TestSearchPanel::noHitRowDoesNothing()
     QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("0 ") + UIText[161]);
     // No sheet was brought to the front: the user stays where he was.
     QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    QCOMPARE(QNMain->General_ActiveGrid, 1);
+    QVERIFY(QNMain->SG1->isVisible());
     QCOMPARE(focused(1), (GridCell{2, 3}));
     QNMain->tcSheets[1]->setCurrentIndex(2);
     clickRow(QNMain->SGResult, 0);
