@@ -9,9 +9,9 @@
 //   bench_bridgegui [--rows N] [--tags N] [--scan-sample N]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "BenchSupport.h"
 #include "BridgeFiles.h"
 #include "Clock.h"
-#include "GapMeter.h"
 #include "CommandFile.h"
 #include "LinkTag.h"
 #include "Program.h"
@@ -35,12 +35,6 @@
 #include <cstdio>
 
 namespace {
-
-int Option(const QStringList &args, const QString &name, int fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
-}
 
 SheetTexts MakeSheet(int rows)
 {
@@ -72,9 +66,9 @@ int main(int argc, char **argv)
     qputenv("HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rows = Option(args, QStringLiteral("--rows"), 100000);
-    const int tagCount = Option(args, QStringLiteral("--tags"), 10000);
-    const int scanSample = Option(args, QStringLiteral("--scan-sample"), 200);
+    const int rows = BenchOption(args, QStringLiteral("--rows"), 100000);
+    const int tagCount = BenchOption(args, QStringLiteral("--tags"), 10000);
+    const int scanSample = BenchOption(args, QStringLiteral("--scan-sample"), 200);
 
     // Start-up waits (splash) are not what is measured.
     Clock::setScale(1000);

@@ -11,7 +11,7 @@
 
 #include "CellSearch.h"
 #include "Clock.h"
-#include "GapMeter.h"
+#include "BenchSupport.h"
 #include "Language.h"
 #include "MessageList.h"
 #include "Program.h"
@@ -37,12 +37,6 @@
 #include <cstdio>
 
 namespace {
-
-int Option(const QStringList &args, const QString &name, int fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
-}
 
 constexpr int Columns = 10;
 
@@ -98,8 +92,8 @@ int main(int argc, char **argv)
     qputenv("QUINDRO_APPLICATIONS_ROOT", home.filePath(QStringLiteral("Applications")).toLocal8Bit());
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int cells = Option(args, QStringLiteral("--cells"), 2000000);
-    const int checkRows = Option(args, QStringLiteral("--rows"), 100000);
+    const int cells = BenchOption(args, QStringLiteral("--cells"), 2000000);
+    const int checkRows = BenchOption(args, QStringLiteral("--rows"), 100000);
 
     // ---- 1. the search ------------------------------------------------------------
     // Three grids, the cells shared out between them.

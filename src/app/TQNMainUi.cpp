@@ -2,6 +2,7 @@
 #include "TQNMain.h"
 
 #include "MessageList.h"
+#include "NamedWidget.h"
 #include "ResultList.h"
 #include "SheetGrid.h"
 #include "ToolKey.h"
@@ -24,14 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template<typename T, typename... Args>
-T *named(const char *name, Args &&...args)
-{
-    T *w = new T(std::forward<Args>(args)...);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QAction *item(QMenu *menu, const char *name, const QString &text = {}, const QKeySequence &shortcut = {})
 {

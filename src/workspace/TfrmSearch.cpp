@@ -1,6 +1,7 @@
 #include "TfrmSearch.h"
 
 #include "Language.h"
+#include "NamedWidget.h"
 #include "Vars.h"
 
 #include <QCheckBox>
@@ -14,18 +15,6 @@
 #include <QTableWidget>
 
 TfrmSearch *frmSearch = nullptr;
-
-namespace {
-
-template<typename T>
-T *named(const char *name, QWidget *parent)
-{
-    T *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-} // namespace
 
 TfrmSearch::TfrmSearch(QWidget *parent)
     : QDialog(parent)

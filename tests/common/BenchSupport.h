@@ -1,14 +1,23 @@
 #pragma once
 
-// For benchmarks: the longest stretch in which the event loop did not run while a
-// command was working (a zero-interval timer ticks whenever the loop runs).
+// Helpers of the benchmark programs.
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
 
+// The number after option name in args ("--rows 5000"), or fallback.
+inline int BenchOption(const QStringList &args, const QString &name, int fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
+}
+
+// The longest stretch in which the event loop did not run while a command was
+// working (a zero-interval timer ticks whenever the loop runs).
 class GapMeter : public QObject
 {
 public:
