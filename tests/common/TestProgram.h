@@ -1,7 +1,8 @@
 #pragma once
 
-// The whole program as the GUI tests run it: settings, applications root and fixture
-// workbooks in a folder of the test's own.
+// Starting the program's forms for a GUI test, as at start-up, in a folder of the
+// test's own: HOME and the applications root there (with one InDesign version
+// installed), the workspace fixtures copied in, the main window shown.
 
 #include "Clock.h"
 #include "Program.h"
@@ -12,37 +13,26 @@
 #include "Vars.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
-// Starts the program in dir: HOME there, InDesign 2021 installed under its applications
-// root, the clock sped up, every box without a queued answer answered OK, the fixture
-// workbooks copied, the forms created and the main window shown. False when a step
-// failed.
-inline bool startTestProgram(const QTemporaryDir &dir)
+// False when a step failed.
+inline bool startTestProgram(const QString &dir)
 {
-    qputenv("HOME", dir.path().toLocal8Bit());
-    qputenv("QUINDRO_APPLICATIONS_ROOT", dir.filePath(QStringLiteral("Applications")).toLocal8Bit());
-    QDir().mkpath(dir.filePath(QStringLiteral("Applications/Adobe InDesign 2021/Adobe InDesign 2021.app")));
+    qputenv("HOME", dir.toLocal8Bit());
+    qputenv("QUINDRO_APPLICATIONS_ROOT", (dir + QStringLiteral("/Applications")).toLocal8Bit());
+    QDir().mkpath(dir + QStringLiteral("/Applications/Adobe InDesign 2021/Adobe InDesign 2021.app"));
     Clock::setScale(1000);
     TestHooks::clear();
     TestHooks::setAutoAnswer(ansOk);
     InitVars();
-    if (!copyWorkspaceFixtures(dir.path()))
+    if (!copyWorkspaceFixtures(dir))
         return false;
-    SetExecutableFolder(dir.filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
-    if (!CreateForms({ QStringLiteral("Quindro") }))
+    SetExecutableFolder(dir + QStringLiteral("/Quindro.app/Contents/MacOS"));
+    if (!CreateForms({QStringLiteral("Quindro")}))
         return false;
     QNMain->show();
     if (!QTest::qWaitForWindowExposed(QNMain))
         return false;
     TestHooks::shownMessages().clear();
     return true;
-}
-
-// Ends what startTestProgram started.
-inline void stopTestProgram()
-{
-    DestroyForms();
-    TestHooks::clear();
 }

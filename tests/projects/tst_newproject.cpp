@@ -111,14 +111,15 @@ private:
 void TestNewProject::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(startTestProgram(*m_dir));
+    QVERIFY(startTestProgram(m_dir->path()));
 }
 
 void TestNewProject::cleanup()
 {
     const int waiting = WhenShown::discardWaiting();
     const bool pending = TestHooks::pending();
-    stopTestProgram();
+    DestroyForms();
+    TestHooks::clear();
     QCOMPARE(waiting, 0);
     QVERIFY2(!pending, "an answer queued for a box that never came");
 }

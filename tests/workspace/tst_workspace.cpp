@@ -67,12 +67,13 @@ private:
 void TestWorkspace::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(startTestProgram(*m_dir));
+    QVERIFY(startTestProgram(m_dir->path()));
 }
 
 void TestWorkspace::cleanup()
 {
-    stopTestProgram();
+    DestroyForms();
+    TestHooks::clear();
 }
 
 QString TestWorkspace::writeProject(const QList<Entry> &entries, const QString &name)
