@@ -95,7 +95,10 @@ public:
     void Action_ApriProgetto();
     void Action_SalvaProgetto();
     void Action_SalvaProgettoConNome();
-    void Action_ChiudiProgetto(int Mode);
+    // Closes the shown project; Mode 0 asks first about unsaved grid edits. False when
+    // that question was answered Cancel and the project stays open: a command that
+    // opens another project then stops.
+    bool Action_ChiudiProgetto(int Mode);
     void Action_ImpostazioneProgetto();
     void Action_ImpostazioneMetodo();
     void Action_AbilitaGriglia();
