@@ -9,7 +9,7 @@
 //   bench_bridgegui [--rows N] [--tags N] [--scan-sample N]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "BenchTools.h"
+#include "BenchSupport.h"
 #include "BridgeFiles.h"
 #include "Clock.h"
 #include "CommandFile.h"
@@ -64,9 +64,9 @@ int main(int argc, char **argv)
     UseBenchEnvironment(home);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rows = Option(args, QStringLiteral("--rows"), 100000);
-    const int tagCount = Option(args, QStringLiteral("--tags"), 10000);
-    const int scanSample = Option(args, QStringLiteral("--scan-sample"), 200);
+    const int rows = BenchOption(args, QStringLiteral("--rows"), 100000);
+    const int tagCount = BenchOption(args, QStringLiteral("--tags"), 10000);
+    const int scanSample = BenchOption(args, QStringLiteral("--scan-sample"), 200);
 
     // Start-up waits (splash) are not what is measured.
     Clock::setScale(1000);

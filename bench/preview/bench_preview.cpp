@@ -10,7 +10,7 @@
 //   bench_preview [--width N] [--height N] [--rows N] [--repeat-ms N]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "BenchTools.h"
+#include "BenchSupport.h"
 #include "Clock.h"
 #include "Language.h"
 #include "PictureDecoder.h"
@@ -131,10 +131,10 @@ int main(int argc, char **argv)
     UseBenchEnvironment(home);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int width = Option(args, QStringLiteral("--width"), 6000);
-    const int height = Option(args, QStringLiteral("--height"), 4000);
-    const int rows = Option(args, QStringLiteral("--rows"), 60);
-    const int repeatMs = Option(args, QStringLiteral("--repeat-ms"), 33);
+    const int width = BenchOption(args, QStringLiteral("--width"), 6000);
+    const int height = BenchOption(args, QStringLiteral("--height"), 4000);
+    const int rows = BenchOption(args, QStringLiteral("--rows"), 60);
+    const int repeatMs = BenchOption(args, QStringLiteral("--repeat-ms"), 33);
 
     // The pictures: one large photo under many names, one broken file, one missing.
     QElapsedTimer timer;

@@ -5,7 +5,7 @@
 //   bench_tags [--rows N] [--tags N] [--scan-sample N]
 //   --scan-sample 0 runs the row scan on every tag (minutes at full size).
 
-#include "BenchTools.h"
+#include "BenchSupport.h"
 #include "LinkTag.h"
 #include "ReadBackLookup.h"
 #include "RowScanReference.h"
@@ -65,9 +65,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rows = Option(args, u"--rows"_qs, 100000);
-    const int tagCount = Option(args, u"--tags"_qs, 10000);
-    const int scanSample = Option(args, u"--scan-sample"_qs, 200);
+    const int rows = BenchOption(args, u"--rows"_qs, 100000);
+    const int tagCount = BenchOption(args, u"--tags"_qs, 10000);
+    const int scanSample = BenchOption(args, u"--scan-sample"_qs, 200);
 
     QElapsedTimer timer;
     timer.start();

@@ -2,7 +2,6 @@
 // the picture, the missing or unreadable state, or nothing, docked and floating;
 // the corner choice and the reveal-image command.
 #include "Clock.h"
-#include "GuiTest.h"
 #include "Language.h"
 #include "PictureView.h"
 #include "Program.h"
@@ -11,6 +10,7 @@
 #include "Shell.h"
 #include "TQNMain.h"
 #include "TestHooks.h"
+#include "TestProgram.h"
 #include "TestProject.h"
 #include "TfrmProject.h"
 #include "ToolKey.h"
@@ -88,11 +88,6 @@ private:
 void TestImagePreview::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", m_dir->path().toLocal8Bit());
-    qputenv("QUINDRO_APPLICATIONS_ROOT", path(QStringLiteral("Applications")).toLocal8Bit());
-    QDir().mkpath(path(QStringLiteral("Applications/Adobe InDesign 2021/Adobe InDesign 2021.app")));
-    prepareGuiTest();
-    QVERIFY(copyWorkspaceFixtures(m_dir->path()));
     QVERIFY(QDir().mkpath(path(QStringLiteral("img"))));
     QImage picture(640, 480, QImage::Format_RGB32);
     picture.fill(QColor(30, 90, 160));
@@ -102,10 +97,7 @@ void TestImagePreview::init()
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("\x89PNG not really");
     broken.close();
-    SetExecutableFolder(path(QStringLiteral("Quindro.app/Contents/MacOS")));
-    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
-    QNMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(QNMain));
+    QVERIFY(startTestProgram(m_dir->path()));
     // The docked preview is part of the tool panel.
     if (!QNMain->PanelKeys->isVisible())
         QNMain->Action_ToolPanelShowHide();

@@ -1,7 +1,6 @@
 #pragma once
 
-// Small tools the benchmarks share: command-line numbers and the longest pause of
-// the event loop.
+// Helpers of the benchmark programs.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -20,13 +19,15 @@ inline void UseBenchEnvironment(const QTemporaryDir &home)
     qputenv("HOME", home.path().toLocal8Bit());
 }
 
-inline int Option(const QStringList &args, const QString &name, int fallback)
+// The number after option name in args ("--rows 5000"), or fallback.
+inline int BenchOption(const QStringList &args, const QString &name, int fallback)
 {
     const qsizetype at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
 }
 
-// Records the longest stretch in which the event loop did not run.
+// The longest stretch in which the event loop did not run while a command was
+// working (a zero-interval timer ticks whenever the loop runs).
 class GapMeter : public QObject
 {
 public:
@@ -61,4 +62,3 @@ private:
     qint64 m_last = 0;
     qint64 m_longest = 0;
 };
-
