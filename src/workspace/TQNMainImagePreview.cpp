@@ -6,6 +6,7 @@
 #include "FloatingPanel.h"
 #include "ImageFields.h"
 #include "Language.h"
+#include "NamedWidget.h"
 #include "PictureDecoder.h"
 #include "PictureView.h"
 #include "QNMessage.h"
@@ -30,14 +31,6 @@
 #include <functional>
 
 namespace {
-
-template<typename T>
-T *named(const char *name, QWidget *parent = nullptr)
-{
-    T *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // Runs a routine when a watched widget is resized or enabled.
 class WidgetWatch : public QObject
