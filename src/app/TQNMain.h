@@ -108,7 +108,6 @@ public:
     void Action_ScollegaDocumento();
     void Action_RivelaImmagine();
     void Action_Trova();
-    void Action_RicercaAggiornamenti(bool quiet);
     void Action_ClearHistory();
 
     // ---- controls -------------------------------------------------------------
@@ -549,6 +548,30 @@ private:
     bool m_commandRunning = false;
     bool m_waiting = false;
     bool m_runFailed = false;
+
+public:
+    // ---- update check and download ----------------------------------------------
+    void ConnectUpdate();
+    // Asks the update service and acts on its answer; Verbose (from the menu) also
+    // reports an up-to-date program and a failure in a message box.
+    void Action_RicercaAggiornamenti(bool Verbose);
+    void mnuCheckNewVersionClick();
+    void TimerNewVersionTimer();
+    // Downloads and unpacks the version the last check reported; false when it failed
+    // (the status line and a message say why).
+    bool Action_ScaricaAggiornamenti();
+    // Progress of the download: bytes so far, the announced length, the transfer encoding.
+    void HttpWork(qint64 AWorkCount, qint64 ContentLength, const QString &TransferEncoding);
+    void TimerUpgradeTimer();
+    // True while a check or a download runs.
+    bool UpdateRunning() const { return m_updateRunning; }
+    // The news pages of a newer major version.
+    static QString NewsPageIT;
+    static QString NewsPageEN;
+
+private:
+    QString m_updateVersionText; // the version the last check reported
+    bool m_updateRunning = false;
 
 public:
 

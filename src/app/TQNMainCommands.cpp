@@ -6,8 +6,4 @@ void TQNMain::Action_DatabaseCheck() {}
 void TQNMain::Action_ScollegaDocumento() {}
 void TQNMain::Action_RivelaImmagine() {}
 void TQNMain::Action_Trova() {}
-void TQNMain::Action_RicercaAggiornamenti(bool quiet)
-{
-    Q_UNUSED(quiet);
-}
 void TQNMain::Action_ClearHistory() {}
