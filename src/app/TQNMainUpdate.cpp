@@ -30,6 +30,16 @@ QString RunningVersion()
     return PrgVersionText.section(QLatin1Char(' '), 1, 1);
 }
 
+// A failure in the status line: a short summary that fits it, the reason in its tooltip.
+void ShowFailure(QLabel *status, const QString &summary, const QString &why)
+{
+    status->setText(summary);
+    status->setToolTip(summary + QStringLiteral(": ") + why);
+}
+
+const QString kCheckFailed = QStringLiteral("Update check failed");
+const QString kDownloadFailed = QStringLiteral("Update download failed");
+
 } // namespace
 
 void TQNMain::ConnectUpdate()
@@ -58,9 +68,9 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
     m_updateRunning = true;
     const auto running = qScopeGuard([this] { m_updateRunning = false; });
 
-    // A failure leaves its reason in the status line; from the menu a message says it too.
+    // A failure is shown in the status line; from the menu a message says why.
     auto failed = [this, Verbose](const QString &why) {
-        LabelStatus->setText(why);
+        ShowFailure(LabelStatus, kCheckFailed, why);
         if (Verbose)
             QNMessage(UIText[255], QStringLiteral("<br>") + why.toHtmlEscaped(), mkError, mfCancel);
     };
@@ -78,10 +88,13 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
     }
 
     const QString newsPage = frmConfig && frmConfig->rbLanguageIta->isChecked() ? NewsPageIT : NewsPageEN;
+    LabelStatus->setToolTip(QString());
     LabelStatus->setText(UIText[348]);
     QCoreApplication::processEvents();
 
     UpdateHttp http(settings.userAgent);
+    // The answer is a few bytes: a service that stalls does not hold the window long.
+    http.setTimeout(10000);
     QByteArray body;
     UpdateAnswer answer;
     if (!http.fetch(UpdateService::queryUrl(settings, RunningVersion()), UpdateService::kMaxAnswerBytes, &body, &error)
@@ -124,7 +137,7 @@ bool TQNMain::Action_ScaricaAggiornamenti()
     LabelStatus->setText(UIText[271]);
     QCoreApplication::processEvents();
     auto failed = [this](const QString &why) {
-        LabelStatus->setText(why);
+        ShowFailure(LabelStatus, kDownloadFailed, why);
         QNMessage(UIText[255], QStringLiteral("<br>") + why.toHtmlEscaped(), mkError, mfCancel);
         return false;
     };

@@ -59,7 +59,7 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     LabelQuindro->setText(PrgTitle);
     IsSplash = false;
     LabelVers->setText(PrgVersionText);
-    LabelOrvel->setText(QStringLiteral("Catalogues from your workbooks, placed and kept up to date."));
+    LabelOrvel->setText(QStringLiteral("Catalogues from workbooks, kept up to date."));
     QCoreApplication::processEvents();
     frmSplash = this;
 }

@@ -85,6 +85,9 @@ void TestSplash::splashCannotBeClosedByTheUser()
     // It closed itself, through its timer.
     QCOMPARE(frmSplash->LabelStatus->text(), UIText[2]);
     QVERIFY(!frmSplash->isVisible());
+    // The notice line fits its label.
+    QVERIFY(frmSplash->LabelOrvel->fontMetrics().horizontalAdvance(frmSplash->LabelOrvel->text())
+            <= frmSplash->LabelOrvel->width());
 }
 
 void TestSplash::aboutWindowClosesWithEsc()

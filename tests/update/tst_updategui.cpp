@@ -377,7 +377,10 @@ void TestUpdateGui::failures()
     } else {
         QVERIFY(shown.isEmpty());
     }
-    QVERIFY2(QNMain->LabelStatus->text().contains(reason), qPrintable(QNMain->LabelStatus->text()));
+    // The status line says what failed; its tooltip says why.
+    QCOMPARE(QNMain->LabelStatus->text(),
+             downloading ? QStringLiteral("Update download failed") : QStringLiteral("Update check failed"));
+    QVERIFY2(QNMain->LabelStatus->toolTip().contains(reason), qPrintable(QNMain->LabelStatus->toolTip()));
     QVERIFY(listing(downloads()).isEmpty());
     QVERIFY(m_shell.isEmpty());
     QVERIFY(!QNMain->UpdateRunning());
