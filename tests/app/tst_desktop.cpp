@@ -4,6 +4,7 @@
 #include "Program.h"
 #include "QNMessage.h"
 #include "TQNMain.h"
+#include "TestHome.h"
 #include "TestHooks.h"
 #include "TestProject.h"
 #include "Vars.h"
@@ -149,10 +150,7 @@ void TestDesktop::mimeType()
 void TestDesktop::secondLaunchHandsTheProjectOver()
 {
     m_home = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", m_home->path().toLocal8Bit());
-    const QString apps = m_home->filePath(QStringLiteral("Applications"));
-    QDir().mkpath(apps + QStringLiteral("/Adobe InDesign 2021/Adobe InDesign 2021.app"));
-    qputenv("QUINDRO_APPLICATIONS_ROOT", apps.toLocal8Bit());
+    useTestHome(m_home->path());
     Clock::setScale(1000);
     TestHooks::clear();
     TestHooks::setAutoAnswer(ansCancel);

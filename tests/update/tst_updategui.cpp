@@ -4,6 +4,7 @@
 #include "QNMessage.h"
 #include "Shell.h"
 #include "TQNMain.h"
+#include "TestHome.h"
 #include "TestHooks.h"
 #include "TestProject.h"
 #include "TfrmProject.h"
@@ -92,10 +93,7 @@ private:
 void TestUpdateGui::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", m_home->path().toLocal8Bit());
-    const QString apps = m_home->filePath(QStringLiteral("Applications"));
-    QDir().mkpath(apps + QStringLiteral("/Adobe InDesign 2021/Adobe InDesign 2021.app"));
-    qputenv("QUINDRO_APPLICATIONS_ROOT", apps.toLocal8Bit());
+    useTestHome(m_home->path());
     QDir().mkpath(downloads());
     Clock::setScale(1000);
     TestHooks::clear();
