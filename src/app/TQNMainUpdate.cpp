@@ -97,7 +97,8 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
     http.setTimeout(10000);
     QByteArray body;
     UpdateAnswer answer;
-    if (!http.fetch(UpdateService::queryUrl(settings, RunningVersion()), UpdateService::kMaxAnswerBytes, &body, &error)
+    if (!http.fetch(UpdateService::queryUrl(settings, RunningVersion()), UpdateService::kMaxAnswerBytes,
+            &body, &error)
         || !UpdateService::parseAnswer(body, &answer, &error)) {
         failed(error);
         return;
@@ -107,10 +108,11 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
     LabelStatus->setText(answerText);
 
     if (answer.n == 1) {
-        if (QNMessage(UIText[255], QStringLiteral("<br>") + answerText + QStringLiteral("<br><br>") + UIText[62], mkYesNo,
-                      mfYes)
+        if (QNMessage(UIText[255],
+                QStringLiteral("<br>") + answerText + QStringLiteral("<br><br>") + UIText[62], mkYesNo, mfYes)
             == ansYes) {
-            if (QNMessage(UIText[255], UIText[67] + QStringLiteral("<br><br>") + UIText[62], mkYesNo, mfYes) != ansYes)
+            if (QNMessage(UIText[255], UIText[67] + QStringLiteral("<br><br>") + UIText[62], mkYesNo, mfYes)
+                != ansYes)
                 return;
             if (ToolBarMain->isEnabled()) {
                 QNMessage(UIText[255], QStringLiteral("<br>") + UIText[66], mkInfo, mfCancel);
@@ -121,9 +123,9 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
         }
     } else if (answer.n > 1) {
         if (QNMessage(UIText[255],
-                      QStringLiteral("<br>") + UIText[63] + QLatin1Char(' ') + PrgVersion + QStringLiteral("<br>")
-                          + QStringLiteral("<br>") + answerText + QStringLiteral("<br><br>") + UIText[64],
-                      mkYesNo, mfYes)
+                QStringLiteral("<br>") + UIText[63] + QLatin1Char(' ') + PrgVersion + QStringLiteral("<br>")
+                    + QStringLiteral("<br>") + answerText + QStringLiteral("<br><br>") + UIText[64],
+                mkYesNo, mfYes)
             == ansYes)
             Shell::open(newsPage);
     } else if (Verbose) {
@@ -153,8 +155,8 @@ bool TQNMain::Action_ScaricaAggiornamenti()
     const QString archiveName = UpdateService::archiveName(m_updateVersionText);
     const QUrl address = UpdateService::downloadUrl(settings, PrgVersion, archiveName);
     QCoreApplication::processEvents();
-    const bool ok = UpdateDownload::fetchAndUnpack(*http, address, DownloadPath, archiveName, UpdateArchive::Limits{},
-                                                   &error);
+    const bool ok = UpdateDownload::fetchAndUnpack(
+        *http, address, DownloadPath, archiveName, UpdateArchive::Limits {}, &error);
     QCoreApplication::processEvents();
     http.reset();
     if (!ok)

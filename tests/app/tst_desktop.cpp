@@ -70,10 +70,11 @@ void TestDesktop::initTestCase()
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
     install.start(QStringLiteral(QUINDRO_CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(QUINDRO_BINARY_DIR), QStringLiteral("--prefix"),
-                   m_prefix.path()});
+        { QStringLiteral("--install"), QStringLiteral(QUINDRO_BINARY_DIR), QStringLiteral("--prefix"),
+            m_prefix.path() });
     QVERIFY(install.waitForFinished(120000));
-    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0, install.readAll().constData());
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+        install.readAll().constData());
 }
 
 void TestDesktop::cleanup()
@@ -90,10 +91,11 @@ void TestDesktop::installedBundle()
     const QFileInfo command(installed(QStringLiteral("bin/quindro")));
     QVERIFY(command.isSymLink());
     QCOMPARE(command.canonicalFilePath(), program.canonicalFilePath());
-    for (const char *resource : {"Resources/Id/QVTag.jsxbin", "Resources/Id/QNTools.jsxbin",
-                                 "Resources/Quindro/Id/QNToolsScript.jsxbin"})
-        QVERIFY2(QFile::exists(installed(QStringLiteral("lib/quindro/Quindro.app/Contents/")) + QLatin1String(resource)),
-                 resource);
+    for (const char *resource : { "Resources/Id/QVTag.jsxbin", "Resources/Id/QNTools.jsxbin",
+             "Resources/Quindro/Id/QNToolsScript.jsxbin" })
+        QVERIFY2(QFile::exists(installed(QStringLiteral("lib/quindro/Quindro.app/Contents/"))
+                     + QLatin1String(resource)),
+            resource);
 }
 
 void TestDesktop::desktopEntry()
@@ -101,18 +103,20 @@ void TestDesktop::desktopEntry()
     const QString path = installed(QStringLiteral("share/applications/it.orvel.Quindro.desktop"));
     const auto keys = readDesktopEntry(path);
     QCOMPARE(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
-    QCOMPARE(keys.value(QStringLiteral("Exec")), QLatin1Char('"') + installed(QStringLiteral("bin/quindro"))
-                                                    + QStringLiteral("\" %f"));
+    QCOMPARE(keys.value(QStringLiteral("Exec")),
+        QLatin1Char('"') + installed(QStringLiteral("bin/quindro")) + QStringLiteral("\" %f"));
     QVERIFY(keys.value(QStringLiteral("MimeType")).split(QLatin1Char(';')).contains(kMimeType));
     const QString icon = keys.value(QStringLiteral("Icon"));
-    QVERIFY(QFile::exists(installed(QStringLiteral("share/icons/hicolor/scalable/apps/")) + icon + QStringLiteral(".svg")));
-    QVERIFY(QFile::exists(installed(QStringLiteral("share/icons/hicolor/scalable/mimetypes/application-x-quindro-project.svg"))));
+    QVERIFY(QFile::exists(
+        installed(QStringLiteral("share/icons/hicolor/scalable/apps/")) + icon + QStringLiteral(".svg")));
+    QVERIFY(QFile::exists(installed(
+        QStringLiteral("share/icons/hicolor/scalable/mimetypes/application-x-quindro-project.svg"))));
 
     const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     QVERIFY2(!validate.isEmpty(), "desktop-file-validate (desktop-file-utils) is needed");
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(validate, {path});
+    check.start(validate, { path });
     QVERIFY(check.waitForFinished(30000));
     QVERIFY2(check.exitCode() == 0, check.readAll().constData());
 }
@@ -134,7 +138,7 @@ void TestDesktop::mimeType()
     }
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     QCOMPARE(type, kMimeType);
-    QCOMPARE(globs, QStringList{QStringLiteral("*.zuz")});
+    QCOMPARE(globs, QStringList { QStringLiteral("*.zuz") });
 
     // A desktop that reads the installed data finds the type of a ".zuz" file.
     QProcess lookUp;
@@ -142,7 +146,8 @@ void TestDesktop::mimeType()
     env.insert(QStringLiteral("XDG_DATA_DIRS"), installed(QStringLiteral("share")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_prefix.filePath(QStringLiteral("no-user-data")));
     lookUp.setProcessEnvironment(env);
-    lookUp.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--mime-of"), QStringLiteral("Catalogue.zuz")});
+    lookUp.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--mime-of"), QStringLiteral("Catalogue.zuz") });
     QVERIFY(lookUp.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(lookUp.readAllStandardOutput()).trimmed(), kMimeType);
 }
@@ -158,12 +163,12 @@ void TestDesktop::secondLaunchHandsTheProjectOver()
     QVERIFY(copyWorkspaceFixtures(m_home->path()));
     QVERIFY(QFile::exists(m_home->filePath(QStringLiteral("catalog.xlsx"))));
     SetExecutableFolder(m_home->filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
-    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
+    QVERIFY(CreateForms({ QStringLiteral("Quindro") }));
     QNMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(QNMain));
     TestHooks::shownMessages().clear();
     const QString project = writeTestProject(m_home->filePath(QStringLiteral("from the file manager.zuz")),
-                                             {{m_home->filePath(QStringLiteral("catalog.xlsx")), "Luci", "Codice", "Famiglia", ""}});
+        { { m_home->filePath(QStringLiteral("catalog.xlsx")), "Luci", "Codice", "Famiglia", "" } });
 
     // The desktop starts the installed program with the file; it hands the file to the
     // instance already running and ends.
@@ -171,7 +176,7 @@ void TestDesktop::secondLaunchHandsTheProjectOver()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_home->path());
     second.setProcessEnvironment(env);
-    second.start(installed(QStringLiteral("bin/quindro")), {project});
+    second.start(installed(QStringLiteral("bin/quindro")), { project });
     QTRY_COMPARE_WITH_TIMEOUT(ProjectFileName, project, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 30000);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -190,7 +195,10 @@ int main(int argc, char **argv)
     // Child mode: the MIME type a desktop reading the environment's data finds for a file.
     if (argc == 3 && qstrcmp(argv[1], "--mime-of") == 0) {
         QCoreApplication app(argc, argv);
-        QTextStream(stdout) << QMimeDatabase().mimeTypeForFile(QString::fromLocal8Bit(argv[2]), QMimeDatabase::MatchExtension).name()
+        QTextStream(stdout) << QMimeDatabase()
+                                   .mimeTypeForFile(
+                                       QString::fromLocal8Bit(argv[2]), QMimeDatabase::MatchExtension)
+                                   .name()
                             << '\n';
         return 0;
     }

@@ -104,11 +104,13 @@ private:
         m_pieces.clear();
         m_next = 0;
         const QByteArray &body = m_current.body;
-        const qsizetype size = qMax<qsizetype>(1, (body.size() + m_current.pieces - 1) / qMax(1, m_current.pieces));
+        const qsizetype size
+            = qMax<qsizetype>(1, (body.size() + m_current.pieces - 1) / qMax(1, m_current.pieces));
         for (qsizetype at = 0; at < body.size(); at += size)
             m_pieces.append(body.mid(at, size));
         QByteArray head = "HTTP/1.1 " + QByteArray::number(m_current.status) + " "
-            + (m_current.status == 200 ? "OK" : "Failed") + "\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n";
+            + (m_current.status == 200 ? "OK" : "Failed")
+            + "\r\nConnection: close\r\nContent-Type: application/octet-stream\r\n";
         if (m_current.mode == Mode::Chunked)
             head += "Transfer-Encoding: chunked\r\n";
         else if (m_current.mode == Mode::Truncated)

@@ -38,7 +38,8 @@ inline QByteArray makeZip(const QList<ZipEntry> &entries)
             index = zip_file_add(zip, name.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         }
         if (index >= 0)
-            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.mode) << 16);
+            zip_file_set_external_attributes(
+                zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(e.mode) << 16);
     }
     if (zip_close(zip) != 0)
         return {};
@@ -50,7 +51,7 @@ inline QByteArray makeZip(const QList<ZipEntry> &entries)
 // executable and a text file.
 inline QByteArray makeUpdateZip()
 {
-    return makeZip({{QStringLiteral("Quindro.app/"), {}, 0040755},
-                    {QStringLiteral("Quindro.app/Contents/MacOS/Quindro"), QByteArray(30000, 'x'), 0100755},
-                    {QStringLiteral("Quindro.app/Contents/Info.plist"), "new version", 0100644}});
+    return makeZip({ { QStringLiteral("Quindro.app/"), {}, 0040755 },
+        { QStringLiteral("Quindro.app/Contents/MacOS/Quindro"), QByteArray(30000, 'x'), 0100755 },
+        { QStringLiteral("Quindro.app/Contents/Info.plist"), "new version", 0100644 } });
 }

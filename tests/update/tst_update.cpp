@@ -22,11 +22,12 @@ QMap<QString, QByteArray> snapshot(const QString &dir)
 {
     QMap<QString, QByteArray> files;
     QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+        QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile f(path);
-        files.insert(QDir(dir).relativeFilePath(path), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<dir>"));
+        files.insert(QDir(dir).relativeFilePath(path),
+            f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<dir>"));
     }
     return files;
 }
@@ -86,20 +87,29 @@ void TestUpdate::parseAnswer_data()
     QTest::newRow("new major") << QByteArray("QUINDRO_UPDATE:1\nVERSION:2.0.1") << true << "2.0.1" << 2;
     QTest::newRow("nothing new") << QByteArray("QUINDRO_UPDATE:1\nVERSION:0.0.0\n") << true << "0.0.0" << 0;
     QTest::newRow("bom, CR LF, blanks, other keys")
-        << QByteArray("\xEF\xBB\xBF\r\nQUINDRO_UPDATE:1\r\nNOTE:x:y\r\n VERSION: 1.10.3 \r\n") << true << "1.10.3" << 1;
-    QTest::newRow("leading zeros dropped") << QByteArray("QUINDRO_UPDATE:1\nVERSION:01.02.0003") << true << "1.2.3" << 1;
-    QTest::newRow("last version wins") << QByteArray("QUINDRO_UPDATE:1\nVERSION:1.2.0\nVERSION:1.3.0") << true << "1.3.0" << 1;
+        << QByteArray("\xEF\xBB\xBF\r\nQUINDRO_UPDATE:1\r\nNOTE:x:y\r\n VERSION: 1.10.3 \r\n") << true
+        << "1.10.3" << 1;
+    QTest::newRow("leading zeros dropped")
+        << QByteArray("QUINDRO_UPDATE:1\nVERSION:01.02.0003") << true << "1.2.3" << 1;
+    QTest::newRow("last version wins")
+        << QByteArray("QUINDRO_UPDATE:1\nVERSION:1.2.0\nVERSION:1.3.0") << true << "1.3.0" << 1;
     QTest::newRow("empty") << QByteArray() << false << "empty" << 0;
     QTest::newRow("no marker") << QByteArray("VERSION:1.2.0\n") << false << "does not begin" << 0;
-    QTest::newRow("other revision") << QByteArray("QUINDRO_UPDATE:2\nVERSION:1.2.0") << false << "does not begin" << 0;
-    QTest::newRow("html page") << QByteArray("<html><body>Not here</body></html>") << false << "does not begin" << 0;
+    QTest::newRow("other revision") << QByteArray("QUINDRO_UPDATE:2\nVERSION:1.2.0") << false
+                                    << "does not begin" << 0;
+    QTest::newRow("html page") << QByteArray("<html><body>Not here</body></html>") << false
+                               << "does not begin" << 0;
     QTest::newRow("no version") << QByteArray("QUINDRO_UPDATE:1\n") << false << "names no version" << 0;
-    QTest::newRow("two numbers") << QByteArray("QUINDRO_UPDATE:1\nVERSION:1.2") << false << "three numbers" << 0;
-    QTest::newRow("path in version") << QByteArray("QUINDRO_UPDATE:1\nVERSION:../../1.2.3") << false << "three numbers" << 0;
-    QTest::newRow("huge number") << QByteArray("QUINDRO_UPDATE:1\nVERSION:99999.0.0") << false << "three numbers" << 0;
-    QTest::newRow("binary") << QByteArray("QUINDRO_UPDATE:1\nVERSION:1.2.0\n\x01\x02", 34) << false << "not text" << 0;
-    QTest::newRow("too long") << QByteArray("QUINDRO_UPDATE:1\nVERSION:1.2.0\n") + QByteArray(5000, ' ') << false
-                              << "longer than" << 0;
+    QTest::newRow("two numbers") << QByteArray("QUINDRO_UPDATE:1\nVERSION:1.2") << false << "three numbers"
+                                 << 0;
+    QTest::newRow("path in version") << QByteArray("QUINDRO_UPDATE:1\nVERSION:../../1.2.3") << false
+                                     << "three numbers" << 0;
+    QTest::newRow("huge number") << QByteArray("QUINDRO_UPDATE:1\nVERSION:99999.0.0") << false
+                                 << "three numbers" << 0;
+    QTest::newRow("binary") << QByteArray("QUINDRO_UPDATE:1\nVERSION:1.2.0\n\x01\x02", 34) << false
+                            << "not text" << 0;
+    QTest::newRow("too long") << QByteArray("QUINDRO_UPDATE:1\nVERSION:1.2.0\n") + QByteArray(5000, ' ')
+                              << false << "longer than" << 0;
 }
 
 void TestUpdate::parseAnswer()
@@ -149,9 +159,9 @@ void TestUpdate::settings()
     QVERIFY(!s.enabled);
     QVERIFY(s.queryAddress.isEmpty());
 
-    for (const char *bad : {"ftp://example.org/", "not an address", "file:///etc/", "http:///nohost"}) {
+    for (const char *bad : { "ftp://example.org/", "not an address", "file:///etc/", "http:///nohost" }) {
         qputenv("QUINDRO_UPDATE_SERVICE", bad);
-        s = UpdateSettings{};
+        s = UpdateSettings {};
         error.clear();
         QVERIFY2(!UpdateSettings::fromEnvironment(&s, &error), bad);
         QVERIFY(error.contains(QStringLiteral("QUINDRO_UPDATE_SERVICE")));
@@ -170,7 +180,7 @@ void TestUpdate::addresses()
     const QString name = UpdateService::archiveName(QStringLiteral("1.2.0"));
     QCOMPARE(name, QStringLiteral("SetupQuindro_Mac_1.2.0.zip"));
     QCOMPARE(UpdateService::downloadUrl(s, QStringLiteral("1"), name),
-             QUrl(QStringLiteral("https://svc.example/d/1/SetupQuindro_Mac_1.2.0.zip")));
+        QUrl(QStringLiteral("https://svc.example/d/1/SetupQuindro_Mac_1.2.0.zip")));
 }
 
 void TestUpdate::unpackGood()
@@ -179,11 +189,13 @@ void TestUpdate::unpackGood()
     const QString archive = m_dir->filePath(QStringLiteral("update.zip"));
     QVERIFY(writeFile(archive, makeUpdateZip()));
     // An older copy is replaced; a file the archive does not name stays.
-    QVERIFY(writeFile(folder + QStringLiteral("/Quindro.app/Contents/Info.plist"), "old version, longer text"));
+    QVERIFY(
+        writeFile(folder + QStringLiteral("/Quindro.app/Contents/Info.plist"), "old version, longer text"));
     QVERIFY(writeFile(folder + QStringLiteral("/Quindro.app/Contents/Notes.txt"), "mine"));
     QString error;
     QVERIFY2(UpdateArchive::unpack(archive, folder, {}, &error), qPrintable(error));
-    QCOMPARE(readFile(folder + QStringLiteral("/Quindro.app/Contents/Info.plist")), QByteArray("new version"));
+    QCOMPARE(
+        readFile(folder + QStringLiteral("/Quindro.app/Contents/Info.plist")), QByteArray("new version"));
     QCOMPARE(readFile(folder + QStringLiteral("/Quindro.app/Contents/Notes.txt")), QByteArray("mine"));
     const QFileInfo program(folder + QStringLiteral("/Quindro.app/Contents/MacOS/Quindro"));
     QCOMPARE(program.size(), 30000);
@@ -191,7 +203,7 @@ void TestUpdate::unpackGood()
     QVERIFY(!QFileInfo(folder + QStringLiteral("/Quindro.app/Contents/Info.plist")).isExecutable());
     // No working folder is left behind.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("Quindro.app")});
+        QStringList { QStringLiteral("Quindro.app") });
 }
 
 void TestUpdate::unpackRefused_data()
@@ -199,24 +211,31 @@ void TestUpdate::unpackRefused_data()
     QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<QString>("reason");
-    const ZipEntry good{QStringLiteral("Quindro.app/Contents/Info.plist"), "new", 0100644};
-    const qint64 normal = UpdateArchive::Limits{}.maxTotalBytes;
-    QTest::newRow("parent folder") << makeZip({good, {QStringLiteral("../evil.txt"), "x"}}) << normal << "outside";
-    QTest::newRow("parent inside path") << makeZip({good, {QStringLiteral("Quindro.app/../../evil.txt"), "x"}}) << normal
-                                        << "outside";
-    QTest::newRow("absolute") << makeZip({good, {QStringLiteral("/tmp/evil.txt"), "x"}}) << normal << "outside";
-    QTest::newRow("backslashes") << makeZip({good, {QStringLiteral("..\\evil.txt"), "x"}}) << normal << "outside";
-    QTest::newRow("drive letter") << makeZip({good, {QStringLiteral("C:/evil.txt"), "x"}}) << normal << "outside";
-    QTest::newRow("link") << makeZip({good, {QStringLiteral("Quindro.app/Contents/up"), "../../..", 0120777}}) << normal
-                          << "is a link";
-    QTest::newRow("device") << makeZip({good, {QStringLiteral("dev"), "", 0020644}}) << normal << "not a file";
-    QTest::newRow("twice") << makeZip({good, {QStringLiteral("Quindro.app/./Contents/Info.plist"), "x"}}) << normal
-                           << "twice";
-    QTest::newRow("too large") << makeZip({good, {QStringLiteral("big.bin"), QByteArray(5000, 'z')}}) << qint64(4000)
-                               << "larger than 4000 bytes";
+    const ZipEntry good { QStringLiteral("Quindro.app/Contents/Info.plist"), "new", 0100644 };
+    const qint64 normal = UpdateArchive::Limits {}.maxTotalBytes;
+    QTest::newRow("parent folder") << makeZip({ good, { QStringLiteral("../evil.txt"), "x" } }) << normal
+                                   << "outside";
+    QTest::newRow("parent inside path")
+        << makeZip({ good, { QStringLiteral("Quindro.app/../../evil.txt"), "x" } }) << normal << "outside";
+    QTest::newRow("absolute") << makeZip({ good, { QStringLiteral("/tmp/evil.txt"), "x" } }) << normal
+                              << "outside";
+    QTest::newRow("backslashes") << makeZip({ good, { QStringLiteral("..\\evil.txt"), "x" } }) << normal
+                                 << "outside";
+    QTest::newRow("drive letter") << makeZip({ good, { QStringLiteral("C:/evil.txt"), "x" } }) << normal
+                                  << "outside";
+    QTest::newRow("link") << makeZip(
+        { good, { QStringLiteral("Quindro.app/Contents/up"), "../../..", 0120777 } })
+                          << normal << "is a link";
+    QTest::newRow("device") << makeZip({ good, { QStringLiteral("dev"), "", 0020644 } }) << normal
+                            << "not a file";
+    QTest::newRow("twice") << makeZip({ good, { QStringLiteral("Quindro.app/./Contents/Info.plist"), "x" } })
+                           << normal << "twice";
+    QTest::newRow("too large") << makeZip({ good, { QStringLiteral("big.bin"), QByteArray(5000, 'z') } })
+                               << qint64(4000) << "larger than 4000 bytes";
     QTest::newRow("file where a folder goes")
-        << makeZip({{QStringLiteral("Quindro.app"), "file"}, good}) << normal << "cannot be made";
-    QTest::newRow("not a zip") << QByteArray("This is not a zip archive at all.") << normal << "not a zip archive";
+        << makeZip({ { QStringLiteral("Quindro.app"), "file" }, good }) << normal << "cannot be made";
+    QTest::newRow("not a zip") << QByteArray("This is not a zip archive at all.") << normal
+                               << "not a zip archive";
 }
 
 void TestUpdate::unpackRefused()
@@ -246,10 +265,13 @@ void TestUpdate::download_data()
     QTest::addColumn<QString>("failure"); // empty: succeeds
     QTest::newRow("announced length") << UpdateTestServer::Mode::Length << 200 << qint64(1 << 20) << "";
     QTest::newRow("chunked") << UpdateTestServer::Mode::Chunked << 200 << qint64(1 << 20) << "";
-    QTest::newRow("ends early") << UpdateTestServer::Mode::Truncated << 200 << qint64(1 << 20) << "ended early";
+    QTest::newRow("ends early") << UpdateTestServer::Mode::Truncated << 200 << qint64(1 << 20)
+                                << "ended early";
     QTest::newRow("error status") << UpdateTestServer::Mode::Length << 500 << qint64(1 << 20) << "HTTP 500";
-    QTest::newRow("announced too much") << UpdateTestServer::Mode::Length << 200 << qint64(100) << "more than the 100";
-    QTest::newRow("sends too much") << UpdateTestServer::Mode::Chunked << 200 << qint64(100) << "more than the 100";
+    QTest::newRow("announced too much")
+        << UpdateTestServer::Mode::Length << 200 << qint64(100) << "more than the 100";
+    QTest::newRow("sends too much") << UpdateTestServer::Mode::Chunked << 200 << qint64(100)
+                                    << "more than the 100";
 }
 
 void TestUpdate::download()
@@ -263,7 +285,7 @@ void TestUpdate::download()
     QByteArray body;
     for (int i = 0; i < 500; ++i)
         body += QByteArray::number(i) + ' ';
-    server.route(QStringLiteral("/a.zip"), {status, body, mode, 5});
+    server.route(QStringLiteral("/a.zip"), { status, body, mode, 5 });
     UpdateHttp http(QStringLiteral("Tester/1"));
     struct Work
     {
@@ -272,7 +294,7 @@ void TestUpdate::download()
     };
     QList<Work> work;
     connect(&http, &UpdateHttp::work, this, [&](qint64 count, qint64 length, const QString &encoding) {
-        work.append({count, length, encoding});
+        work.append({ count, length, encoding });
         server.sendNext();
     });
     QBuffer target;
@@ -322,8 +344,8 @@ void TestUpdate::fetchAndUnpack_data()
     QTest::addColumn<QString>("failure");
     QTest::newRow("good") << makeUpdateZip() << UpdateTestServer::Mode::Length << "";
     QTest::newRow("ends early") << makeUpdateZip() << UpdateTestServer::Mode::Truncated << "ended early";
-    QTest::newRow("zip slip") << makeZip({{QStringLiteral("../../evil.txt"), "x"}}) << UpdateTestServer::Mode::Length
-                              << "outside";
+    QTest::newRow("zip slip") << makeZip({ { QStringLiteral("../../evil.txt"), "x" } })
+                              << UpdateTestServer::Mode::Length << "outside";
     QTest::newRow("not a zip") << QByteArray("<html>maintenance</html>") << UpdateTestServer::Mode::Length
                                << "not a zip";
 }
@@ -335,7 +357,7 @@ void TestUpdate::fetchAndUnpack()
     QFETCH(QString, failure);
     UpdateTestServer server;
     QVERIFY(server.start());
-    server.route(QStringLiteral("/1/SetupQuindro_Mac_1.2.0.zip"), {200, archive, mode, 3});
+    server.route(QStringLiteral("/1/SetupQuindro_Mac_1.2.0.zip"), { 200, archive, mode, 3 });
     const QString folder = m_dir->filePath(QStringLiteral("Downloads"));
     // An archive of the same name from an earlier download.
     QVERIFY(writeFile(folder + QStringLiteral("/SetupQuindro_Mac_1.2.0.zip"), "earlier"));
@@ -343,8 +365,9 @@ void TestUpdate::fetchAndUnpack()
     UpdateHttp http(QStringLiteral("Tester/1"));
     connect(&http, &UpdateHttp::work, &server, &UpdateTestServer::sendNext);
     QString error;
-    const bool ok = UpdateDownload::fetchAndUnpack(http, QUrl(server.base() + QStringLiteral("1/SetupQuindro_Mac_1.2.0.zip")),
-                                                   folder, QStringLiteral("SetupQuindro_Mac_1.2.0.zip"), {}, &error);
+    const bool ok = UpdateDownload::fetchAndUnpack(http,
+        QUrl(server.base() + QStringLiteral("1/SetupQuindro_Mac_1.2.0.zip")), folder,
+        QStringLiteral("SetupQuindro_Mac_1.2.0.zip"), {}, &error);
     if (!failure.isEmpty()) {
         QVERIFY(!ok);
         QVERIFY2(error.contains(failure), qPrintable(error));
@@ -353,9 +376,10 @@ void TestUpdate::fetchAndUnpack()
     }
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(readFile(folder + QStringLiteral("/SetupQuindro_Mac_1.2.0.zip")), archive);
-    QCOMPARE(readFile(folder + QStringLiteral("/Quindro.app/Contents/Info.plist")), QByteArray("new version"));
+    QCOMPARE(
+        readFile(folder + QStringLiteral("/Quindro.app/Contents/Info.plist")), QByteArray("new version"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{QStringLiteral("Quindro.app"), QStringLiteral("SetupQuindro_Mac_1.2.0.zip")}));
+        (QStringList { QStringLiteral("Quindro.app"), QStringLiteral("SetupQuindro_Mac_1.2.0.zip") }));
 }
 
 QTEST_GUILESS_MAIN(TestUpdate)

@@ -46,7 +46,8 @@ protected:
 QStringList listing(const QString &dir)
 {
     QStringList names;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(
+        dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext())
         names << QDir(dir).relativeFilePath(it.next());
     names.sort();
@@ -102,7 +103,7 @@ void TestUpdateGui::init()
     InitVars();
     m_shell.clear();
     Shell::setRunner([this](const QString &program, const QStringList &args) {
-        m_shell.append(QStringList{program} + args);
+        m_shell.append(QStringList { program } + args);
         return 0;
     });
     SetExecutableFolder(m_home->filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
@@ -123,7 +124,7 @@ void TestUpdateGui::cleanup()
 
 void TestUpdateGui::start()
 {
-    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
+    QVERIFY(CreateForms({ QStringLiteral("Quindro") }));
     QNMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(QNMain));
     // The automatic check (switched off) comes due and does nothing.
@@ -135,9 +136,9 @@ void TestUpdateGui::start()
 
 void TestUpdateGui::automaticCheckAtStartUp()
 {
-    m_server->route(QStringLiteral("/version"), {200, answerNaming("0.0.0")});
+    m_server->route(QStringLiteral("/version"), { 200, answerNaming("0.0.0") });
     useServer();
-    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
+    QVERIFY(CreateForms({ QStringLiteral("Quindro") }));
     QVERIFY(frmConfig->cbCheckNewVersion->isChecked());
     QNMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(QNMain));
@@ -156,7 +157,7 @@ void TestUpdateGui::automaticCheckAtStartUp()
 void TestUpdateGui::manualCheckUpToDate()
 {
     start();
-    m_server->route(QStringLiteral("/version"), {200, answerNaming("0.0.0")});
+    m_server->route(QStringLiteral("/version"), { 200, answerNaming("0.0.0") });
     TestHooks::queueMessageAnswer(ansOk);
     QNMain->mnuCheckNewVersion->trigger();
     QCOMPARE(m_server->requests.size(), 1);
@@ -174,14 +175,14 @@ void TestUpdateGui::updateRefusedWhileProjectOpen()
     QVERIFY(copyWorkspaceFixtures(m_home->path()));
     QVERIFY(QFile::exists(m_home->filePath(QStringLiteral("catalog.xlsx"))));
     const QString project = writeTestProject(m_home->filePath(QStringLiteral("p.zuz")),
-                                             {{m_home->filePath(QStringLiteral("catalog.xlsx")), "Luci", "Codice", "Famiglia", ""}});
+        { { m_home->filePath(QStringLiteral("catalog.xlsx")), "Luci", "Codice", "Famiglia", "" } });
     QVERIFY(QNMain->Action_CaricaProgetto(project));
     frmProject->SetProject();
     QVERIFY(QNMain->ToolBarMain->isEnabled());
     TestHooks::shownMessages().clear();
 
-    m_server->route(QStringLiteral("/version"), {200, answerNaming("1.2.0")});
-    m_server->route(kArchivePath, {200, makeUpdateZip()});
+    m_server->route(QStringLiteral("/version"), { 200, answerNaming("1.2.0") });
+    m_server->route(kArchivePath, { 200, makeUpdateZip() });
     TestHooks::queueMessageAnswer(ansYes);
     TestHooks::queueMessageAnswer(ansYes);
     TestHooks::queueMessageAnswer(ansOk);
@@ -203,7 +204,7 @@ void TestUpdateGui::updateRefusedWhileProjectOpen()
 void TestUpdateGui::secondQuestionDeclined()
 {
     start();
-    m_server->route(QStringLiteral("/version"), {200, answerNaming("1.2.0")});
+    m_server->route(QStringLiteral("/version"), { 200, answerNaming("1.2.0") });
     TestHooks::queueMessageAnswer(ansYes);
     TestHooks::queueMessageAnswer(ansNo);
     QNMain->mnuCheckNewVersionClick();
@@ -228,13 +229,14 @@ void TestUpdateGui::newMajorVersion()
     QFETCH(int, answer);
     start();
     (italian ? frmConfig->rbLanguageIta : frmConfig->rbLanguageEng)->setChecked(true);
-    m_server->route(QStringLiteral("/version"), {200, answerNaming("2.0.0")});
+    m_server->route(QStringLiteral("/version"), { 200, answerNaming("2.0.0") });
     TestHooks::queueMessageAnswer(answer);
     QNMain->mnuCheckNewVersionClick();
     const auto shown = TestHooks::shownMessages();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].text, QStringLiteral("<br>") + UIText[63] + QStringLiteral(" 1<br><br>") + UIText[79]
-                                + QStringLiteral(" 2.0.0<br><br>") + UIText[64]);
+    QCOMPARE(shown[0].text,
+        QStringLiteral("<br>") + UIText[63] + QStringLiteral(" 1<br><br>") + UIText[79]
+            + QStringLiteral(" 2.0.0<br><br>") + UIText[64]);
     QCOMPARE(shown[0].kind, int(mkYesNo));
     if (answer == ansYes) {
         QCOMPARE(m_shell.size(), 1);
@@ -257,8 +259,8 @@ void TestUpdateGui::download()
     QFETCH(UpdateTestServer::Mode, mode);
     start();
     const QByteArray archive = makeUpdateZip();
-    m_server->route(QStringLiteral("/version"), {200, answerNaming("1.2.0")});
-    m_server->route(kArchivePath, {200, archive, mode, 5});
+    m_server->route(QStringLiteral("/version"), { 200, answerNaming("1.2.0") });
+    m_server->route(kArchivePath, { 200, archive, mode, 5 });
     QList<int> bar;
     connect(QNMain->PBMain, &QProgressBar::valueChanged, this, [&](int value) { bar.append(value); });
     PaintCounter painted;
@@ -289,8 +291,9 @@ void TestUpdateGui::download()
 
     // Unpacked, the archive kept beside it, the application shown in the file manager.
     QCOMPARE(listing(downloads()),
-             (QStringList{"Quindro.app", "Quindro.app/Contents", "Quindro.app/Contents/Info.plist",
-                          "Quindro.app/Contents/MacOS", "Quindro.app/Contents/MacOS/Quindro", "SetupQuindro_Mac_1.2.0.zip"}));
+        (QStringList { "Quindro.app", "Quindro.app/Contents", "Quindro.app/Contents/Info.plist",
+            "Quindro.app/Contents/MacOS", "Quindro.app/Contents/MacOS/Quindro",
+            "SetupQuindro_Mac_1.2.0.zip" }));
     QCOMPARE(m_shell.size(), 1);
     QCOMPARE(m_shell[0].last(), downloads());
     QCOMPARE(QNMain->LabelStatus->text(), UIText[264]);
@@ -319,17 +322,21 @@ void TestUpdateGui::failures_data()
     QTest::addColumn<bool>("fromMenu");
     QTest::addColumn<QString>("reason");
     const QByteArray update = answerNaming("1.2.0");
-    const QByteArray slip = makeZip({{QStringLiteral("Quindro.app/x"), "x"}, {QStringLiteral("../../escaped"), "x"}});
+    const QByteArray slip
+        = makeZip({ { QStringLiteral("Quindro.app/x"), "x" }, { QStringLiteral("../../escaped"), "x" } });
     const auto length = UpdateTestServer::Mode::Length;
-    QTest::newRow("unreachable, menu") << 0 << QByteArray() << QByteArray() << length << true << "could not be reached";
-    QTest::newRow("unreachable, automatic") << 0 << QByteArray() << QByteArray() << length << false << "could not be reached";
+    QTest::newRow("unreachable, menu")
+        << 0 << QByteArray() << QByteArray() << length << true << "could not be reached";
+    QTest::newRow("unreachable, automatic")
+        << 0 << QByteArray() << QByteArray() << length << false << "could not be reached";
     QTest::newRow("error status") << 503 << update << QByteArray() << length << true << "HTTP 503";
-    QTest::newRow("garbage, automatic") << 200 << QByteArray("<html>hello</html>") << QByteArray() << length << false
-                                        << "not understood";
+    QTest::newRow("garbage, automatic")
+        << 200 << QByteArray("<html>hello</html>") << QByteArray() << length << false << "not understood";
     QTest::newRow("zip slip") << 200 << update << slip << length << true << "outside the downloads folder";
-    QTest::newRow("zip slip from the automatic check") << 200 << update << slip << length << false << "outside";
-    QTest::newRow("truncated") << 200 << update << makeUpdateZip() << UpdateTestServer::Mode::Truncated << true
-                               << "ended early";
+    QTest::newRow("zip slip from the automatic check")
+        << 200 << update << slip << length << false << "outside";
+    QTest::newRow("truncated") << 200 << update << makeUpdateZip() << UpdateTestServer::Mode::Truncated
+                               << true << "ended early";
 }
 
 void TestUpdateGui::failures()
@@ -344,14 +351,15 @@ void TestUpdateGui::failures()
     if (status == 0) {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
-        qputenv("QUINDRO_UPDATE_SERVICE", QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()).toUtf8());
+        qputenv("QUINDRO_UPDATE_SERVICE",
+            QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()).toUtf8());
     } else {
-        m_server->route(QStringLiteral("/version"), {status, answer});
-        m_server->route(kArchivePath, {200, archive, mode, 3});
+        m_server->route(QStringLiteral("/version"), { status, answer });
+        m_server->route(kArchivePath, { 200, archive, mode, 3 });
         m_server->onRequest = [this](const UpdateTestServer::Request &request) {
             if (request.path == kArchivePath)
                 connect(QNMain->findChild<UpdateHttp *>(QStringLiteral("HttpUpdate")), &UpdateHttp::work,
-                        m_server.get(), &UpdateTestServer::sendNext);
+                    m_server.get(), &UpdateTestServer::sendNext);
         };
     }
     const bool downloading = !archive.isEmpty();
@@ -377,7 +385,7 @@ void TestUpdateGui::failures()
     }
     // The status line says what failed; its tooltip says why.
     QCOMPARE(QNMain->LabelStatus->text(),
-             downloading ? QStringLiteral("Update download failed") : QStringLiteral("Update check failed"));
+        downloading ? QStringLiteral("Update download failed") : QStringLiteral("Update check failed"));
     QVERIFY2(QNMain->LabelStatus->toolTip().contains(reason), qPrintable(QNMain->LabelStatus->toolTip()));
     QVERIFY(listing(downloads()).isEmpty());
     QVERIFY(m_shell.isEmpty());
@@ -387,7 +395,7 @@ void TestUpdateGui::failures()
 void TestUpdateGui::oneCheckAtATime()
 {
     start();
-    m_server->route(QStringLiteral("/version"), {200, answerNaming("0.0.0")});
+    m_server->route(QStringLiteral("/version"), { 200, answerNaming("0.0.0") });
     bool triedAgain = false;
     m_server->onRequest = [&](const UpdateTestServer::Request &) {
         // The automatic check comes due, and the menu is chosen again, while the first

@@ -14,6 +14,6 @@ namespace UpdateDownload {
 // announced length, where one was announced) and unpacked is it given archiveName,
 // replacing a file of that name. On any failure nothing is left in folder; error says why.
 bool fetchAndUnpack(UpdateHttp &http, const QUrl &url, const QString &folder, const QString &archiveName,
-                    const UpdateArchive::Limits &limits, QString *error);
+    const UpdateArchive::Limits &limits, QString *error);
 
 } // namespace UpdateDownload

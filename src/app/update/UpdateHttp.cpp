@@ -10,8 +10,7 @@ UpdateHttp::UpdateHttp(const QString &userAgent, QObject *parent)
     : QObject(parent)
     , m_manager(std::make_unique<QNetworkAccessManager>())
     , m_userAgent(userAgent)
-{
-}
+{ }
 
 UpdateHttp::~UpdateHttp() = default;
 
@@ -69,17 +68,20 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
         }
         const QByteArray piece = reply->readAll();
         if (received + piece.size() > maxBytes) {
-            failure = QStringLiteral("The update service sent more than the %1 bytes accepted.").arg(maxBytes);
+            failure
+                = QStringLiteral("The update service sent more than the %1 bytes accepted.").arg(maxBytes);
             reply->abort();
             return;
         }
         if (target->write(piece) != piece.size()) {
-            failure = QStringLiteral("The downloaded data could not be written: %1.").arg(target->errorString());
+            failure
+                = QStringLiteral("The downloaded data could not be written: %1.").arg(target->errorString());
             reply->abort();
             return;
         }
         received += piece.size();
-        Q_EMIT work(received, contentLength(), QString::fromLatin1(reply->rawHeader("Transfer-Encoding")).toLower());
+        Q_EMIT work(
+            received, contentLength(), QString::fromLatin1(reply->rawHeader("Transfer-Encoding")).toLower());
     });
 
     if (!reply->isFinished()) {
@@ -105,8 +107,11 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
     }
     const qint64 announced = contentLength();
     const bool endedEarly = announced >= 0 && received < announced;
-    if (endedEarly && (reply->error() == QNetworkReply::NoError || reply->error() == QNetworkReply::RemoteHostClosedError))
-        return fail(QStringLiteral("The transfer ended early: %1 of %2 bytes arrived.").arg(received).arg(announced));
+    if (endedEarly
+        && (reply->error() == QNetworkReply::NoError
+            || reply->error() == QNetworkReply::RemoteHostClosedError))
+        return fail(
+            QStringLiteral("The transfer ended early: %1 of %2 bytes arrived.").arg(received).arg(announced));
     switch (reply->error()) {
     case QNetworkReply::NoError:
         break;
@@ -121,9 +126,11 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::SslHandshakeFailedError:
-        return fail(QStringLiteral("The update service could not be reached (%1).").arg(reply->errorString()));
+        return fail(
+            QStringLiteral("The update service could not be reached (%1).").arg(reply->errorString()));
     default:
-        return fail(QStringLiteral("The transfer from the update service failed (%1).").arg(reply->errorString()));
+        return fail(
+            QStringLiteral("The transfer from the update service failed (%1).").arg(reply->errorString()));
     }
     if (status == 0)
         return fail(QStringLiteral("The update service gave no HTTP answer."));

@@ -9,11 +9,13 @@ namespace {
 
 // The defaults, scrambled (each with a key of its own).
 constexpr qint32 kQueryKey = 37;
-constexpr char kQueryAddress[] = "142155156153157101091092163159148146166152098164168173157165104164176108175180169175"
-                                 "166181179116188172186188179186186";
+constexpr char kQueryAddress[]
+    = "142155156153157101091092163159148146166152098164168173157165104164176108175180169175"
+      "166181179116188172186188179186186";
 constexpr qint32 kDownloadKey = 41;
-constexpr char kDownloadBase[] = "146159160157161105095096167163152150170156102168172177161169108168180112179184173179"
-                                 "170185183120174186195187186190177181129";
+constexpr char kDownloadBase[]
+    = "146159160157161105095096167163152150170156102168172177161169108168180112179184173179"
+      "170185183120174186195187186190177181129";
 constexpr qint32 kUserAgentKey = 53;
 constexpr char kUserAgent[] = "135172161167158173171146174163161181167114117115119117120";
 
@@ -56,8 +58,9 @@ bool UpdateSettings::fromEnvironment(UpdateSettings *settings, QString *error)
         const QUrl base(withSlash(service));
         if (!isWebAddress(base) || base.hasQuery() || base.hasFragment()) {
             if (error)
-                *error = QStringLiteral("The update service address \"%1\" (QUINDRO_UPDATE_SERVICE) is not an http or "
-                                        "https address.")
+                *error = QStringLiteral(
+                    "The update service address \"%1\" (QUINDRO_UPDATE_SERVICE) is not an http or "
+                    "https address.")
                              .arg(service);
             return false;
         }
