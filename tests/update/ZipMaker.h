@@ -10,6 +10,9 @@
 
 #include <zip.h>
 
+#include <cstdlib>
+#include <cstring>
+
 struct ZipEntry
 {
     QString name;
