@@ -349,6 +349,9 @@ void TQNMain::MacOpenFile(const QString &fileName)
         return;
     if (Action_CaricaProgetto(fileName))
         frmProject->SetProject();
+    QCoreApplication::processEvents();
+    SetBusy(false);
+    QCoreApplication::processEvents();
 }
 
 void TQNMain::SystemDelay(quint32 aMs)
