@@ -10,4 +10,3 @@ void TQNMain::Action_RicercaAggiornamenti(bool quiet)
 {
     Q_UNUSED(quiet);
 }
-void TQNMain::Action_ClearHistory() {}

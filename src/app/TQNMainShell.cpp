@@ -13,6 +13,7 @@
 #include "ToolKey.h"
 #include "Vars.h"
 #include "projects/config/ColorCircle.h"
+#include "projects/config/TfrmColorDlg.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QAction>
@@ -330,8 +331,11 @@ void TQNMain::SetTheLanguage()
     ApplyInterfaceLanguage();
     if (frmConfig)
         frmConfig->ApplyInterfaceLanguage();
-    if (frmProject) {
+    if (frmProject)
         frmProject->ApplyInterfaceLanguage();
+    if (frmColorDlg)
+        frmColorDlg->ApplyInterfaceLanguage();
+    if (frmProject) {
         frmProject->TAGChange();
         frmProject->MethodChange();
         LabelTAG->setText(frmProject->LabelRiepilogo_TAG->text());
