@@ -12,3 +12,6 @@ void Split(const QString &text, QChar separator, QStringList &target);
 QString Slash(const QString &s);
 // Removes one trailing "/" if present.
 QString NotSlash(const QString &s);
+
+// The value of one hexadecimal digit (either letter case), or -1.
+int HexDigitValue(QChar c);

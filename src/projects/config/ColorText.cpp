@@ -1,5 +1,7 @@
 #include "ColorText.h"
 
+#include "Universal.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -90,18 +92,6 @@ bool valueOfName(std::string_view name, quint32 *argb)
     return true;
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // One to sixteen hexadecimal digits, as a 64-bit pattern.
 bool readHex(QStringView digits, quint64 *value)
 {
@@ -109,7 +99,7 @@ bool readHex(QStringView digits, quint64 *value)
         return false;
     quint64 v = 0;
     for (QChar c : digits) {
-        const int d = hexDigit(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return false;
         v = (v << 4) | quint64(d);

@@ -1,6 +1,7 @@
 #include "TfrmConfig.h"
 
 #include "ColorCircle.h"
+#include "ColorPanel.h"
 #include "ColourScheme.h"
 #include "Language.h"
 #include "LineListFile.h"
@@ -8,7 +9,6 @@
 #include "QNMessage.h"
 #include "TestHooks.h"
 #include "TfrmColorDlg.h"
-#include "ColorPanel.h"
 #include "Vars.h"
 #include "app/TQNMain.h"
 
@@ -196,8 +196,7 @@ void TfrmConfig::BuildColourTab()
     CircleBoxStroke = Circles[pcBoxStroke];
     // Each caption to the right of its circle, centred on it.
     auto caption = [t](const char *name, int x, int y, int width) {
-        auto *l = named<QLabel>(name, t, {x, y + 7, width, 20});
-        return l;
+        return named<QLabel>(name, t, {x, y + 7, width, 20});
     };
     constexpr int bgWidth = kForegroundX - 304 - 8;
     constexpr int fgWidth = 754 - 560 - 8;
@@ -332,19 +331,11 @@ void TfrmConfig::OConfig()
     // Start from what the controls and globals hold: a key the file lacks, or a line
     // that is refused, leaves its value as it was.
     ResetVars();
-    Preferences p;
+    Preferences p = ControlPreferences();
     p.version = ConfPrgVer;
     p.vocalMessages = ConfVocalMsg;
     p.language = UILanguage;
     p.defaultCellWidth = ConfDefaultCellWidth;
-    for (int c = 0; c < PreferenceColourCount; ++c)
-        p.colours[size_t(c)] = Circles[size_t(c)]->fill();
-    p.selectionBold = cbSelectionFCBold->isChecked();
-    p.toolsPanelOpen = cbToolsPanelAlreadyOpen->isChecked();
-    p.showTag = cbShowTag->isChecked();
-    p.showNewProjectTips = cbShowNewPrjWiz->isChecked();
-    p.showUpdateTips = cbShowUpdateWiz->isChecked();
-    p.checkNewVersion = cbCheckNewVersion->isChecked();
     QStringList problems;
     QString error;
     const bool read = PreferencesFile::read(ConfFileName, p, &problems, &error);
@@ -377,13 +368,9 @@ void TfrmConfig::OConfig()
     QCoreApplication::processEvents();
 }
 
-Preferences TfrmConfig::WrittenPreferences() const
+Preferences TfrmConfig::ControlPreferences() const
 {
     Preferences p;
-    p.version = PrgVersion;
-    p.vocalMessages = CBVocalMessages->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    p.language = UILanguage;
-    p.defaultCellWidth = EditDefaultCellWidth->text();
     for (int c = 0; c < PreferenceColourCount; ++c)
         p.colours[size_t(c)] = Circles[size_t(c)]->fill();
     p.selectionBold = cbSelectionFCBold->isChecked();
@@ -392,6 +379,16 @@ Preferences TfrmConfig::WrittenPreferences() const
     p.showNewProjectTips = cbShowNewPrjWiz->isChecked();
     p.showUpdateTips = cbShowUpdateWiz->isChecked();
     p.checkNewVersion = cbCheckNewVersion->isChecked();
+    return p;
+}
+
+Preferences TfrmConfig::WrittenPreferences() const
+{
+    Preferences p = ControlPreferences();
+    p.version = PrgVersion;
+    p.vocalMessages = CBVocalMessages->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    p.language = UILanguage;
+    p.defaultCellWidth = EditDefaultCellWidth->text();
     return p;
 }
 

@@ -134,6 +134,8 @@ private:
     void BuildDefaultTab();
     void BuildInfoTab();
     void FormShow();
+    // The colours and check boxes as the controls hold them (the texts left empty).
+    Preferences ControlPreferences() const;
     // The preferences as the controls and globals hold them, to be written.
     Preferences WrittenPreferences() const;
     void RestoreDefaultColours();
