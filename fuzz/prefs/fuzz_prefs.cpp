@@ -58,7 +58,8 @@ void checkScheme(const QStringList &lines)
         colours[c] = scheme.colours[c].value_or(colours[c]);
     const bool bold = scheme.selectionBold.value_or(true);
     ColourScheme again;
-    if (!ColourScheme::parse(ColourScheme::lines(colours, bold), QStringLiteral("/fuzz/again.qns"), again, &error))
+    if (!ColourScheme::parse(
+            ColourScheme::lines(colours, bold), QStringLiteral("/fuzz/again.qns"), again, &error))
         abort();
     for (size_t c = 0; c < colours.size(); ++c) {
         if (again.colours[c] != colours[c])
@@ -78,7 +79,8 @@ void checkHistory(const QStringList &lines)
     for (const QString &line : lines) {
         opened.manage(line);
         const QStringList now = opened.lines();
-        if (now.size() > HistoryList::MaxItems || (!line.isEmpty() && (now.value(0) != line || now.count(line) != 1)))
+        if (now.size() > HistoryList::MaxItems
+            || (!line.isEmpty() && (now.value(0) != line || now.count(line) != 1)))
             abort();
     }
 }

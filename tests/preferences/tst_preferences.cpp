@@ -127,7 +127,10 @@ private Q_SLOTS:
     void historyWriteFailureIsReported();
 
 private:
-    QString work(const QString &name) const { return m_dir->filePath(QStringLiteral("Library/Orvel/Quindro1/") + name); }
+    QString work(const QString &name) const
+    {
+        return m_dir->filePath(QStringLiteral("Library/Orvel/Quindro1/") + name);
+    }
     void writeConf(const QStringList &lines);
     void start();
     QString writeProject(const QString &name, const QList<TestEntry> &entries);
@@ -139,7 +142,8 @@ void TestPreferences::init()
     m_dir = std::make_unique<QTemporaryDir>();
     qputenv("HOME", m_dir->path().toLocal8Bit());
     qputenv("QUINDRO_APPLICATIONS_ROOT", m_dir->filePath(QStringLiteral("Applications")).toLocal8Bit());
-    QDir().mkpath(m_dir->filePath(QStringLiteral("Applications/Adobe InDesign 2021/Adobe InDesign 2021.app")));
+    QDir().mkpath(
+        m_dir->filePath(QStringLiteral("Applications/Adobe InDesign 2021/Adobe InDesign 2021.app")));
     QDir().mkpath(work(QString()));
     Clock::setScale(1000);
     TestHooks::clear();
@@ -162,7 +166,7 @@ void TestPreferences::writeConf(const QStringList &lines)
 
 void TestPreferences::start()
 {
-    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
+    QVERIFY(CreateForms({ QStringLiteral("Quindro") }));
     QNMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(QNMain));
 }
@@ -177,8 +181,12 @@ void TestPreferences::everyControlCaptioned_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("apply");
     QTest::addColumn<QString>("colourTab");
-    QTest::newRow("English") << "EN" << "Apply" << "Custom colors";
-    QTest::newRow("Italian") << "IT" << "Applica" << "Colori personalizzati";
+    QTest::newRow("English") << "EN"
+                             << "Apply"
+                             << "Custom colors";
+    QTest::newRow("Italian") << "IT"
+                             << "Applica"
+                             << "Colori personalizzati";
 }
 
 void TestPreferences::everyControlCaptioned()
@@ -186,7 +194,7 @@ void TestPreferences::everyControlCaptioned()
     QFETCH(QString, language);
     QFETCH(QString, apply);
     QFETCH(QString, colourTab);
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:") + language});
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:") + language });
     start();
     TfrmConfig *f = frmConfig;
     QCOMPARE(f->windowTitle(), PrgTitle);
@@ -211,7 +219,7 @@ void TestPreferences::everyControlCaptioned()
 
     // Every control the user can see carries a text, fully shown.
     f->show();
-    for (int tab : {0, 1}) {
+    for (int tab : { 0, 1 }) {
         f->TCConfig->setCurrentIndex(tab);
         QWidget *page = f->TCConfig->widget(tab);
         for (QLabel *label : page->findChildren<QLabel *>()) {
@@ -222,10 +230,11 @@ void TestPreferences::everyControlCaptioned()
             if (!b->isVisible())
                 continue;
             QVERIFY2(!b->text().isEmpty(), qPrintable(b->objectName()));
-            QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->objectName() + QStringLiteral(" is cut")));
+            QVERIFY2(
+                b->sizeHint().width() <= b->width(), qPrintable(b->objectName() + QStringLiteral(" is cut")));
         }
     }
-    for (QPushButton *b : {f->btnSalva, f->btnAnnulla})
+    for (QPushButton *b : { f->btnSalva, f->btnAnnulla })
         QVERIFY(b->sizeHint().width() <= b->width());
     // The thirteen circles lie on the visible colour tab.
     for (ColorCircle *c : f->Circles)
@@ -244,9 +253,12 @@ void TestPreferences::languageFromFile_data()
     QTest::addColumn<QString>("active");
     QTest::addColumn<bool>("italianTicked");
     QTest::addColumn<QString>("afterApply");
-    QTest::newRow("IT") << "IT" << "IT" << true << "IT";
-    QTest::newRow("de: German texts, English ticked") << "de" << "DE" << false << "EN";
-    QTest::newRow("IT-IT: Italian ticked, English texts") << "IT-IT" << "IT-IT" << true << "IT";
+    QTest::newRow("IT") << "IT"
+                        << "IT" << true << "IT";
+    QTest::newRow("de: German texts, English ticked") << "de"
+                                                      << "DE" << false << "EN";
+    QTest::newRow("IT-IT: Italian ticked, English texts") << "IT-IT"
+                                                          << "IT-IT" << true << "IT";
 }
 
 void TestPreferences::languageFromFile()
@@ -255,7 +267,7 @@ void TestPreferences::languageFromFile()
     QFETCH(QString, active);
     QFETCH(bool, italianTicked);
     QFETCH(QString, afterApply);
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:") + saved});
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:") + saved });
     start();
     QCOMPARE(UILanguage, active);
     QCOMPARE(frmConfig->rbLanguageIta->isChecked(), italianTicked);
@@ -268,7 +280,8 @@ void TestPreferences::languageFromFile()
     QTest::mouseClick(frmConfig->btnSalva, Qt::LeftButton);
     QVERIFY(!frmConfig->isVisible());
     QCOMPARE(UILanguage, afterApply);
-    QCOMPARE(confLine(QStringLiteral("PRG_ACTIVELANGUAGE")), QStringLiteral("PRG_ACTIVELANGUAGE:") + afterApply);
+    QCOMPARE(
+        confLine(QStringLiteral("PRG_ACTIVELANGUAGE")), QStringLiteral("PRG_ACTIVELANGUAGE:") + afterApply);
     QCOMPARE(QNMain->mnuFile->menuAction()->text(), UIText[172]);
 }
 
@@ -291,7 +304,7 @@ void TestPreferences::firstRunThenApply()
 
 void TestPreferences::hiddenWidthKeepsItsDefault()
 {
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:EN"), QStringLiteral("PRG_DFCELLWIDTH:120")});
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN"), QStringLiteral("PRG_DFCELLWIDTH:120") });
     start();
     QCOMPARE(ConfDefaultCellWidth, QStringLiteral("120"));
     QCOMPARE(frmConfig->EditDefaultCellWidth->text(), QStringLiteral("90"));
@@ -314,7 +327,8 @@ void TestPreferences::preferencesRoundTripByteForByte()
     frmConfig->show();
     QTest::mouseClick(frmConfig->btnSalva, Qt::LeftButton);
     const QByteArray written = readBytes(ConfFileName);
-    QVERIFY(written.startsWith("\xEF\xBB\xBF" "PRG_VER:"));
+    QVERIFY(written.startsWith("\xEF\xBB\xBF"
+                               "PRG_VER:"));
     QVERIFY(written.contains("\nPRG_COLORCELLBG:#00FFFFFF\n"));
     QVERIFY(written.contains("\nPRG_COLORSELEFG:Red\n"));
     QVERIFY(written.contains("\nPRG_BTNFILL:Null\n"));
@@ -334,16 +348,17 @@ void TestPreferences::preferencesRoundTripByteForByte()
 
 void TestPreferences::damagedPreferencesKeepDefaults()
 {
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:EN"), QStringLiteral("PRG_COLORCELLBG:Blak"),
-               QStringLiteral("PRG_COLORCELLFG:Red"), QStringLiteral("PRG_SHOWTAG:1"),
-               QStringLiteral("PRG_BTNSTROKE")});
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN"), QStringLiteral("PRG_COLORCELLBG:Blak"),
+        QStringLiteral("PRG_COLORCELLFG:Red"), QStringLiteral("PRG_SHOWTAG:1"),
+        QStringLiteral("PRG_BTNSTROKE") });
     TestHooks::queueMessageAnswer(ansOk);
     start();
     const auto shown = TestHooks::shownMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, int(mkWarning));
-    QVERIFY2(shown[0].text.contains(QStringLiteral("Line 2 of &quot;") + ConfFileName + QStringLiteral("&quot;")),
-             qPrintable(shown[0].text));
+    QVERIFY2(
+        shown[0].text.contains(QStringLiteral("Line 2 of &quot;") + ConfFileName + QStringLiteral("&quot;")),
+        qPrintable(shown[0].text));
     QVERIFY(shown[0].text.contains(QStringLiteral("Line 5 of")));
     // The refused lines keep the defaults; every other line applied; start-up ended.
     QCOMPARE(circle(pcCellBg)->fill(), 0xFFF9FFF8u);
@@ -372,7 +387,7 @@ void TestPreferences::unreadablePreferencesDoNotStopStartUp()
 void TestPreferences::saveFailureIsReported()
 {
     start();
-    QVERIFY(LineListFile::save(m_dir->filePath(QStringLiteral("plain")), {QStringLiteral("a file")}));
+    QVERIFY(LineListFile::save(m_dir->filePath(QStringLiteral("plain")), { QStringLiteral("a file") }));
     ConfFileName = m_dir->filePath(QStringLiteral("plain/Conf.cfg"));
     TestHooks::queueMessageAnswer(ansOk);
     frmConfig->show();
@@ -381,12 +396,14 @@ void TestPreferences::saveFailureIsReported()
     QCOMPARE(TestHooks::shownMessages()[0].text, UIText[370]);
     QCOMPARE(TestHooks::shownMessages()[0].kind, int(mkInfo));
     QVERIFY(!frmConfig->isVisible());
-    QCOMPARE(readBytes(m_dir->filePath(QStringLiteral("plain"))), QByteArray("\xEF\xBB\xBF" "a file\n"));
+    QCOMPARE(readBytes(m_dir->filePath(QStringLiteral("plain"))),
+        QByteArray("\xEF\xBB\xBF"
+                   "a file\n"));
 }
 
 void TestPreferences::cancelRestoresBoxesButNotColours()
 {
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:EN")});
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN") });
     start();
     const QByteArray before = readBytes(ConfFileName);
     frmConfig->show();
@@ -530,16 +547,16 @@ void TestPreferences::applyRecoloursEveryGrid()
 {
     start();
     const QString project = writeProject(QStringLiteral("colours.zuz"),
-                                         {{m_dir->filePath("catalog.xlsx"), "Luci", "Codice", "", ""},
-                                          {m_dir->filePath("catalog.xlsx"), "Arredo", "Codice", "", ""},
-                                          {m_dir->filePath("listino.xlsx"), "Prezzi", "Codice", "", ""}});
+        { { m_dir->filePath("catalog.xlsx"), "Luci", "Codice", "", "" },
+            { m_dir->filePath("catalog.xlsx"), "Arredo", "Codice", "", "" },
+            { m_dir->filePath("listino.xlsx"), "Prezzi", "Codice", "", "" } });
     QVERIFY(QNMain->Action_CaricaProgetto(project));
     frmProject->SetProject();
     QVERIFY(QNMain->TCMain->isVisible());
     QNMain->tcSheets[1]->setCurrentIndex(2); // the user works in the second sheet
     const int activeGrid = QNMain->General_ActiveGrid;
     QCOMPARE(activeGrid, 2);
-    SheetGrid *grids[] = {QNMain->SG1, QNMain->SG[2], QNMain->SG[3]};
+    SheetGrid *grids[] = { QNMain->SG1, QNMain->SG[2], QNMain->SG[3] };
     for (SheetGrid *g : grids) {
         QCOMPARE(background(g, 1, 1), 0xFFF9FFF8u);
         QCOMPARE(background(g, 0, 1), 0xFF66CC99u);
@@ -583,7 +600,7 @@ void TestPreferences::colourSchemeSavedAndLoadedBack()
     QCOMPARE(lines[13], QStringLiteral("PRG_COLORSELEBL:1"));
 
     // A scheme of changed colours, saved, then the colours changed, then loaded back.
-    PreferenceColourSet chosen{};
+    PreferenceColourSet chosen {};
     for (int c = 0; c < PreferenceColourCount; ++c) {
         chosen[size_t(c)] = 0x10203040u + quint32(c) * 0x01010101u;
         circle(PreferenceColour(c))->setFill(chosen[size_t(c)]);
@@ -626,14 +643,16 @@ void TestPreferences::refusedSchemeChangesNothing()
 {
     start();
     const QString scheme = m_dir->filePath(QStringLiteral("bad.qns"));
-    QVERIFY(LineListFile::save(scheme, {QStringLiteral("PRG_BTNFILL:Red"), QStringLiteral("PRG_COLORCELLBG:Blue"),
-                                        QStringLiteral("PRG_COLORCELLFG:#XYZ"), QStringLiteral("PRG_COLORSELEBL:0")}));
+    QVERIFY(LineListFile::save(scheme,
+        { QStringLiteral("PRG_BTNFILL:Red"), QStringLiteral("PRG_COLORCELLBG:Blue"),
+            QStringLiteral("PRG_COLORCELLFG:#XYZ"), QStringLiteral("PRG_COLORSELEBL:0") }));
     TestHooks::queueMessageAnswer(ansOk);
     TestHooks::queueFileName(scheme);
     QTest::mouseClick(frmConfig->btnLoadSkin, Qt::LeftButton);
     QCOMPARE(TestHooks::shownMessages().size(), 1);
     const QString text = TestHooks::shownMessages()[0].text;
-    QVERIFY2(text.contains(QStringLiteral("Line 3 of &quot;") + scheme + QStringLiteral("&quot;")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Line 3 of &quot;") + scheme + QStringLiteral("&quot;")),
+        qPrintable(text));
     QCOMPARE(circle(pcBoxFill)->fill(), 0x0A00FF00u);
     QCOMPARE(circle(pcCellBg)->fill(), 0xFFF9FFF8u);
     QVERIFY(frmConfig->cbSelectionFCBold->isChecked());
@@ -649,7 +668,7 @@ void TestPreferences::refusedSchemeChangesNothing()
 
 void TestPreferences::historyReadAtStart()
 {
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:EN")});
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN") });
     QStringList lines;
     for (int i = 1; i <= 12; ++i)
         lines << QStringLiteral("/p/%1.zuz").arg(i);
@@ -672,26 +691,27 @@ void TestPreferences::historyReadAtStart()
 
 void TestPreferences::historyNotReadOnFirstRun()
 {
-    QVERIFY(LineListFile::save(work(QStringLiteral("History.cfg")), {QStringLiteral("/p/old.zuz")}));
+    QVERIFY(LineListFile::save(work(QStringLiteral("History.cfg")), { QStringLiteral("/p/old.zuz") }));
     start();
     for (int k = 1; k <= 10; ++k)
         QVERIFY(!QNMain->mnuHistFile[size_t(k)]->isVisible());
     QVERIFY(!QNMain->mnuHistoryLine->isVisible());
     // The first project opened starts a new list and overwrites the file.
-    const QString project = writeProject(QStringLiteral("one.zuz"), {{m_dir->filePath("catalog.xlsx"), "Luci", "Codice", "", ""}});
+    const QString project = writeProject(
+        QStringLiteral("one.zuz"), { { m_dir->filePath("catalog.xlsx"), "Luci", "Codice", "", "" } });
     QVERIFY(QNMain->Action_CaricaProgetto(project));
     frmProject->SetProject();
     QStringList lines;
     QVERIFY(LineListFile::load(HistoryFileName, lines));
-    QCOMPARE(lines, QStringList{project});
+    QCOMPARE(lines, QStringList { project });
     QVERIFY(QNMain->mnuHistoryLine->isVisible());
 }
 
 void TestPreferences::historyWrittenOnlyWhenChanged()
 {
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:EN")});
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN") });
     QVERIFY(LineListFile::save(work(QStringLiteral("History.cfg")),
-                               {QStringLiteral("/p/a.zuz"), QStringLiteral("/p/b.zuz"), QStringLiteral("/p/c.zuz")}));
+        { QStringLiteral("/p/a.zuz"), QStringLiteral("/p/b.zuz"), QStringLiteral("/p/c.zuz") }));
     start();
     QVERIFY(QFile::remove(HistoryFileName));
     frmConfig->ManageHistory(QStringLiteral("/p/a.zuz"));
@@ -701,15 +721,15 @@ void TestPreferences::historyWrittenOnlyWhenChanged()
     frmConfig->ManageHistory(QStringLiteral("/p/c.zuz"));
     QStringList lines;
     QVERIFY(LineListFile::load(HistoryFileName, lines));
-    QCOMPARE(lines, (QStringList{"/p/c.zuz", "/p/a.zuz", "/p/b.zuz"}));
+    QCOMPARE(lines, (QStringList { "/p/c.zuz", "/p/a.zuz", "/p/b.zuz" }));
     QCOMPARE(QNMain->mnuHistFile[1]->data().toString(), QStringLiteral("/p/c.zuz"));
     QVERIFY(!QNMain->mnuHistFile[4]->isVisible());
 }
 
 void TestPreferences::clearHistory()
 {
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:EN")});
-    QVERIFY(LineListFile::save(work(QStringLiteral("History.cfg")), {QStringLiteral("/p/a.zuz")}));
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN") });
+    QVERIFY(LineListFile::save(work(QStringLiteral("History.cfg")), { QStringLiteral("/p/a.zuz") }));
     start();
     QVERIFY(QNMain->mnuHistFile[1]->isVisible());
     QNMain->mnuClearHistory->trigger();
@@ -727,10 +747,11 @@ void TestPreferences::clearHistory()
 
 void TestPreferences::vanishedHistoryEntry()
 {
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:EN")});
-    const QString project = writeProject(QStringLiteral("real.zuz"), {{m_dir->filePath("catalog.xlsx"), "Luci", "Codice", "", ""}});
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN") });
+    const QString project = writeProject(
+        QStringLiteral("real.zuz"), { { m_dir->filePath("catalog.xlsx"), "Luci", "Codice", "", "" } });
     const QString gone = m_dir->filePath(QStringLiteral("gone.zuz"));
-    QVERIFY(LineListFile::save(work(QStringLiteral("History.cfg")), {gone, project}));
+    QVERIFY(LineListFile::save(work(QStringLiteral("History.cfg")), { gone, project }));
     start();
     const QByteArray before = readBytes(HistoryFileName);
     TestHooks::queueMessageAnswer(ansOk);
@@ -750,16 +771,17 @@ void TestPreferences::vanishedHistoryEntry()
     QCOMPARE(QNMain->mnuHistFile[2]->data().toString(), gone);
     QStringList lines;
     QVERIFY(LineListFile::load(HistoryFileName, lines));
-    QCOMPARE(lines, (QStringList{project, gone}));
+    QCOMPARE(lines, (QStringList { project, gone }));
 }
 
 void TestPreferences::commandBOpensTheFirstEntry()
 {
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:EN")});
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN") });
     // A path with "&" opens as it stands.
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("R&D"))));
-    const QString project = writeProject(QStringLiteral("R&D/p.zuz"), {{m_dir->filePath("catalog.xlsx"), "Luci", "Codice", "", ""}});
-    QVERIFY(LineListFile::save(work(QStringLiteral("History.cfg")), {project}));
+    const QString project = writeProject(
+        QStringLiteral("R&D/p.zuz"), { { m_dir->filePath("catalog.xlsx"), "Luci", "Codice", "", "" } });
+    QVERIFY(LineListFile::save(work(QStringLiteral("History.cfg")), { project }));
     start();
     QNMain->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(QNMain));
@@ -770,9 +792,9 @@ void TestPreferences::commandBOpensTheFirstEntry()
 
 void TestPreferences::historyWriteFailureIsReported()
 {
-    writeConf({QStringLiteral("PRG_ACTIVELANGUAGE:EN")});
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN") });
     start();
-    QVERIFY(LineListFile::save(m_dir->filePath(QStringLiteral("plain")), {QStringLiteral("a file")}));
+    QVERIFY(LineListFile::save(m_dir->filePath(QStringLiteral("plain")), { QStringLiteral("a file") }));
     HistoryFileName = m_dir->filePath(QStringLiteral("plain/History.cfg"));
     TestHooks::queueMessageAnswer(ansOk);
     frmConfig->ManageHistory(QStringLiteral("/p/a.zuz"));

@@ -33,7 +33,7 @@ Preferences unusual()
     for (int c = 0; c < PreferenceColourCount; ++c)
         p.colours[size_t(c)] = 0x01020304u * quint32(c + 1);
     p.colours[pcCellFg] = 0xFFF0F8FF; // a keyword: Aliceblue
-    p.colours[pcCellBg] = 0;          // Null
+    p.colours[pcCellBg] = 0; // Null
     p.selectionBold = false;
     p.toolsPanelOpen = true;
     p.showTag = true;
@@ -216,7 +216,8 @@ void TestPrefs::preferencesRoundTripByteForByte()
     const QString second = m_dir.filePath(QStringLiteral("second.cfg"));
     QVERIFY(LineListFile::save(first, PreferencesFile::lines(unusual())));
     const QByteArray bytes = readBytes(first);
-    QVERIFY(bytes.startsWith("\xEF\xBB\xBF" "PRG_VER:1.1.0\nPRG_VOCALMSG:1\nPRG_ACTIVELANGUAGE:IT-IT\n"));
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
+                             "PRG_VER:1.1.0\nPRG_VOCALMSG:1\nPRG_ACTIVELANGUAGE:IT-IT\n"));
     QVERIFY(bytes.endsWith("PRG_CHECKNEWVER:0\n"));
     QVERIFY(!bytes.contains('\r'));
     QCOMPARE(bytes.count('\n'), 23);
@@ -232,7 +233,8 @@ void TestPrefs::preferencesRoundTripByteForByte()
 
     // The defaults as the program writes them on a first run.
     const QStringList lines = PreferencesFile::lines(Preferences());
-    QCOMPARE(lines.mid(4, 3), (QStringList{"PRG_BTNFILL:#0A00FF00", "PRG_BTNSTROKE:Black", "PRG_COLORCELLBG:#FFF9FFF8"}));
+    QCOMPARE(lines.mid(4, 3),
+        (QStringList { "PRG_BTNFILL:#0A00FF00", "PRG_BTNSTROKE:Black", "PRG_COLORCELLBG:#FFF9FFF8" }));
 }
 
 void TestPrefs::preferencesLines_data()
@@ -240,28 +242,32 @@ void TestPrefs::preferencesLines_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("expected"); // "field=value" texts of what changed
     QTest::addColumn<QList<int>>("refusedLines");
-    QTest::newRow("lower-case key ignored") << QStringList{"prg_showtag:1", "Prg_Ver:9"} << QStringList{}
-                                            << QList<int>{};
-    QTest::newRow("boolean one") << QStringList{"PRG_SHOWTAG:1"} << QStringList{"showTag=1"} << QList<int>{};
+    QTest::newRow("lower-case key ignored")
+        << QStringList { "prg_showtag:1", "Prg_Ver:9" } << QStringList {} << QList<int> {};
+    QTest::newRow("boolean one") << QStringList { "PRG_SHOWTAG:1" } << QStringList { "showTag=1" }
+                                 << QList<int> {};
     QTest::newRow("boolean anything else unticks")
-        << QStringList{"PRG_SHOWNEWPRJWIZ:0", "PRG_SHOWUPDATEWIZ:", "PRG_CHECKNEWVER:true", "PRG_COLORSELEBL"}
-        << QStringList{"selectionBold=0", "showNewProjectTips=0", "showUpdateTips=0", "checkNewVersion=0"}
-        << QList<int>{};
-    QTest::newRow("language de") << QStringList{"PRG_ACTIVELANGUAGE:de"} << QStringList{"language=DE"} << QList<int>{};
-    QTest::newRow("language with region") << QStringList{"PRG_ACTIVELANGUAGE:it-it"} << QStringList{"language=IT-IT"}
-                                          << QList<int>{};
-    QTest::newRow("width kept as text") << QStringList{"PRG_DFCELLWIDTH:120"} << QStringList{"defaultCellWidth=120"}
-                                        << QList<int>{};
-    QTest::newRow("colon in value") << QStringList{"PRG_VER:1:2"} << QStringList{"version=1:2"} << QList<int>{};
-    QTest::newRow("last wins") << QStringList{"PRG_COLORCELLBG:Red", "PRG_COLORCELLBG:Blue"}
-                               << QStringList{"colour2=FF0000FF"} << QList<int>{};
-    QTest::newRow("empty and unknown lines") << QStringList{"", "PRG_UNKNOWN:1", ":", "PRG_SHOWTAG:1"}
-                                             << QStringList{"showTag=1"} << QList<int>{};
+        << QStringList { "PRG_SHOWNEWPRJWIZ:0", "PRG_SHOWUPDATEWIZ:", "PRG_CHECKNEWVER:true",
+               "PRG_COLORSELEBL" }
+        << QStringList { "selectionBold=0", "showNewProjectTips=0", "showUpdateTips=0", "checkNewVersion=0" }
+        << QList<int> {};
+    QTest::newRow("language de") << QStringList { "PRG_ACTIVELANGUAGE:de" } << QStringList { "language=DE" }
+                                 << QList<int> {};
+    QTest::newRow("language with region")
+        << QStringList { "PRG_ACTIVELANGUAGE:it-it" } << QStringList { "language=IT-IT" } << QList<int> {};
+    QTest::newRow("width kept as text")
+        << QStringList { "PRG_DFCELLWIDTH:120" } << QStringList { "defaultCellWidth=120" } << QList<int> {};
+    QTest::newRow("colon in value") << QStringList { "PRG_VER:1:2" } << QStringList { "version=1:2" }
+                                    << QList<int> {};
+    QTest::newRow("last wins") << QStringList { "PRG_COLORCELLBG:Red", "PRG_COLORCELLBG:Blue" }
+                               << QStringList { "colour2=FF0000FF" } << QList<int> {};
+    QTest::newRow("empty and unknown lines") << QStringList { "", "PRG_UNKNOWN:1", ":", "PRG_SHOWTAG:1" }
+                                             << QStringList { "showTag=1" } << QList<int> {};
     QTest::newRow("bad colour keeps its value, the rest applies")
-        << QStringList{"PRG_SHOWTAG:1", "PRG_COLORCELLBG:Blak", "PRG_COLORCELLFG:Red", "PRG_COLORUNIQBG:"}
-        << QStringList{"showTag=1", "colour3=FFFF0000"} << QList<int>{2, 4};
-    QTest::newRow("colour key without colon") << QStringList{"PRG_BTNFILL", "PRG_BTNSTROKE:White"}
-                                              << QStringList{"colour1=FFFFFFFF"} << QList<int>{1};
+        << QStringList { "PRG_SHOWTAG:1", "PRG_COLORCELLBG:Blak", "PRG_COLORCELLFG:Red", "PRG_COLORUNIQBG:" }
+        << QStringList { "showTag=1", "colour3=FFFF0000" } << QList<int> { 2, 4 };
+    QTest::newRow("colour key without colon") << QStringList { "PRG_BTNFILL", "PRG_BTNSTROKE:White" }
+                                              << QStringList { "colour1=FFFFFFFF" } << QList<int> { 1 };
 }
 
 namespace {
@@ -290,7 +296,7 @@ QStringList describeChanges(const Preferences &before, const Preferences &after)
     for (int c = 0; c < PreferenceColourCount; ++c) {
         if (before.colours[size_t(c)] != after.colours[size_t(c)])
             out << QStringLiteral("colour%1=").arg(c)
-                       + QStringLiteral("%1").arg(after.colours[size_t(c)], 8, 16, QLatin1Char('0')).toUpper();
+                    + QStringLiteral("%1").arg(after.colours[size_t(c)], 8, 16, QLatin1Char('0')).toUpper();
     }
     return out;
 }
@@ -310,7 +316,7 @@ void TestPrefs::preferencesLines()
     QCOMPARE(problems.size(), refusedLines.size());
     for (int i = 0; i < refusedLines.size(); ++i)
         QVERIFY2(problems[i].startsWith(QStringLiteral("Line %1 of \"/w/Conf.cfg\": ").arg(refusedLines[i])),
-                 qPrintable(problems[i]));
+            qPrintable(problems[i]));
 }
 
 void TestPrefs::manyRefusedLinesAreCounted()
@@ -325,8 +331,8 @@ void TestPrefs::manyRefusedLinesAreCounted()
     QCOMPARE(problems.last(), QStringLiteral("15 more lines of \"C.cfg\" were passed over."));
     // A long value is quoted cut short.
     problems.clear();
-    PreferencesFile::parse({QStringLiteral("PRG_COLORCELLBG:") + QString(100, QLatin1Char('z'))}, QStringLiteral("C.cfg"),
-                           p, &problems);
+    PreferencesFile::parse({ QStringLiteral("PRG_COLORCELLBG:") + QString(100, QLatin1Char('z')) },
+        QStringLiteral("C.cfg"), p, &problems);
     QCOMPARE(problems.size(), 1);
     QVERIFY(problems[0].contains(QString(40, QLatin1Char('z')) + QStringLiteral("...\"")));
     QVERIFY(!problems[0].contains(QString(41, QLatin1Char('z'))));
@@ -351,16 +357,17 @@ void TestPrefs::schemeRoundTripByteForByte()
     const QString second = m_dir.filePath(QStringLiteral("second.qns"));
     QVERIFY(LineListFile::save(first, ColourScheme::lines(colours, false)));
     const QByteArray bytes = readBytes(first);
-    QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF"
-                               "PRG_BTNFILL:#0A00FF00\nPRG_BTNSTROKE:Black\nPRG_COLORCELLBG:#FFF9FFF8\n"
-                               "PRG_COLORCELLFG:Aqua\nPRG_COLORUNIQBG:#FF66CC99\nPRG_COLORUNIQFG:Black\n"
-                               "PRG_COLORCOLRBG:#FFACE1FC\nPRG_COLORCOLRFG:Black\nPRG_COLORCOLIFG:Blue\n"
-                               "PRG_COLORRAGRBG:#FFDAF7D8\nPRG_COLORRAGRFG:Black\nPRG_COLORSELEBG:#12345678\n"
-                               "PRG_COLORSELEFG:Black\nPRG_COLORSELEBL:0\n"));
+    QCOMPARE(bytes,
+        QByteArray("\xEF\xBB\xBF"
+                   "PRG_BTNFILL:#0A00FF00\nPRG_BTNSTROKE:Black\nPRG_COLORCELLBG:#FFF9FFF8\n"
+                   "PRG_COLORCELLFG:Aqua\nPRG_COLORUNIQBG:#FF66CC99\nPRG_COLORUNIQFG:Black\n"
+                   "PRG_COLORCOLRBG:#FFACE1FC\nPRG_COLORCOLRFG:Black\nPRG_COLORCOLIFG:Blue\n"
+                   "PRG_COLORRAGRBG:#FFDAF7D8\nPRG_COLORRAGRFG:Black\nPRG_COLORSELEBG:#12345678\n"
+                   "PRG_COLORSELEFG:Black\nPRG_COLORSELEBL:0\n"));
     ColourScheme scheme;
     QString error;
     QVERIFY2(ColourScheme::read(first, scheme, &error), qPrintable(error));
-    PreferenceColourSet back{};
+    PreferenceColourSet back {};
     for (int c = 0; c < PreferenceColourCount; ++c) {
         QVERIFY(scheme.colours[size_t(c)].has_value());
         back[size_t(c)] = *scheme.colours[size_t(c)];
@@ -376,19 +383,18 @@ void TestPrefs::schemeLines_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("loads");
     QTest::addColumn<QString>("found"); // "colour=value,...;bold" or the start of the error
-    QTest::newRow("some keys only") << QStringList{"PRG_COLORCELLBG:Red"} << true << "2=FFFF0000;-";
-    QTest::newRow("preferences file as a scheme")
-        << QStringList{"PRG_VER:1", "PRG_ACTIVELANGUAGE:EN", "PRG_SHOWTAG:1", "PRG_COLORSELEFG:White",
-                       "PRG_COLORSELEBL:1"}
-        << true << "12=FFFFFFFF;1";
-    QTest::newRow("bold anything but 1") << QStringList{"PRG_COLORSELEBL:yes"} << true << ";0";
-    QTest::newRow("lower-case key passed over") << QStringList{"prg_colorcellbg:nonsense"} << true << ";-";
-    QTest::newRow("bad colour refuses all")
-        << QStringList{"PRG_COLORCELLBG:Red", "PRG_COLORSELEBL:0", "", "PRG_COLORCELLFG:Blak", "PRG_COLORSELEBG:Red"}
-        << false << "Line 4 of \"/s/my.qns\": \"Blak\" is not a colour";
-    QTest::newRow("colour key without colon")
-        << QStringList{"PRG_BTNFILL:Red", "PRG_BTNSTROKE"} << false << "Line 2 of \"/s/my.qns\": \"\" is not a colour";
-    QTest::newRow("empty file") << QStringList{} << true << ";-";
+    QTest::newRow("some keys only") << QStringList { "PRG_COLORCELLBG:Red" } << true << "2=FFFF0000;-";
+    QTest::newRow("preferences file as a scheme") << QStringList { "PRG_VER:1", "PRG_ACTIVELANGUAGE:EN",
+        "PRG_SHOWTAG:1", "PRG_COLORSELEFG:White", "PRG_COLORSELEBL:1" }
+                                                  << true << "12=FFFFFFFF;1";
+    QTest::newRow("bold anything but 1") << QStringList { "PRG_COLORSELEBL:yes" } << true << ";0";
+    QTest::newRow("lower-case key passed over") << QStringList { "prg_colorcellbg:nonsense" } << true << ";-";
+    QTest::newRow("bad colour refuses all") << QStringList { "PRG_COLORCELLBG:Red", "PRG_COLORSELEBL:0", "",
+        "PRG_COLORCELLFG:Blak", "PRG_COLORSELEBG:Red" }
+                                            << false << "Line 4 of \"/s/my.qns\": \"Blak\" is not a colour";
+    QTest::newRow("colour key without colon") << QStringList { "PRG_BTNFILL:Red", "PRG_BTNSTROKE" } << false
+                                              << "Line 2 of \"/s/my.qns\": \"\" is not a colour";
+    QTest::newRow("empty file") << QStringList {} << true << ";-";
 }
 
 void TestPrefs::schemeLines()
@@ -408,37 +414,43 @@ void TestPrefs::schemeLines()
     QStringList colours;
     for (int c = 0; c < PreferenceColourCount; ++c) {
         if (scheme.colours[size_t(c)])
-            colours << QStringLiteral("%1=%2").arg(c).arg(*scheme.colours[size_t(c)], 8, 16, QLatin1Char('0')).toUpper();
+            colours << QStringLiteral("%1=%2")
+                           .arg(c)
+                           .arg(*scheme.colours[size_t(c)], 8, 16, QLatin1Char('0'))
+                           .toUpper();
     }
-    const QString bold = scheme.selectionBold ? QString::number(int(*scheme.selectionBold)) : QStringLiteral("-");
+    const QString bold
+        = scheme.selectionBold ? QString::number(int(*scheme.selectionBold)) : QStringLiteral("-");
     QCOMPARE(colours.join(QLatin1Char(',')) + QLatin1Char(';') + bold, found);
 }
 
 void TestPrefs::historyManage_data()
 {
-    QTest::addColumn<QStringList>("start");   // the file's lines
+    QTest::addColumn<QStringList>("start"); // the file's lines
     QTest::addColumn<QString>("opened");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<QStringList>("written"); // the lines written after it
-    const QStringList seven{"/p/1", "/p/2", "/p/3", "/p/4", "/p/5", "/p/6", "/p/7"};
+    const QStringList seven { "/p/1", "/p/2", "/p/3", "/p/4", "/p/5", "/p/6", "/p/7" };
     QStringList ten;
     for (int i = 1; i <= 10; ++i)
         ten << QStringLiteral("/p/%1").arg(i);
     QTest::newRow("first again: nothing") << seven << "/p/1" << false << seven;
     QTest::newRow("place 5 of 7 to the top")
-        << seven << "/p/5" << true << QStringList{"/p/5", "/p/1", "/p/2", "/p/3", "/p/4", "/p/6", "/p/7"};
-    QTest::newRow("new path shifts down") << seven << "/p/new" << true << QStringList{"/p/new"} + seven;
-    QTest::newRow("eleventh drops the tenth") << ten << "/p/11" << true << QStringList{"/p/11"} + ten.mid(0, 9);
-    QTest::newRow("letter case counts") << QStringList{"/p/A.zuz"} << "/p/a.zuz" << true
-                                        << QStringList{"/p/a.zuz", "/p/A.zuz"};
-    QTest::newRow("into an empty list") << QStringList{} << "/p/x" << true << QStringList{"/p/x"};
+        << seven << "/p/5" << true << QStringList { "/p/5", "/p/1", "/p/2", "/p/3", "/p/4", "/p/6", "/p/7" };
+    QTest::newRow("new path shifts down") << seven << "/p/new" << true << QStringList { "/p/new" } + seven;
+    QTest::newRow("eleventh drops the tenth")
+        << ten << "/p/11" << true << QStringList { "/p/11" } + ten.mid(0, 9);
+    QTest::newRow("letter case counts")
+        << QStringList { "/p/A.zuz" } << "/p/a.zuz" << true << QStringList { "/p/a.zuz", "/p/A.zuz" };
+    QTest::newRow("into an empty list") << QStringList {} << "/p/x" << true << QStringList { "/p/x" };
     QTest::newRow("failed opening: empty path") << seven << "" << false << seven;
-    QTest::newRow("twelve lines: ten read") << ten + QStringList{"/p/11", "/p/12"} << "/p/1" << false << ten;
+    QTest::newRow("twelve lines: ten read")
+        << ten + QStringList { "/p/11", "/p/12" } << "/p/1" << false << ten;
     // An empty line is a shown item until a new path hides it.
     QTest::newRow("empty line kept by a move")
-        << QStringList{"/p/1", "", "/p/3"} << "/p/3" << true << QStringList{"/p/3", "/p/1", ""};
+        << QStringList { "/p/1", "", "/p/3" } << "/p/3" << true << QStringList { "/p/3", "/p/1", "" };
     QTest::newRow("empty line dropped by a new path")
-        << QStringList{"/p/1", "", "/p/3"} << "/p/4" << true << QStringList{"/p/4", "/p/1", "/p/3"};
+        << QStringList { "/p/1", "", "/p/3" } << "/p/4" << true << QStringList { "/p/4", "/p/1", "/p/3" };
 }
 
 void TestPrefs::historyManage()

@@ -9,7 +9,8 @@ class ColorCircle : public QWidget
     Q_OBJECT
 
 public:
-    explicit ColorCircle(const QString &name, quint32 argb = 0xFFFFFFFF, QWidget *parent = nullptr, int size = 33);
+    explicit ColorCircle(
+        const QString &name, quint32 argb = 0xFFFFFFFF, QWidget *parent = nullptr, int size = 33);
 
     quint32 fill() const { return m_fill; }
     void setFill(quint32 argb);

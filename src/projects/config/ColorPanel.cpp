@@ -43,19 +43,19 @@ ColorPanel::ColorPanel(QWidget *parent)
 
 QRect ColorPanel::squareRect() const
 {
-    return {0, 0, width() - kStrip - kGap, height() - kStrip - kGap};
+    return { 0, 0, width() - kStrip - kGap, height() - kStrip - kGap };
 }
 
 QRect ColorPanel::hueRect() const
 {
     const QRect s = squareRect();
-    return {s.right() + 1 + kGap, 0, kStrip, s.height()};
+    return { s.right() + 1 + kGap, 0, kStrip, s.height() };
 }
 
 QRect ColorPanel::alphaRect() const
 {
     const QRect s = squareRect();
-    return {0, s.bottom() + 1 + kGap, width(), kStrip};
+    return { 0, s.bottom() + 1 + kGap, width(), kStrip };
 }
 
 void ColorPanel::setColor(quint32 argb)
@@ -167,7 +167,7 @@ void ColorPanel::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(m_value > 128 ? Qt::black : Qt::white, 1.5));
     const QPointF mark(sq.left() + m_saturation * (sq.width() - 1) / 255.0,
-                       sq.top() + (255 - m_value) * (sq.height() - 1) / 255.0);
+        sq.top() + (255 - m_value) * (sq.height() - 1) / 255.0);
     p.drawEllipse(mark, 4, 4);
     p.setPen(QPen(Qt::black, 1.5));
     const double hy = hue.top() + m_hue * (hue.height() - 1) / 359.0;

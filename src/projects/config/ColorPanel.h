@@ -37,8 +37,8 @@ private:
     void applyHsv();
 
     quint32 m_argb = 0xFFFFFFFF;
-    int m_hue = 0;        // 0..359, kept when the colour is a grey
+    int m_hue = 0; // 0..359, kept when the colour is a grey
     int m_saturation = 0; // 0..255
-    int m_value = 255;    // 0..255
+    int m_value = 255; // 0..255
     Part m_dragging = Part::None;
 };

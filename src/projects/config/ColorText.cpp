@@ -18,6 +18,7 @@ struct Keyword
 };
 
 // CSS Color Module Level 3, section 4.3 (extended colour keywords), alphabetical.
+// clang-format off
 constexpr Keyword kKeywords[] = {
     {"aliceblue", 0xF0F8FF}, {"antiquewhite", 0xFAEBD7}, {"aqua", 0x00FFFF}, {"aquamarine", 0x7FFFD4},
     {"azure", 0xF0FFFF}, {"beige", 0xF5F5DC}, {"bisque", 0xFFE4C4}, {"black", 0x000000},
@@ -59,6 +60,7 @@ constexpr Keyword kKeywords[] = {
     {"turquoise", 0x40E0D0}, {"violet", 0xEE82EE}, {"wheat", 0xF5DEB3}, {"white", 0xFFFFFF},
     {"whitesmoke", 0xF5F5F5}, {"yellow", 0xFFFF00}, {"yellowgreen", 0x9ACD32},
 };
+// clang-format on
 constexpr quint32 kOpaque = 0xFF000000u;
 // The longest name that can be a colour: "cla" and the longest keyword.
 constexpr qsizetype kLongestName = 3 + 20;
@@ -84,8 +86,8 @@ bool valueOfName(std::string_view name, quint32 *argb)
         return true;
     }
     const auto *end = std::end(kKeywords);
-    const auto *it = std::lower_bound(std::begin(kKeywords), end, name,
-                                      [](const Keyword &k, std::string_view n) { return k.name < n; });
+    const auto *it = std::lower_bound(
+        std::begin(kKeywords), end, name, [](const Keyword &k, std::string_view n) { return k.name < n; });
     if (it == end || it->name != name)
         return false;
     *argb = kOpaque | it->rgb;
@@ -155,7 +157,7 @@ bool fromText(const QString &text, quint32 *argb)
     // A name: with "cla" put in front, then as it stands; ASCII letters compare
     // without regard to case.
     if (t.size() <= kLongestName) {
-        std::array<char, kLongestName + 1> lower{};
+        std::array<char, kLongestName + 1> lower {};
         qsizetype n = 0;
         bool ascii = true;
         for (QChar c : t) {

@@ -11,7 +11,8 @@ QStringList ColourScheme::lines(const PreferenceColourSet &colours, bool selecti
     for (int c = 0; c < PreferenceColourCount; ++c)
         out << QLatin1String(PreferenceColours::key(PreferenceColour(c))) + QLatin1Char(':')
                 + ColorText::toText(colours[size_t(c)]);
-    out << QLatin1String(PreferenceColours::BoldKey) + (selectionBold ? QStringLiteral(":1") : QStringLiteral(":0"));
+    out << QLatin1String(PreferenceColours::BoldKey)
+            + (selectionBold ? QStringLiteral(":1") : QStringLiteral(":0"));
     return out;
 }
 

@@ -14,7 +14,7 @@
 struct ColourScheme
 {
     // A value the file did not hold stays empty: loading leaves it as it was.
-    std::array<std::optional<quint32>, PreferenceColourCount> colours{};
+    std::array<std::optional<quint32>, PreferenceColourCount> colours {};
     std::optional<bool> selectionBold;
 
     static QStringList lines(const PreferenceColourSet &colours, bool selectionBold);
@@ -24,6 +24,7 @@ struct ColourScheme
     // comes twice takes its last value. A colour value that is no colour text (a colour
     // key without ":" among them) refuses the whole file: false, with *error naming the
     // file and the line.
-    static bool parse(const QStringList &lines, const QString &path, ColourScheme &scheme, QString *error = nullptr);
+    static bool parse(
+        const QStringList &lines, const QString &path, ColourScheme &scheme, QString *error = nullptr);
     static bool read(const QString &path, ColourScheme &scheme, QString *error = nullptr);
 };

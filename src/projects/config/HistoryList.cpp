@@ -6,7 +6,7 @@ HistoryList HistoryList::fromLines(const QStringList &lines)
 {
     HistoryList list;
     for (qsizetype i = 0; i < lines.size() && i < MaxItems; ++i)
-        list.items[size_t(i)] = {lines[i], true};
+        list.items[size_t(i)] = { lines[i], true };
     return list;
 }
 

@@ -22,7 +22,7 @@ public:
     };
 
     // Place k is items[k - 1].
-    std::array<Item, MaxItems> items{};
+    std::array<Item, MaxItems> items {};
 
     // The first ten lines, each shown as it stands (an empty line too); later lines are
     // passed over.

@@ -8,18 +8,18 @@
 // The thirteen colour preferences, in the order of their lines in the preferences and
 // colour-scheme files (which is also the order in which defaults are applied).
 enum PreferenceColour : int {
-    pcBoxFill,           // tool keys, focus
-    pcBoxStroke,         // tool keys, border
-    pcCellBg,            // normal cells
+    pcBoxFill, // tool keys, focus
+    pcBoxStroke, // tool keys, border
+    pcCellBg, // normal cells
     pcCellFg,
-    pcUniqueBg,          // unique-code column
+    pcUniqueBg, // unique-code column
     pcUniqueFg,
-    pcGroupColumnBg,     // grouping column
+    pcGroupColumnBg, // grouping column
     pcGroupColumnFg,
-    pcImageFg,           // image columns (text only)
-    pcGroupRowsBg,       // grouping rows
+    pcImageFg, // image columns (text only)
+    pcGroupRowsBg, // grouping rows
     pcGroupRowsFg,
-    pcSelectionBg,       // selection
+    pcSelectionBg, // selection
     pcSelectionFg,
     PreferenceColourCount
 };

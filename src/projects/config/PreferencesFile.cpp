@@ -36,33 +36,35 @@ QStringList PreferencesFile::lines(const Preferences &p)
         << line("PRG_ACTIVELANGUAGE", AsciiUpper(p.language)) << line("PRG_DFCELLWIDTH", p.defaultCellWidth);
     for (int c = 0; c < PreferenceColourCount; ++c)
         out << line(PreferenceColours::key(PreferenceColour(c)), ColorText::toText(p.colours[size_t(c)]));
-    out << line(PreferenceColours::BoldKey, flag(p.selectionBold)) << line("PRG_TOOLPANELOPEN", flag(p.toolsPanelOpen))
-        << line("PRG_SHOWTAG", flag(p.showTag)) << line("PRG_SHOWNEWPRJWIZ", flag(p.showNewProjectTips))
-        << line("PRG_SHOWUPDATEWIZ", flag(p.showUpdateTips)) << line("PRG_CHECKNEWVER", flag(p.checkNewVersion));
+    out << line(PreferenceColours::BoldKey, flag(p.selectionBold))
+        << line("PRG_TOOLPANELOPEN", flag(p.toolsPanelOpen)) << line("PRG_SHOWTAG", flag(p.showTag))
+        << line("PRG_SHOWNEWPRJWIZ", flag(p.showNewProjectTips))
+        << line("PRG_SHOWUPDATEWIZ", flag(p.showUpdateTips))
+        << line("PRG_CHECKNEWVER", flag(p.checkNewVersion));
     return out;
 }
 
-void PreferencesFile::parse(const QStringList &lines, const QString &path, Preferences &p, QStringList *problems)
+void PreferencesFile::parse(
+    const QStringList &lines, const QString &path, Preferences &p, QStringList *problems)
 {
     struct TextKey
     {
         const char *key;
         QString Preferences::*field;
     };
-    static const TextKey texts[] = {{"PRG_VER", &Preferences::version},
-                                    {"PRG_VOCALMSG", &Preferences::vocalMessages},
-                                    {"PRG_DFCELLWIDTH", &Preferences::defaultCellWidth}};
+    static const TextKey texts[]
+        = { { "PRG_VER", &Preferences::version }, { "PRG_VOCALMSG", &Preferences::vocalMessages },
+              { "PRG_DFCELLWIDTH", &Preferences::defaultCellWidth } };
     struct FlagKey
     {
         const char *key;
         bool Preferences::*field;
     };
-    static const FlagKey flags[] = {{PreferenceColours::BoldKey, &Preferences::selectionBold},
-                                    {"PRG_TOOLPANELOPEN", &Preferences::toolsPanelOpen},
-                                    {"PRG_SHOWTAG", &Preferences::showTag},
-                                    {"PRG_SHOWNEWPRJWIZ", &Preferences::showNewProjectTips},
-                                    {"PRG_SHOWUPDATEWIZ", &Preferences::showUpdateTips},
-                                    {"PRG_CHECKNEWVER", &Preferences::checkNewVersion}};
+    static const FlagKey flags[] = { { PreferenceColours::BoldKey, &Preferences::selectionBold },
+        { "PRG_TOOLPANELOPEN", &Preferences::toolsPanelOpen }, { "PRG_SHOWTAG", &Preferences::showTag },
+        { "PRG_SHOWNEWPRJWIZ", &Preferences::showNewProjectTips },
+        { "PRG_SHOWUPDATEWIZ", &Preferences::showUpdateTips },
+        { "PRG_CHECKNEWVER", &Preferences::checkNewVersion } };
 
     qsizetype refused = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -76,8 +78,8 @@ void PreferencesFile::parse(const QStringList &lines, const QString &path, Prefe
             if (ColorText::fromText(kv.value.toString(), &argb))
                 p.colours[size_t(c)] = argb;
             else if (problems && ++refused <= MaxProblems)
-                problems->append(LineLocation(path, i)
-                                 + QuotedValue(kv.value) + QStringLiteral(" is not a colour; the line is passed over."));
+                problems->append(LineLocation(path, i) + QuotedValue(kv.value)
+                    + QStringLiteral(" is not a colour; the line is passed over."));
             continue;
         }
         bool known = false;
@@ -98,10 +100,12 @@ void PreferencesFile::parse(const QStringList &lines, const QString &path, Prefe
         }
     }
     if (problems && refused > MaxProblems)
-        problems->append(QStringLiteral("%1 more lines of \"%2\" were passed over.").arg(refused - MaxProblems).arg(path));
+        problems->append(
+            QStringLiteral("%1 more lines of \"%2\" were passed over.").arg(refused - MaxProblems).arg(path));
 }
 
-bool PreferencesFile::read(const QString &path, Preferences &preferences, QStringList *problems, QString *error)
+bool PreferencesFile::read(
+    const QString &path, Preferences &preferences, QStringList *problems, QString *error)
 {
     QStringList fileLines;
     if (!LineListFile::load(path, fileLines, error))

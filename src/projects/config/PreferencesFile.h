@@ -8,9 +8,9 @@
 // What "Conf.cfg" holds: 23 lines of a key, ":" and a value.
 struct Preferences
 {
-    QString version;          // PRG_VER
-    QString vocalMessages;    // PRG_VOCALMSG, "1" or "0"
-    QString language;         // PRG_ACTIVELANGUAGE, upper-cased when written and read
+    QString version; // PRG_VER
+    QString vocalMessages; // PRG_VOCALMSG, "1" or "0"
+    QString language; // PRG_ACTIVELANGUAGE, upper-cased when written and read
     QString defaultCellWidth; // PRG_DFCELLWIDTH, as typed
     PreferenceColourSet colours = PreferenceColours::defaults();
     bool selectionBold = PreferenceColours::BoldDefault;
@@ -41,10 +41,10 @@ public:
     static QStringList lines(const Preferences &preferences);
 
     static void parse(const QStringList &lines, const QString &path, Preferences &preferences,
-                      QStringList *problems = nullptr);
+        QStringList *problems = nullptr);
     // False when the file cannot be read (*error says why; nothing is applied).
     static bool read(const QString &path, Preferences &preferences, QStringList *problems = nullptr,
-                     QString *error = nullptr);
+        QString *error = nullptr);
 };
 
 // Upper-cases the ASCII letters of a text and leaves every other character as it is.

@@ -24,10 +24,16 @@ struct Preset
 
 // Circle1 to Circle9, by number.
 constexpr Preset kPresets[10] = {
-    {0, 0, 0},
-    {48, 40, 0xFFFFFFFF},  {88, 40, 0xFF000000},  {128, 40, 0xFFFF0000},
-    {128, 80, 0xFF00FF00}, {88, 80, 0xFF008CFF},  {48, 80, 0xFFFFFF00},
-    {128, 120, 0xFFFFCC00}, {88, 120, 0xFFBC5FD3}, {48, 120, 0xFFFF6600},
+    { 0, 0, 0 },
+    { 48, 40, 0xFFFFFFFF },
+    { 88, 40, 0xFF000000 },
+    { 128, 40, 0xFFFF0000 },
+    { 128, 80, 0xFF00FF00 },
+    { 88, 80, 0xFF008CFF },
+    { 48, 80, 0xFFFFFF00 },
+    { 128, 120, 0xFFFFCC00 },
+    { 88, 120, 0xFFBC5FD3 },
+    { 48, 120, 0xFFFF6600 },
 };
 
 QPushButton *button(QWidget *parent, const char *name, const QRect &geometry)
@@ -95,9 +101,9 @@ TfrmColorDlg::TfrmColorDlg(QWidget *parent)
     PanelBottom = new QWidget(this);
     PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
     PanelBottom->setGeometry(0, 258, 560, 50);
-    btnOk = button(PanelBottom, "btnOk", {296, 16, 120, 22});
-    btnCancel = button(PanelBottom, "btnCancel", {424, 16, 120, 22});
-    btnDefault = button(this, "btnDefault", {416, 208, 80, 22});
+    btnOk = button(PanelBottom, "btnOk", { 296, 16, 120, 22 });
+    btnCancel = button(PanelBottom, "btnCancel", { 424, 16, 120, 22 });
+    btnDefault = button(this, "btnDefault", { 416, 208, 80, 22 });
     ColorDefault = new ColorCircle(QStringLiteral("ColorDefault"), 0xFFFFFFFF, this, 17);
     ColorDefault->move(501, 210);
     ColorDefault->setDashed(true);

@@ -27,7 +27,7 @@ public:
     // Handlers.
     void ColorPanelChange();
     void CircleClick(int preset); // Circle1Click to Circle9Click
-    void EditColorCodeKeyDown();  // the Enter key in EditColorCode
+    void EditColorCodeKeyDown(); // the Enter key in EditColorCode
     void btnOkClick();
     void btnDefaultClick();
     void ColorDefaultClick();
@@ -36,7 +36,7 @@ public:
     QLabel *LabelTitle = nullptr;
     QLabel *ImageLogo = nullptr;
     QWidget *Rectangle1 = nullptr;
-    std::array<ColorCircle *, 10> Circle{}; // 1..9
+    std::array<ColorCircle *, 10> Circle {}; // 1..9
     ::ColorPanel *ColorPanel = nullptr;
     QWidget *Rectangle2 = nullptr;
     QLabel *ColorBox1 = nullptr;

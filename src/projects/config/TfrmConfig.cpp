@@ -31,8 +31,7 @@ TfrmConfig *frmConfig = nullptr;
 
 namespace {
 
-template<typename T>
-T *named(const char *name, QWidget *parent, const QRect &geometry = {})
+template <typename T> T *named(const char *name, QWidget *parent, const QRect &geometry = {})
 {
     T *w = new T(parent);
     w->setObjectName(QLatin1String(name));
@@ -43,7 +42,7 @@ T *named(const char *name, QWidget *parent, const QRect &geometry = {})
 
 QLabel *heading(const char *name, QWidget *parent, int x, int y, int width = 240)
 {
-    auto *l = named<QLabel>(name, parent, {x, y, width, 20});
+    auto *l = named<QLabel>(name, parent, { x, y, width, 20 });
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -67,22 +66,22 @@ struct CirclePlace
 
 constexpr int kBackgroundX = 264;
 constexpr int kForegroundX = 520;
-constexpr int kRowY[] = {53, 97, 141, 185, 229, 273};
+constexpr int kRowY[] = { 53, 97, 141, 185, 229, 273 };
 
 constexpr CirclePlace kCirclePlaces[PreferenceColourCount] = {
-    {"CircleBoxFill", 264, 309},
-    {"CircleBoxStroke", 360, 309},
-    {"CircleColoreCelle", kBackgroundX, kRowY[0]},
-    {"CircleColoreCarattereCelle", kForegroundX, kRowY[0]},
-    {"CircleColoreSfondoCU", kBackgroundX, kRowY[1]},
-    {"CircleColoreCarattereCU", kForegroundX, kRowY[1]},
-    {"CircleSC", kBackgroundX, kRowY[2]},
-    {"CircleCC", kForegroundX, kRowY[2]},
-    {"CircleImgCarattere", kForegroundX, kRowY[5]},
-    {"CircleSR1", kBackgroundX, kRowY[3]},
-    {"CircleCR1", kForegroundX, kRowY[3]},
-    {"CircleSelBG", kBackgroundX, kRowY[4]},
-    {"CircleSelFG", kForegroundX, kRowY[4]},
+    { "CircleBoxFill", 264, 309 },
+    { "CircleBoxStroke", 360, 309 },
+    { "CircleColoreCelle", kBackgroundX, kRowY[0] },
+    { "CircleColoreCarattereCelle", kForegroundX, kRowY[0] },
+    { "CircleColoreSfondoCU", kBackgroundX, kRowY[1] },
+    { "CircleColoreCarattereCU", kForegroundX, kRowY[1] },
+    { "CircleSC", kBackgroundX, kRowY[2] },
+    { "CircleCC", kForegroundX, kRowY[2] },
+    { "CircleImgCarattere", kForegroundX, kRowY[5] },
+    { "CircleSR1", kBackgroundX, kRowY[3] },
+    { "CircleCR1", kForegroundX, kRowY[3] },
+    { "CircleSelBG", kBackgroundX, kRowY[4] },
+    { "CircleSelFG", kForegroundX, kRowY[4] },
 };
 
 } // namespace
@@ -93,20 +92,20 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     setObjectName(QStringLiteral("frmConfig"));
     setFixedSize(764, 519);
 
-    PanelTop = named<QWidget>("PanelTop", this, {0, 0, 764, 65});
-    LabelTitle = named<QLabel>("LabelTitle", PanelTop, {24, 24, 600, 24});
+    PanelTop = named<QWidget>("PanelTop", this, { 0, 0, 764, 65 });
+    LabelTitle = named<QLabel>("LabelTitle", PanelTop, { 24, 24, 600, 24 });
     LabelTitle->setTextFormat(Qt::RichText);
     QFont titleFont = LabelTitle->font();
     titleFont.setPointSize(14);
     LabelTitle->setFont(titleFont);
-    ImageLogo = named<QLabel>("ImageLogo", PanelTop, {702, 8, 32, 32});
+    ImageLogo = named<QLabel>("ImageLogo", PanelTop, { 702, 8, 32, 32 });
     ImageLogo->setPixmap(QIcon(QStringLiteral(":/icons/quindro.svg")).pixmap(32, 32));
 
-    PanelBottom = named<QWidget>("PanelBottom", this, {0, 469, 764, 50});
-    btnAnnulla = button("btnAnnulla", PanelBottom, {504, 15, 120, 22});
-    btnSalva = button("btnSalva", PanelBottom, {631, 15, 120, 22});
+    PanelBottom = named<QWidget>("PanelBottom", this, { 0, 469, 764, 50 });
+    btnAnnulla = button("btnAnnulla", PanelBottom, { 504, 15, 120, 22 });
+    btnSalva = button("btnSalva", PanelBottom, { 631, 15, 120, 22 });
 
-    TCConfig = named<QTabWidget>("TCConfig", this, {5, 70, 754, 394});
+    TCConfig = named<QTabWidget>("TCConfig", this, { 5, 70, 754, 394 });
     TIPrincipale = named<QWidget>("TIPrincipale", TCConfig);
     TIAspetto = named<QWidget>("TIAspetto", TCConfig);
     TIDefault = named<QWidget>("TIDefault", TCConfig);
@@ -127,16 +126,17 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     connect(btnLoadSkin, &QPushButton::clicked, this, &TfrmConfig::btnLoadSkinClick);
     connect(btnSystemInfo, &QPushButton::clicked, this, &TfrmConfig::btnSystemInfoClick);
     for (int c = 0; c < PreferenceColourCount; ++c)
-        connect(Circles[size_t(c)], &ColorCircle::clicked, this, [this, c] { CircleClick(PreferenceColour(c)); });
+        connect(
+            Circles[size_t(c)], &ColorCircle::clicked, this, [this, c] { CircleClick(PreferenceColour(c)); });
 
     // FormCreate
     setWindowTitle(PrgTitle);
     TCConfig->setCurrentWidget(TIPrincipale);
     TCConfig->setTabVisible(TCConfig->indexOf(TIDefault), false);
     TCConfig->setTabVisible(TCConfig->indexOf(TIInfo), false);
-    for (QWidget *w : std::initializer_list<QWidget *>{LabelColWidthDefault, EditDefaultCellWidth, CBVocalMessages,
-                                                       rbLanguageFra, rbLanguageSpa, rbLanguageTed, rbLanguagePor,
-                                                       rbLanguageGre, rbLanguageRus, lbSystem})
+    for (QWidget *w : std::initializer_list<QWidget *> { LabelColWidthDefault, EditDefaultCellWidth,
+             CBVocalMessages, rbLanguageFra, rbLanguageSpa, rbLanguageTed, rbLanguagePor, rbLanguageGre,
+             rbLanguageRus, lbSystem })
         w->hide();
     ApplyInterfaceLanguage();
     ListBoxSkin->hide();
@@ -153,26 +153,26 @@ void TfrmConfig::BuildGeneralTab()
 {
     QWidget *t = TIPrincipale;
     LabelLanguage = heading("LabelLanguage", t, 260, 20);
-    rbLanguageEng = named<QRadioButton>("rbLanguageEng", t, {264, 50, 112, 20});
-    rbLanguageIta = named<QRadioButton>("rbLanguageIta", t, {264, 74, 112, 20});
-    rbLanguageFra = named<QRadioButton>("rbLanguageFra", t, {384, 50, 112, 20});
-    rbLanguageSpa = named<QRadioButton>("rbLanguageSpa", t, {384, 74, 112, 20});
-    rbLanguageTed = named<QRadioButton>("rbLanguageTed", t, {504, 50, 112, 20});
-    rbLanguagePor = named<QRadioButton>("rbLanguagePor", t, {504, 74, 112, 20});
-    rbLanguageRus = named<QRadioButton>("rbLanguageRus", t, {624, 50, 112, 20});
-    rbLanguageGre = named<QRadioButton>("rbLanguageGre", t, {624, 74, 112, 20});
+    rbLanguageEng = named<QRadioButton>("rbLanguageEng", t, { 264, 50, 112, 20 });
+    rbLanguageIta = named<QRadioButton>("rbLanguageIta", t, { 264, 74, 112, 20 });
+    rbLanguageFra = named<QRadioButton>("rbLanguageFra", t, { 384, 50, 112, 20 });
+    rbLanguageSpa = named<QRadioButton>("rbLanguageSpa", t, { 384, 74, 112, 20 });
+    rbLanguageTed = named<QRadioButton>("rbLanguageTed", t, { 504, 50, 112, 20 });
+    rbLanguagePor = named<QRadioButton>("rbLanguagePor", t, { 504, 74, 112, 20 });
+    rbLanguageRus = named<QRadioButton>("rbLanguageRus", t, { 624, 50, 112, 20 });
+    rbLanguageGre = named<QRadioButton>("rbLanguageGre", t, { 624, 74, 112, 20 });
     LabelInterfaceSet = heading("LabelInterfaceSet", t, 260, 109);
     constexpr int boxWidth = 480;
-    cbToolsPanelAlreadyOpen = named<QCheckBox>("cbToolsPanelAlreadyOpen", t, {264, 136, boxWidth, 20});
-    cbShowTag = named<QCheckBox>("cbShowTag", t, {264, 159, boxWidth, 20});
+    cbToolsPanelAlreadyOpen = named<QCheckBox>("cbToolsPanelAlreadyOpen", t, { 264, 136, boxWidth, 20 });
+    cbShowTag = named<QCheckBox>("cbShowTag", t, { 264, 159, boxWidth, 20 });
     LabelSuggestion = heading("LabelSuggestion", t, 260, 197);
-    cbShowNewPrjWiz = named<QCheckBox>("cbShowNewPrjWiz", t, {264, 224, boxWidth, 20});
-    cbShowUpdateWiz = named<QCheckBox>("cbShowUpdateWiz", t, {264, 248, boxWidth, 20});
+    cbShowNewPrjWiz = named<QCheckBox>("cbShowNewPrjWiz", t, { 264, 224, boxWidth, 20 });
+    cbShowUpdateWiz = named<QCheckBox>("cbShowUpdateWiz", t, { 264, 248, boxWidth, 20 });
     LabelAggiornamenti = heading("LabelAggiornamenti", t, 260, 288);
-    cbCheckNewVersion = named<QCheckBox>("cbCheckNewVersion", t, {264, 312, boxWidth, 20});
-    LabelColWidthDefault = named<QLabel>("LabelColWidthDefault", t, {24, 156, 220, 18});
-    EditDefaultCellWidth = named<QLineEdit>("EditDefaultCellWidth", t, {24, 176, 100, 22});
-    CBVocalMessages = named<QCheckBox>("CBVocalMessages", t, {24, 204, 220, 20});
+    cbCheckNewVersion = named<QCheckBox>("cbCheckNewVersion", t, { 264, 312, boxWidth, 20 });
+    LabelColWidthDefault = named<QLabel>("LabelColWidthDefault", t, { 24, 156, 220, 18 });
+    EditDefaultCellWidth = named<QLineEdit>("EditDefaultCellWidth", t, { 24, 176, 100, 22 });
+    CBVocalMessages = named<QCheckBox>("CBVocalMessages", t, { 24, 204, 220, 20 });
     cbShowNewPrjWiz->setChecked(true);
     cbShowUpdateWiz->setChecked(true);
     cbCheckNewVersion->setChecked(true);
@@ -182,9 +182,9 @@ void TfrmConfig::BuildGeneralTab()
 void TfrmConfig::BuildColourTab()
 {
     QWidget *t = TIAspetto;
-    btnRestoreDefault = button("btnRestoreDefault", t, {16, 20, 201, 22});
-    btnSaveSkin = button("btnSaveSkin", t, {16, 52, 201, 22});
-    btnLoadSkin = button("btnLoadSkin", t, {16, 84, 201, 22});
+    btnRestoreDefault = button("btnRestoreDefault", t, { 16, 20, 201, 22 });
+    btnSaveSkin = button("btnSaveSkin", t, { 16, 52, 201, 22 });
+    btnLoadSkin = button("btnLoadSkin", t, { 16, 84, 201, 22 });
     LabelCellsBackgroundColor = heading("LabelCellsBackgroundColor", t, 260, 20);
     LabelCellsForegroundColor = heading("LabelCellsForegroundColor", t, 516, 20);
     for (int c = 0; c < PreferenceColourCount; ++c) {
@@ -196,7 +196,7 @@ void TfrmConfig::BuildColourTab()
     CircleBoxStroke = Circles[pcBoxStroke];
     // Each caption to the right of its circle, centred on it.
     auto caption = [t](const char *name, int x, int y, int width) {
-        return named<QLabel>(name, t, {x, y + 7, width, 20});
+        return named<QLabel>(name, t, { x, y + 7, width, 20 });
     };
     constexpr int bgWidth = kForegroundX - 304 - 8;
     constexpr int fgWidth = 754 - 560 - 8;
@@ -211,7 +211,7 @@ void TfrmConfig::BuildColourTab()
     LabelRaggrFC = caption("LabelRaggrFC", 560, kRowY[3], fgWidth);
     LabelSelectionFC = caption("LabelSelectionFC", 560, kRowY[4], 624 - 560 - 4);
     LabelImageColumnFC = caption("LabelImageColumnFC", 560, kRowY[5], fgWidth);
-    cbSelectionFCBold = named<QCheckBox>("cbSelectionFCBold", t, {624, 236, 754 - 624 - 8, 20});
+    cbSelectionFCBold = named<QCheckBox>("cbSelectionFCBold", t, { 624, 236, 754 - 624 - 8, 20 });
     LabelToolbarKeysColor = heading("LabelToolbarKeysColor", t, 16, 316, 240);
     LabelCTTFocus = caption("LabelCTTFocus", 304, 309, 52);
     LabelCTTBorder = caption("LabelCTTBorder", 400, 309, 120);
@@ -223,20 +223,20 @@ void TfrmConfig::BuildDefaultTab()
     const PreferenceColourSet &defaults = PreferenceColours::defaults();
     for (int c = 0; c < PreferenceColourCount; ++c) {
         const CirclePlace &place = kCirclePlaces[c];
-        Defaults[size_t(c)] = new ColorCircle(QLatin1String(place.name) + QStringLiteral("Default"),
-                                              defaults[size_t(c)], TIDefault);
+        Defaults[size_t(c)] = new ColorCircle(
+            QLatin1String(place.name) + QStringLiteral("Default"), defaults[size_t(c)], TIDefault);
         Defaults[size_t(c)]->move(place.x, place.y);
     }
-    cbSelectionBoldDefault = named<QCheckBox>("cbSelectionBoldDefault", TIDefault, {624, 236, 120, 20});
+    cbSelectionBoldDefault = named<QCheckBox>("cbSelectionBoldDefault", TIDefault, { 624, 236, 120, 20 });
     cbSelectionBoldDefault->setText(QStringLiteral("Bold"));
     cbSelectionBoldDefault->setChecked(PreferenceColours::BoldDefault);
 }
 
 void TfrmConfig::BuildInfoTab()
 {
-    Memo1 = named<QPlainTextEdit>("Memo1", TIInfo, {16, 16, 705, 275});
+    Memo1 = named<QPlainTextEdit>("Memo1", TIInfo, { 16, 16, 705, 275 });
     Memo1->setReadOnly(true);
-    btnSystemInfo = button("btnSystemInfo", TIInfo, {16, 304, 120, 22});
+    btnSystemInfo = button("btnSystemInfo", TIInfo, { 16, 304, 120, 22 });
     btnSystemInfo->setText(QStringLiteral("System Info"));
 }
 
@@ -252,8 +252,8 @@ void TfrmConfig::ApplyInterfaceLanguage()
     btnSaveSkin->setText(text(49));
     btnLoadSkin->setText(text(50));
     LabelLanguage->setText(text(31));
-    const std::array<QRadioButton *, 8> languages{rbLanguageEng, rbLanguageIta, rbLanguageFra, rbLanguageSpa,
-                                                  rbLanguageTed, rbLanguagePor, rbLanguageGre, rbLanguageRus};
+    const std::array<QRadioButton *, 8> languages { rbLanguageEng, rbLanguageIta, rbLanguageFra,
+        rbLanguageSpa, rbLanguageTed, rbLanguagePor, rbLanguageGre, rbLanguageRus };
     for (size_t i = 0; i < languages.size(); ++i)
         languages[i]->setText(text(32 + int(i)));
     LabelToolbarKeysColor->setText(text(51));
@@ -363,7 +363,8 @@ void TfrmConfig::OConfig()
     else if (!problems.isEmpty()) {
         for (QString &problem : problems)
             problem = problem.toHtmlEscaped();
-        QNMessage(UIText[250], QStringLiteral("<br><br>") + problems.join(QStringLiteral("<br>")), mkWarning, mfCancel);
+        QNMessage(UIText[250], QStringLiteral("<br><br>") + problems.join(QStringLiteral("<br>")), mkWarning,
+            mfCancel);
     }
     QCoreApplication::processEvents();
 }
@@ -408,9 +409,9 @@ void TfrmConfig::SConfig(bool Verbose)
 }
 
 void TfrmConfig::ColoreCelle(qint32 &ColSfondoCelle, qint32 &ColCarattereCelle, qint32 &ColSfondoCU,
-                             qint32 &ColCarattereCU, qint32 &ColSfondoRagg, qint32 &ColCarattereRagg,
-                             qint32 &ColCarattereImg, qint32 &ColRagSfondo, qint32 &ColRagCarattere,
-                             qint32 &ColSelSfondo, qint32 &ColSelCarattere, bool &ColSelBold)
+    qint32 &ColCarattereCU, qint32 &ColSfondoRagg, qint32 &ColCarattereRagg, qint32 &ColCarattereImg,
+    qint32 &ColRagSfondo, qint32 &ColRagCarattere, qint32 &ColSelSfondo, qint32 &ColSelCarattere,
+    bool &ColSelBold)
 {
     auto v = [this](PreferenceColour c) { return qint32(Circles[size_t(c)]->fill()); };
     ColSfondoCelle = v(pcCellBg);
@@ -435,8 +436,8 @@ void TfrmConfig::showEvent(QShowEvent *event)
 
 void TfrmConfig::FormShow()
 {
-    const std::array<QRadioButton *, 8> languages{rbLanguageEng, rbLanguageIta, rbLanguageFra, rbLanguageSpa,
-                                                  rbLanguageTed, rbLanguagePor, rbLanguageGre, rbLanguageRus};
+    const std::array<QRadioButton *, 8> languages { rbLanguageEng, rbLanguageIta, rbLanguageFra,
+        rbLanguageSpa, rbLanguageTed, rbLanguagePor, rbLanguageGre, rbLanguageRus };
     for (size_t i = 0; i < languages.size(); ++i)
         memLanguage[i] = languages[i]->isChecked();
     memToolsPanelAlreadyOpen = cbToolsPanelAlreadyOpen->isChecked();
@@ -450,8 +451,8 @@ void TfrmConfig::FormShow()
 
 void TfrmConfig::btnAnnullaClick()
 {
-    const std::array<QRadioButton *, 8> languages{rbLanguageEng, rbLanguageIta, rbLanguageFra, rbLanguageSpa,
-                                                  rbLanguageTed, rbLanguagePor, rbLanguageGre, rbLanguageRus};
+    const std::array<QRadioButton *, 8> languages { rbLanguageEng, rbLanguageIta, rbLanguageFra,
+        rbLanguageSpa, rbLanguageTed, rbLanguagePor, rbLanguageGre, rbLanguageRus };
     // The snapshot may hold no ticked button at all (a first run).
     for (size_t i = 0; i < languages.size(); ++i) {
         languages[i]->setAutoExclusive(false);
@@ -470,11 +471,13 @@ void TfrmConfig::btnAnnullaClick()
 
 void TfrmConfig::btnSalvaClick()
 {
-    const struct {
+    const struct
+    {
         QRadioButton *rb;
         const char *code;
-    } codes[] = {{rbLanguageEng, "EN"}, {rbLanguageIta, "IT"}, {rbLanguageFra, "FR"}, {rbLanguageSpa, "SP"},
-                 {rbLanguageTed, "DE"}, {rbLanguagePor, "PR"}, {rbLanguageGre, "GR"}, {rbLanguageRus, "RU"}};
+    } codes[] = { { rbLanguageEng, "EN" }, { rbLanguageIta, "IT" }, { rbLanguageFra, "FR" },
+        { rbLanguageSpa, "SP" }, { rbLanguageTed, "DE" }, { rbLanguagePor, "PR" }, { rbLanguageGre, "GR" },
+        { rbLanguageRus, "RU" } };
     UILanguage = QStringLiteral("EN");
     for (const auto &c : codes) {
         if (c.rb->isChecked()) {
@@ -544,7 +547,7 @@ void TfrmConfig::btnSystemInfoClick()
     const int build = QVersionNumber::fromString(QSysInfo::kernelVersion()).microVersion();
     const QString n = QStringLiteral("%1");
     Memo1->appendPlainText(QStringLiteral("TOSVersion: ") + name + QStringLiteral(" (Version ") + n.arg(major)
-                           + QLatin1Char('.') + n.arg(minor) + QLatin1Char('.') + n.arg(patch) + QLatin1Char(')'));
+        + QLatin1Char('.') + n.arg(minor) + QLatin1Char('.') + n.arg(patch) + QLatin1Char(')'));
     Memo1->appendPlainText(QStringLiteral("Architecture: ") + architecture);
     Memo1->appendPlainText(QStringLiteral("Platform: ") + platform);
     Memo1->appendPlainText(QStringLiteral("Build: ") + n.arg(build));
@@ -594,7 +597,7 @@ void TfrmConfig::btnSaveSkinClick()
     const QString chosen = SchemeFileName(this, UIText[49], QFileDialog::AcceptSave);
     if (chosen.isEmpty())
         return;
-    PreferenceColourSet colours{};
+    PreferenceColourSet colours {};
     for (int c = 0; c < PreferenceColourCount; ++c)
         colours[size_t(c)] = Circles[size_t(c)]->fill();
     ListBoxSkin->clear();

@@ -33,9 +33,10 @@ public:
     void OConfig();
     void SConfig(bool Verbose);
     void ApplyInterfaceLanguage();
-    void ColoreCelle(qint32 &ColSfondoCelle, qint32 &ColCarattereCelle, qint32 &ColSfondoCU, qint32 &ColCarattereCU,
-                     qint32 &ColSfondoRagg, qint32 &ColCarattereRagg, qint32 &ColCarattereImg, qint32 &ColRagSfondo,
-                     qint32 &ColRagCarattere, qint32 &ColSelSfondo, qint32 &ColSelCarattere, bool &ColSelBold);
+    void ColoreCelle(qint32 &ColSfondoCelle, qint32 &ColCarattereCelle, qint32 &ColSfondoCU,
+        qint32 &ColCarattereCU, qint32 &ColSfondoRagg, qint32 &ColCarattereRagg, qint32 &ColCarattereImg,
+        qint32 &ColRagSfondo, qint32 &ColRagCarattere, qint32 &ColSelSfondo, qint32 &ColSelCarattere,
+        bool &ColSelBold);
     // Ticks the language radio button of UILanguage's first two letters: "IT" Italian,
     // "FR" French, anything else English.
     void SelectLanguageRadio();
@@ -94,8 +95,8 @@ public:
 
     // Colour preferences: the circles by PreferenceColour, each with its default twin
     // on the hidden tab TIDefault.
-    std::array<ColorCircle *, PreferenceColourCount> Circles{};
-    std::array<ColorCircle *, PreferenceColourCount> Defaults{};
+    std::array<ColorCircle *, PreferenceColourCount> Circles {};
+    std::array<ColorCircle *, PreferenceColourCount> Defaults {};
     ColorCircle *CircleBoxFill = nullptr;
     ColorCircle *CircleBoxStroke = nullptr;
     QCheckBox *cbSelectionFCBold = nullptr;
@@ -144,7 +145,7 @@ private:
     void ShowFileError(const QString &error);
 
     // Snapshot of the cancellable preferences, taken when the form is shown.
-    std::array<bool, 8> memLanguage{};
+    std::array<bool, 8> memLanguage {};
     bool memToolsPanelAlreadyOpen = false;
     bool memShowTag = false;
     bool memShowNewPrjWiz = false;

@@ -16,7 +16,7 @@ HistoryList TfrmConfig::HistoryFromMenu() const
     HistoryList list;
     for (int k = 1; k <= HistoryList::MaxItems; ++k) {
         const QAction *item = QNMain->mnuHistFile[size_t(k)];
-        list.items[size_t(k - 1)] = {item->data().toString(), item->isVisible()};
+        list.items[size_t(k - 1)] = { item->data().toString(), item->isVisible() };
     }
     return list;
 }
