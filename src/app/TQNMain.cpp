@@ -62,6 +62,7 @@ TQNMain::TQNMain(QWidget *parent)
     TimerUpgrade.setInterval(1000);
     ConnectShell();
     ConnectBridge();
+    ConnectSearch();
     ConnectHistory();
 
     // Design geometry: a client area of 1144 by 755 at 0, 0.

@@ -10,6 +10,8 @@
 #include "TfrmSplash.h"
 #include "ClickLabel.h"
 #include "TfrmProject.h"
+#include "workspace/TfrmSearch.h"
+#include "ResultList.h"
 #include "ToolKey.h"
 #include "Vars.h"
 #include "projects/config/ColorCircle.h"
@@ -333,6 +335,8 @@ void TQNMain::SetTheLanguage()
         frmConfig->ApplyInterfaceLanguage();
     if (frmProject)
         frmProject->ApplyInterfaceLanguage();
+    if (frmSearch)
+        frmSearch->ApplyInterfaceLanguage();
     if (frmColorDlg)
         frmColorDlg->ApplyInterfaceLanguage();
     if (frmProject) {
@@ -394,8 +398,8 @@ void TQNMain::ApplyInterfaceLanguage()
     rbGriglieDelFoglio->setText(text(134));
     rbTutteLeGriglie->setText(text(135));
     const QStringList headers{text(154), text(155), text(156), text(157), text(158), text(159), text(160)};
-    SGResult->setHorizontalHeaderLabels(headers);
-    SGRisultati->setHorizontalHeaderLabels(headers);
+    SGResult->setHeaderLabels(headers);
+    SGRisultati->setHeaderLabels(headers);
     for (QPushButton *b : {btnChiudi, btnChiudi2, btnChiudi3})
         b->setText(text(331));
     btnInterrompi->setText(text(24));

@@ -3,9 +3,9 @@
 #include "ColorCircle.h"
 #include "ColorPanel.h"
 #include "ColorText.h"
+#include "FormParts.h"
 #include "Language.h"
 
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,15 +36,6 @@ constexpr Preset kPresets[10] = {
     { 48, 120, 0xFFFF6600 },
 };
 
-QPushButton *button(QWidget *parent, const char *name, const QRect &geometry)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TfrmColorDlg::TfrmColorDlg(QWidget *parent)
@@ -54,24 +45,9 @@ TfrmColorDlg::TfrmColorDlg(QWidget *parent)
     setFixedSize(560, 308);
     setModal(true);
 
-    PanelTop = new QWidget(this);
-    PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setGeometry(0, 0, 560, 65);
-    LabelTitle = new QLabel(PanelTop);
-    LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
-    LabelTitle->setGeometry(24, 24, 460, 24);
-    LabelTitle->setTextFormat(Qt::RichText);
-    QFont f = LabelTitle->font();
-    f.setPointSize(14);
-    LabelTitle->setFont(f);
-    ImageLogo = new QLabel(PanelTop);
-    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
-    ImageLogo->setGeometry(502, 8, 32, 32);
-    ImageLogo->setPixmap(QIcon(QStringLiteral(":/icons/quindro.svg")).pixmap(32, 32));
+    PanelTop = TitleBand(this, 560, 502, LabelTitle, ImageLogo);
 
-    Rectangle1 = new QWidget(this);
-    Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
-    Rectangle1->setGeometry(0, 65, 560, 193);
+    Rectangle1 = placed<QWidget>("Rectangle1", this, { 0, 65, 560, 193 });
     Rectangle1->setAutoFillBackground(true);
     Rectangle1->setStyleSheet(QStringLiteral("QWidget#Rectangle1 { background: white; }"));
     for (int i = 1; i <= 9; ++i) {
@@ -82,28 +58,18 @@ TfrmColorDlg::TfrmColorDlg(QWidget *parent)
     Circle[1]->setDashed(true);
     ColorPanel = new ::ColorPanel(Rectangle1);
     ColorPanel->move(208, 24);
-    Rectangle2 = new QWidget(Rectangle1);
-    Rectangle2->setObjectName(QStringLiteral("Rectangle2"));
-    Rectangle2->setGeometry(416, 30, 81, 73);
+    Rectangle2 = placed<QWidget>("Rectangle2", Rectangle1, { 416, 30, 81, 73 });
     Rectangle2->setStyleSheet(QStringLiteral("QWidget#Rectangle2 { border: 1px solid #A0A0A0; }"));
-    ColorBox1 = new QLabel(Rectangle2);
-    ColorBox1->setObjectName(QStringLiteral("ColorBox1"));
-    ColorBox1->setGeometry(1, 1, 79, 71);
-    EditColorCode = new QLineEdit(Rectangle1);
-    EditColorCode->setObjectName(QStringLiteral("EditColorCode"));
-    EditColorCode->setGeometry(416, 112, 81, 22);
+    ColorBox1 = placed<QLabel>("ColorBox1", Rectangle2, { 1, 1, 79, 71 });
+    EditColorCode = placed<QLineEdit>("EditColorCode", Rectangle1, { 416, 112, 81, 22 });
     EditColorCode->setAlignment(Qt::AlignCenter);
     EditColorCode->installEventFilter(this);
-    EditColorCodeInteger = new QLineEdit(Rectangle1);
-    EditColorCodeInteger->setObjectName(QStringLiteral("EditColorCodeInteger"));
-    EditColorCodeInteger->setGeometry(64, 160, 81, 22);
+    EditColorCodeInteger = placed<QLineEdit>("EditColorCodeInteger", Rectangle1, { 64, 160, 81, 22 });
 
-    PanelBottom = new QWidget(this);
-    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-    PanelBottom->setGeometry(0, 258, 560, 50);
-    btnOk = button(PanelBottom, "btnOk", { 296, 16, 120, 22 });
-    btnCancel = button(PanelBottom, "btnCancel", { 424, 16, 120, 22 });
-    btnDefault = button(this, "btnDefault", { 416, 208, 80, 22 });
+    PanelBottom = placed<QWidget>("PanelBottom", this, { 0, 258, 560, 50 });
+    btnOk = placedButton("btnOk", PanelBottom, { 296, 16, 120, 22 });
+    btnCancel = placedButton("btnCancel", PanelBottom, { 424, 16, 120, 22 });
+    btnDefault = placedButton("btnDefault", this, { 416, 208, 80, 22 });
     ColorDefault = new ColorCircle(QStringLiteral("ColorDefault"), 0xFFFFFFFF, this, 17);
     ColorDefault->move(501, 210);
     ColorDefault->setDashed(true);

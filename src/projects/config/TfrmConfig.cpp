@@ -3,6 +3,7 @@
 #include "ColorCircle.h"
 #include "ColorPanel.h"
 #include "ColourScheme.h"
+#include "FormParts.h"
 #include "Language.h"
 #include "LineListFile.h"
 #include "PreferencesFile.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,29 +31,13 @@ TfrmConfig *frmConfig = nullptr;
 
 namespace {
 
-template <typename T> T *named(const char *name, QWidget *parent, const QRect &geometry = {})
-{
-    T *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    if (geometry.isValid())
-        w->setGeometry(geometry);
-    return w;
-}
-
 QLabel *heading(const char *name, QWidget *parent, int x, int y, int width = 240)
 {
-    auto *l = named<QLabel>(name, parent, { x, y, width, 20 });
+    auto *l = placed<QLabel>(name, parent, { x, y, width, 20 });
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
     return l;
-}
-
-QPushButton *button(const char *name, QWidget *parent, const QRect &geometry)
-{
-    auto *b = named<QPushButton>(name, parent, geometry);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // Where each circle lies on the colour tab (its default twin lies at the same place
@@ -92,20 +76,13 @@ TfrmConfig::TfrmConfig(QWidget *parent)
     setObjectName(QStringLiteral("frmConfig"));
     setFixedSize(764, 519);
 
-    PanelTop = named<QWidget>("PanelTop", this, { 0, 0, 764, 65 });
-    LabelTitle = named<QLabel>("LabelTitle", PanelTop, { 24, 24, 600, 24 });
-    LabelTitle->setTextFormat(Qt::RichText);
-    QFont titleFont = LabelTitle->font();
-    titleFont.setPointSize(14);
-    LabelTitle->setFont(titleFont);
-    ImageLogo = named<QLabel>("ImageLogo", PanelTop, { 702, 8, 32, 32 });
-    ImageLogo->setPixmap(QIcon(QStringLiteral(":/icons/quindro.svg")).pixmap(32, 32));
+    PanelTop = TitleBand(this, 764, 702, LabelTitle, ImageLogo);
 
-    PanelBottom = named<QWidget>("PanelBottom", this, { 0, 469, 764, 50 });
-    btnAnnulla = button("btnAnnulla", PanelBottom, { 504, 15, 120, 22 });
-    btnSalva = button("btnSalva", PanelBottom, { 631, 15, 120, 22 });
+    PanelBottom = placed<QWidget>("PanelBottom", this, { 0, 469, 764, 50 });
+    btnAnnulla = placedButton("btnAnnulla", PanelBottom, { 504, 15, 120, 22 });
+    btnSalva = placedButton("btnSalva", PanelBottom, { 631, 15, 120, 22 });
 
-    TCConfig = named<QTabWidget>("TCConfig", this, { 5, 70, 754, 394 });
+    TCConfig = placed<QTabWidget>("TCConfig", this, { 5, 70, 754, 394 });
     TIPrincipale = named<QWidget>("TIPrincipale", TCConfig);
     TIAspetto = named<QWidget>("TIAspetto", TCConfig);
     TIDefault = named<QWidget>("TIDefault", TCConfig);
@@ -153,26 +130,26 @@ void TfrmConfig::BuildGeneralTab()
 {
     QWidget *t = TIPrincipale;
     LabelLanguage = heading("LabelLanguage", t, 260, 20);
-    rbLanguageEng = named<QRadioButton>("rbLanguageEng", t, { 264, 50, 112, 20 });
-    rbLanguageIta = named<QRadioButton>("rbLanguageIta", t, { 264, 74, 112, 20 });
-    rbLanguageFra = named<QRadioButton>("rbLanguageFra", t, { 384, 50, 112, 20 });
-    rbLanguageSpa = named<QRadioButton>("rbLanguageSpa", t, { 384, 74, 112, 20 });
-    rbLanguageTed = named<QRadioButton>("rbLanguageTed", t, { 504, 50, 112, 20 });
-    rbLanguagePor = named<QRadioButton>("rbLanguagePor", t, { 504, 74, 112, 20 });
-    rbLanguageRus = named<QRadioButton>("rbLanguageRus", t, { 624, 50, 112, 20 });
-    rbLanguageGre = named<QRadioButton>("rbLanguageGre", t, { 624, 74, 112, 20 });
+    rbLanguageEng = placed<QRadioButton>("rbLanguageEng", t, { 264, 50, 112, 20 });
+    rbLanguageIta = placed<QRadioButton>("rbLanguageIta", t, { 264, 74, 112, 20 });
+    rbLanguageFra = placed<QRadioButton>("rbLanguageFra", t, { 384, 50, 112, 20 });
+    rbLanguageSpa = placed<QRadioButton>("rbLanguageSpa", t, { 384, 74, 112, 20 });
+    rbLanguageTed = placed<QRadioButton>("rbLanguageTed", t, { 504, 50, 112, 20 });
+    rbLanguagePor = placed<QRadioButton>("rbLanguagePor", t, { 504, 74, 112, 20 });
+    rbLanguageRus = placed<QRadioButton>("rbLanguageRus", t, { 624, 50, 112, 20 });
+    rbLanguageGre = placed<QRadioButton>("rbLanguageGre", t, { 624, 74, 112, 20 });
     LabelInterfaceSet = heading("LabelInterfaceSet", t, 260, 109);
     constexpr int boxWidth = 480;
-    cbToolsPanelAlreadyOpen = named<QCheckBox>("cbToolsPanelAlreadyOpen", t, { 264, 136, boxWidth, 20 });
-    cbShowTag = named<QCheckBox>("cbShowTag", t, { 264, 159, boxWidth, 20 });
+    cbToolsPanelAlreadyOpen = placed<QCheckBox>("cbToolsPanelAlreadyOpen", t, { 264, 136, boxWidth, 20 });
+    cbShowTag = placed<QCheckBox>("cbShowTag", t, { 264, 159, boxWidth, 20 });
     LabelSuggestion = heading("LabelSuggestion", t, 260, 197);
-    cbShowNewPrjWiz = named<QCheckBox>("cbShowNewPrjWiz", t, { 264, 224, boxWidth, 20 });
-    cbShowUpdateWiz = named<QCheckBox>("cbShowUpdateWiz", t, { 264, 248, boxWidth, 20 });
+    cbShowNewPrjWiz = placed<QCheckBox>("cbShowNewPrjWiz", t, { 264, 224, boxWidth, 20 });
+    cbShowUpdateWiz = placed<QCheckBox>("cbShowUpdateWiz", t, { 264, 248, boxWidth, 20 });
     LabelAggiornamenti = heading("LabelAggiornamenti", t, 260, 288);
-    cbCheckNewVersion = named<QCheckBox>("cbCheckNewVersion", t, { 264, 312, boxWidth, 20 });
-    LabelColWidthDefault = named<QLabel>("LabelColWidthDefault", t, { 24, 156, 220, 18 });
-    EditDefaultCellWidth = named<QLineEdit>("EditDefaultCellWidth", t, { 24, 176, 100, 22 });
-    CBVocalMessages = named<QCheckBox>("CBVocalMessages", t, { 24, 204, 220, 20 });
+    cbCheckNewVersion = placed<QCheckBox>("cbCheckNewVersion", t, { 264, 312, boxWidth, 20 });
+    LabelColWidthDefault = placed<QLabel>("LabelColWidthDefault", t, { 24, 156, 220, 18 });
+    EditDefaultCellWidth = placed<QLineEdit>("EditDefaultCellWidth", t, { 24, 176, 100, 22 });
+    CBVocalMessages = placed<QCheckBox>("CBVocalMessages", t, { 24, 204, 220, 20 });
     cbShowNewPrjWiz->setChecked(true);
     cbShowUpdateWiz->setChecked(true);
     cbCheckNewVersion->setChecked(true);
@@ -182,9 +159,9 @@ void TfrmConfig::BuildGeneralTab()
 void TfrmConfig::BuildColourTab()
 {
     QWidget *t = TIAspetto;
-    btnRestoreDefault = button("btnRestoreDefault", t, { 16, 20, 201, 22 });
-    btnSaveSkin = button("btnSaveSkin", t, { 16, 52, 201, 22 });
-    btnLoadSkin = button("btnLoadSkin", t, { 16, 84, 201, 22 });
+    btnRestoreDefault = placedButton("btnRestoreDefault", t, { 16, 20, 201, 22 });
+    btnSaveSkin = placedButton("btnSaveSkin", t, { 16, 52, 201, 22 });
+    btnLoadSkin = placedButton("btnLoadSkin", t, { 16, 84, 201, 22 });
     LabelCellsBackgroundColor = heading("LabelCellsBackgroundColor", t, 260, 20);
     LabelCellsForegroundColor = heading("LabelCellsForegroundColor", t, 516, 20);
     for (int c = 0; c < PreferenceColourCount; ++c) {
@@ -196,7 +173,7 @@ void TfrmConfig::BuildColourTab()
     CircleBoxStroke = Circles[pcBoxStroke];
     // Each caption to the right of its circle, centred on it.
     auto caption = [t](const char *name, int x, int y, int width) {
-        return named<QLabel>(name, t, { x, y + 7, width, 20 });
+        return placed<QLabel>(name, t, { x, y + 7, width, 20 });
     };
     constexpr int bgWidth = kForegroundX - 304 - 8;
     constexpr int fgWidth = 754 - 560 - 8;
@@ -211,7 +188,7 @@ void TfrmConfig::BuildColourTab()
     LabelRaggrFC = caption("LabelRaggrFC", 560, kRowY[3], fgWidth);
     LabelSelectionFC = caption("LabelSelectionFC", 560, kRowY[4], 624 - 560 - 4);
     LabelImageColumnFC = caption("LabelImageColumnFC", 560, kRowY[5], fgWidth);
-    cbSelectionFCBold = named<QCheckBox>("cbSelectionFCBold", t, { 624, 236, 754 - 624 - 8, 20 });
+    cbSelectionFCBold = placed<QCheckBox>("cbSelectionFCBold", t, { 624, 236, 754 - 624 - 8, 20 });
     LabelToolbarKeysColor = heading("LabelToolbarKeysColor", t, 16, 316, 240);
     LabelCTTFocus = caption("LabelCTTFocus", 304, 309, 52);
     LabelCTTBorder = caption("LabelCTTBorder", 400, 309, 120);
@@ -227,16 +204,16 @@ void TfrmConfig::BuildDefaultTab()
             QLatin1String(place.name) + QStringLiteral("Default"), defaults[size_t(c)], TIDefault);
         Defaults[size_t(c)]->move(place.x, place.y);
     }
-    cbSelectionBoldDefault = named<QCheckBox>("cbSelectionBoldDefault", TIDefault, { 624, 236, 120, 20 });
+    cbSelectionBoldDefault = placed<QCheckBox>("cbSelectionBoldDefault", TIDefault, { 624, 236, 120, 20 });
     cbSelectionBoldDefault->setText(QStringLiteral("Bold"));
     cbSelectionBoldDefault->setChecked(PreferenceColours::BoldDefault);
 }
 
 void TfrmConfig::BuildInfoTab()
 {
-    Memo1 = named<QPlainTextEdit>("Memo1", TIInfo, { 16, 16, 705, 275 });
+    Memo1 = placed<QPlainTextEdit>("Memo1", TIInfo, { 16, 16, 705, 275 });
     Memo1->setReadOnly(true);
-    btnSystemInfo = button("btnSystemInfo", TIInfo, { 16, 304, 120, 22 });
+    btnSystemInfo = placedButton("btnSystemInfo", TIInfo, { 16, 304, 120, 22 });
     btnSystemInfo->setText(QStringLiteral("System Info"));
 }
 
