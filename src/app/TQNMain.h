@@ -469,6 +469,12 @@ public:
     static bool TabItemVisible(QWidget *page);
 
 
+    // ---- recent projects -------------------------------------------------------
+    // The ten items of "Open recent" open their project; the list itself is kept by
+    // the preferences form.
+    void ConnectHistory();
+    void mnuHistFileClick(int k); // mnuHistFile1Click to mnuHistFile10Click
+
     // ---- bridge ----------------------------------------------------------------
     // The commands sent to the layout program: the command file, the run of the tag
     // script and its completion poll, the read-back commands.

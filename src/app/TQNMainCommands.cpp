@@ -4,4 +4,3 @@
 
 void TQNMain::Action_ScollegaDocumento() {}
 void TQNMain::Action_RivelaImmagine() {}
-void TQNMain::Action_ClearHistory() {}

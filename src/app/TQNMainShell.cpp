@@ -15,6 +15,7 @@
 #include "ToolKey.h"
 #include "Vars.h"
 #include "projects/config/ColorCircle.h"
+#include "projects/config/TfrmColorDlg.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QAction>
@@ -336,6 +337,8 @@ void TQNMain::SetTheLanguage()
         frmProject->ApplyInterfaceLanguage();
     if (frmSearch)
         frmSearch->ApplyInterfaceLanguage();
+    if (frmColorDlg)
+        frmColorDlg->ApplyInterfaceLanguage();
     if (frmProject) {
         frmProject->TAGChange();
         frmProject->MethodChange();
