@@ -65,6 +65,8 @@ TQNMain::TQNMain(QWidget *parent)
     ConnectBridgeTools();
     ConnectImagePreview();
     ConnectSearch();
+    ConnectUpdate();
+    ConnectHistory();
 
     // Design geometry: a client area of 1144 by 755 at 0, 0.
     resize(1144, 755);

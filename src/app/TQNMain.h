@@ -116,7 +116,6 @@ public:
     void Action_DatabaseCheck();
     void Action_ScollegaDocumento();
     void Action_Trova();
-    void Action_RicercaAggiornamenti(bool quiet);
     void Action_ClearHistory();
 
     // ---- controls -------------------------------------------------------------
@@ -473,6 +472,12 @@ public:
     static bool TabItemVisible(QWidget *page);
 
 
+    // ---- recent projects -------------------------------------------------------
+    // The ten items of "Open recent" open their project; the list itself is kept by
+    // the preferences form.
+    void ConnectHistory();
+    void mnuHistFileClick(int k); // mnuHistFile1Click to mnuHistFile10Click
+
     // ---- bridge ----------------------------------------------------------------
     // The commands sent to the layout program: the command file, the run of the tag
     // script and its completion poll, the read-back commands.
@@ -581,6 +586,30 @@ private:
     // Brings the grid of slot g to the front and selects cell (col, row) in it.
     void ShowGridCell(int g, int col, int row);
     bool m_searching = false;
+
+public:
+    // ---- update check and download ----------------------------------------------
+    void ConnectUpdate();
+    // Asks the update service and acts on its answer; Verbose (from the menu) also
+    // reports an up-to-date program and a failure in a message box.
+    void Action_RicercaAggiornamenti(bool Verbose);
+    void mnuCheckNewVersionClick();
+    void TimerNewVersionTimer();
+    // Downloads and unpacks the version the last check reported; false when it failed
+    // (the status line and a message say why).
+    bool Action_ScaricaAggiornamenti();
+    // Progress of the download: bytes so far, the announced length, the transfer encoding.
+    void HttpWork(qint64 AWorkCount, qint64 ContentLength, const QString &TransferEncoding);
+    void TimerUpgradeTimer();
+    // True while a check or a download runs.
+    bool UpdateRunning() const { return m_updateRunning; }
+    // The news pages of a newer major version.
+    static QString NewsPageIT;
+    static QString NewsPageEN;
+
+private:
+    QString m_updateVersionText; // the version the last check reported
+    bool m_updateRunning = false;
 
 public:
     // ---- image preview ---------------------------------------------------------

@@ -3,8 +3,3 @@
 #include "TQNMain.h"
 
 void TQNMain::Action_ScollegaDocumento() {}
-void TQNMain::Action_RicercaAggiornamenti(bool quiet)
-{
-    Q_UNUSED(quiet);
-}
-void TQNMain::Action_ClearHistory() {}

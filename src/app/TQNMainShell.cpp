@@ -15,6 +15,7 @@
 #include "ToolKey.h"
 #include "Vars.h"
 #include "projects/config/ColorCircle.h"
+#include "projects/config/TfrmColorDlg.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QAction>
@@ -115,7 +116,7 @@ void TQNMain::ConnectShell()
     connect(mnuHide, &QAction::triggered, this, &QWidget::showMinimized);
     LabelMetodo->installEventFilter(this);
     ImageMetodo->installEventFilter(this);
-    connect(mnuCheckNewVersion, &QAction::triggered, this, [this] { Action_RicercaAggiornamenti(false); });
+    connect(mnuCheckNewVersion, &QAction::triggered, this, &TQNMain::mnuCheckNewVersionClick);
     connect(mnuChiudiProgetto, &QAction::triggered, this, [this] { Action_ChiudiProgetto(0); });
 
     connect(TCMain, &QTabWidget::currentChanged, this, [this] { TCMainChange(); });
@@ -336,6 +337,8 @@ void TQNMain::SetTheLanguage()
         frmProject->ApplyInterfaceLanguage();
     if (frmSearch)
         frmSearch->ApplyInterfaceLanguage();
+    if (frmColorDlg)
+        frmColorDlg->ApplyInterfaceLanguage();
     if (frmProject) {
         frmProject->TAGChange();
         frmProject->MethodChange();

@@ -232,6 +232,8 @@ void TQNMain::FormShow()
                     c = QChar(c.unicode() - 32);
             }
             UILanguage = upper;
+            // The language buttons show the language in use from the first run on.
+            frmConfig->SelectLanguageRadio();
             frmConfig->SConfig(false);
         }
         if (!ok)
@@ -349,6 +351,9 @@ void TQNMain::MacOpenFile(const QString &fileName)
         return;
     if (Action_CaricaProgetto(fileName))
         frmProject->SetProject();
+    QCoreApplication::processEvents();
+    SetBusy(false);
+    QCoreApplication::processEvents();
 }
 
 void TQNMain::SystemDelay(quint32 aMs)
