@@ -62,6 +62,8 @@ TQNMain::TQNMain(QWidget *parent)
     TimerUpgrade.setInterval(1000);
     ConnectShell();
     ConnectBridge();
+    ConnectBridgeTools();
+    ConnectImagePreview();
     ConnectSearch();
     ConnectUpdate();
     ConnectHistory();
