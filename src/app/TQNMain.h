@@ -23,9 +23,15 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 class QTabWidget;
 class QTableWidget;
 class FileHandOver;
+class MessageList;
+class PictureDecoder;
+class PictureView;
+struct PictureAnswer;
+class ResultList;
 class ToolKey;
 class SheetGrid;
 class TPasswordDialog;
@@ -97,7 +103,10 @@ public:
     void Action_ApriProgetto();
     void Action_SalvaProgetto();
     void Action_SalvaProgettoConNome();
-    void Action_ChiudiProgetto(int Mode);
+    // Closes the shown project; Mode 0 asks first about unsaved grid edits. False when
+    // that question was answered Cancel and the project stays open: a command that
+    // opens another project then stops.
+    bool Action_ChiudiProgetto(int Mode);
     void Action_ImpostazioneProgetto();
     void Action_ImpostazioneMetodo();
     void Action_AbilitaGriglia();
@@ -110,9 +119,7 @@ public:
     void Action_RivelaDocumento();
     void Action_DatabaseCheck();
     void Action_ScollegaDocumento();
-    void Action_RivelaImmagine();
     void Action_Trova();
-    void Action_RicercaAggiornamenti(bool quiet);
     void Action_ClearHistory();
 
     // ---- controls -------------------------------------------------------------
@@ -259,16 +266,16 @@ public:
     QWidget *TabItemSlotInfo = nullptr;
     QWidget *TabItemInDesignInterface = nullptr;
     QLabel *LabelFind = nullptr;
-    QLineEdit *EditFind = nullptr;
+    QLineEdit *EditStringaRicerca = nullptr;
     QCheckBox *cbCaseSensitive = nullptr;
     QCheckBox *cbRicercaEsatta = nullptr;
     QPushButton *btnFindNext = nullptr;
     QRadioButton *rbGrigliaSelezionata = nullptr;
     QRadioButton *rbGriglieDelFoglio = nullptr;
     QRadioButton *rbTutteLeGriglie = nullptr;
-    QTableWidget *SGResult = nullptr;
-    QTableWidget *SGRisultati = nullptr;
-    QListWidget *lbMessaggi = nullptr;
+    ResultList *SGResult = nullptr;
+    ResultList *SGRisultati = nullptr;
+    MessageList *ListBoxMessaggi = nullptr;
     QPushButton *btnChiudi = nullptr;
     QPushButton *btnChiudi2 = nullptr;
     QPushButton *btnChiudi3 = nullptr;
@@ -320,7 +327,6 @@ public:
     // Hidden line buffers.
     QListWidget *lbSystem = nullptr;
     QListWidget *ListBoxXML = nullptr;
-    QListWidget *ListBoxCU = nullptr;
 
     // Status bar.
     QWidget *StatusBar1 = nullptr;
@@ -475,6 +481,12 @@ public:
     static bool TabItemVisible(QWidget *page);
 
 
+    // ---- recent projects -------------------------------------------------------
+    // The ten items of "Open recent" open their project; the list itself is kept by
+    // the preferences form.
+    void ConnectHistory();
+    void mnuHistFileClick(int k); // mnuHistFile1Click to mnuHistFile10Click
+
     // ---- bridge ----------------------------------------------------------------
     // The commands sent to the layout program: the command file, the run of the tag
     // script and its completion poll, the read-back commands.
@@ -568,6 +580,92 @@ private:
     bool m_runFailed = false;
 
 public:
+    // ---- lower panel: search, results and messages -------------------------------
+    void ConnectSearch();
+    void Action_VisualizzaRisultati();
+    void Action_VisualizzaMessaggi();
+    void Action_TrovaSuccessivo();
+    // Shows the hit of a row of the search results.
+    void Action_MostraRisultato(int Row);
+    // Shows the cell of a row of the results list.
+    void SGRisultatiCellClick(int Row);
+    // Shows the cell of the clicked located line of the messages list.
+    void Action_ShowTheCell();
+    void btnChiudiClick();
+    void TabControlEngineChange();
+    // True while a search runs (it lets the window paint between grids).
+    bool Searching() const { return m_searching; }
+    int LastRowSelected = 0;
+
+private:
+    void ToggleEngineTab(QWidget *tab);
+    void SetEngineMenuTexts(QWidget *activeTab);
+    // Brings the grid of slot g to the front and selects cell (col, row) in it.
+    void ShowGridCell(int g, int col, int row);
+    bool m_searching = false;
+
+public:
+    // ---- update check and download ----------------------------------------------
+    void ConnectUpdate();
+    // Asks the update service and acts on its answer; Verbose (from the menu) also
+    // reports an up-to-date program and a failure in a message box.
+    void Action_RicercaAggiornamenti(bool Verbose);
+    void mnuCheckNewVersionClick();
+    void TimerNewVersionTimer();
+    // Downloads and unpacks the version the last check reported; false when it failed
+    // (the status line and a message say why).
+    bool Action_ScaricaAggiornamenti();
+    // Progress of the download: bytes so far, the announced length, the transfer encoding.
+    void HttpWork(qint64 AWorkCount, qint64 ContentLength, const QString &TransferEncoding);
+    void TimerUpgradeTimer();
+    // True while a check or a download runs.
+    bool UpdateRunning() const { return m_updateRunning; }
+    // The news pages of a newer major version.
+    static QString NewsPageIT;
+    static QString NewsPageEN;
+
+private:
+    QString m_updateVersionText; // the version the last check reported
+    bool m_updateRunning = false;
+
+public:
+    // ---- image preview ---------------------------------------------------------
+    // The picture of the selected image cell: docked in the tool panel and floating
+    // over a corner of the sheet grid; the reveal-image command.
+    void BuildImagePreview();
+    void ConnectImagePreview();
+    QString ReturnCoord(const SheetGrid *Grid, const QString &List) const;
+    void Action_RivelaImmagineDaEsploraRisorse();
+    void cbFloatingImageChange();
+    // The change handler of the four corner buttons rbFloatingLU to rbFloatingRD.
+    void rbFloatingChange();
+    void SG1RowSize();
+    void sbFloatingExitClick();
+    // Fits the tool bar's preview options to the width of their texts.
+    void FitPreviewOptions();
+    PictureView *ImageWatch = nullptr;
+    PictureView *ImageWatchFloating = nullptr;
+    QLabel *ImageErroreFloating = nullptr;
+    QToolButton *sbFloatingExit = nullptr;
+    QLabel *ImageNonTrovata = nullptr;
+    QLabel *ImageNonRiconosciuta = nullptr;
+    // Reads the pictures in the background.
+    PictureDecoder *Pictures = nullptr;
+
+    // ---- tools script ----------------------------------------------------------
+    // Opening one of the project's layout documents and the tools script's version.
+    void ConnectBridgeTools();
+    void Action_CallInDesign(const QString &FileName);
+    void Action_QNToolsVersionInfo();
+
+private:
+    void ShowPictureAnswer(const PictureAnswer &answer);
+    void ClearPictures();
+    QSize PictureBound() const;
+    void PlaceFloatingPanel();
+    void RunToolsScript(const QStringList &config);
+    QString m_previewPath; // the picture file the preview shows or waits for
+    QSize m_previewSource; // that picture's own size, when known
 
 Q_SIGNALS:
     void GridEdited(int slot);

@@ -10,9 +10,12 @@
 #include "TfrmSplash.h"
 #include "ClickLabel.h"
 #include "TfrmProject.h"
+#include "workspace/TfrmSearch.h"
+#include "ResultList.h"
 #include "ToolKey.h"
 #include "Vars.h"
 #include "projects/config/ColorCircle.h"
+#include "projects/config/TfrmColorDlg.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QAction>
@@ -96,7 +99,7 @@ void TQNMain::ConnectShell()
         {mnuApriDatabase, &TQNMain::Action_ApriDocumento},
         {mnuDatabaseCheck, &TQNMain::Action_DatabaseCheck},
         {mnuMostraItemInQuindro, &TQNMain::Action_MostraDaSelezioneInDesign},
-        {mnuRivelaImmagineInEsploraRisorse, &TQNMain::Action_RivelaImmagine},
+        {mnuRivelaImmagineInEsploraRisorse, &TQNMain::Action_RivelaImmagineDaEsploraRisorse},
         {mnuScollegaDocumento, &TQNMain::Action_ScollegaDocumento},
         {mnuTrova, &TQNMain::Action_Trova},
         {mnuPannelloLateraleAnteprimaImmagini, &TQNMain::Action_ToolPanelShowHide},
@@ -105,7 +108,7 @@ void TQNMain::ConnectShell()
         {popInserisci, &TQNMain::Action_Inserisci},
         {popAggiornaSelezione, &TQNMain::Action_AggiornaSelezione},
         {popAggiornaDocumento, &TQNMain::Action_AggiornaInteroDocumento},
-        {popRivelaImmagineInEsploraRisorse, &TQNMain::Action_RivelaImmagine},
+        {popRivelaImmagineInEsploraRisorse, &TQNMain::Action_RivelaImmagineDaEsploraRisorse},
     };
     for (const auto &i : items)
         connect(i.item, &QAction::triggered, this, i.action);
@@ -113,8 +116,8 @@ void TQNMain::ConnectShell()
     connect(mnuHide, &QAction::triggered, this, &QWidget::showMinimized);
     LabelMetodo->installEventFilter(this);
     ImageMetodo->installEventFilter(this);
-    connect(mnuCheckNewVersion, &QAction::triggered, this, [this] { Action_RicercaAggiornamenti(false); });
-    connect(mnuChiudiProgetto, &QAction::triggered, this, [this] { Action_ChiudiProgetto(1); });
+    connect(mnuCheckNewVersion, &QAction::triggered, this, &TQNMain::mnuCheckNewVersionClick);
+    connect(mnuChiudiProgetto, &QAction::triggered, this, [this] { Action_ChiudiProgetto(0); });
 
     connect(TCMain, &QTabWidget::currentChanged, this, [this] { TCMainChange(); });
     connect(tcSheets[1], &QTabWidget::currentChanged, this, [this] { tcSheets1Change(); });
@@ -340,8 +343,13 @@ void TQNMain::SetTheLanguage()
     ApplyInterfaceLanguage();
     if (frmConfig)
         frmConfig->ApplyInterfaceLanguage();
-    if (frmProject) {
+    if (frmProject)
         frmProject->ApplyInterfaceLanguage();
+    if (frmSearch)
+        frmSearch->ApplyInterfaceLanguage();
+    if (frmColorDlg)
+        frmColorDlg->ApplyInterfaceLanguage();
+    if (frmProject) {
         frmProject->TAGChange();
         frmProject->MethodChange();
         LabelTAG->setText(frmProject->LabelRiepilogo_TAG->text());
@@ -356,6 +364,7 @@ void TQNMain::ApplyInterfaceLanguage()
     LabelImmagini->setText(text(164));
     LabelMessaggi->setText(text(165));
     cbFloatingImage->setText(text(164));
+    FitPreviewOptions();
     const struct {
         QAction *a;
         int slot;
@@ -400,19 +409,9 @@ void TQNMain::ApplyInterfaceLanguage()
     rbGriglieDelFoglio->setText(text(134));
     rbTutteLeGriglie->setText(text(135));
     const QStringList headers{text(154), text(155), text(156), text(157), text(158), text(159), text(160)};
-    SGResult->setHorizontalHeaderLabels(headers);
-    SGRisultati->setHorizontalHeaderLabels(headers);
+    SGResult->setHeaderLabels(headers);
+    SGRisultati->setHeaderLabels(headers);
     for (QPushButton *b : {btnChiudi, btnChiudi2, btnChiudi3})
         b->setText(text(331));
     btnInterrompi->setText(text(24));
-}
-
-void TQNMain::SetImageFloating(bool floating)
-{
-    cbFloatingImage->setChecked(floating);
-}
-
-void TQNMain::RectangleImageWatchResize()
-{
-    LabelImageWatch->setMinimumSize(0, 0);
 }

@@ -71,9 +71,6 @@ void TQNMain::FormCreate(const QStringList &arguments)
     PanelMessaggi->hide();
     PanelBottomTools->hide();
     QCoreApplication::processEvents();
-    ListBoxCU->move(2000, ListBoxCU->y());
-    // Out of view, a work list only: the keyboard never lands on it.
-    ListBoxCU->setFocusPolicy(Qt::NoFocus);
     LabelHint->clear();
     RectangleHint->hide();
     RectangleHintShadow->hide();
@@ -237,6 +234,8 @@ void TQNMain::FormShow()
                     c = QChar(c.unicode() - 32);
             }
             UILanguage = upper;
+            // The language buttons show the language in use from the first run on.
+            frmConfig->SelectLanguageRadio();
             frmConfig->SConfig(false);
         }
         if (!ok)
@@ -316,8 +315,8 @@ bool TQNMain::FormCloseQuery()
         return true;
     if (QNMessage(UIText[256], UIText[260], mkYesNo, mfYes) != ansYes)
         return false;
-    Action_ChiudiProgetto(0);
-    return true;
+    // Cancel in the question about unsaved grid edits keeps the program and the edits.
+    return Action_ChiudiProgetto(0);
 }
 
 void TQNMain::FormClose()
@@ -353,9 +352,13 @@ void TQNMain::MacOpenFile(const QString &fileName)
     if (!QFileInfo(fileName).isFile())
         return;
     // The open project closes first, as for every way of opening.
-    Action_ChiudiProgetto(0);
+    if (!Action_ChiudiProgetto(0))
+        return;
     if (Action_CaricaProgetto(fileName))
         frmProject->SetProject();
+    QCoreApplication::processEvents();
+    SetBusy(false);
+    QCoreApplication::processEvents();
 }
 
 void TQNMain::SystemDelay(quint32 aMs)

@@ -2,6 +2,9 @@
 #include "TQNMain.h"
 
 #include "ElidedLabel.h"
+#include "MessageList.h"
+#include "NamedWidget.h"
+#include "ResultList.h"
 #include "SheetGrid.h"
 #include "ToolKey.h"
 
@@ -23,14 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template<typename T, typename... Args>
-T *named(const char *name, Args &&...args)
-{
-    T *w = new T(std::forward<Args>(args)...);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QAction *item(QMenu *menu, const char *name, const QString &text = {}, const QKeySequence &shortcut = {})
 {
@@ -78,15 +73,6 @@ QLineEdit *devEdit(QGridLayout *grid, int row, int col, QLineEdit *&field, const
     grid->addWidget(new QLabel(QLatin1String(name)), row, col * 2);
     grid->addWidget(field, row, col * 2 + 1);
     return field;
-}
-
-QTableWidget *resultGrid(const char *name)
-{
-    auto *t = named<QTableWidget>(name, 0, 7);
-    t->verticalHeader()->hide();
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    return t;
 }
 
 } // namespace
@@ -366,24 +352,9 @@ void TQNMain::BuildToolPanel()
     PanelImmagini = named<QWidget>("PanelImmagini");
     auto *il = new QVBoxLayout(PanelImmagini);
     LabelImmagini = named<QLabel>("LabelImmagini");
-    cbFloatingImage = named<QCheckBox>("cbFloatingImage");
     il->addWidget(LabelImmagini);
-    il->addWidget(cbFloatingImage);
-    auto *corners = new QHBoxLayout;
-    rbFloatingLU = named<QRadioButton>("rbFloatingLU");
-    rbFloatingRU = named<QRadioButton>("rbFloatingRU");
-    rbFloatingLD = named<QRadioButton>("rbFloatingLD");
-    rbFloatingRD = named<QRadioButton>("rbFloatingRD");
-    for (QRadioButton *rb : {rbFloatingLU, rbFloatingRU, rbFloatingLD, rbFloatingRD})
-        corners->addWidget(rb);
-    il->addLayout(corners);
-    RectangleImageWatch = named<QWidget>("RectangleImageWatch");
-    auto *wl = new QVBoxLayout(RectangleImageWatch);
-    LabelImageWatch = named<QLabel>("LabelImageWatch");
-    LabelImageWatch->setAlignment(Qt::AlignCenter);
-    ImageErrore = named<QLabel>("ImageErrore");
-    wl->addWidget(LabelImageWatch, 1);
-    wl->addWidget(ImageErrore);
+    // The preview box, the floating preview and the preview options of the tool bar.
+    BuildImagePreview();
     Splitter2 = line("Splitter2", QFrame::HLine);
     PanelMessaggi = named<QWidget>("PanelMessaggi");
     auto *ml = new QVBoxLayout(PanelMessaggi);
@@ -398,19 +369,6 @@ void TQNMain::BuildToolPanel()
     v->addWidget(Splitter2);
     v->addWidget(PanelMessaggi);
     v->addWidget(PanelBottomTools);
-
-    // The floating image preview, over the sheet area.
-    PanelFloating = named<QWidget>("PanelFloating", this);
-    PanelFloating->setFixedSize(220, 220);
-    PanelFloating->setStyleSheet(QStringLiteral("QWidget#PanelFloating { background: white; border: 1px solid grey; }"));
-    auto *fl = new QVBoxLayout(PanelFloating);
-    LabelImageWatchFloating = named<QLabel>("LabelImageWatchFloating");
-    LabelImageWatchFloating->setAlignment(Qt::AlignCenter);
-    fl->addWidget(LabelImageWatchFloating);
-    PanelFloating->hide();
-    RectangleShadow = named<QFrame>("RectangleShadow", this);
-    RectangleShadow->setStyleSheet(QStringLiteral("background: rgba(0,0,0,60);"));
-    RectangleShadow->hide();
 
     PanelResource = named<QWidget>("PanelResource", this);
     ImageToolOpen = named<QLabel>("ImageToolOpen", PanelResource);
@@ -431,43 +389,49 @@ void TQNMain::BuildEnginePanel()
     TabItemRicerca = named<QWidget>("TabItemRicerca");
     auto *search = new QGridLayout(TabItemRicerca);
     LabelFind = named<QLabel>("LabelFind");
-    EditFind = named<QLineEdit>("EditFind");
+    EditStringaRicerca = named<QLineEdit>("EditStringaRicerca");
     cbCaseSensitive = named<QCheckBox>("cbCaseSensitive");
     cbRicercaEsatta = named<QCheckBox>("cbRicercaEsatta");
     btnFindNext = named<QPushButton>("btnFindNext");
     rbGrigliaSelezionata = named<QRadioButton>("rbGrigliaSelezionata");
     rbGriglieDelFoglio = named<QRadioButton>("rbGriglieDelFoglio");
     rbTutteLeGriglie = named<QRadioButton>("rbTutteLeGriglie");
-    rbGrigliaSelezionata->setChecked(true);
+    rbTutteLeGriglie->setChecked(true);
     btnChiudi = named<QPushButton>("btnChiudi");
     LabelSearchStatus = named<QLabel>("LabelSearchStatus");
-    SGResult = resultGrid("SGResult");
-    search->addWidget(LabelFind, 0, 0);
-    search->addWidget(EditFind, 0, 1);
-    search->addWidget(btnFindNext, 0, 2);
-    search->addWidget(cbCaseSensitive, 1, 0);
-    search->addWidget(cbRicercaEsatta, 1, 1);
-    search->addWidget(rbGrigliaSelezionata, 2, 0);
-    search->addWidget(rbGriglieDelFoglio, 2, 1);
-    search->addWidget(rbTutteLeGriglie, 2, 2);
-    search->addWidget(SGResult, 0, 3, 4, 1);
-    search->addWidget(LabelSearchStatus, 3, 0, 1, 2);
-    search->addWidget(btnChiudi, 3, 2);
-    search->setColumnStretch(3, 1);
+    SGResult = named<ResultList>("SGResult");
+    // The options on the left, the hits beside them; the text to find reaches to 5
+    // before the find key.
+    auto *findRow = new QHBoxLayout;
+    findRow->setSpacing(5);
+    findRow->addWidget(EditStringaRicerca, 1);
+    findRow->addWidget(btnFindNext);
+    search->addWidget(LabelFind, 0, 0, 1, 2);
+    search->addLayout(findRow, 1, 0, 1, 2);
+    search->addWidget(cbCaseSensitive, 2, 0);
+    search->addWidget(cbRicercaEsatta, 2, 1);
+    search->addWidget(rbGrigliaSelezionata, 3, 0, 1, 2);
+    search->addWidget(rbGriglieDelFoglio, 4, 0, 1, 2);
+    search->addWidget(rbTutteLeGriglie, 5, 0, 1, 2);
+    search->addWidget(LabelSearchStatus, 6, 0);
+    search->addWidget(btnChiudi, 6, 1);
+    search->addWidget(SGResult, 0, 2, 7, 1);
+    search->setRowStretch(6, 1);
+    search->setColumnStretch(2, 1);
 
     TabItemRisultati = named<QWidget>("TabItemRisultati");
     auto *results = new QVBoxLayout(TabItemRisultati);
-    SGRisultati = resultGrid("SGRisultati");
+    SGRisultati = named<ResultList>("SGRisultati");
     btnChiudi2 = named<QPushButton>("btnChiudi2");
     results->addWidget(SGRisultati);
     results->addWidget(btnChiudi2, 0, Qt::AlignRight);
 
     TabItemMessaggi = named<QWidget>("TabItemMessaggi");
     auto *messages = new QVBoxLayout(TabItemMessaggi);
-    lbMessaggi = named<QListWidget>("lbMessaggi");
+    ListBoxMessaggi = named<MessageList>("ListBoxMessaggi");
     LabelMessagesStatus = named<QLabel>("LabelMessagesStatus");
     btnChiudi3 = named<QPushButton>("btnChiudi3");
-    messages->addWidget(lbMessaggi);
+    messages->addWidget(ListBoxMessaggi);
     auto *mrow = new QHBoxLayout;
     mrow->addWidget(LabelMessagesStatus, 1);
     mrow->addWidget(btnChiudi3);
@@ -508,7 +472,7 @@ void TQNMain::BuildEnginePanel()
     btnInvia = named<QPushButton>("btnInvia", QStringLiteral("Invia"));
     btnOSLang = named<QPushButton>("btnOSLang", QStringLiteral("OS Lang"));
     btnPanelKeys = named<QPushButton>("btnPanelKeys", QStringLiteral("PanelKeys"));
-    btnVersionInfo = named<QPushButton>("btnVersionInfo", QStringLiteral("Version"));
+    btnVersionInfo = named<QPushButton>("btnVersionInfo", QStringLiteral("Version Info"));
     btnTestIndesignVer = named<QPushButton>("btnTestIndesignVer", QStringLiteral("Test Indesign Version"));
     cbTest = named<QCheckBox>("cbTest", QStringLiteral("Non trasmettere a InDesign"));
     LabelVers = named<QLabel>("LabelVers");
@@ -558,7 +522,6 @@ void TQNMain::BuildEnginePanel()
 
     lbSystem = named<QListWidget>("lbSystem", this);
     ListBoxXML = named<QListWidget>("ListBoxXML", this);
-    ListBoxCU = named<QListWidget>("ListBoxCU", this);
 }
 
 void TQNMain::BuildStatusBar()

@@ -38,3 +38,24 @@ QString ClipForMessage(const QString &text, qsizetype limit)
     const qsizetype keep = limit > 0 && text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
     return text.left(keep) + QStringLiteral("...");
 }
+
+QString ExtractBetween(QStringView s, QStringView startMarker, QStringView endMarker)
+{
+    const qsizetype at = s.indexOf(startMarker);
+    const qsizetype from = at < 0 ? startMarker.size() - 1 : at + startMarker.size();
+    const QStringView rest = s.mid(qBound<qsizetype>(0, from, s.size()));
+    const qsizetype end = rest.indexOf(endMarker);
+    return end < 0 ? QString() : rest.left(end).toString();
+}
+
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}

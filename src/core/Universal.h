@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Splits text at every occurrence of separator into target (cleared first).
 // An empty text gives an empty list; otherwise n separators give n + 1 items.
@@ -16,3 +17,13 @@ QString NotSlash(const QString &s);
 // A value shown in a message: at most limit characters, then "..." when it was
 // longer (a name of megabytes must not reach a message box whole).
 QString ClipForMessage(const QString &text, qsizetype limit = 100);
+
+// The text of s after the first occurrence of startMarker, up to (not including)
+// the first occurrence of endMarker after it; empty when endMarker does not follow.
+// When startMarker does not occur, the text is taken from index
+// startMarker.size() - 1 on (the first startMarker.size() - 1 characters are
+// skipped), as the routine has always done: callers rely on it.
+QString ExtractBetween(QStringView s, QStringView startMarker, QStringView endMarker);
+
+// The value of one hexadecimal digit (either letter case), or -1.
+int HexDigitValue(QChar c);

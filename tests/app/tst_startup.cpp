@@ -4,6 +4,7 @@
 #include "Program.h"
 #include "QNMessage.h"
 #include "TQNMain.h"
+#include "TestHome.h"
 #include "TestHooks.h"
 #include "Vars.h"
 #include "projects/config/ColorText.h"
@@ -55,11 +56,7 @@ private:
 void TestStartup::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", m_home->path().toLocal8Bit());
-    // One installed layout program, so the splash's detection has nothing to report.
-    const QString apps = m_home->filePath(QStringLiteral("Applications"));
-    QDir().mkpath(apps + QStringLiteral("/Adobe InDesign 2021/Adobe InDesign 2021.app"));
-    qputenv("QUINDRO_APPLICATIONS_ROOT", apps.toLocal8Bit());
+    useTestHome(m_home->path());
     Clock::setScale(1000);
     TestHooks::clear();
     InitVars();
@@ -270,6 +267,16 @@ void TestStartup::firstRunCreatesWorkFolderAndConf()
     QVERIFY(QNMain->mnuVisualizza->menuAction()->isEnabled());
     QVERIFY(!QNMain->mnuSalvaProgetto->isEnabled());
     QVERIFY(QNMain->mnuChiudiProgetto->isEnabled());
+    // The floating preview starts unticked in its upper-left corner, the corners
+    // disabled, and the window file says so.
+    QVERIFY(!QNMain->cbFloatingImage->isChecked());
+    QVERIFY(QNMain->rbFloatingLU->isChecked());
+    QVERIFY(!QNMain->rbFloatingLU->isEnabled());
+    QVERIFY(!QNMain->PanelFloating->isVisible());
+    QVERIFY(QNMain->close());
+    QStringList position;
+    QVERIFY(LineListFile::load(PositionFileName, position));
+    QCOMPARE(position.mid(4), (QStringList{"F:0", "P:1"}));
 }
 
 void TestStartup::toolScriptsAreReplaced()
@@ -302,7 +309,6 @@ void TestStartup::positionRestoredOnSecondStart()
     QNMain->move(40, 30);
     QNMain->resize(700, 540);
     QNMain->rbFloatingRD->setChecked(true);
-    QNMain->cbFloatingImage->setChecked(false);
     QVERIFY(QNMain->close());
     QStringList lines;
     QVERIFY(LineListFile::load(PositionFileName, lines));
