@@ -678,7 +678,7 @@ void TestWorkbook::encryptedOpen()
     // No way to ask: cancelled.
     QVERIFY(!book.open(fixture(file), &error));
     QCOMPARE(error.code, ErrorCode::PasswordCancelled);
-    // A wrong password is refused and asked again; then the right one opens it.
+    // A wrong password fails the open at once, with the same words as for .xls.
     QStringList answers = {QStringLiteral("wrong"), QStringLiteral("Secret-1")};
     int asked = 0;
     book.setPasswordProvider([&](QString *password) {
@@ -688,17 +688,18 @@ void TestWorkbook::encryptedOpen()
         *password = answers.takeFirst();
         return true;
     });
+    QVERIFY(!book.open(fixture(file), &error));
+    QCOMPARE(error.code, ErrorCode::WrongPassword);
+    QVERIFY2(error.message.contains(QLatin1String("the password is not correct")), qPrintable(error.message));
+    QVERIFY2(error.message.contains(file), qPrintable(error.message));
+    QCOMPARE(asked, 1);
+    QCOMPARE(book.sheetCount(), 1); // left empty
+    // The right one opens it.
     QVERIFY2(book.open(fixture(file), &error), qPrintable(error.message));
     QCOMPARE(asked, 2);
     QVERIFY(book.isEncrypted());
     QCOMPARE(book.cellText(1, 2, 1), QStringLiteral("item 1"));
     QCOMPARE(book.cellText(1, 2, 2), QStringLiteral("1.25"));
-    // Wrong passwords until the user gives up.
-    answers = {QStringLiteral("no"), QStringLiteral("still no")};
-    asked = 0;
-    QVERIFY(!book.open(fixture(file), &error));
-    QCOMPARE(error.code, ErrorCode::PasswordCancelled);
-    QCOMPARE(asked, 3);
 }
 
 void TestWorkbook::encryptedSaveStaysEncrypted_data()

@@ -464,12 +464,11 @@ void TestXls::passwordPrompt_data()
     for (const char *f : { "encrypted_rc4.xls", "encrypted_cryptoapi.xls", "encrypted_cryptoapi40.xls" }) {
         const QString file = QLatin1String(f);
         QTest::addRow("%s right", f) << file << QStringList { "secret" } << true << int(ErrorCode::None) << 1;
-        QTest::addRow("%s wrong then right", f)
-            << file << QStringList { "Secret", "secret" } << true << int(ErrorCode::None) << 2;
+        // A wrong password ends the open: the prompt is not shown again.
+        QTest::addRow("%s wrong", f)
+            << file << QStringList { "Secret", "secret" } << false << int(ErrorCode::WrongPassword) << 1;
         QTest::addRow("%s cancelled", f)
             << file << QStringList { "" } << false << int(ErrorCode::PasswordCancelled) << 1;
-        QTest::addRow("%s wrong then cancelled", f)
-            << file << QStringList { "x", "" } << false << int(ErrorCode::PasswordCancelled) << 2;
     }
 }
 
@@ -490,6 +489,8 @@ void TestXls::passwordPrompt()
         QCOMPARE(text(data, 1, 1, 1), QStringLiteral("Value"));
     else
         QVERIFY(error.message.contains(file));
+    if (code == int(ErrorCode::WrongPassword))
+        QVERIFY2(error.message.contains(QLatin1String("the password is not correct")), qPrintable(error.message));
 }
 
 void TestXls::recordDecoding_data()

@@ -27,9 +27,10 @@ namespace wb {
 // store, the displayed texts (the same renderer for every format), typed input and
 // the edits. A backend object lives as long as the opened workbook, so it may keep
 // whatever it needs for writing (record offsets, part names, a password).
-// Formats that encrypt inside their own stream (.xls RC4) ask for passwords with
-// context.passwords, calling it again after a wrong one; a false return means the
-// user cancelled (ErrorCode::PasswordCancelled).
+// Formats that encrypt inside their own stream (.xls RC4) ask for the password
+// once with context.passwords; a false return means the user cancelled
+// (ErrorCode::PasswordCancelled), a wrong password fails the read with
+// ErrorCode::WrongPassword and "the password is not correct".
 //
 // write(): called by Workbook::save() with the same bytes read() got and the same
 // WorkbookData, now holding the edits (SheetData::edits; the store already holds

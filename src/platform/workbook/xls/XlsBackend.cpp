@@ -66,8 +66,6 @@ bool XlsBackend::readStream(
     return XlsReader::read(&layout, data, error);
 }
 
-constexpr int MaxAttempts = 100; // a prompt that never gives up still ends
-
 bool XlsBackend::decrypt(const ReadContext &context, QByteArray &stream, Error *error)
 {
     const QByteArray filePass = XlsReader::filePass(stream);
@@ -83,22 +81,19 @@ bool XlsBackend::decrypt(const ReadContext &context, QByteArray &stream, Error *
         if (why != QLatin1String("wrong password"))
             return fail(error, ErrorCode::UnsupportedFormat,
                 QStringLiteral("the workbook cannot be opened: %1").arg(why));
-        for (int attempt = 0;; ++attempt) {
-            if (attempt == MaxAttempts) {
-                m_cipher.reset();
-                return fail(error, ErrorCode::WrongPassword, QStringLiteral("the password is wrong"));
-            }
-            QString password;
-            if (!context.passwords || !context.passwords(&password)) {
-                m_cipher.reset();
-                return fail(
-                    error, ErrorCode::PasswordCancelled, QStringLiteral("the password was not given"));
-            }
-            if (m_cipher->setPassword(password, &why))
-                break;
+        // Asked once: a wrong password ends the open.
+        QString password;
+        if (!context.passwords || !context.passwords(&password)) {
+            m_cipher.reset();
+            return fail(error, ErrorCode::PasswordCancelled, QStringLiteral("the password was not given"));
+        }
+        if (!m_cipher->setPassword(password, &why)) {
+            m_cipher.reset();
             if (why != QLatin1String("wrong password"))
                 return fail(error, ErrorCode::UnsupportedFormat,
                     QStringLiteral("the workbook cannot be opened: %1").arg(why));
+            return fail(error, ErrorCode::WrongPassword,
+                QStringLiteral("the file cannot be opened: the password is not correct"));
         }
     }
     m_cipher->cryptStream(stream);
