@@ -11,13 +11,16 @@ using namespace wb;
 namespace {
 const QString kFixtures = QStringLiteral(QUINDRO_WORKBOOK_FIXTURES);
 
-// The shared corpus of real-world workbooks, beside the source tree.
+// The shared corpus of real-world workbooks, beside the source tree (a worktree
+// lies one level deeper).
 QString corpusDir()
 {
     const QString own = qEnvironmentVariable("QUINDRO_CORPUS_DIR");
     if (!own.isEmpty())
         return own;
-    return QDir(qEnvironmentVariable("QUINDRO_SOURCE_DIR") + QStringLiteral("/../shared/corpus")).absolutePath();
+    const QString source = qEnvironmentVariable("QUINDRO_SOURCE_DIR");
+    const QString beside = QDir(source + QStringLiteral("/../shared/corpus")).absolutePath();
+    return QDir(beside).exists() ? beside : QDir(source + QStringLiteral("/../../shared/corpus")).absolutePath();
 }
 
 QStringList corpusFiles(const QStringList &patterns)
@@ -41,6 +44,8 @@ private slots:
     void initTestCase();
     void xlsx_data();
     void xlsx();
+    void xls_data();
+    void xls();
     void otherFormatsRefusedCleanly_data();
     void otherFormatsRefusedCleanly();
 };
@@ -90,10 +95,55 @@ void TestWorkbookCorpus::xlsx()
     QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(u'\n')));
 }
 
+// The .xls files: Excel 97-2003 (BIFF8) and Excel 5.0/95 (BIFF5) workbooks.
+void TestWorkbookCorpus::xls_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const QString &f : corpusFiles({QStringLiteral("*.xls")}))
+        QTest::newRow(qPrintable(QFileInfo(f).fileName())) << f;
+}
+
+void TestWorkbookCorpus::xls()
+{
+    QFETCH(QString, path);
+    const QString name = QFileInfo(path).fileName();
+    Workbook book;
+    int asked = 0;
+    book.setPasswordProvider([&](QString *) {
+        ++asked;
+        return false;
+    });
+    Error error;
+    if (!book.open(path, &error)) {
+        qInfo("%s refused: %s", qPrintable(name), qPrintable(error.message));
+        QVERIFY2(error.message.contains(name), qPrintable(error.message));
+        // Only files that are no workbook at all or are broken.
+        if (name == QLatin1String("too_small.xls")) {
+            QCOMPARE(error.code, ErrorCode::NotAWorkbook);
+            QVERIFY2(error.message.contains(QLatin1String("not a workbook")), qPrintable(error.message));
+        } else {
+            QVERIFY2(name == QLatin1String("OOM_alloc3.xls"), qPrintable(error.message));
+            QCOMPARE(error.code, ErrorCode::Damaged);
+            QVERIFY2(error.message.contains(QLatin1String("damaged")), qPrintable(error.message));
+        }
+        return;
+    }
+    QCOMPARE(asked, 0);
+    QVERIFY(book.sheetCount() >= 1);
+    int compared = 0;
+    const QStringList differences = ExpectedTexts::compare(
+        book, kFixtures + QStringLiteral("/corpus-expected-xls"), QFileInfo(path).completeBaseName(), &compared);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(u'\n')));
+    QVERIFY2(compared > 0 || name == QLatin1String("OOM_alloc.xls"), "LibreOffice's texts are missing");
+}
+
 void TestWorkbookCorpus::otherFormatsRefusedCleanly_data()
 {
     QTest::addColumn<QString>("path");
-    for (const QString &f : corpusFiles({QStringLiteral("*.xls"), QStringLiteral("*.xlsb"), QStringLiteral("*.ods")}))
+    const QStringList files = corpusFiles({QStringLiteral("*.xlsb"), QStringLiteral("*.ods")});
+    if (files.isEmpty())
+        QSKIP("The corpus holds no .xlsb or .ods file.");
+    for (const QString &f : files)
         QTest::newRow(qPrintable(QFileInfo(f).fileName())) << f;
 }
 

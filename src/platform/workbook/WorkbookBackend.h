@@ -18,6 +18,7 @@ namespace wb {
 //   - zip ("PK\3\4")                          -> XlsxBackend
 //   - OLE with an "EncryptedPackage" stream   -> decrypted here (OfficeCrypto), then XlsxBackend
 //   - OLE with a "Workbook" or "Book" stream  -> the .xls backend, from createXlsBackend()
+//   - a bare BIFF record stream (Excel 2.x-4.0) -> the .xls backend too
 //
 // read(): the backend fills a WorkbookData: the sheets in tab order with their
 // cells (WorkbookData.h: rows/columns 1-based, SheetData::normalize() once at the
@@ -65,7 +66,10 @@ public:
                        Error *error) = 0;
 };
 
-// Implemented by quindro_xls.
+// Implemented by quindro_xls (null and false without it).
 std::unique_ptr<WorkbookBackend> createXlsBackend();
+// Whether the bytes are an .xls workbook stream without an OLE container, as
+// Excel 2.x-4.0 saved their worksheets.
+bool isBareXlsStream(const QByteArray &file);
 
 } // namespace wb
