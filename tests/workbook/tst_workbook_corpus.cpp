@@ -46,6 +46,8 @@ private slots:
     void xlsx();
     void xls_data();
     void xls();
+    void sameSheetsInBothFormats_data();
+    void sameSheetsInBothFormats();
     void otherFormatsRefusedCleanly_data();
     void otherFormatsRefusedCleanly();
 };
@@ -135,6 +137,37 @@ void TestWorkbookCorpus::xls()
         book, kFixtures + QStringLiteral("/corpus-expected-xls"), QFileInfo(path).completeBaseName(), &compared);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(u'\n')));
     QVERIFY2(compared > 0 || name == QLatin1String("OOM_alloc.xls"), "LibreOffice's texts are missing");
+}
+
+// A workbook saved both as .xls and as .xlsx lists the same sheets from either,
+// chart and macro sheets included (as empty sheets).
+void TestWorkbookCorpus::sameSheetsInBothFormats_data()
+{
+    QTest::addColumn<QString>("xls");
+    QTest::addColumn<QString>("xlsx");
+    for (const QString &f : corpusFiles({QStringLiteral("*.xls")})) {
+        const QString twin = f + u'x';
+        // issues.xlsx holds a sheet more than issues.xls: they are not one workbook.
+        if (QFileInfo::exists(twin) && QFileInfo(f).completeBaseName() != QLatin1String("issues"))
+            QTest::newRow(qPrintable(QFileInfo(f).completeBaseName())) << f << twin;
+    }
+}
+
+void TestWorkbookCorpus::sameSheetsInBothFormats()
+{
+    QFETCH(QString, xls);
+    QFETCH(QString, xlsx);
+    auto sheets = [](const QString &path) {
+        Workbook book;
+        Error error;
+        QStringList names;
+        if (!book.open(path, &error))
+            return QStringList{error.message};
+        for (int s = 1; s <= book.sheetCount(); ++s)
+            names << book.sheetName(s) + QStringLiteral(" (%1 rows)").arg(book.rowCount(s));
+        return names;
+    };
+    QCOMPARE(sheets(xls), sheets(xlsx));
 }
 
 void TestWorkbookCorpus::otherFormatsRefusedCleanly_data()

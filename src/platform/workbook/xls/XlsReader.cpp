@@ -395,8 +395,10 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
         case biff::Formula:
         case biff::Formula3:
         case biff::Formula4: {
-            // The result and what follows it: 12 bytes from BIFF3 on, 10 in BIFF2.
-            if (!place(b, n, &at) || n < at.size + 8 + (biff2 ? 2 : 6))
+            // The result and the fields up to the formula's size: 2 more bytes in
+            // BIFF2, 4 in BIFF3-4, 6 from BIFF5 on.
+            const int fields = biff2 ? 2 : m_version <= Version::Biff4 ? 4 : 6;
+            if (!place(b, n, &at) || n < at.size + 8 + fields)
                 break;
             if (badColumn(at.col, error))
                 return false;
