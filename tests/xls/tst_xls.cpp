@@ -207,13 +207,13 @@ std::map<QString, QByteArray> oleStreams(const QByteArray &file)
     return out;
 }
 
-// A compound file holding only the given workbook stream.
-QByteArray compoundFile(const QByteArray &stream)
+// A compound file holding only the given workbook stream (or one of another name).
+QByteArray compoundFile(const QByteArray &stream, const char *name = "Workbook")
 {
     gsf_init();
     GsfOutput *sink = gsf_output_memory_new();
     GsfOutfile *ole = gsf_outfile_msole_new(sink);
-    GsfOutput *book = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    GsfOutput *book = gsf_outfile_new_child(ole, name, FALSE);
     gsf_output_write(book, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
     gsf_output_close(book);
     g_object_unref(book);
@@ -423,6 +423,8 @@ private slots:
     void biff5Records();
     void chartSheetsListedWithoutCells();
     void generalTextSection();
+    void notWorkbooksSaySo_data();
+    void notWorkbooksSaySo();
 };
 
 void TestXls::displayedTexts_data()
@@ -1520,6 +1522,46 @@ void TestXls::generalTextSection()
         QCOMPARE(shown(data, 1, 1, 1), code.endsWith("kg\"") ? QStringLiteral("abc kg") : QStringLiteral("abc"));
         QCOMPARE(shown(data, 1, 1, 2), QStringLiteral("-5"));
     }
+}
+
+// Files that are no workbook are refused as such, whatever they are named.
+void TestXls::notWorkbooksSaySo_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("empty") << QByteArray() << int(ErrorCode::NotAWorkbook) << "is not a workbook";
+    QTest::newRow("text") << QByteArray("Attachment not found!\n") << int(ErrorCode::NotAWorkbook)
+                          << "is not a workbook";
+    QTest::newRow("Word document") << compoundFile(QByteArray(600, 'w'), "WordDocument")
+                                   << int(ErrorCode::NotAWorkbook) << "is an Office document but not a workbook";
+    // A start record of the old formats but nothing sensible after it.
+    QTest::newRow("old start record, then junk")
+        << QByteArray("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00", 10) + QByteArray(100, '\xff')
+        << int(ErrorCode::None) << "";
+}
+
+void TestXls::notWorkbooksSaySo()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    Workbook book;
+    Error error;
+    const bool opened = book.open(path, &error);
+    QCOMPARE(int(error.code), code);
+    QCOMPARE(opened, code == int(ErrorCode::None));
+    if (!opened)
+        QVERIFY2(error.message.contains(QLatin1String("\"book.xls\" ") + says), qPrintable(error.message));
+    else
+        QCOMPARE(book.rowCount(1), 0); // read as an empty worksheet
 }
 
 QTEST_GUILESS_MAIN(TestXls)
