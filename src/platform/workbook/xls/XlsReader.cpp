@@ -150,17 +150,14 @@ private:
     // attribute block instead of the XF index.
     bool place(const uchar *b, qint32 n, Place *p) const
     {
+        p->size = m_version == Version::Biff2 ? 7 : 6;
+        if (n < p->size)
+            return false;
         p->row = u16(b);
         p->col = u16(b + 2);
-        if (m_version != Version::Biff2) {
-            p->size = 6;
+        if (m_version != Version::Biff2)
             p->xf = u16(b + 4);
-            return n >= 6;
-        }
-        p->size = 7;
-        if (n < 7)
-            return false;
-        if (m_attributeFormats) // no XF records: the number format is in the cell
+        else if (m_attributeFormats) // no XF records: the number format is in the cell
             p->xf = b[5] & 0x3F;
         else
             p->xf = (b[4] & 0x3F) == 0x3F ? m_ixfe : (b[4] & 0x3Fu);
