@@ -62,6 +62,7 @@ TQNMain::TQNMain(QWidget *parent)
     TimerUpgrade.setInterval(1000);
     ConnectShell();
     ConnectBridge();
+    ConnectSearch();
 
     // Design geometry: a client area of 1144 by 755 at 0, 0.
     resize(1144, 755);

@@ -25,6 +25,8 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class FileHandOver;
+class MessageList;
+class ResultList;
 class ToolKey;
 class SheetGrid;
 class TPasswordDialog;
@@ -255,16 +257,16 @@ public:
     QWidget *TabItemSlotInfo = nullptr;
     QWidget *TabItemInDesignInterface = nullptr;
     QLabel *LabelFind = nullptr;
-    QLineEdit *EditFind = nullptr;
+    QLineEdit *EditStringaRicerca = nullptr;
     QCheckBox *cbCaseSensitive = nullptr;
     QCheckBox *cbRicercaEsatta = nullptr;
     QPushButton *btnFindNext = nullptr;
     QRadioButton *rbGrigliaSelezionata = nullptr;
     QRadioButton *rbGriglieDelFoglio = nullptr;
     QRadioButton *rbTutteLeGriglie = nullptr;
-    QTableWidget *SGResult = nullptr;
-    QTableWidget *SGRisultati = nullptr;
-    QListWidget *lbMessaggi = nullptr;
+    ResultList *SGResult = nullptr;
+    ResultList *SGRisultati = nullptr;
+    MessageList *ListBoxMessaggi = nullptr;
     QPushButton *btnChiudi = nullptr;
     QPushButton *btnChiudi2 = nullptr;
     QPushButton *btnChiudi3 = nullptr;
@@ -316,7 +318,6 @@ public:
     // Hidden line buffers.
     QListWidget *lbSystem = nullptr;
     QListWidget *ListBoxXML = nullptr;
-    QListWidget *ListBoxCU = nullptr;
 
     // Status bar.
     QWidget *StatusBar1 = nullptr;
@@ -549,6 +550,31 @@ private:
     bool m_commandRunning = false;
     bool m_waiting = false;
     bool m_runFailed = false;
+
+public:
+    // ---- lower panel: search, results and messages -------------------------------
+    void ConnectSearch();
+    void Action_VisualizzaRisultati();
+    void Action_VisualizzaMessaggi();
+    void Action_TrovaSuccessivo();
+    // Shows the hit of a row of the search results.
+    void Action_MostraRisultato(int Row);
+    // Shows the cell of a row of the results list.
+    void SGRisultatiCellClick(int Row);
+    // Shows the cell of the clicked located line of the messages list.
+    void Action_ShowTheCell();
+    void btnChiudiClick();
+    void TabControlEngineChange();
+    // True while a search runs (it lets the window paint between grids).
+    bool Searching() const { return m_searching; }
+    int LastRowSelected = 0;
+
+private:
+    void ToggleEngineTab(QWidget *tab);
+    void SetEngineMenuTexts(QWidget *activeTab);
+    // Brings the grid of slot g to the front and selects cell (col, row) in it.
+    void ShowGridCell(int g, int col, int row);
+    bool m_searching = false;
 
 public:
 

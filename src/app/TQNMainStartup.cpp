@@ -69,7 +69,6 @@ void TQNMain::FormCreate(const QStringList &arguments)
     PanelMessaggi->hide();
     PanelBottomTools->hide();
     QCoreApplication::processEvents();
-    ListBoxCU->move(2000, ListBoxCU->y());
     LabelHint->clear();
     RectangleHint->hide();
     RectangleHintShadow->hide();

@@ -57,12 +57,12 @@ void SheetTexts::Part::reserveCharacters(qsizetype count)
     reserveLarge(m_chars, count);
 }
 
-QStringView SheetTexts::text(int row, int column) const
+SheetTexts::Span SheetTexts::span(int row, int column) const
 {
     if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
         return {};
     const qsizetype i = index(row, column);
-    return QStringView(m_chars).mid(m_start[size_t(i)], m_length[size_t(i)]);
+    return {m_start[size_t(i)], m_length[size_t(i)]};
 }
 
 void SheetTexts::setText(int row, int column, QStringView text)
