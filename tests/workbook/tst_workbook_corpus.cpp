@@ -23,6 +23,16 @@ QString corpusDir()
     return QDir(beside).exists() ? beside : QDir(source + QStringLiteral("/../../shared/corpus")).absolutePath();
 }
 
+// Opens path into book, counting in *asked the password prompts, each cancelled.
+bool openWithoutPassword(Workbook &book, const QString &path, int *asked, Error *error)
+{
+    book.setPasswordProvider([asked](QString *) {
+        ++*asked;
+        return false;
+    });
+    return book.open(path, error);
+}
+
 QStringList corpusFiles(const QStringList &patterns)
 {
     QStringList files;
@@ -70,12 +80,8 @@ void TestWorkbookCorpus::xlsx()
     QFETCH(QString, path);
     Workbook book;
     int asked = 0;
-    book.setPasswordProvider([&](QString *) {
-        ++asked;
-        return false;
-    });
     Error error;
-    if (!book.open(path, &error)) {
+    if (!openWithoutPassword(book, path, &asked, &error)) {
         QVERIFY(error.code != ErrorCode::None);
         QVERIFY(!error.message.isEmpty());
         qInfo("%s refused: %s", qPrintable(QFileInfo(path).fileName()), qPrintable(error.message));
@@ -111,12 +117,8 @@ void TestWorkbookCorpus::xls()
     const QString name = QFileInfo(path).fileName();
     Workbook book;
     int asked = 0;
-    book.setPasswordProvider([&](QString *) {
-        ++asked;
-        return false;
-    });
     Error error;
-    if (!book.open(path, &error)) {
+    if (!openWithoutPassword(book, path, &asked, &error)) {
         qInfo("%s refused: %s", qPrintable(name), qPrintable(error.message));
         QVERIFY2(error.message.contains(name), qPrintable(error.message));
         // Only files that are no workbook at all or are broken.

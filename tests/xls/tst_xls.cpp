@@ -40,6 +40,12 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 // Little-endian record builder for hand-made workbook streams.
 class Biff
 {
@@ -1321,9 +1327,7 @@ void TestXls::olderFormatsRefuseSaving()
     QFETCH(QString, file);
     QFETCH(QString, format);
     QTemporaryDir dir;
-    const QString path = dir.filePath(file);
-    QVERIFY(QFile::copy(oldFixture(file), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = copyFixture(dir, QStringLiteral("../oldxls/") + file, file);
     const QByteArray before = readAll(path);
     Workbook book;
     Error error;
@@ -1475,11 +1479,7 @@ void TestXls::chartSheetsListedWithoutCells()
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheets.xls"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(compoundFile(g.data()));
-    }
+    QVERIFY(writeFile(path, compoundFile(g.data())));
     const QByteArray before = readAll(path);
     Workbook book;
     Error error;
@@ -1548,11 +1548,7 @@ void TestXls::notWorkbooksSaySo()
     QFETCH(QString, says);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xls"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    QVERIFY(writeFile(path, bytes));
     Workbook book;
     Error error;
     const bool opened = book.open(path, &error);
