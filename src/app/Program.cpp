@@ -66,6 +66,18 @@ TfrmProject::MainWindowHooks ProjectFormHooks(TQNMain *main)
     };
     h.salvaProject = [] { return frmProject->SalvaProject(); };
     h.menageInDesignFile = [] { frmProject->MenageInDesignFile(); };
+    h.selectFile = [main](QLineEdit *edit, const QString &folder, const QString &defaultExt, const QString &filter,
+                       const QString &title) {
+        QString start = folder;
+        return main->SelectFile(edit, start, defaultExt, filter, title, false);
+    };
+    h.controlloStringaNonConsentita = [main](const QString &T, const QString &S, const QString &C) {
+        return main->ControlloStringaNonConsentita(T, S, C);
+    };
+    h.xlsPassword = [main](const QString &fileName, QString *password) {
+        main->OpenDialogFileName = fileName;
+        return main->XlsPassword(password);
+    };
     return h;
 }
 

@@ -63,6 +63,7 @@ TQNMain::TQNMain(QWidget *parent)
     ConnectShell();
     ConnectBridge();
     ConnectSearch();
+    ConnectUpdate();
 
     // Design geometry: a client area of 1144 by 755 at 0, 0.
     resize(1144, 755);

@@ -95,7 +95,10 @@ public:
     void Action_ApriProgetto();
     void Action_SalvaProgetto();
     void Action_SalvaProgettoConNome();
-    void Action_ChiudiProgetto(int Mode);
+    // Closes the shown project; Mode 0 asks first about unsaved grid edits. False when
+    // that question was answered Cancel and the project stays open: a command that
+    // opens another project then stops.
+    bool Action_ChiudiProgetto(int Mode);
     void Action_ImpostazioneProgetto();
     void Action_ImpostazioneMetodo();
     void Action_AbilitaGriglia();
@@ -110,7 +113,6 @@ public:
     void Action_ScollegaDocumento();
     void Action_RivelaImmagine();
     void Action_Trova();
-    void Action_RicercaAggiornamenti(bool quiet);
     void Action_ClearHistory();
 
     // ---- controls -------------------------------------------------------------
@@ -575,6 +577,30 @@ private:
     // Brings the grid of slot g to the front and selects cell (col, row) in it.
     void ShowGridCell(int g, int col, int row);
     bool m_searching = false;
+
+public:
+    // ---- update check and download ----------------------------------------------
+    void ConnectUpdate();
+    // Asks the update service and acts on its answer; Verbose (from the menu) also
+    // reports an up-to-date program and a failure in a message box.
+    void Action_RicercaAggiornamenti(bool Verbose);
+    void mnuCheckNewVersionClick();
+    void TimerNewVersionTimer();
+    // Downloads and unpacks the version the last check reported; false when it failed
+    // (the status line and a message say why).
+    bool Action_ScaricaAggiornamenti();
+    // Progress of the download: bytes so far, the announced length, the transfer encoding.
+    void HttpWork(qint64 AWorkCount, qint64 ContentLength, const QString &TransferEncoding);
+    void TimerUpgradeTimer();
+    // True while a check or a download runs.
+    bool UpdateRunning() const { return m_updateRunning; }
+    // The news pages of a newer major version.
+    static QString NewsPageIT;
+    static QString NewsPageEN;
+
+private:
+    QString m_updateVersionText; // the version the last check reported
+    bool m_updateRunning = false;
 
 public:
 

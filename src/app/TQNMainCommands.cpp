@@ -4,8 +4,4 @@
 
 void TQNMain::Action_ScollegaDocumento() {}
 void TQNMain::Action_RivelaImmagine() {}
-void TQNMain::Action_RicercaAggiornamenti(bool quiet)
-{
-    Q_UNUSED(quiet);
-}
 void TQNMain::Action_ClearHistory() {}

@@ -115,8 +115,8 @@ void TQNMain::ConnectShell()
     connect(mnuHide, &QAction::triggered, this, &QWidget::showMinimized);
     LabelMetodo->installEventFilter(this);
     ImageMetodo->installEventFilter(this);
-    connect(mnuCheckNewVersion, &QAction::triggered, this, [this] { Action_RicercaAggiornamenti(false); });
-    connect(mnuChiudiProgetto, &QAction::triggered, this, [this] { Action_ChiudiProgetto(1); });
+    connect(mnuCheckNewVersion, &QAction::triggered, this, &TQNMain::mnuCheckNewVersionClick);
+    connect(mnuChiudiProgetto, &QAction::triggered, this, [this] { Action_ChiudiProgetto(0); });
 
     connect(TCMain, &QTabWidget::currentChanged, this, [this] { TCMainChange(); });
     connect(tcSheets[1], &QTabWidget::currentChanged, this, [this] { tcSheets1Change(); });
