@@ -533,8 +533,8 @@ public:
     void ReportTagNotFound();
     // True from the script run until the poll has seen the command end.
     bool CommandRunning() const { return m_commandRunning; }
-    // True while a read-back command waits for the layout program's tag list.
-    bool WaitingForTagList() const { return m_waiting; }
+    // True while WaitForFile waits for the tag list.
+    bool WaitingForFile() const { return m_waiting; }
     bool GeneralOk = true;
     int Last_n = 0;
 

@@ -705,7 +705,7 @@ void TestBridgeGui::stopEndsWaitForTagList()
     // The key is pressed once the panel shows and the wait has begun.
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
-        if (QNMain->PanelInterrompi->isVisible() && QNMain->WaitingForTagList()) {
+        if (QNMain->PanelInterrompi->isVisible() && QNMain->WaitingForFile()) {
             watch.stop();
             panelShown = true;
             QNMain->btnInterrompi->click();
@@ -719,7 +719,7 @@ void TestBridgeGui::stopEndsWaitForTagList()
     QCOMPARE(calls.size(), 1); // the read phase only
     QCOMPARE(dataInMode(), QStringLiteral("readalltags"));
     QVERIFY(!QNMain->CommandRunning());
-    QVERIFY(!QNMain->WaitingForTagList());
+    QVERIFY(!QNMain->WaitingForFile());
     QVERIFY(QNMain->ToolBarMain->isEnabled());
     QVERIFY(QNMain->mnuModifica->menuAction()->isEnabled());
     QVERIFY(!QNMain->PanelInterrompi->isVisible());
