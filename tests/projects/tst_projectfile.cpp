@@ -130,8 +130,6 @@ private Q_SLOTS:
     void read();
     void badNumbersDiscardTheProject_data();
     void badNumbersDiscardTheProject();
-    void notAProjectOrOutOfRange_data();
-    void notAProjectOrOutOfRange();
     void missingFileIsAnError();
     void resetKeepsImageFolder();
     void methodTable_data();
@@ -371,46 +369,28 @@ void TestProjectFile::read()
 void TestProjectFile::badNumbersDiscardTheProject_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("where");
-    QTest::newRow("count without colon") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT\n") << "Line 2";
-    QTest::newRow("count is text") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:three\n") << "Line 2";
-    QTest::newRow("count with blanks") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT: 3\n") << "Line 2";
-    QTest::newRow("index is text") << QByteArray("PRJ_NAME:n\n\nPRJ_DB_RAGGFIELD_x:a\n") << "Line 3";
-    QTest::newRow("key is the bare prefix") << QByteArray("PRJ_NAME:n\nPRJ_DB_IMAGEFIELD:a\n") << "Line 2";
-    QTest::newRow("prefix and separator only") << QByteArray("PRJ_NAME:n\nPRJ_DB_FILENAME_:a\n") << "Line 2";
+    QTest::addColumn<QString>("says"); // after the file's path ("<path>" stands for it)
+    const QString number = QStringLiteral("not a whole number");
+    QTest::newRow("count without colon") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT\n") << "Line 2 of \"<path>\": the count of PRJ_DB_COUNT is " + number;
+    QTest::newRow("count is text") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:three\n") << "Line 2 of \"<path>\": the count of PRJ_DB_COUNT is " + number;
+    QTest::newRow("count with blanks") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT: 3\n") << "Line 2 of \"<path>\": the count of PRJ_DB_COUNT is " + number;
+    QTest::newRow("index is text") << QByteArray("PRJ_NAME:n\n\nPRJ_DB_RAGGFIELD_x:a\n") << "Line 3 of \"<path>\": the index of PRJ_DB_RAGGFIELD_x is " + number;
+    QTest::newRow("key is the bare prefix") << QByteArray("PRJ_NAME:n\nPRJ_DB_IMAGEFIELD:a\n") << "Line 2 of \"<path>\": the index of PRJ_DB_IMAGEFIELD is " + number;
+    QTest::newRow("prefix and separator only") << QByteArray("PRJ_NAME:n\nPRJ_DB_FILENAME_:a\n") << "Line 2 of \"<path>\": the index of PRJ_DB_FILENAME_ is " + number;
     QTest::newRow("document count is a fraction")
-        << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_COUNT:1.5\n") << "Line 2";
+        << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_COUNT:1.5\n") << "Line 2 of \"<path>\": the count of PRJ_INDDFILE_COUNT is " + number;
     QTest::newRow("document index missing")
-        << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_FILENAME_:a\n") << "Line 2";
-}
-
-void TestProjectFile::badNumbersDiscardTheProject()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, where);
-    const QString path = m_dir.filePath(QStringLiteral("bad.zuz"));
-    QVERIFY(writeBytes(path, bytes));
-    ProjectRecord record;
-    record.Project_Name = QStringLiteral("left over");
-    record.DB_Count = 4;
-    ProjectFormValues form;
-    form.ImagePath = QStringLiteral("kept");
-    QString error;
-    QVERIFY(!ProjectFile::read(path, record, form, &error));
-    QVERIFY2(
-        error.contains(where) && error.contains(path) && error.contains(QStringLiteral("not a whole number")),
-        qPrintable(error));
-    QVERIFY(record.Project_Name.isEmpty());
-    QVERIFY(record.Project_FileName.isEmpty());
-    QCOMPARE(record.DB_Count, 0);
-    QCOMPARE(form.ImagePath, std::optional<QString>(QStringLiteral("kept")));
-}
-
-void TestProjectFile::notAProjectOrOutOfRange_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason"); // what the message says, after the file or line
-    const QString notProject = QStringLiteral("is not a project file");
+        << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_FILENAME_:a\n") << "Line 2 of \"<path>\": the index of PRJ_INDDFILE_FILENAME_ is " + number;
+    // A count out of range would open an empty project, or lose entries.
+    QTest::newRow("count above 32") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:33\n")
+                                    << "Line 2 of \"<path>\": the count of PRJ_DB_COUNT is out of range (0 to 32): \"33\"";
+    QTest::newRow("negative count") << QByteArray("PRJ_DB_COUNT:-1\n") << "Line 1 of \"<path>\": the count of PRJ_DB_COUNT is out of range";
+    QTest::newRow("huge count") << QByteArray("PRJ_DB_COUNT:99999999999999999999\n")
+                                << "Line 1 of \"<path>\": the count of PRJ_DB_COUNT is out of range";
+    QTest::newRow("document count above 32") << QByteArray("PRJ_INDDFILE_COUNT:2000000000\n")
+                                             << "Line 1 of \"<path>\": the count of PRJ_INDDFILE_COUNT is out of range";
+    // Nothing of these is a project.
+    const QString notProject = QStringLiteral("\"<path>\" is not a project file");
     QByteArray utf16("\xFF\xFE");
     for (const char c : QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:1\n")) {
         utf16 += c;
@@ -422,29 +402,25 @@ void TestProjectFile::notAProjectOrOutOfRange_data()
     QTest::newRow("UTF-16") << utf16 << notProject;
     QTest::newRow("other key-value file") << QByteArray("PRG_LANGUAGE:EN\nPRG_DFCELLWIDTH:90\n") << notProject;
     QTest::newRow("keys in small letters") << QByteArray("prj_name:n\nprj_db_count:1\n") << notProject;
-    QTest::newRow("count above 32") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:33\n")
-                                    << "Line 2 of \"<path>\": the count of PRJ_DB_COUNT is out of range (0 to 32): \"33\"";
-    QTest::newRow("negative count") << QByteArray("PRJ_DB_COUNT:-1\n") << "count of PRJ_DB_COUNT is out of range";
-    QTest::newRow("huge count") << QByteArray("PRJ_DB_COUNT:99999999999999999999\n")
-                                << "count of PRJ_DB_COUNT is out of range";
-    QTest::newRow("document count above 32") << QByteArray("PRJ_INDDFILE_COUNT:2000000000\n")
-                                             << "count of PRJ_INDDFILE_COUNT is out of range";
 }
 
-void TestProjectFile::notAProjectOrOutOfRange()
+void TestProjectFile::badNumbersDiscardTheProject()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, reason);
-    const QString path = m_dir.filePath(QStringLiteral("odd.zuz"));
+    QFETCH(QString, says);
+    const QString path = m_dir.filePath(QStringLiteral("bad.zuz"));
     QVERIFY(writeBytes(path, bytes));
     ProjectRecord record;
+    record.Project_Name = QStringLiteral("left over");
     record.DB_Count = 4;
     ProjectFormValues form;
     form.ImagePath = QStringLiteral("kept");
     QString error;
     QVERIFY(!ProjectFile::read(path, record, form, &error));
-    reason.replace(QStringLiteral("<path>"), path);
-    QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
+    says.replace(QStringLiteral("<path>"), path);
+    QVERIFY2(error.contains(says), qPrintable(error));
+    QVERIFY(record.Project_Name.isEmpty());
+    QVERIFY(record.Project_FileName.isEmpty());
     QCOMPARE(record.DB_Count, 0);
     QCOMPARE(form.ImagePath, std::optional<QString>(QStringLiteral("kept")));
 }
