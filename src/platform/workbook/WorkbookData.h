@@ -12,6 +12,11 @@ namespace wb {
 // Sheet limits of the formats the engine reads (the .xlsx ones; .xls is smaller).
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
+// Most cells one sheet may store: the largest grid the program shows. A sheet
+// past it is refused while it is read, before its cells fill the memory.
+constexpr qint64 kMaxSheetCells = qint64(16) * 1024 * 1024;
+// Most cells a workbook may store, all its sheets together.
+constexpr qint64 kMaxWorkbookCells = 2 * kMaxSheetCells;
 
 enum class CellKind : quint8 {
     Blank,   // a cell that holds only a style

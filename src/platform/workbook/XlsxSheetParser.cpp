@@ -129,8 +129,21 @@ bool XlsxSheetParser::readRichText(XmlScanner &xml, QString *text, QString *prob
     }
 }
 
+QString XlsxSheetParser::tooManyCells(const QString &where, qint64 maxCells)
+{
+    if (maxCells < kMaxSheetCells)
+        return QStringLiteral("the file is too large: with sheet \"%1\" its sheets hold more than %L2 cells, "
+                              "more than this program holds")
+            .arg(where)
+            .arg(kMaxWorkbookCells);
+    return QStringLiteral("the file is too large: sheet \"%1\" holds more than %L2 cells, more than this program shows")
+        .arg(where)
+        .arg(maxCells);
+}
+
 bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QString &where, bool date1904,
-                            std::vector<QString> &texts, quint32 firstText, SheetData &sheet, Error *error)
+                            std::vector<QString> &texts, quint32 firstText, qint64 maxCells, SheetData &sheet,
+                            Error *error)
 {
     auto addText = [&](const QString &text) {
         texts.push_back(text);
@@ -296,6 +309,8 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
                     return damaged(QStringLiteral("a cell has the unknown type \"%1\"")
                                        .arg(QString::fromUtf8(type.data(), qsizetype(std::min<size_t>(type.size(), 20)))));
                 }
+                if (qint64(sheet.cells.size()) >= maxCells)
+                    return fail(error, ErrorCode::TooLarge, tooManyCells(where, maxCells));
                 sheet.cells.push_back(cell);
             } else if (name == "sheetData") {
                 inSheetData = false;

@@ -7,6 +7,11 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 namespace wb {
 
 namespace {
@@ -14,6 +19,103 @@ namespace {
 QString zipMessage(zip_error_t *e)
 {
     return QString::fromUtf8(zip_error_strerror(e));
+}
+
+quint64 le(const char *p, int bytes)
+{
+    quint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(p[i]);
+    return v;
+}
+
+// Where each entry's data lies, from the central directory (ZIP64 too). Entries of
+// one archive never share bytes: entries that point at one local header, or into
+// another's data, make a small file unpack to many times its size.
+bool entriesApart(const QByteArray &file, QString *problem)
+{
+    const char *d = file.constData();
+    const qint64 size = file.size();
+    auto in = [size](quint64 at, quint64 bytes) { return at <= quint64(size) && bytes <= quint64(size) - at; };
+    // The end record: the last one whose directory lies before it.
+    qint64 end = -1;
+    quint64 count = 0, dirSize = 0, dirAt = 0;
+    for (qint64 at = size - 22; at >= 0 && at >= size - 22 - 65535; --at) {
+        if (std::memcmp(d + at, "PK\5\6", 4) != 0)
+            continue;
+        count = le(d + at + 10, 2);
+        dirSize = le(d + at + 12, 4);
+        dirAt = le(d + at + 16, 4);
+        if (count == 0xFFFF || dirSize == 0xFFFFFFFF || dirAt == 0xFFFFFFFF) {
+            // ZIP64: the locator just before the end record names the ZIP64 end record.
+            if (at < 20 || std::memcmp(d + at - 20, "PK\6\7", 4) != 0)
+                continue;
+            const quint64 at64 = le(d + at - 20 + 8, 8);
+            if (!in(at64, 56) || std::memcmp(d + at64, "PK\6\6", 4) != 0)
+                continue;
+            count = le(d + at64 + 32, 8);
+            dirSize = le(d + at64 + 40, 8);
+            dirAt = le(d + at64 + 48, 8);
+        }
+        if (in(dirAt, dirSize)) {
+            end = at;
+            break;
+        }
+    }
+    if (end < 0 || count > dirSize / 46) {
+        *problem = QStringLiteral("its zip directory cannot be read");
+        return false;
+    }
+    std::vector<std::pair<quint64, quint64>> spans; // local header offset, compressed size
+    spans.reserve(size_t(count));
+    quint64 at = dirAt;
+    for (quint64 i = 0; i < count; ++i) {
+        if (!in(at, 46) || std::memcmp(d + at, "PK\1\2", 4) != 0) {
+            *problem = QStringLiteral("its zip directory cannot be read");
+            return false;
+        }
+        quint64 packed = le(d + at + 20, 4);
+        quint64 unpacked = le(d + at + 24, 4);
+        const quint64 nameLength = le(d + at + 28, 2);
+        const quint64 extraLength = le(d + at + 30, 2);
+        const quint64 commentLength = le(d + at + 32, 2);
+        quint64 offset = le(d + at + 42, 4);
+        const quint64 next = at + 46 + nameLength + extraLength + commentLength;
+        if (!in(at, next - at)) {
+            *problem = QStringLiteral("its zip directory cannot be read");
+            return false;
+        }
+        // ZIP64 sizes and offset, each present only when its field above is full.
+        for (quint64 x = at + 46 + nameLength; x + 4 <= at + 46 + nameLength + extraLength;) {
+            const quint64 id = le(d + x, 2);
+            const quint64 length = le(d + x + 2, 2);
+            quint64 f = x + 4;
+            const quint64 stop = std::min(f + length, at + 46 + nameLength + extraLength);
+            if (id == 0x0001) {
+                for (quint64 *field : {&unpacked, &packed, &offset}) {
+                    if (*field != 0xFFFFFFFF)
+                        continue;
+                    if (f + 8 > stop)
+                        break;
+                    *field = le(d + f, 8);
+                    f += 8;
+                }
+            }
+            x += 4 + length;
+        }
+        spans.emplace_back(offset, packed);
+        at = next;
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) {
+        // A local header takes 30 bytes before its name and data.
+        const auto &[offset, packed] = spans[i - 1];
+        if (spans[i].first < offset + 30 || spans[i].first - offset - 30 < packed) {
+            *problem = QStringLiteral("its zip entries overlap");
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -57,6 +159,9 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
         return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: its zip structure cannot be read (%1)").arg(m));
     }
     zip_error_fini(&ze);
+    QString problem;
+    if (!entriesApart(file, &problem))
+        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: %1").arg(problem));
     const zip_int64_t n = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
