@@ -421,17 +421,34 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
                             QStringLiteral("the file is damaged: the part of sheet \"%1\" is missing").arg(part.name));
             break;
         }
+        const qint64 maxCells = std::min(kMaxSheetCells, kMaxWorkbookCells - storedCells);
+        // A large part is unpacked by a thread of its own while others scan it in
+        // pieces; when the pieces cannot be scanned apart, it is scanned whole.
+        if (zip.declaredSize(part.part) >= kPrefetchBytes) {
+            XmlScanner::Reader reader = zip.reader(part.part, &sheetError);
+            if (!reader) {
+                sheetsOk = false;
+                break;
+            }
+            const size_t textCount = texts.size();
+            sheet.cells.reserve(size_t(std::min(zip.declaredSize(part.part) / 30, maxCells)));
+            if (XlsxSheetParser::parseInPieces(PrefetchReader::wrap(std::move(reader)), shared, part.name,
+                                               data.date1904, texts, firstText, maxCells, sheet)) {
+                storedCells += qint64(sheet.cells.size());
+                continue;
+            }
+            sheet.cells = {};
+            texts.resize(textCount);
+        }
         XmlScanner::Reader reader = zip.reader(part.part, &sheetError);
         if (!reader) {
             sheetsOk = false;
             break;
         }
-        // A large part is unpacked by a thread of its own while this one scans it.
         if (zip.declaredSize(part.part) >= kPrefetchBytes)
             reader = PrefetchReader::wrap(std::move(reader));
         // A cell takes 30 bytes of XML at the least; reserving once spares the copies
         // of a growing store. The size was checked against the limits by reader().
-        const qint64 maxCells = std::min(kMaxSheetCells, kMaxWorkbookCells - storedCells);
         sheet.cells.reserve(size_t(std::min(std::max<qint64>(0, zip.declaredSize(part.part)) / 30, maxCells)));
         XmlScanner xml(reader);
         if (!XlsxSheetParser::parse(xml, shared, part.name, data.date1904, texts, firstText, maxCells, sheet,
