@@ -17,7 +17,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <utime.h>
+#include <fcntl.h>
 
 using namespace wb;
 
@@ -49,17 +49,25 @@ QString writableCopy(const QTemporaryDir &dir, const QString &name)
     return path;
 }
 
-// Sets a file's modification time (whole seconds, as another program might).
-bool setModified(const QString &path, time_t when)
-{
-    struct utimbuf times{when, when};
-    return ::utime(QFile::encodeName(path).constData(), &times) == 0;
-}
-
-time_t modifiedOf(const QString &path)
+// A file's modification time, to the nanosecond; and setting it back.
+struct timespec modifiedOf(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mtime : 0;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return st.st_mtim;
+}
+
+bool setModified(const QString &path, struct timespec when)
+{
+    const struct timespec times[2] = {when, when};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+struct timespec earlier(struct timespec t)
+{
+    t.tv_sec -= 100;
+    return t;
 }
 
 QByteArray numberRows(int rows, const QByteArray &style)
@@ -335,7 +343,7 @@ void TestWorkbookHostile::saveRefusesReplacedFile()
     QByteArray otherBytes = readFile(path);
     otherBytes.fill('o');
     QVERIFY(writeFile(other, otherBytes));
-    const time_t when = modifiedOf(path) - 100;
+    const struct timespec when = earlier(modifiedOf(path));
     QVERIFY(setModified(path, when));
     QVERIFY(setModified(other, when));
 
@@ -376,19 +384,22 @@ void TestWorkbookHostile::saveRefusesReplacedFile()
 void TestWorkbookHostile::saveWritesIntoTheBytesReadAtOpen()
 {
     // The file is changed in place after the open, keeping its file, size and
-    // time: the save writes the edit into what was read at open, so the change
-    // (here: damage) does not reach the saved workbook.
+    // time: nothing but its content tells. The edits are never written into that
+    // content: the save is refused and the other program's change stays.
     QTemporaryDir dir;
     const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
     QVERIFY(!path.isEmpty());
-    const time_t when = modifiedOf(path) - 100;
+    const struct timespec when = earlier(modifiedOf(path));
     QVERIFY(setModified(path, when));
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
-    const QString secondSheet = book.cellText(2, 1, 1);
-    QVERIFY(!secondSheet.isEmpty());
     QVERIFY(book.setCellFromText(2, 1, QStringLiteral("mine")));
+    // First a save on an unchanged file, then a change after it: the check holds
+    // for what the last save wrote.
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    const struct timespec saved = modifiedOf(path);
+    QVERIFY(book.setCellFromText(3, 1, QStringLiteral("again")));
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
@@ -396,19 +407,14 @@ void TestWorkbookHostile::saveWritesIntoTheBytesReadAtOpen()
         QVERIFY(f.seek(f.size() / 4));
         QCOMPARE(f.write(garbage), qint64(garbage.size()));
     }
-    QVERIFY(setModified(path, when));
-    QVERIFY(book.checkFileUnchanged(&error)); // nothing tells the change apart
-    QVERIFY2(book.save(&error), qPrintable(error.message));
-    Workbook again;
-    QVERIFY2(again.open(path, &error), qPrintable(error.message));
-    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("mine"));
-    QCOMPARE(again.cellText(2, 1, 1), secondSheet);
-    // A second save starts from what the first one wrote.
-    QVERIFY(book.setCellFromText(3, 1, QStringLiteral("again")));
-    QVERIFY2(book.save(&error), qPrintable(error.message));
-    QVERIFY2(again.open(path, &error), qPrintable(error.message));
-    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("mine"));
-    QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("again"));
+    QVERIFY(setModified(path, saved));
+    const QByteArray changed = readFile(path);
+    QVERIFY(book.checkFileUnchanged(&error)); // the same file, size and time
+    QVERIFY(!book.save(&error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(QStringLiteral("was changed by another program")), qPrintable(error.message));
+    QCOMPARE(readFile(path), changed);
+    QVERIFY(book.isModified());
 }
 
 void TestWorkbookHostile::saveThroughALinkKeepsTheLink()

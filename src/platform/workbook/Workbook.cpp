@@ -13,6 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <openssl/evp.h>
+
+#include <future>
+
 #include <sys/stat.h>
 
 namespace wb {
@@ -32,6 +36,15 @@ constexpr qint64 kMaxFileBytes = qint64(2000) * 1024 * 1024;
 QString displayName(const QString &path)
 {
     return QFileInfo(path).fileName();
+}
+
+QByteArray contentHash(const QByteArray &bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr))
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(digest), int(length));
 }
 
 } // namespace
@@ -59,8 +72,7 @@ void Workbook::reset()
     m_active = 1;
     m_modified = false;
     m_identity = {};
-    m_fileBytes.clear();
-    m_packageBytes.clear();
+    m_fileHash.clear();
 }
 
 Workbook::FileIdentity Workbook::FileIdentity::of(const QString &path)
@@ -124,7 +136,9 @@ bool Workbook::openInto(const QString &path, Error *error)
     QByteArray bytes;
     if (!loadFile(&bytes, error))
         return false;
-    m_fileBytes = bytes;
+    // The content's hash, computed beside the reading (the future waits for it on
+    // every way out).
+    auto hashing = std::async(std::launch::async, [container = bytes] { return contentHash(container); });
 
     ReadContext context;
     context.path = path;
@@ -177,7 +191,7 @@ bool Workbook::openInto(const QString &path, Error *error)
     if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))
         m_data.fileActiveSheet = 1;
     m_active = m_data.fileActiveSheet;
-    m_packageBytes = std::move(bytes);
+    m_fileHash = hashing.get();
     return true;
 }
 
@@ -333,8 +347,27 @@ bool Workbook::save(Error *error)
     const QString name = displayName(m_path);
     if (!checkFileUnchanged(error))
         return false;
+    QByteArray container;
+    if (!loadFile(&container, error)) {
+        if (error)
+            error->code = ErrorCode::WriteFailed;
+        return false;
+    }
+    if (m_fileHash.isEmpty() || contentHash(container) != m_fileHash)
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
+                                   "it was not saved, to keep that change.").arg(name));
+    QByteArray package = container;
+    if (m_encryption) {
+        OfficeCrypto::Params params;
+        if (!OfficeCrypto::decrypt(container, m_encryption->password, &package, &params, name, error)) {
+            if (error)
+                error->code = ErrorCode::WriteFailed;
+            return false;
+        }
+    }
     QByteArray plain;
-    if (!m_backend->write(m_packageBytes, m_data, &plain, error)) {
+    if (!m_backend->write(package, m_data, &plain, error)) {
         if (error && error->code != ErrorCode::WriteFailed) {
             error->message = QStringLiteral("The file \"%1\" was not saved: %2").arg(name, error->message);
             error->code = ErrorCode::WriteFailed;
@@ -343,7 +376,7 @@ bool Workbook::save(Error *error)
     }
     QByteArray out = plain;
     if (m_encryption) {
-        if (!OfficeCrypto::encrypt(plain, m_encryption->password, m_encryption->params, m_fileBytes, &out, error)) {
+        if (!OfficeCrypto::encrypt(plain, m_encryption->password, m_encryption->params, container, &out, error)) {
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;
@@ -357,8 +390,7 @@ bool Workbook::save(Error *error)
     m_data.fileStyleCount += quint32(m_data.addedStyles.size());
     m_data.addedStyles.clear();
     m_identity = FileIdentity::of(m_path);
-    m_fileBytes = std::move(out);
-    m_packageBytes = m_encryption ? std::move(plain) : m_fileBytes;
+    m_fileHash = contentHash(out);
     m_modified = false;
     return true;
 }

@@ -67,7 +67,8 @@ public:
     // refuses to write then, and callers may ask before they act on the file.
     bool checkFileUnchanged(Error *error = nullptr) const;
     // Same path, same format, atomic. The edits are written into the bytes read at
-    // open (or at the last save), never into whatever is on disk now.
+    // open (or written by the last save): the file is read again and refused when
+    // its content differs, never written over whatever is on disk now.
     bool save(Error *error = nullptr);
 
     // Whether the opened file was password protected.
@@ -99,9 +100,8 @@ private:
     std::unique_ptr<EncryptionState> m_encryption; // set for encrypted packages
     int m_active = 1;
     bool m_modified = false;
-    FileIdentity m_identity;  // of m_path when it was read
-    QByteArray m_fileBytes;   // the file as read (the container, when encrypted)
-    QByteArray m_packageBytes; // what the backend read: the decrypted package, or m_fileBytes
+    FileIdentity m_identity; // of m_path when it was read
+    QByteArray m_fileHash;   // SHA-256 of the file's bytes as read (not kept: a large file's memory)
 };
 
 } // namespace wb

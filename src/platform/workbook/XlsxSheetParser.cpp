@@ -222,7 +222,7 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                         if (v.empty()) // written by some producers for "no style"
                             cell.style = 0;
                         else if (parseUInt(v, 0xFFFFFFFFu, &s))
-                            cell.style = quint32(s);
+                            cell.style = std::min<quint64>(s, kMaxStyle);
                         else
                             ok = false;
                     } else if (attr == "t") {

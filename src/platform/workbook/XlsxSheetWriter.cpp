@@ -161,7 +161,7 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
         const int row = int(key >> 16);
         const int col = int(key & 0xFFFF);
         const Cell *c = sheet.find(row, col);
-        edits.push_back({row, col, &edit, c ? c->style : 0});
+        edits.push_back({row, col, &edit, c ? quint32(c->style) : 0u});
     }
     // sheet.edits is ordered by (row, col) through its key.
     const std::string_view in(part.constData(), size_t(part.size()));
