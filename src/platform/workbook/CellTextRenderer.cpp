@@ -106,7 +106,7 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
     const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
                                              std::max<size_t>(1, count / kCellsPerThread)});
     if (threads <= 1) {
-        out.reserveCharacters(qsizetype(count) * 8);
+        out.reserveCharacters(qsizetype(count) * 12);
         render(cells, cells + count, out);
         return;
     }
@@ -122,7 +122,7 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
         const Cell *begin = cells + count * t / threads;
         const Cell *end = cells + count * (t + 1) / threads;
         workers.emplace_back([this, begin, end, &part = parts[t]] {
-            part.reserveCharacters(qsizetype(end - begin) * 8);
+            part.reserveCharacters(qsizetype(end - begin) * 12);
             render(begin, end, part);
         });
     }
