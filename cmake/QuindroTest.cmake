@@ -2,8 +2,9 @@
 #
 # One Qt Test executable registered with CTest. Every test runs offscreen, with a
 # per-function timeout so that an unanswered modal box fails instead of hanging,
-# and with HOME pointing at a folder of its own under the build tree so that no
-# test ever touches the real user's files.
+# with HOME pointing at a folder of its own under the build tree so that no test
+# ever touches the real user's files, and with the update check switched off (the
+# update tests point it at a server of their own).
 function(quindro_add_test name)
     cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -15,6 +16,6 @@ function(quindro_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000;HOME=${home};QUINDRO_TEST_HOME=${home};QUINDRO_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUINDRO_BUNDLE_MACOS=${QUINDRO_BUNDLE_MACOS}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000;HOME=${home};QUINDRO_TEST_HOME=${home};QUINDRO_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUINDRO_BUNDLE_MACOS=${QUINDRO_BUNDLE_MACOS};QUINDRO_UPDATE_SERVICE=off")
     file(MAKE_DIRECTORY "${home}")
 endfunction()

@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
     libzip-dev libpugixml-dev libexpat1-dev libgsf-1-dev libssl-dev
     xvfb xauth
+    desktop-file-utils
     python3-msoffcrypto-tool
     fonts-dejavu-core
 )

@@ -85,6 +85,52 @@ def parse_expr(expr, where):
         pos += 1
 
 
+# The table gives the English description of the first update method for every update
+# and tag method, so the project form showed one description whatever was chosen. These
+# are the English texts of the Italian descriptions.
+ENGLISH_METHOD_TEXTS = {
+    398: ["The search for fields on the database takes place on all the sheets of the selected file.",
+          "The searched fields should reside in these sheets and should have unique names.",
+          "In case there are two fields with the same name, the first one will be used."],
+    399: ["The search for fields on the database takes place on all the sheets of all the files of the project.",
+          "The searched fields should have unique names.",
+          "In case there are two fields with the same name, the first one will be used."],
+    400: ["The relative coordinates method is the standard way Quindro works.",
+          "The information in the fields is linked through the coordinates given by the name of the "
+          "unique field, its value and the name of the selected field.",
+          "With this method, when columns are added, deleted or moved in the original data file, the "
+          "link with the information in InDesign stays intact."],
+    401: ["The relative coordinates + label method is the most complete linking method of Quindro.",
+          "The information in the fields is linked through the coordinates given by the name of the "
+          "unique field, its value, the name of the selected field and the name of the sheet.",
+          "With this method, when columns are added, deleted or moved in the original data file, the "
+          "link with the information in InDesign stays intact.",
+          "The link with InDesign is stricter than with the Standard method, since the information is "
+          "tied to the name of the single sheet."],
+    402: ["The absolute coordinates method is a rigid linking method of Quindro.",
+          "The information in the fields is linked only through the coordinates of the sheet.",
+          "With this method, when columns are added, deleted or moved in the original data file, the "
+          "link with the information in InDesign is lost.",
+          "The link with InDesign is rigid, since the information is tied to the coordinates of the element."],
+    403: ["The absolute coordinates + label method is the most rigid linking method of Quindro.",
+          "The information in the fields is linked through the coordinates of the sheet together with "
+          "the name of the sheet itself.",
+          "With this method, when columns are added, deleted or moved in the original data file, the "
+          "link with the information in InDesign is lost.",
+          "The link with InDesign is very rigid, since the information is tied to the coordinates of "
+          "the element and to the name of the sheet itself."],
+}
+
+
+def english_method_text(lines):
+    terms = []
+    for i, line in enumerate(lines):
+        if i:
+            terms.append(("lf",))
+        terms.append(("lit", line))
+    return ("terms", terms)
+
+
 def read_table(lines):
     rows, in_table = {}, False
     for line in lines:
@@ -104,6 +150,9 @@ def read_table(lines):
             usage = re.sub(r";?\s*written only at program start$", "", usage)
             rows[slot] = (usage, parse_expr(cells[2], f"{slot} IT"),
                           parse_expr(cells[3], f"{slot} EN"))
+    for slot, text in ENGLISH_METHOD_TEXTS.items():
+        if slot in rows and rows[slot][2] == ("same", 397):
+            rows[slot] = (rows[slot][0], rows[slot][1], english_method_text(text))
     return rows
 
 

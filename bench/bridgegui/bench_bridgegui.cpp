@@ -9,6 +9,7 @@
 //   bench_bridgegui [--rows N] [--tags N] [--scan-sample N]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "BenchSupport.h"
 #include "BridgeFiles.h"
 #include "Clock.h"
 #include "CommandFile.h"
@@ -35,12 +36,6 @@
 
 namespace {
 
-int Option(const QStringList &args, const QString &name, int fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
-}
-
 SheetTexts MakeSheet(int rows)
 {
     const QStringList titles = {QStringLiteral("Codice"), QStringLiteral("Descrizione"), QStringLiteral("Prezzo €"),
@@ -61,42 +56,6 @@ SheetTexts MakeSheet(int rows)
     return sheet;
 }
 
-// Records the longest stretch in which the event loop did not run.
-class GapMeter : public QObject
-{
-public:
-    GapMeter()
-    {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, &GapMeter::tick);
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    void stop()
-    {
-        tick();
-        m_timer.stop();
-    }
-    double longestMs() const { return double(m_longest) / 1e6; }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -107,9 +66,9 @@ int main(int argc, char **argv)
     qputenv("HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rows = Option(args, QStringLiteral("--rows"), 100000);
-    const int tagCount = Option(args, QStringLiteral("--tags"), 10000);
-    const int scanSample = Option(args, QStringLiteral("--scan-sample"), 200);
+    const int rows = BenchOption(args, QStringLiteral("--rows"), 100000);
+    const int tagCount = BenchOption(args, QStringLiteral("--tags"), 10000);
+    const int scanSample = BenchOption(args, QStringLiteral("--scan-sample"), 200);
 
     // Start-up waits (splash) are not what is measured.
     Clock::setScale(1000);

@@ -5,6 +5,7 @@
 //   bench_tags [--rows N] [--tags N] [--scan-sample N]
 //   --scan-sample 0 runs the row scan on every tag (minutes at full size).
 
+#include "BenchSupport.h"
 #include "LinkTag.h"
 #include "ReadBackLookup.h"
 #include "RowScanReference.h"
@@ -30,12 +31,6 @@ long ResidentKiB()
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return -1;
-}
-
-int Option(const QStringList &args, const QString &name, int fallback)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
 }
 
 SheetTexts MakeCatalogue(int rows)
@@ -70,9 +65,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rows = Option(args, u"--rows"_qs, 100000);
-    const int tagCount = Option(args, u"--tags"_qs, 10000);
-    const int scanSample = Option(args, u"--scan-sample"_qs, 200);
+    const int rows = BenchOption(args, u"--rows"_qs, 100000);
+    const int tagCount = BenchOption(args, u"--tags"_qs, 10000);
+    const int scanSample = BenchOption(args, u"--scan-sample"_qs, 200);
 
     QElapsedTimer timer;
     timer.start();

@@ -4,6 +4,7 @@
 #include "TQNMain.h"
 #include "TfrmProject.h"
 #include "TfrmQNMessage.h"
+#include "workspace/TfrmSearch.h"
 #include "TfrmSplash.h"
 #include "projects/config/TfrmConfig.h"
 
@@ -20,6 +21,7 @@ std::unique_ptr<TQNMain> s_main;
 std::unique_ptr<TfrmProject> s_project;
 std::unique_ptr<TfrmQNMessage> s_message;
 std::unique_ptr<TfrmConfig> s_config;
+std::unique_ptr<TfrmSearch> s_search;
 std::unique_ptr<TfrmSplash> s_splash;
 QString s_exeFolder;
 } // namespace
@@ -64,6 +66,18 @@ TfrmProject::MainWindowHooks ProjectFormHooks(TQNMain *main)
     };
     h.salvaProject = [] { return frmProject->SalvaProject(); };
     h.menageInDesignFile = [] { frmProject->MenageInDesignFile(); };
+    h.selectFile = [main](QLineEdit *edit, const QString &folder, const QString &defaultExt, const QString &filter,
+                       const QString &title) {
+        QString start = folder;
+        return main->SelectFile(edit, start, defaultExt, filter, title, false);
+    };
+    h.controlloStringaNonConsentita = [main](const QString &T, const QString &S, const QString &C) {
+        return main->ControlloStringaNonConsentita(T, S, C);
+    };
+    h.xlsPassword = [main](const QString &fileName, QString *password) {
+        main->OpenDialogFileName = fileName;
+        return main->XlsPassword(password);
+    };
     return h;
 }
 
@@ -79,6 +93,7 @@ bool CreateForms(const QStringList &arguments)
     frmProject = s_project.get();
     s_message = std::make_unique<TfrmQNMessage>(s_main.get());
     s_config = std::make_unique<TfrmConfig>(s_main.get());
+    s_search = std::make_unique<TfrmSearch>(s_main.get());
     s_splash = std::make_unique<TfrmSplash>(s_main.get());
     s_splash->SetInDesign = [] { frmProject->SetInDesign(); };
     return true;
@@ -89,6 +104,7 @@ void DestroyForms()
     if (s_main)
         s_main->FormDestroy();
     s_splash.reset();
+    s_search.reset();
     s_config.reset();
     s_message.reset();
     s_project.reset();

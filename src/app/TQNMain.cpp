@@ -62,6 +62,8 @@ TQNMain::TQNMain(QWidget *parent)
     TimerUpgrade.setInterval(1000);
     ConnectShell();
     ConnectBridge();
+    ConnectSearch();
+    ConnectUpdate();
 
     // Design geometry: a client area of 1144 by 755 at 0, 0.
     resize(1144, 755);

@@ -25,6 +25,8 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class FileHandOver;
+class MessageList;
+class ResultList;
 class ToolKey;
 class SheetGrid;
 class TPasswordDialog;
@@ -93,7 +95,10 @@ public:
     void Action_ApriProgetto();
     void Action_SalvaProgetto();
     void Action_SalvaProgettoConNome();
-    void Action_ChiudiProgetto(int Mode);
+    // Closes the shown project; Mode 0 asks first about unsaved grid edits. False when
+    // that question was answered Cancel and the project stays open: a command that
+    // opens another project then stops.
+    bool Action_ChiudiProgetto(int Mode);
     void Action_ImpostazioneProgetto();
     void Action_ImpostazioneMetodo();
     void Action_AbilitaGriglia();
@@ -108,7 +113,6 @@ public:
     void Action_ScollegaDocumento();
     void Action_RivelaImmagine();
     void Action_Trova();
-    void Action_RicercaAggiornamenti(bool quiet);
     void Action_ClearHistory();
 
     // ---- controls -------------------------------------------------------------
@@ -255,16 +259,16 @@ public:
     QWidget *TabItemSlotInfo = nullptr;
     QWidget *TabItemInDesignInterface = nullptr;
     QLabel *LabelFind = nullptr;
-    QLineEdit *EditFind = nullptr;
+    QLineEdit *EditStringaRicerca = nullptr;
     QCheckBox *cbCaseSensitive = nullptr;
     QCheckBox *cbRicercaEsatta = nullptr;
     QPushButton *btnFindNext = nullptr;
     QRadioButton *rbGrigliaSelezionata = nullptr;
     QRadioButton *rbGriglieDelFoglio = nullptr;
     QRadioButton *rbTutteLeGriglie = nullptr;
-    QTableWidget *SGResult = nullptr;
-    QTableWidget *SGRisultati = nullptr;
-    QListWidget *lbMessaggi = nullptr;
+    ResultList *SGResult = nullptr;
+    ResultList *SGRisultati = nullptr;
+    MessageList *ListBoxMessaggi = nullptr;
     QPushButton *btnChiudi = nullptr;
     QPushButton *btnChiudi2 = nullptr;
     QPushButton *btnChiudi3 = nullptr;
@@ -316,7 +320,6 @@ public:
     // Hidden line buffers.
     QListWidget *lbSystem = nullptr;
     QListWidget *ListBoxXML = nullptr;
-    QListWidget *ListBoxCU = nullptr;
 
     // Status bar.
     QWidget *StatusBar1 = nullptr;
@@ -549,6 +552,55 @@ private:
     bool m_commandRunning = false;
     bool m_waiting = false;
     bool m_runFailed = false;
+
+public:
+    // ---- lower panel: search, results and messages -------------------------------
+    void ConnectSearch();
+    void Action_VisualizzaRisultati();
+    void Action_VisualizzaMessaggi();
+    void Action_TrovaSuccessivo();
+    // Shows the hit of a row of the search results.
+    void Action_MostraRisultato(int Row);
+    // Shows the cell of a row of the results list.
+    void SGRisultatiCellClick(int Row);
+    // Shows the cell of the clicked located line of the messages list.
+    void Action_ShowTheCell();
+    void btnChiudiClick();
+    void TabControlEngineChange();
+    // True while a search runs (it lets the window paint between grids).
+    bool Searching() const { return m_searching; }
+    int LastRowSelected = 0;
+
+private:
+    void ToggleEngineTab(QWidget *tab);
+    void SetEngineMenuTexts(QWidget *activeTab);
+    // Brings the grid of slot g to the front and selects cell (col, row) in it.
+    void ShowGridCell(int g, int col, int row);
+    bool m_searching = false;
+
+public:
+    // ---- update check and download ----------------------------------------------
+    void ConnectUpdate();
+    // Asks the update service and acts on its answer; Verbose (from the menu) also
+    // reports an up-to-date program and a failure in a message box.
+    void Action_RicercaAggiornamenti(bool Verbose);
+    void mnuCheckNewVersionClick();
+    void TimerNewVersionTimer();
+    // Downloads and unpacks the version the last check reported; false when it failed
+    // (the status line and a message say why).
+    bool Action_ScaricaAggiornamenti();
+    // Progress of the download: bytes so far, the announced length, the transfer encoding.
+    void HttpWork(qint64 AWorkCount, qint64 ContentLength, const QString &TransferEncoding);
+    void TimerUpgradeTimer();
+    // True while a check or a download runs.
+    bool UpdateRunning() const { return m_updateRunning; }
+    // The news pages of a newer major version.
+    static QString NewsPageIT;
+    static QString NewsPageEN;
+
+private:
+    QString m_updateVersionText; // the version the last check reported
+    bool m_updateRunning = false;
 
 public:
 

@@ -2,12 +2,6 @@
 // and bridge code. Until that code is wired in, each is callable and does nothing.
 #include "TQNMain.h"
 
-void TQNMain::Action_DatabaseCheck() {}
 void TQNMain::Action_ScollegaDocumento() {}
 void TQNMain::Action_RivelaImmagine() {}
-void TQNMain::Action_Trova() {}
-void TQNMain::Action_RicercaAggiornamenti(bool quiet)
-{
-    Q_UNUSED(quiet);
-}
 void TQNMain::Action_ClearHistory() {}

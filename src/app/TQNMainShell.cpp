@@ -10,6 +10,8 @@
 #include "TfrmSplash.h"
 #include "ClickLabel.h"
 #include "TfrmProject.h"
+#include "workspace/TfrmSearch.h"
+#include "ResultList.h"
 #include "ToolKey.h"
 #include "Vars.h"
 #include "projects/config/ColorCircle.h"
@@ -113,8 +115,8 @@ void TQNMain::ConnectShell()
     connect(mnuHide, &QAction::triggered, this, &QWidget::showMinimized);
     LabelMetodo->installEventFilter(this);
     ImageMetodo->installEventFilter(this);
-    connect(mnuCheckNewVersion, &QAction::triggered, this, [this] { Action_RicercaAggiornamenti(false); });
-    connect(mnuChiudiProgetto, &QAction::triggered, this, [this] { Action_ChiudiProgetto(1); });
+    connect(mnuCheckNewVersion, &QAction::triggered, this, &TQNMain::mnuCheckNewVersionClick);
+    connect(mnuChiudiProgetto, &QAction::triggered, this, [this] { Action_ChiudiProgetto(0); });
 
     connect(TCMain, &QTabWidget::currentChanged, this, [this] { TCMainChange(); });
     connect(tcSheets[1], &QTabWidget::currentChanged, this, [this] { tcSheets1Change(); });
@@ -330,8 +332,11 @@ void TQNMain::SetTheLanguage()
     ApplyInterfaceLanguage();
     if (frmConfig)
         frmConfig->ApplyInterfaceLanguage();
-    if (frmProject) {
+    if (frmProject)
         frmProject->ApplyInterfaceLanguage();
+    if (frmSearch)
+        frmSearch->ApplyInterfaceLanguage();
+    if (frmProject) {
         frmProject->TAGChange();
         frmProject->MethodChange();
         LabelTAG->setText(frmProject->LabelRiepilogo_TAG->text());
@@ -390,8 +395,8 @@ void TQNMain::ApplyInterfaceLanguage()
     rbGriglieDelFoglio->setText(text(134));
     rbTutteLeGriglie->setText(text(135));
     const QStringList headers{text(154), text(155), text(156), text(157), text(158), text(159), text(160)};
-    SGResult->setHorizontalHeaderLabels(headers);
-    SGRisultati->setHorizontalHeaderLabels(headers);
+    SGResult->setHeaderLabels(headers);
+    SGRisultati->setHeaderLabels(headers);
     for (QPushButton *b : {btnChiudi, btnChiudi2, btnChiudi3})
         b->setText(text(331));
     btnInterrompi->setText(text(24));

@@ -69,7 +69,6 @@ void TQNMain::FormCreate(const QStringList &arguments)
     PanelMessaggi->hide();
     PanelBottomTools->hide();
     QCoreApplication::processEvents();
-    ListBoxCU->move(2000, ListBoxCU->y());
     LabelHint->clear();
     RectangleHint->hide();
     RectangleHintShadow->hide();
@@ -309,8 +308,8 @@ bool TQNMain::FormCloseQuery()
         return true;
     if (QNMessage(UIText[256], UIText[260], mkYesNo, mfYes) != ansYes)
         return false;
-    Action_ChiudiProgetto(0);
-    return true;
+    // Cancel in the question about unsaved grid edits keeps the program and the edits.
+    return Action_ChiudiProgetto(0);
 }
 
 void TQNMain::FormClose()
@@ -346,9 +345,13 @@ void TQNMain::MacOpenFile(const QString &fileName)
     if (!QFileInfo(fileName).isFile())
         return;
     // The open project closes first, as for every way of opening.
-    Action_ChiudiProgetto(0);
+    if (!Action_ChiudiProgetto(0))
+        return;
     if (Action_CaricaProgetto(fileName))
         frmProject->SetProject();
+    QCoreApplication::processEvents();
+    SetBusy(false);
+    QCoreApplication::processEvents();
 }
 
 void TQNMain::SystemDelay(quint32 aMs)

@@ -1,6 +1,9 @@
 // Builds the controls of the main window with the names the rest of the program uses.
 #include "TQNMain.h"
 
+#include "MessageList.h"
+#include "NamedWidget.h"
+#include "ResultList.h"
 #include "SheetGrid.h"
 #include "ToolKey.h"
 
@@ -22,14 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template<typename T, typename... Args>
-T *named(const char *name, Args &&...args)
-{
-    T *w = new T(std::forward<Args>(args)...);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QAction *item(QMenu *menu, const char *name, const QString &text = {}, const QKeySequence &shortcut = {})
 {
@@ -77,15 +72,6 @@ QLineEdit *devEdit(QGridLayout *grid, int row, int col, QLineEdit *&field, const
     grid->addWidget(new QLabel(QLatin1String(name)), row, col * 2);
     grid->addWidget(field, row, col * 2 + 1);
     return field;
-}
-
-QTableWidget *resultGrid(const char *name)
-{
-    auto *t = named<QTableWidget>(name, 0, 7);
-    t->verticalHeader()->hide();
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    return t;
 }
 
 } // namespace
@@ -430,43 +416,49 @@ void TQNMain::BuildEnginePanel()
     TabItemRicerca = named<QWidget>("TabItemRicerca");
     auto *search = new QGridLayout(TabItemRicerca);
     LabelFind = named<QLabel>("LabelFind");
-    EditFind = named<QLineEdit>("EditFind");
+    EditStringaRicerca = named<QLineEdit>("EditStringaRicerca");
     cbCaseSensitive = named<QCheckBox>("cbCaseSensitive");
     cbRicercaEsatta = named<QCheckBox>("cbRicercaEsatta");
     btnFindNext = named<QPushButton>("btnFindNext");
     rbGrigliaSelezionata = named<QRadioButton>("rbGrigliaSelezionata");
     rbGriglieDelFoglio = named<QRadioButton>("rbGriglieDelFoglio");
     rbTutteLeGriglie = named<QRadioButton>("rbTutteLeGriglie");
-    rbGrigliaSelezionata->setChecked(true);
+    rbTutteLeGriglie->setChecked(true);
     btnChiudi = named<QPushButton>("btnChiudi");
     LabelSearchStatus = named<QLabel>("LabelSearchStatus");
-    SGResult = resultGrid("SGResult");
-    search->addWidget(LabelFind, 0, 0);
-    search->addWidget(EditFind, 0, 1);
-    search->addWidget(btnFindNext, 0, 2);
-    search->addWidget(cbCaseSensitive, 1, 0);
-    search->addWidget(cbRicercaEsatta, 1, 1);
-    search->addWidget(rbGrigliaSelezionata, 2, 0);
-    search->addWidget(rbGriglieDelFoglio, 2, 1);
-    search->addWidget(rbTutteLeGriglie, 2, 2);
-    search->addWidget(SGResult, 0, 3, 4, 1);
-    search->addWidget(LabelSearchStatus, 3, 0, 1, 2);
-    search->addWidget(btnChiudi, 3, 2);
-    search->setColumnStretch(3, 1);
+    SGResult = named<ResultList>("SGResult");
+    // The options on the left, the hits beside them; the text to find reaches to 5
+    // before the find key.
+    auto *findRow = new QHBoxLayout;
+    findRow->setSpacing(5);
+    findRow->addWidget(EditStringaRicerca, 1);
+    findRow->addWidget(btnFindNext);
+    search->addWidget(LabelFind, 0, 0, 1, 2);
+    search->addLayout(findRow, 1, 0, 1, 2);
+    search->addWidget(cbCaseSensitive, 2, 0);
+    search->addWidget(cbRicercaEsatta, 2, 1);
+    search->addWidget(rbGrigliaSelezionata, 3, 0, 1, 2);
+    search->addWidget(rbGriglieDelFoglio, 4, 0, 1, 2);
+    search->addWidget(rbTutteLeGriglie, 5, 0, 1, 2);
+    search->addWidget(LabelSearchStatus, 6, 0);
+    search->addWidget(btnChiudi, 6, 1);
+    search->addWidget(SGResult, 0, 2, 7, 1);
+    search->setRowStretch(6, 1);
+    search->setColumnStretch(2, 1);
 
     TabItemRisultati = named<QWidget>("TabItemRisultati");
     auto *results = new QVBoxLayout(TabItemRisultati);
-    SGRisultati = resultGrid("SGRisultati");
+    SGRisultati = named<ResultList>("SGRisultati");
     btnChiudi2 = named<QPushButton>("btnChiudi2");
     results->addWidget(SGRisultati);
     results->addWidget(btnChiudi2, 0, Qt::AlignRight);
 
     TabItemMessaggi = named<QWidget>("TabItemMessaggi");
     auto *messages = new QVBoxLayout(TabItemMessaggi);
-    lbMessaggi = named<QListWidget>("lbMessaggi");
+    ListBoxMessaggi = named<MessageList>("ListBoxMessaggi");
     LabelMessagesStatus = named<QLabel>("LabelMessagesStatus");
     btnChiudi3 = named<QPushButton>("btnChiudi3");
-    messages->addWidget(lbMessaggi);
+    messages->addWidget(ListBoxMessaggi);
     auto *mrow = new QHBoxLayout;
     mrow->addWidget(LabelMessagesStatus, 1);
     mrow->addWidget(btnChiudi3);
@@ -557,7 +549,6 @@ void TQNMain::BuildEnginePanel()
 
     lbSystem = named<QListWidget>("lbSystem", this);
     ListBoxXML = named<QListWidget>("ListBoxXML", this);
-    ListBoxCU = named<QListWidget>("ListBoxCU", this);
 }
 
 void TQNMain::BuildStatusBar()

@@ -2,11 +2,13 @@
 
 #include "Clock.h"
 #include "Language.h"
+#include "Scramble.h"
 #include "Shell.h"
 #include "TQNMain.h"
 #include "TestHooks.h"
 #include "Vars.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
@@ -16,8 +18,10 @@
 TfrmSplash *frmSplash = nullptr;
 
 namespace {
-const QString kMakerPage = QStringLiteral("https://www.orvel.it");
-}
+// The maker's web page, scrambled.
+constexpr qint32 kMakerPageKey = 29;
+constexpr char kMakerPage[] = "134147148145149093083084157158159087153157162146154093153165";
+} // namespace
 
 TfrmSplash::TfrmSplash(QWidget *parent)
     : QDialog(parent)
@@ -55,7 +59,7 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     LabelQuindro->setText(PrgTitle);
     IsSplash = false;
     LabelVers->setText(PrgVersionText);
-    LabelOrvel->setText(QStringLiteral("Catalogues from your workbooks, placed and kept up to date."));
+    LabelOrvel->setText(QStringLiteral("Catalogues from workbooks, kept up to date."));
     QCoreApplication::processEvents();
     frmSplash = this;
 }
@@ -103,10 +107,26 @@ void TfrmSplash::showEvent(QShowEvent *event)
     }
 }
 
+void TfrmSplash::reject()
+{
+    if (IsSplash)
+        return;
+    QDialog::reject();
+}
+
+void TfrmSplash::closeEvent(QCloseEvent *event)
+{
+    if (IsSplash) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 bool TfrmSplash::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == LabelQuindro && event->type() == QEvent::MouseButtonRelease && !IsSplash)
-        Shell::open(kMakerPage);
+        Shell::open(Descramble(kMakerPageKey, QLatin1String(kMakerPage)));
     return QDialog::eventFilter(watched, event);
 }
 

@@ -30,8 +30,12 @@ public:
     QLabel *ImageLogo = nullptr;
     QTimer TimerSplash;
 
+    // In splash mode the user cannot close the window (Esc included): it closes itself.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

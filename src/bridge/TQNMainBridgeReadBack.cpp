@@ -6,8 +6,10 @@
 #include "BridgeFiles.h"
 #include "CommandFile.h"
 #include "Language.h"
+#include "MessageList.h"
 #include "QNMessage.h"
 #include "ReadBackTag.h"
+#include "ResultList.h"
 #include "SheetGrid.h"
 #include "TagList.h"
 #include "TfrmProject.h"
@@ -121,7 +123,7 @@ bool TQNMain::TwoPhaseCommand(int readMode, int secondMode)
         QCoreApplication::processEvents();
     };
     if (show) {
-        SGRisultati->setRowCount(0);
+        SGRisultati->clear();
         LabelSearchStatus->clear();
         LabelMessagesStatus->clear();
         PanelEngine->show();
@@ -268,7 +270,7 @@ void TQNMain::ShowMissingCount()
 {
     PanelEngine->show();
     TabControlEngine->setCurrentWidget(TabItemMessaggi);
-    LabelMessagesStatus->setText(UIText[311] + QLatin1Char(' ') + QString::number(lbMessaggi->count())
+    LabelMessagesStatus->setText(UIText[311] + QLatin1Char(' ') + QString::number(ListBoxMessaggi->count())
                                  + QLatin1Char(' ') + UIText[313]);
     QCoreApplication::processEvents();
 }
@@ -276,10 +278,10 @@ void TQNMain::ShowMissingCount()
 void TQNMain::PerformReadBack(int Grid, int Mode)
 {
     if (Mode == CommandFile::ShowReadBack)
-        SGRisultati->setRowCount(0);
+        SGRisultati->clear();
     if (SheetGrid *G = this->Grid(Grid))
         G->setFocus();
-    lbMessaggi->clear();
+    ListBoxMessaggi->clear();
     LabelMessagesStatus->clear();
     ItemCount = int(ListOfTags.size());
     ListCommand.reserve(ListCommand.size() + 6 * ListOfTags.size() + 1);
@@ -304,19 +306,19 @@ void TQNMain::PerformReadBack(int Grid, int Mode)
                 WriteItemValue(g, col, row);
                 CommandFile::closeItem(ListCommand);
             } else {
-                lbMessaggi->addItem(message);
+                ListBoxMessaggi->addItem(message);
                 ShowMissingCount();
             }
         } else {
             if (!LookUpReadBackTag(g, T, true, g, col, row, value, message))
-                lbMessaggi->addItem(message);
+                ListBoxMessaggi->addItem(message);
         }
         KeepResponsive();
     }
     if (Mode == CommandFile::ShowReadBack) {
         if (SGRisultati->rowCount() == 0)
-            lbMessaggi->addItem(UIText[321]);
-        if (lbMessaggi->count() > 0)
+            ListBoxMessaggi->addItem(UIText[321]);
+        if (ListBoxMessaggi->count() > 0)
             ShowMissingCount();
         else
             TabControlEngine->setCurrentWidget(TabItemRisultati); // the run may have moved off it
@@ -368,12 +370,7 @@ bool TQNMain::FindTagInGrid(int Grid)
 void TQNMain::AddShowResult(int Grid, const QString &Value, const QString &FileName, const QString &SheetName,
                             int Col, int Row)
 {
-    const int r = SGRisultati->rowCount();
-    SGRisultati->insertRow(r);
-    const QStringList cells{QString::number(r + 1), Value, SheetName, QFileInfo(FileName).fileName(),
-                            QString::number(Col + 1), QString::number(Row + 1), QString::number(Grid)};
-    for (int c = 0; c < cells.size() && c < SGRisultati->columnCount(); ++c)
-        SGRisultati->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    SGRisultati->addRow({Value, SheetName, QFileInfo(FileName).fileName(), Col + 1, Row + 1, Grid});
 }
 
 void TQNMain::ReportTagNotFound()

@@ -34,7 +34,6 @@ void SheetTexts::clear()
     m_rows = 0;
     m_columns = 0;
     m_chars.clear();
-    m_joined.clear();
     m_start.clear();
     m_length.clear();
 }
@@ -58,13 +57,12 @@ void SheetTexts::Part::reserveCharacters(qsizetype count)
     reserveLarge(m_chars, count);
 }
 
-QStringView SheetTexts::text(int row, int column) const
+SheetTexts::Span SheetTexts::span(int row, int column) const
 {
     if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
         return {};
     const qsizetype i = index(row, column);
-    const qsizetype start = m_start[size_t(i)];
-    return QStringView(bufferOf(start)).mid(start & kOffsetMask, m_length[size_t(i)]);
+    return {m_start[size_t(i)], m_length[size_t(i)]};
 }
 
 void SheetTexts::setText(int row, int column, QStringView text)
@@ -104,17 +102,19 @@ void SheetTexts::Part::setText(int row, int column, QStringView text)
 
 void SheetTexts::join(std::vector<Part> &parts)
 {
-    // Each part's buffer becomes one of the sheet's: copying tens of megabytes of
-    // characters into one buffer would cost time and, for a while, twice the memory.
+    qsizetype total = m_chars.size();
+    for (const Part &p : parts)
+        total += p.m_chars.size();
+    reserveLarge(m_chars, total);
     for (Part &p : parts) {
         if (p.m_first < 0)
             continue;
-        m_joined.push_back(std::move(p.m_chars));
+        const qsizetype base = m_chars.size();
+        m_chars.append(p.m_chars);
         p.m_chars = QString();
-        const qsizetype buffer = qsizetype(m_joined.size()) << kBufferShift;
         for (qsizetype i = p.m_first; i <= p.m_last; ++i) {
             if (m_length[size_t(i)] != 0)
-                m_start[size_t(i)] |= buffer;
+                m_start[size_t(i)] += base;
         }
     }
 }
@@ -129,17 +129,13 @@ void SheetTexts::compact()
     for (size_t i = 0; i < m_start.size(); ++i) {
         const qsizetype from = m_start[i];
         m_start[i] = chars.size();
-        chars.append(QStringView(bufferOf(from)).mid(from & kOffsetMask, m_length[i]));
+        chars.append(QStringView(m_chars).mid(from, m_length[i]));
     }
     m_chars = std::move(chars);
-    m_joined.clear();
 }
 
 qsizetype SheetTexts::memoryBytes() const
 {
-    qsizetype chars = m_chars.capacity();
-    for (const QString &b : m_joined)
-        chars += b.capacity();
-    return chars * qsizetype(sizeof(QChar)) + qsizetype(m_start.capacity() * sizeof(qsizetype))
+    return m_chars.capacity() * qsizetype(sizeof(QChar)) + qsizetype(m_start.capacity() * sizeof(qsizetype))
         + qsizetype(m_length.capacity() * sizeof(quint32));
 }

@@ -28,8 +28,25 @@ public:
     void reserveCharacters(qsizetype count);
 
     // The text of a cell; empty outside the sheet.
-    QStringView text(int row, int column) const;
+    QStringView text(int row, int column) const
+    {
+        if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
+            return {};
+        const size_t i = size_t(index(row, column));
+        return QStringView(m_chars.constData() + m_start[i], qsizetype(m_length[i]));
+    }
     QString textString(int row, int column) const { return text(row, column).toString(); }
+    // Where the text of a cell lies in characters(); empty outside the sheet.
+    struct Span
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    Span span(int row, int column) const;
+    // The buffer holding the characters of every cell. It is implicitly shared: a
+    // copy is cheap and keeps the texts that spans taken now point at, whatever
+    // the sheet does afterwards (the sheet's next change then copies the buffer).
+    const QString &characters() const { return m_chars; }
     // Sets the text of a cell inside the sheet; ignored outside it.
     void setText(int row, int column, QStringView text);
 

@@ -29,3 +29,12 @@ QString NotSlash(const QString &s)
         return s.left(s.size() - 1);
     return s;
 }
+
+QString ExtractBetween(QStringView s, QStringView startMarker, QStringView endMarker)
+{
+    const qsizetype at = s.indexOf(startMarker);
+    const qsizetype from = at < 0 ? startMarker.size() - 1 : at + startMarker.size();
+    const QStringView rest = s.mid(qBound<qsizetype>(0, from, s.size()));
+    const qsizetype end = rest.indexOf(endMarker);
+    return end < 0 ? QString() : rest.left(end).toString();
+}

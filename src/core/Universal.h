@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Splits text at every occurrence of separator into target (cleared first).
 // An empty text gives an empty list; otherwise n separators give n + 1 items.
@@ -12,3 +13,10 @@ void Split(const QString &text, QChar separator, QStringList &target);
 QString Slash(const QString &s);
 // Removes one trailing "/" if present.
 QString NotSlash(const QString &s);
+
+// The text of s after the first occurrence of startMarker, up to (not including)
+// the first occurrence of endMarker after it; empty when endMarker does not follow.
+// When startMarker does not occur, the text is taken from index
+// startMarker.size() - 1 on (the first startMarker.size() - 1 characters are
+// skipped), as the routine has always done: callers rely on it.
+QString ExtractBetween(QStringView s, QStringView startMarker, QStringView endMarker);

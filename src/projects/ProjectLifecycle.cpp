@@ -149,13 +149,12 @@ void TfrmProject::SetProject()
                                   QStringLiteral("Nuovo file dati"), false))
                     return;
                 const QString chosen = EditMissingFileDati->text();
-                wb::Workbook test;
-                test.setPasswordProvider([](QString *password) { return QNMain->XlsPassword(password); });
-                M.OpenDialogFileName = chosen;
-                wb::Error error;
-                if (!test.open(chosen, &error)) {
+                QString error;
+                const bool opens = OpenXlsTemp(chosen, &error);
+                XlsTemp->reset(); // only a test: the load below reads the workbook
+                if (!opens) {
                     setWindowTitle(PrgTitle);
-                    QNMessage(UIText[250], UIText[374] + QStringLiteral(" <b>") + error.message + QStringLiteral("</b>"),
+                    QNMessage(UIText[250], UIText[374] + QStringLiteral(" <b>") + error + QStringLiteral("</b>"),
                               mkError, mfCancel);
                     return;
                 }
@@ -275,8 +274,8 @@ bool TfrmProject::OpenProject()
     }
     if (chosen.isEmpty())
         return false;
-    if (!ProjectFileName.isEmpty())
-        QNMain->Action_ChiudiProgetto(0);
+    if (!ProjectFileName.isEmpty() && !QNMain->Action_ChiudiProgetto(0))
+        return false;
     return QNMain->Action_CaricaProgetto(chosen);
 }
 
@@ -286,8 +285,8 @@ void TfrmProject::OpenProjectFromHistory(const QString &PName)
         QNMessage(UIText[255], UIText[342] + ProjectRoutines::FileNameOf(PName) + UIText[343], mkInfo, mfCancel);
         return;
     }
-    if (!ProjectFileName.isEmpty())
-        QNMain->Action_ChiudiProgetto(0);
+    if (!ProjectFileName.isEmpty() && !QNMain->Action_ChiudiProgetto(0))
+        return;
     if (QNMain->Action_CaricaProgetto(PName))
         SetProject();
     frmConfig->ManageHistory(ProjectFileName);
@@ -310,16 +309,22 @@ bool TfrmProject::SalvaProject()
     }
     if (chosen.isEmpty())
         return false;
+    bool verbose = false;
     if (QFileInfo::exists(chosen)) {
         const int answer = QNMessage(UIText[256], UIText[392] + ProjectRoutines::FileNameOf(chosen) + UIText[393], mkYesNoCancel, mfYes);
         if (answer == ansCancel || answer == ansNo)
             return false;
-        ProjectFileName = chosen;
-        SProject(ProjectFileName, true);
-        return true;
+        verbose = true;
     }
+    // The project now lives in the chosen file, once it is written: the next save
+    // goes there and the window names it.
+    const QString previous = ProjectFileName;
     ProjectFileName = chosen;
-    SProject(ProjectFileName, false);
+    if (!SProject(ProjectFileName, verbose)) {
+        ProjectFileName = previous;
+        return false;
+    }
+    QNMain->setWindowTitle(ProjectRoutines::ProjectCaption(ProjectFileName));
     return true;
 }
 
@@ -339,7 +344,7 @@ bool TQNMain::Action_CaricaProgetto(const QString &FileName)
         setWindowTitle(PrgTitle);
         return false;
     }
-    setWindowTitle(PrgTitle + QStringLiteral(" - ") + UIText[315] + QStringLiteral(": ") + ProjectRoutines::FileNameOf(ProjectFileName));
+    setWindowTitle(ProjectRoutines::ProjectCaption(ProjectFileName));
     QCoreApplication::processEvents();
     return true;
 }
@@ -428,19 +433,20 @@ void TQNMain::Action_AbortProgetto()
     ClearWorkspace(true);
 }
 
-void TQNMain::Action_ChiudiProgetto(int Mode)
+bool TQNMain::Action_ChiudiProgetto(int Mode)
 {
     if (TCMain->isHidden())
-        return;
+        return true;
     SaveColDim();
     if (Mode == 0 && DatabaseModified) {
         const int answer = QNMessage(UIText[256], UIText[358], mkYesNoCancel, mfDefault);
         if (answer == ansYes)
             Action_SalvaDatabase();
         else if (answer == ansCancel)
-            return;
+            return false;
     }
     ClearWorkspace(true);
+    return true;
 }
 
 void TQNMain::Action_NuovoProgetto()
@@ -449,7 +455,8 @@ void TQNMain::Action_NuovoProgetto()
         if (QNMessage(UIText[256], UIText[355] + ProjectRoutines::FileNameOf(ProjectFileName) + UIText[356], mkYesNo, mfNo) == ansNo)
             return;
     }
-    Action_ChiudiProgetto(0);
+    if (!Action_ChiudiProgetto(0))
+        return;
     frmProject->EditNomeProgetto->setEnabled(true);
     if (frmConfig->cbShowNewPrjWiz->isChecked()) {
         if (QNMessage(UIText[257], UIText[357], mkHintDontShow, mfCancel) == ansYes) {
@@ -507,14 +514,17 @@ void TQNMain::Action_ImpostazioneProgetto()
     if (frmProject->NotDone)
         return;
     if (frmProject->MustBeReload) {
+        // A close cancelled over unsaved grid edits keeps the loaded project; the
+        // saved list takes effect at the next reload.
         const QString path = ProjectFileName;
-        Action_ChiudiProgetto(0);
-        QCoreApplication::processEvents();
-        if (Action_CaricaProgetto(path))
-            frmProject->SetProject();
-        QCoreApplication::processEvents();
-        QNMain->SetBusy(false);
-        QCoreApplication::processEvents();
+        if (Action_ChiudiProgetto(0)) {
+            QCoreApplication::processEvents();
+            if (Action_CaricaProgetto(path))
+                frmProject->SetProject();
+            QCoreApplication::processEvents();
+            QNMain->SetBusy(false);
+            QCoreApplication::processEvents();
+        }
     }
     frmProject->SetSelection();
     frmProject->MenageInDesignFile();

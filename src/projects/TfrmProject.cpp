@@ -2,12 +2,14 @@
 
 #include "ClickLabel.h"
 #include "Language.h"
+#include "MakeControl.h"
 #include "ProjectFile.h"
 #include "ProjectMethods.h"
 #include "ProjectRoutines.h"
 #include "QNMessage.h"
 #include "TestHooks.h"
 #include "Vars.h"
+#include "Workbook.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,15 +35,6 @@
 namespace {
 
 constexpr int kTabCount = 5;
-
-template <typename W, typename... Args> W *make(QWidget *parent, W *&member, const char *name, Args &&...args)
-{
-    member = new W(std::forward<Args>(args)..., parent);
-    member->setObjectName(QLatin1String(name));
-    return member;
-}
-
-#define MAKE(parent, member, ...) make(parent, member, #member __VA_OPT__(, ) __VA_ARGS__)
 
 QString tableText(const QTableWidget *table, int row, int column)
 {
@@ -309,6 +302,7 @@ void TfrmProject::buildControls()
         connect(rb, &QRadioButton::toggled, this, &TfrmProject::TAGChange);
     for (QRadioButton *rb : { rbFileAttivoFoglioAttivo, rbTuttiFogliFileAttivo, rbTuttiFogliTuttiFile })
         connect(rb, &QRadioButton::toggled, this, &TfrmProject::MethodChange);
+    SetupDataFileList();
 }
 
 void TfrmProject::FormCreate()
@@ -320,6 +314,9 @@ void TfrmProject::FormCreate()
         m_hooks.setMainKeysEnabled(false);
     TCConfig->setCurrentWidget(TIFileDati);
     IsPossibleRefresh = true;
+    XlsTemp = std::make_unique<wb::Workbook>();
+    XlsTemp->setPasswordProvider(
+        [this](QString *password) { return m_hooks.xlsPassword && m_hooks.xlsPassword(m_xlsTempPath, password); });
     LabelLoading->hide();
     EditMissingFileDati->hide();
     for (QLabel *holder : { ImageCoordinateRelative, ImageCoordinateRelativeEtichettaFoglio,
@@ -511,6 +508,7 @@ void TfrmProject::FormShow()
 
     setDataFileKeysEnabled();
     SetRiepilogo();
+    SetRowColors();
 }
 
 void TfrmProject::setDataFileKeysEnabled()
@@ -824,15 +822,27 @@ DataFileRows TfrmProject::dataFileRows() const
 
 bool TfrmProject::AppendDataFileRow(const DataFileRow &row)
 {
-    if (SGFileDati->rowCount() >= MaxDB) {
+    if (DataFileList::isFull(dataFileRows())) {
         showInfo(387, QStringLiteral(" ") + QString::number(MaxDB));
         return false;
     }
     const int r = SGFileDati->rowCount();
     SGFileDati->setRowCount(r + 1);
+    writeDataFileRow(r, row);
+    return true;
+}
+
+void TfrmProject::writeDataFileRow(int r, const DataFileRow &row)
+{
     for (int c = 0; c < DataFileColumnCount; ++c)
         setTableText(SGFileDati, r, c, row[size_t(c)]);
-    return true;
+}
+
+void TfrmProject::setDataFileRows(const DataFileRows &rows)
+{
+    SGFileDati->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        writeDataFileRow(r, rows.at(r));
 }
 
 QStringList TfrmProject::inddFileRows() const
@@ -885,8 +895,7 @@ bool TfrmProject::SProject(const QString &NP, bool Verbose)
     if (Verbose)
         QNMessage(
             UIText[255], UIText[381] + htmlName(QFileInfo(NP).fileName()) + UIText[382], mkInfo, mfCancel);
-    setWindowTitle(PrgTitle + QStringLiteral(" - ") + UIText[315] + QStringLiteral(": ")
-        + QFileInfo(ProjectFileName).fileName());
+    setWindowTitle(ProjectRoutines::ProjectCaption(ProjectFileName));
     return true;
 }
 
@@ -985,13 +994,7 @@ void TfrmProject::btnUscitaClick()
         EditNomeProgetto->setText(d1);
         cbImpaginatore->setCurrentIndex(i1 < cbImpaginatore->count() ? i1 : -1);
         EditDescrizione->setText(d2);
-        SGFileDati->setRowCount(0);
-        for (const DataFileRow &row : a1) {
-            const int r = SGFileDati->rowCount();
-            SGFileDati->setRowCount(r + 1);
-            for (int c = 0; c < DataFileColumnCount; ++c)
-                setTableText(SGFileDati, r, c, row[size_t(c)]);
-        }
+        setDataFileRows(a1);
         cbUsaCartellaImmagini->setChecked(b1);
         EditImagePath->setText(d3);
         setCheckedStates(TAGMethod,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataFileList.h"
 #include "DataFileRow.h"
 #include "ProjectFileContent.h"
 
@@ -10,9 +11,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <span>
 
 class ClickLabel;
+class QModelIndex;
+class QPainter;
+class QStyleOptionViewItem;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -25,6 +30,9 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
+namespace wb {
+class Workbook;
+}
 
 // The project form: where a project is defined, and at the same time the live store of
 // the open project's settings. It serves three modes, each entered before the form is
@@ -61,10 +69,24 @@ public:
         std::function<bool()> salvaProject;
         // Refills the main window's InDesign-document menu from SGFileName.
         std::function<void()> menageInDesignFile;
+        // The main window's open dialog (SelectFile with the full path wanted): on a
+        // choice the path goes into the edit and the result is true.
+        std::function<bool(QLineEdit *edit, const QString &folder, const QString &defaultExt,
+            const QString &filter, const QString &title)>
+            selectFile;
+        // The check of a column title for the link-tag separators
+        // (ControlloStringaNonConsentita): false, after its messages, when the title
+        // holds one. Given the message title, the sheet name and the column title.
+        std::function<bool(const QString &T, const QString &S, const QString &C)> controlloStringaNonConsentita;
+        // The password prompt for a protected workbook, given its path; false when
+        // the user cancels.
+        std::function<bool(const QString &fileName, QString *password)> xlsPassword;
     };
 
     explicit TfrmProject(MainWindowHooks hooks = {}, QWidget *parent = nullptr);
     ~TfrmProject() override;
+
+    const MainWindowHooks &hooks() const { return m_hooks; }
 
     // Modes.
     void Wizard();
@@ -112,6 +134,14 @@ public:
     // The values the project file is written from.
     ProjectFileContent projectFileContent() const;
 
+    // The data-file list (defined with its commands).
+    void SetRowColors();
+    void SGFileDatiDrawColumnCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index);
+    // Opens a workbook in XlsTemp, the form's one workbook object; a protected workbook
+    // asks for its password through the main window's prompt. False with the
+    // reason in *error when it cannot be opened.
+    bool OpenXlsTemp(const QString &path, QString *error);
+
     // Opening, saving and closing projects with the main window (defined with the
     // main window's project commands).
     void SetProject();
@@ -131,6 +161,12 @@ public:
     bool IsInWizard = false;
     bool JustSaved = false;
     bool IsFromProjectSelect = false;
+    // The workbook the selection dialog, the edit command and the relink of a missing
+    // workbook read sheets and titles from.
+    std::unique_ptr<wb::Workbook> XlsTemp;
+    // Colour of each data-file row, from row 0, and of the cell being painted.
+    std::array<quint32, 100> TheColorArray {};
+    quint32 TheCellColor = 0;
 
     // Controls, by tab. Tab 1: name, version, description, data files, image folder.
     QTabWidget *TCConfig = nullptr;
@@ -242,6 +278,15 @@ public Q_SLOTS:
     void btnUp1Click();
     void btnDown1Click();
     void btnImagePathClick();
+    // The data-file list.
+    void btnAggiungiDatabaseClick();
+    void btnModificaClick();
+    void SGFileDatiCellDblClick();
+    void btnEliminaClick();
+    void btnUpClick();
+    void btnDownClick();
+    void btnUpSheetClick();
+    void btnDownSheetClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -265,6 +310,12 @@ private:
     void setDataFileKeysEnabled();
     void showInfo(int textSlot, const QString &suffix = QString());
     void showError(const QString &error);
+    // The data-file list's rows written into the grid.
+    void writeDataFileRow(int r, const DataFileRow &row);
+    void setDataFileRows(const DataFileRows &rows);
+    void SetupDataFileList();
+    void moveDataFileRows(DataFileList::Move (*move)(DataFileRows &, int), bool recolour);
+    void selectDataFileRow(int r);
 
     // One method of a radio group: its internal code, radio button and picture holder.
     struct MethodControl
@@ -279,6 +330,7 @@ private:
     QRadioButton *methodButton(int code) const;
 
     MainWindowHooks m_hooks;
+    QString m_xlsTempPath; // the workbook XlsTemp is opening, named by the password prompt
     std::array<MethodControl, 4> m_tagControls {}; // CR, CREF, CA, CAEF
     std::array<MethodControl, 3> m_updateControls {}; // FAFA, TFFA, TFTF
 

@@ -123,10 +123,26 @@ void TQNMain::Action_RicaricaDatabase()
     const QString path = ProjectFileName;
     if (path.isEmpty())
         return;
-    Action_ChiudiProgetto(1);
-    if (Action_CaricaProgetto(path))
+    if (DatabaseModified && QNMessage(UIText[256], UIText[353], mkYesNo, mfNo) == ansNo)
+        return;
+    // Where the user was: the grid and its last selected cell. Slots are handed out
+    // in the same order at each load, so the slot names the same sheet again.
+    const int s = RitornaGriglia(General_ActiveDBFileIndex, General_ActiveSheet);
+    const int x = GridX;
+    const int y = GridY;
+    // The edits are given up already: no second question.
+    Action_ChiudiProgetto(DatabaseModified ? 1 : 0);
+    const bool loaded = Action_CaricaProgetto(path);
+    if (loaded)
         frmProject->SetProject();
     SetBusy(false);
+    QCoreApplication::processEvents();
+    if (!loaded || TCMain->isHidden())
+        return;
+    GridActive(s);
+    if (SheetGrid *G = Grid(s))
+        G->setFocus();
+    SelectTheCell(x, y);
 }
 
 void TQNMain::Action_ApriDocumento()

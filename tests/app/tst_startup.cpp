@@ -4,6 +4,7 @@
 #include "Program.h"
 #include "QNMessage.h"
 #include "TQNMain.h"
+#include "TestHome.h"
 #include "TestHooks.h"
 #include "Vars.h"
 #include "projects/config/ColorText.h"
@@ -47,11 +48,7 @@ private:
 void TestStartup::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", m_home->path().toLocal8Bit());
-    // One installed layout program, so the splash's detection has nothing to report.
-    const QString apps = m_home->filePath(QStringLiteral("Applications"));
-    QDir().mkpath(apps + QStringLiteral("/Adobe InDesign 2021/Adobe InDesign 2021.app"));
-    qputenv("QUINDRO_APPLICATIONS_ROOT", apps.toLocal8Bit());
+    useTestHome(m_home->path());
     Clock::setScale(1000);
     TestHooks::clear();
     InitVars();

@@ -5,8 +5,10 @@
 #include "Clock.h"
 #include "CommandFile.h"
 #include "Language.h"
+#include "MessageList.h"
 #include "Program.h"
 #include "QNMessage.h"
+#include "ResultList.h"
 #include "SheetGrid.h"
 #include "Shell.h"
 #include "StatusCodes.h"
@@ -304,8 +306,8 @@ void TestBridgeGui::updatesSelectionAndDocument()
     QVERIFY(now.contains("text|_1_descrizione_2_codice_3_a3|Tavolo & Rovere"));
     // The title row's tag names the unique-code title as its code, which the first
     // grid never matches: listed, and the not-found box was shown after the confirmation.
-    QCOMPARE(QNMain->lbMessaggi->count(), 1);
-    QCOMPARE(QNMain->lbMessaggi->item(0)->text(),
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 1);
+    QCOMPARE(QNMain->ListBoxMessaggi->text(0),
              "[descrizione] " + UIText[322] + " [codice] " + UIText[323] + " [codice] " + UIText[320]);
     QCOMPARE(TestHooks::shownMessages().size(), 2);
     QCOMPARE(TestHooks::shownMessages().at(0).title, UIText[256]);
@@ -318,14 +320,14 @@ void TestBridgeGui::editedUniqueCodeIsLookedUpAgain()
     openProject();
     run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
     run(&TQNMain::Action_AggiornaInteroDocumento);
-    QCOMPARE(QNMain->lbMessaggi->count(), 0);
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 0);
     // The code the document's tag names is gone from the sheet: the next look-up
     // must not find it through what it remembered of the sheet.
     editCell(0, 1, QStringLiteral("A9"));
     TestHooks::shownMessages().clear();
     run(&TQNMain::Action_AggiornaInteroDocumento);
-    QCOMPARE(QNMain->lbMessaggi->count(), 1);
-    QCOMPARE(QNMain->lbMessaggi->item(0)->text(),
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 1);
+    QCOMPARE(QNMain->ListBoxMessaggi->text(0),
              "[descrizione] " + UIText[322] + " [codice] " + UIText[323] + " [a1] " + UIText[320]);
     bool reported = false;
     for (const auto &m : TestHooks::shownMessages())
@@ -339,7 +341,7 @@ void TestBridgeGui::reopenedProjectIsLookedUpAfresh()
     openProject();
     run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
     run(&TQNMain::Action_AggiornaInteroDocumento);
-    QCOMPARE(QNMain->lbMessaggi->count(), 0);
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 0);
     QNMain->Action_ChiudiProgetto(0);
     // Now Luci is the first grid and Arredo a grid of its own, searched by TFTF.
     const QString project = writeTestProject(path(QStringLiteral("swapped.zuz")),
@@ -351,7 +353,7 @@ void TestBridgeGui::reopenedProjectIsLookedUpAfresh()
     QCOMPARE(QNMain->SlotInfo[2].SheetName, QStringLiteral("Arredo"));
     QNMain->SG[2]->SetCells(2, 1, QStringLiteral("Sedia Nora Blu"));
     run(&TQNMain::Action_AggiornaInteroDocumento);
-    QCOMPARE(QNMain->lbMessaggi->count(), 0);
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 0);
     QCOMPARE(placed(), QStringList{"text|_1_descrizione_2_codice_3_a1|Sedia Nora Blu"});
 }
 
@@ -368,7 +370,7 @@ void TestBridgeGui::notFoundBoxSilencedForOneRun()
     run(&TQNMain::Action_AggiornaInteroDocumento);
     QVERIFY(!TestHooks::pending());
     QCOMPARE(TestHooks::shownMessages().size(), 2);
-    QCOMPARE(QNMain->lbMessaggi->count(), 2);
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 2);
     QCOMPARE(ItemCount, 2);
     QVERIFY(!ShowTagNotFound);
     // The next update asks again.
@@ -447,13 +449,24 @@ void TestBridgeGui::showsDocumentSelection()
     QCOMPARE(QNMain->SGRisultati->rowCount(), 1);
     QStringList row;
     for (int c = 0; c < 7; ++c)
-        row << QNMain->SGRisultati->item(0, c)->text();
+        row << QNMain->SGRisultati->text(0, c);
     QCOMPARE(row, (QStringList{"1", "59.00", "Arredo", "catalog.xlsx", "4", "3", "1"}));
-    QCOMPARE(QNMain->lbMessaggi->count(), 0);
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 0);
     QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemRisultati);
     QVERIFY(QNMain->LabelSearchStatus->text().isEmpty());
     // Nothing was sent after the read: the command file is still the read command.
     QCOMPARE(dataInMode(), QStringLiteral("readtagsfromselection"));
+
+    // A click on the row, from another sheet, goes to the cell.
+    QNMain->tcSheets[1]->setCurrentIndex(2);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+    const QModelIndex first = QNMain->SGRisultati->model()->index(0, 0);
+    QTest::mouseClick(QNMain->SGRisultati->viewport(), Qt::LeftButton, {},
+                      QNMain->SGRisultati->visualRect(first).center());
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    QVERIFY(QNMain->SG1->isVisible());
+    QCOMPARE(QNMain->SG1->FocusedCell(), (GridCell{3, 2}));
+    QCOMPARE(QNMain->EditSelItem->text(), QStringLiteral("c_4 r_3"));
 }
 
 void TestBridgeGui::showOfUnknownTagListsMessage()
@@ -464,8 +477,8 @@ void TestBridgeGui::showOfUnknownTagListsMessage()
     QNMain->Action_MostraDaSelezioneInDesign();
     QVERIFY(waitIdle());
     QCOMPARE(QNMain->SGRisultati->rowCount(), 0);
-    QCOMPARE(QNMain->lbMessaggi->count(), 2);
-    QCOMPARE(QNMain->lbMessaggi->item(1)->text(), UIText[321]);
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 2);
+    QCOMPARE(QNMain->ListBoxMessaggi->text(1), UIText[321]);
     QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemMessaggi);
 }
 

@@ -24,7 +24,7 @@ struct TestEntry
 inline bool copyWorkspaceFixtures(const QString &dir)
 {
     const QString source = QString::fromLocal8Bit(qgetenv("QUINDRO_SOURCE_DIR")) + QStringLiteral("/tests/fixtures/workspace/");
-    for (const QString &name : QDir(source).entryList({QStringLiteral("*.xlsx")}, QDir::Files)) {
+    for (const QString &name : QDir(source).entryList({QStringLiteral("*.xlsx"), QStringLiteral("*.xls")}, QDir::Files)) {
         if (!QFile::copy(source + name, dir + QLatin1Char('/') + name))
             return false;
     }

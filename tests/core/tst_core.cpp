@@ -19,6 +19,8 @@ private Q_SLOTS:
     void splitClearsTarget();
     void slash_data();
     void slash();
+    void extractBetween_data();
+    void extractBetween();
     void descramble_data();
     void descramble();
     void descrambleRejectsNonNumbers();
@@ -80,6 +82,35 @@ void TestCore::slash()
     QFETCH(QString, notSlash);
     QCOMPARE(Slash(path), slash);
     QCOMPARE(NotSlash(path), notSlash);
+}
+
+void TestCore::extractBetween_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("between");
+    const QString tag = QStringLiteral("=*Y*=_1_a_2_b=*K*=");
+    QTest::newRow("tag column part") << tag << "_1_" << "_2_" << "a";
+    QTest::newRow("end marker absent") << tag << "_2_" << "_3_" << "";
+    QTest::newRow("sheet label empty") << tag << "=*Y*=" << "_1_" << "";
+    QTest::newRow("first start, next end after it") << "x_1_a_2_b_1_c_2_" << "_1_" << "_2_" << "a";
+    QTest::newRow("end before start is not used") << "_2_x_1_a_2_" << "_1_" << "_2_" << "a";
+    // No start marker: the text starts length - 1 characters in.
+    QTest::newRow("no start marker") << "abcdef" << "xyz" << "f" << "cde";
+    QTest::newRow("no start marker, one-character marker") << "abc)" << "(" << ")" << "abc";
+    QTest::newRow("no start marker, past the end") << "ab" << "wxyz" << "b" << "";
+    QTest::newRow("empty text") << "" << "_g" << "_x" << "";
+    QTest::newRow("located line") << " (_g3_x0_y0000012)" << "_y" << ")" << "0000012";
+}
+
+void TestCore::extractBetween()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, between);
+    QCOMPARE(ExtractBetween(text, start, end), between);
 }
 
 void TestCore::descramble_data()

@@ -109,6 +109,8 @@ private slots:
     void languageNamesNeverChange();
     void editHintAfterSwitch_data();
     void editHintAfterSwitch();
+    void methodDescriptionsDiffer_data();
+    void methodDescriptionsDiffer();
 };
 
 void TestLanguage::initTestCase()
@@ -220,11 +222,10 @@ void TestLanguage::textsWrittenOut_data()
     QTest::newRow("IT warning word") << "IT" << 391
         << QString::fromUtf8("Attenzione: Questo elemento è già stato inserito.");
     QTest::newRow("EN warning word") << "EN" << 391 << "Warning: This item has already been added.";
-    QTest::newRow("EN line feeds, same as 397") << "EN" << 403
-        << "The search for fields on the database takes place exclusively on the selected sheet.\n"
-           "The searched fields should reside in the selected sheet and should have unique names.\n"
-           "In case there are two fields with the same name, the first one will be used.\n"
-           "Examples of use: Simple Monolingual or Multilingual.";
+    QTest::newRow("EN line feeds") << "EN" << 399
+        << "The search for fields on the database takes place on all the sheets of all the files of the project.\n"
+           "The searched fields should have unique names.\n"
+           "In case there are two fields with the same name, the first one will be used.";
     QTest::newRow("IT line feed") << "IT" << 405
         << QString::fromUtf8("Il Tag una volta impostato non può essere modificato\n"
                              "per assicurare l'integrità dell'aggiornamento");
@@ -443,6 +444,28 @@ void TestLanguage::editHintAfterSwitch()
     QCOMPARE(UIText[EditHintSlot], UIText[232]);
     if (code == u"EN")
         QCOMPARE(UIText[EditHintSlot], QStringLiteral("Disable database changes"));
+}
+
+void TestLanguage::methodDescriptionsDiffer_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const LanguageCase &l : languages)
+        QTest::newRow(l.code) << QString::fromLatin1(l.code);
+}
+
+// The project form shows the description of the chosen update and tag method: each of
+// the seven methods needs a text of its own in every language.
+void TestLanguage::methodDescriptionsDiffer()
+{
+    QFETCH(QString, code);
+    restoreStart();
+    LoadLanguage(code);
+    QSet<QString> seen;
+    for (int slot = 397; slot <= 403; ++slot) {
+        QVERIFY2(!UIText[slot].isEmpty(), qPrintable(QString::number(slot)));
+        QVERIFY2(!seen.contains(UIText[slot]), qPrintable(QStringLiteral("slot %1 repeats a description").arg(slot)));
+        seen.insert(UIText[slot]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)

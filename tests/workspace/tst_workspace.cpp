@@ -5,6 +5,7 @@
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "TQNMain.h"
+#include "TestProgram.h"
 #include "TestProject.h"
 #include "TestHooks.h"
 #include "TfrmProject.h"
@@ -66,19 +67,7 @@ private:
 void TestWorkspace::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", m_dir->path().toLocal8Bit());
-    qputenv("QUINDRO_APPLICATIONS_ROOT", m_dir->filePath(QStringLiteral("Applications")).toLocal8Bit());
-    QDir().mkpath(m_dir->filePath(QStringLiteral("Applications/Adobe InDesign 2021/Adobe InDesign 2021.app")));
-    Clock::setScale(1000);
-    TestHooks::clear();
-    TestHooks::setAutoAnswer(ansOk);
-    InitVars();
-    QVERIFY(copyWorkspaceFixtures(m_dir->path()));
-    SetExecutableFolder(m_dir->filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
-    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
-    QNMain->show();
-    QVERIFY(QTest::qWaitForWindowExposed(QNMain));
-    TestHooks::shownMessages().clear();
+    QVERIFY(startTestProgram(m_dir->path()));
 }
 
 void TestWorkspace::cleanup()

@@ -4,6 +4,7 @@
 #include "ColorText.h"
 #include "Language.h"
 #include "LineListFile.h"
+#include "NamedWidget.h"
 #include "QNMessage.h"
 #include "Vars.h"
 #include "app/TQNMain.h"
@@ -58,14 +59,6 @@ constexpr TfrmConfig::CircleId kFileOrder[] = {
 QString flag(const QCheckBox *box)
 {
     return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-template<typename T>
-T *named(const char *name, QWidget *parent)
-{
-    T *w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
 }
 
 } // namespace

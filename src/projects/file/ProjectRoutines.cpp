@@ -3,20 +3,6 @@
 #include "Language.h"
 #include "Vars.h"
 
-namespace {
-
-QString upperAscii(const QString &text)
-{
-    QString out = text;
-    for (QChar &c : out) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return out;
-}
-
-} // namespace
-
 void ProjectRoutines::ResetProject(ProjectRecord &project)
 {
     project.Project_FileName.clear();
@@ -70,11 +56,10 @@ int ProjectRoutines::CampiDB(const DataFileRows &rows, const QString &activeDBFi
 QString ProjectRoutines::SearchField(
     const DataFileRows &rows, const QString &activeFileName, const QString &activeSheet, int column)
 {
-    const QString file = upperAscii(activeFileName.trimmed());
-    const QString sheet = upperAscii(activeSheet.trimmed());
+    const QString file = NameKey(activeFileName);
+    const QString sheet = NameKey(activeSheet);
     for (const DataFileRow &row : rows) {
-        if (upperAscii(FileNameOf(row[dfcFullPath]).trimmed()) == file
-            && upperAscii(row[dfcSheet].trimmed()) == sheet)
+        if (NameKey(FileNameOf(row[dfcFullPath])) == file && NameKey(row[dfcSheet]) == sheet)
             return row[column];
     }
     return QString();
@@ -95,4 +80,19 @@ int ProjectRoutines::ItemIndexOf(const QStringList &items, const QString &text)
 QString ProjectRoutines::FileNameOf(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString ProjectRoutines::ProjectCaption(const QString &path)
+{
+    return PrgTitle + QStringLiteral(" - ") + UIText[315] + QStringLiteral(": ") + FileNameOf(path);
+}
+
+QString ProjectRoutines::NameKey(const QString &name)
+{
+    QString out = name.trimmed();
+    for (QChar &c : out) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return out;
 }

@@ -36,4 +36,12 @@ public:
 
     // The file name of a path without its folder.
     static QString FileNameOf(const QString &path);
+
+    // The window caption that names the project file `path`: the program title,
+    // " - ", UIText 315 ("Project"), ": " and the file name without its folder.
+    static QString ProjectCaption(const QString &path);
+
+    // How names are compared where letter case must not matter: trimmed, with the
+    // ASCII letters upper-cased.
+    static QString NameKey(const QString &name);
 };

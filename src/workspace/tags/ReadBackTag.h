@@ -4,11 +4,11 @@
 #include <QStringView>
 
 // The parts of a link tag read back from the layout program. The tag is
-// wrapped as "=*Y*=" + tag + "=*K*=" and each part is the text after the first
-// start marker up to the next end marker (empty when the end marker does not
-// follow; when the start marker is missing the text is taken from just before
-// where a start marker of that length would end, as the text-between-markers
-// routine has always done):
+// wrapped as "=*Y*=" + tag + "=*K*=" and each part is cut with ExtractBetween
+// (Universal.h): the text after the first start marker up to the next end
+// marker, empty when the end marker does not follow; when the start marker is
+// missing the text is taken from just before where a start marker of that
+// length would end:
 //   sheetLabel  between "=*Y*=" and "_1_"  (the sheet label of CREF; unused by the look-up)
 //   p1          between "_1_" and "_2_"    (the column title)
 //   p2          between "_2_" and "_3_"    (the unique-code column's title)

@@ -1,0 +1,270 @@
+#include "UpdateArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace UpdateArchive {
+
+namespace {
+
+constexpr quint32 kTypeMask = 0170000;
+constexpr quint32 kTypeFile = 0100000;
+constexpr quint32 kTypeFolder = 0040000;
+constexpr quint32 kTypeLink = 0120000;
+
+struct Entry
+{
+    zip_uint64_t index = 0;
+    QString name; // as stored
+    QStringList parts; // the relative path, checked
+    bool folder = false;
+    bool executable = false;
+    qint64 size = 0;
+};
+
+struct ZipCloser
+{
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+struct ZipFileCloser
+{
+    void operator()(zip_file_t *f) const { zip_fclose(f); }
+};
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString refused(const QString &why)
+{
+    return QStringLiteral("The update archive was refused: %1; nothing of it was written.").arg(why);
+}
+
+// The entry's path as parts, or an empty list when it leaves the folder.
+QStringList relativeParts(const QString &name, bool *outside)
+{
+    *outside = true;
+    if (name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || (name.size() >= 2 && name.at(1) == QLatin1Char(':')))
+        return {};
+    QStringList parts;
+    for (const QString &part : name.split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String(".."))
+            return {};
+        parts << part;
+    }
+    *outside = false;
+    return parts;
+}
+
+bool readEntries(zip_t *zip, const Limits &limits, QList<Entry> *entries, QString *error)
+{
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    if (count < 0 || count > limits.maxEntries)
+        return fail(error, refused(QStringLiteral("it holds more than %1 entries").arg(limits.maxEntries)));
+    QSet<QString> seen;
+    qint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+            return fail(error, refused(QStringLiteral("entry %1 cannot be read").arg(i + 1)));
+        Entry e;
+        e.index = zip_uint64_t(i);
+        e.name = QString::fromUtf8(st.name);
+        e.folder = e.name.endsWith(QLatin1Char('/'));
+        bool outside = false;
+        e.parts = relativeParts(e.name, &outside);
+        if (outside)
+            return fail(error,
+                refused(QStringLiteral("the entry \"%1\" would be written outside the downloads folder")
+                            .arg(e.name)));
+        if (e.parts.isEmpty())
+            continue;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(zip, e.index, 0, &system, &attributes) == 0
+            && system == ZIP_OPSYS_UNIX) {
+            const quint32 mode = attributes >> 16;
+            const quint32 type = mode & kTypeMask;
+            if (type == kTypeLink)
+                return fail(error, refused(QStringLiteral("the entry \"%1\" is a link").arg(e.name)));
+            if (type != 0 && type != kTypeFile && type != kTypeFolder)
+                return fail(
+                    error, refused(QStringLiteral("the entry \"%1\" is not a file or a folder").arg(e.name)));
+            if (type == kTypeFolder)
+                e.folder = true;
+            e.executable = (mode & 0111) != 0;
+        }
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return fail(error, refused(QStringLiteral("the entry \"%1\" is encrypted").arg(e.name)));
+        if (!(st.valid & ZIP_STAT_SIZE))
+            return fail(
+                error, refused(QStringLiteral("the size of the entry \"%1\" is unknown").arg(e.name)));
+        e.size = e.folder ? 0 : qint64(st.size);
+        if (e.size < 0 || e.size > limits.maxTotalBytes - total)
+            return fail(error,
+                refused(QStringLiteral("its content is larger than %1 bytes").arg(limits.maxTotalBytes)));
+        total += e.size;
+        const QString key = e.parts.join(QLatin1Char('/'));
+        if (seen.contains(key))
+            return fail(error, refused(QStringLiteral("the entry \"%1\" appears twice").arg(key)));
+        seen.insert(key);
+        entries->append(e);
+    }
+    return true;
+}
+
+// Reads one entry whole into path; the bytes read may not pass its stated size.
+bool extract(zip_t *zip, const Entry &e, const QString &path, QString *error)
+{
+    if (e.folder) {
+        if (!QDir().mkpath(path))
+            return fail(error, refused(QStringLiteral("the folder \"%1\" cannot be made").arg(e.name)));
+        return true;
+    }
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return fail(error, refused(QStringLiteral("the folder of \"%1\" cannot be made").arg(e.name)));
+    const std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(zip, e.index, 0));
+    if (!in)
+        return fail(error,
+            refused(QStringLiteral("the entry \"%1\" cannot be read (%2)")
+                        .arg(e.name, QString::fromUtf8(zip_strerror(zip)))));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(error, refused(QStringLiteral("the entry \"%1\" collides with another one").arg(e.name)));
+    char buffer[64 * 1024];
+    qint64 done = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
+        if (n < 0)
+            return fail(error,
+                refused(QStringLiteral("the entry \"%1\" is damaged (%2)")
+                            .arg(e.name, QString::fromUtf8(zip_file_strerror(in.get())))));
+        if (n == 0)
+            break;
+        done += n;
+        if (done > e.size)
+            return fail(
+                error, refused(QStringLiteral("the entry \"%1\" is larger than it says").arg(e.name)));
+        if (out.write(buffer, n) != n)
+            return fail(
+                error, QStringLiteral("The update could not be unpacked: %1.").arg(out.errorString()));
+    }
+    if (done != e.size)
+        return fail(error, refused(QStringLiteral("the entry \"%1\" is shorter than it says").arg(e.name)));
+    const QFileDevice::Permissions readable
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions runnable
+        = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    out.setPermissions(e.executable ? readable | runnable : readable);
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return fail(error, QStringLiteral("The update could not be unpacked: %1.").arg(out.errorString()));
+    return true;
+}
+
+// Whether every entry can be put at its place in folder: nothing on the way is a
+// link, and no file stands where a folder is needed or the other way round.
+bool placesAreFree(const QList<Entry> &entries, const QString &folder, QString *error)
+{
+    for (const Entry &e : entries) {
+        QString path = folder;
+        for (qsizetype k = 0; k < e.parts.size(); ++k) {
+            path += QLatin1Char('/') + e.parts[k];
+            const QFileInfo info(path);
+            const bool last = k == e.parts.size() - 1;
+            if (info.isSymLink())
+                return fail(error,
+                    refused(QStringLiteral("\"%1\" in the downloads folder is a link")
+                                .arg(e.parts.mid(0, k + 1).join(QLatin1Char('/')))));
+            if (!info.exists())
+                break;
+            if ((!last || e.folder) && !info.isDir())
+                return fail(error,
+                    refused(QStringLiteral("the file \"%1\" in the downloads folder is in the way")
+                                .arg(e.parts.mid(0, k + 1).join(QLatin1Char('/')))));
+            if (last && !e.folder && info.isDir())
+                return fail(error,
+                    refused(QStringLiteral("the folder \"%1\" in the downloads folder is in the way")
+                                .arg(e.parts.join(QLatin1Char('/')))));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool unpack(const QString &archivePath, const QString &folder, const Limits &limits, QString *error)
+{
+    int code = 0;
+    const std::unique_ptr<zip_t, ZipCloser> zip(
+        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!zip) {
+        if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
+            return fail(
+                error, QStringLiteral("The downloaded file is not a zip archive; nothing was unpacked."));
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        const QString why = QString::fromUtf8(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return fail(error,
+            QStringLiteral("The downloaded archive cannot be opened (%1); nothing was unpacked.").arg(why));
+    }
+    QList<Entry> entries;
+    if (!readEntries(zip.get(), limits, &entries, error))
+        return false;
+
+    const QString base = QDir::cleanPath(folder);
+    QTemporaryDir staging(base + QStringLiteral("/.SetupQuindro-XXXXXX"));
+    if (!staging.isValid())
+        return fail(
+            error, QStringLiteral("The update could not be unpacked: %1.").arg(staging.errorString()));
+    for (const Entry &e : std::as_const(entries)) {
+        if (!extract(zip.get(), e, staging.path() + QLatin1Char('/') + e.parts.join(QLatin1Char('/')), error))
+            return false;
+    }
+    if (!placesAreFree(entries, base, error))
+        return false;
+
+    for (const Entry &e : std::as_const(entries)) {
+        const QString relative = e.parts.join(QLatin1Char('/'));
+        const QString target = base + QLatin1Char('/') + relative;
+        if (e.folder) {
+            if (!QDir().mkpath(target))
+                return fail(error,
+                    QStringLiteral("The folder \"%1\" could not be made in the downloads folder.")
+                        .arg(relative));
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(target).path()))
+            return fail(error,
+                QStringLiteral("The folder of \"%1\" could not be made in the downloads folder.")
+                    .arg(relative));
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(staging.path() + QLatin1Char('/') + relative).toStdString(),
+            QFile::encodeName(target).toStdString(), ec);
+        if (ec)
+            return fail(error,
+                QStringLiteral("The file \"%1\" could not be put in the downloads folder (%2).")
+                    .arg(relative, QString::fromStdString(ec.message())));
+    }
+    return true;
+}
+
+} // namespace UpdateArchive

@@ -1,0 +1,63 @@
+#include "ResultList.h"
+
+#include <QHeaderView>
+
+#include <algorithm>
+
+namespace {
+// The form's widths of the columns; the file column's is computed.
+constexpr int Widths[ResultListModel::ColumnCount] = {25, 471, 271, 0, 34, 36, 36};
+} // namespace
+
+ResultList::ResultList(QWidget *parent)
+    : QTableView(parent)
+    , m_model(std::make_unique<ResultListModel>())
+{
+    setModel(m_model.get());
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setHighlightSections(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    for (int c = 0; c < ResultListModel::ColumnCount; ++c) {
+        if (Widths[c] > 0)
+            setColumnWidth(c, Widths[c]);
+    }
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            Q_EMIT CellClick(index.row());
+    });
+    FitFileColumn();
+}
+
+ResultList::~ResultList()
+{
+    setModel(nullptr);
+}
+
+void ResultList::SelectRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    selectRow(row);
+    scrollTo(m_model->index(row, 0));
+}
+
+void ResultList::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    FitFileColumn();
+}
+
+void ResultList::FitFileColumn()
+{
+    int others = 0;
+    for (int c = 0; c < ResultListModel::ColumnCount; ++c) {
+        if (c != ResultListModel::ColFile)
+            others += columnWidth(c);
+    }
+    setColumnWidth(ResultListModel::ColFile, std::max(40, width() - others - 30));
+}

@@ -1,0 +1,490 @@
+// The lower panel driven through the main window: the search, the result and
+// message clicks, the unique-code check and the reload of the database.
+#include "Clock.h"
+#include "Language.h"
+#include "MessageList.h"
+#include "Program.h"
+#include "QNMessage.h"
+#include "ResultList.h"
+#include "SheetGrid.h"
+#include "TQNMain.h"
+#include "TestHooks.h"
+#include "TestProgram.h"
+#include "TestProject.h"
+#include "TfrmProject.h"
+#include "ToolKey.h"
+#include "Vars.h"
+#include "workspace/TfrmSearch.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Clicks a row of a list near its left edge (a message line is far wider than
+// its list).
+void clickRow(QAbstractItemView *view, int row)
+{
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).topLeft() + QPoint(4, 4));
+}
+
+// The rows of the search results as "text|sheet|file|X|Y|grid" (the number
+// column checked to count from 1).
+QStringList resultRows(const ResultList *list)
+{
+    QStringList rows;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        if (list->text(r, 0) != QString::number(r + 1))
+            return {QStringLiteral("bad number in row %1: %2").arg(r).arg(list->text(r, 0))};
+        QStringList cells;
+        for (int c = 1; c < 7; ++c)
+            cells << list->text(r, c);
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+GridCell focused(int slot)
+{
+    return QNMain->Grid(slot)->FocusedCell();
+}
+
+} // namespace
+
+class TestSearchPanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void findAcrossAllSheetsThenClick();
+    void hitsInScopeOrder_data();
+    void hitsInScopeOrder();
+    void optionsAreApplied();
+    void noHitRowDoesNothing();
+    void emptyTextDoesNothing();
+    void tabTogglesAndMenuTexts();
+    void closeKeysHideThePanel();
+    void searchFormMirrorsTheTab();
+    void duplicateLineClickSelectsCell();
+    void checkWithoutDuplicatesOrColumn();
+    void messageLineWithoutLocation();
+    void reloadWithEdit_data();
+    void reloadWithEdit();
+    void reloadWithoutEditAsksNothing();
+
+private:
+    QString fixture(const QString &name) const { return m_dir->filePath(name); }
+    void openThreeSheets();
+    void find(const QString &text);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSearchPanel::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(startTestProgram(m_dir->path()));
+}
+
+void TestSearchPanel::cleanup()
+{
+    DestroyForms();
+    TestHooks::clear();
+}
+
+// Grid slot 1 Arredo and 2 Luci of catalog.xlsx, 3 Prezzi of listino.xlsx.
+void TestSearchPanel::openThreeSheets()
+{
+    const QString project = writeTestProject(fixture("test.zuz"),
+                                             {{fixture("catalog.xlsx"), "Arredo", "Codice", "Famiglia", ""},
+                                              {fixture("catalog.xlsx"), "Luci", "Codice", "", ""},
+                                              {fixture("listino.xlsx"), "Prezzi", "Codice", "", ""}});
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QVERIFY(QNMain->TCMain->isVisible());
+}
+
+// Opens the search tab as the user does and searches text with Enter.
+void TestSearchPanel::find(const QString &text)
+{
+    if (QNMain->PanelEngine->isHidden() || QNMain->TabControlEngine->currentWidget() != QNMain->TabItemRicerca)
+        QNMain->mnuTrova->trigger();
+    QNMain->EditStringaRicerca->setText(text);
+    QTest::keyClick(QNMain->EditStringaRicerca, Qt::Key_Return);
+}
+
+void TestSearchPanel::findAcrossAllSheetsThenClick()
+{
+    openThreeSheets();
+    QVERIFY(QNMain->rbTutteLeGriglie->isChecked());
+    QVERIFY(!QNMain->cbCaseSensitive->isChecked());
+    QVERIFY(!QNMain->cbRicercaEsatta->isChecked());
+    find(QStringLiteral("A1"));
+    // The first data cell of the first grid is listed, and every hit once.
+    QCOMPARE(resultRows(QNMain->SGResult), (QStringList{"A1|Arredo|catalog.xlsx|1|2|1",
+                                                        "a1.png|Arredo|catalog.xlsx|5|2|1",
+                                                        "A1|Prezzi|listino.xlsx|1|2|3"}));
+    QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("3 ") + UIText[161]);
+    QCOMPARE(QNMain->LabelFind->text(), UIText[145]);
+    // The first hit is shown: its grid in front, its cell selected.
+    QCOMPARE(QNMain->SGResult->selectionModel()->selectedRows().value(0).row(), 0);
+    QCOMPARE(QNMain->General_ActiveGrid, 1);
+    QVERIFY(QNMain->SG1->isVisible());
+    QCOMPARE(focused(1), (GridCell{0, 1}));
+    QCOMPARE(QNMain->SG1->Selection(), (GridCellRange{0, 1, 0, 1}));
+    // The last grid searched keeps its selection on its last hit.
+    QCOMPARE(focused(3), (GridCell{0, 1}));
+
+    clickRow(QNMain->SGResult, 2);
+    QCOMPARE(QNMain->General_ActiveDBFileIndex, 2);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Prezzi"));
+    QCOMPARE(QNMain->TCMain->currentIndex(), 1);
+    QVERIFY(QNMain->SG[3]->isVisible());
+    QCOMPARE(focused(3), (GridCell{0, 1}));
+    QCOMPARE(QNMain->General_ActiveGrid, 3);
+
+    clickRow(QNMain->SGResult, 1);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    QVERIFY(QNMain->SG1->isVisible());
+    QCOMPARE(focused(1), (GridCell{4, 1}));
+    QCOMPARE(QNMain->EditSelItem->text(), QStringLiteral("c_5 r_2"));
+    QCOMPARE(QNMain->GridX, 4);
+    QCOMPARE(QNMain->xRicerca, 4);
+    QCOMPARE(QNMain->yRicerca, 1);
+}
+
+void TestSearchPanel::hitsInScopeOrder_data()
+{
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<int>("activeTab"); // sheet tab of workbook 1 (1 Arredo, 2 Luci), or 0: workbook 2
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("hits"); // "grid:X:Y"
+    // Every grid's title row is searched, from its first column.
+    QTest::newRow("all, titles") << "all" << 2 << "codice" << QStringList{"1:1:1", "2:1:1", "3:1:1"};
+    QTest::newRow("workbook, titles") << "file" << 2 << "codice" << QStringList{"1:1:1", "2:1:1"};
+    QTest::newRow("workbook 2") << "file" << 0 << "codice" << QStringList{"3:1:1"};
+    QTest::newRow("sheet") << "sheet" << 2 << "codice" << QStringList{"2:1:1"};
+    QTest::newRow("all, rows then columns") << "all" << 1 << "l"
+        << QStringList{"1:2:1", "1:3:3", "1:2:4", "1:3:4", "1:2:5", "1:3:5", "2:2:1", "2:1:2", "2:2:2", "2:3:2",
+                       "2:1:3", "2:2:3", "2:3:3", "3:2:1", "3:3:1", "3:1:3"};
+    QTest::newRow("sheet Luci") << "sheet" << 2 << "luna" << QStringList{"2:3:3"};
+    QTest::newRow("sheet Arredo misses Luci") << "sheet" << 1 << "luna" << QStringList{};
+}
+
+void TestSearchPanel::hitsInScopeOrder()
+{
+    QFETCH(QString, scope);
+    QFETCH(int, activeTab);
+    QFETCH(QString, text);
+    QFETCH(QStringList, hits);
+    openThreeSheets();
+    if (activeTab == 0)
+        QNMain->TCMain->setCurrentIndex(1);
+    else
+        QNMain->tcSheets[1]->setCurrentIndex(activeTab);
+    (scope == "all" ? QNMain->rbTutteLeGriglie : scope == "file" ? QNMain->rbGriglieDelFoglio : QNMain->rbGrigliaSelezionata)
+        ->setChecked(true);
+    find(text);
+    QStringList found;
+    for (int r = 0; r < QNMain->SGResult->rowCount() && !QNMain->SGResult->text(r, 0).isEmpty(); ++r)
+        found << QNMain->SGResult->text(r, 6) + u':' + QNMain->SGResult->text(r, 4) + u':' + QNMain->SGResult->text(r, 5);
+    QCOMPARE(found, hits);
+    QCOMPARE(QNMain->LabelStatus->text(), QString::number(hits.size()) + u' ' + UIText[161]);
+}
+
+void TestSearchPanel::optionsAreApplied()
+{
+    openThreeSheets();
+    QNMain->cbRicercaEsatta->setChecked(true);
+    find(QStringLiteral("sedie"));
+    QCOMPARE(QNMain->SGResult->rowCount(), 2);
+    QNMain->cbCaseSensitive->setChecked(true);
+    find(QStringLiteral("sedie"));
+    QCOMPARE(QNMain->SGResult->text(0, 1), UIText[413]);
+    find(QStringLiteral("Sedie"));
+    QCOMPARE(QNMain->SGResult->rowCount(), 2);
+    QNMain->cbRicercaEsatta->setChecked(false);
+    find(QStringLiteral("Sedi"));
+    QCOMPARE(resultRows(QNMain->SGResult), (QStringList{"Sedie|Arredo|catalog.xlsx|2|2|1",
+                                                        "Sedia Nora|Arredo|catalog.xlsx|3|2|1",
+                                                        "Sedie|Arredo|catalog.xlsx|2|3|1",
+                                                        "Sedia Lia & Co|Arredo|catalog.xlsx|3|3|1"}));
+}
+
+void TestSearchPanel::noHitRowDoesNothing()
+{
+    openThreeSheets();
+    QNMain->SG1->SelectCell(2, 3);
+    find(QStringLiteral("zzz"));
+    QCOMPARE(QNMain->SGResult->rowCount(), 1);
+    QCOMPARE(QNMain->SGResult->text(0, 0), QString());
+    QCOMPARE(QNMain->SGResult->text(0, 1), UIText[413]);
+    QCOMPARE(QNMain->SGResult->text(0, 6), QString());
+    QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("0 ") + UIText[161]);
+    // No sheet was brought to the front: the user stays where he was.
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    QCOMPARE(QNMain->General_ActiveGrid, 1);
+    QVERIFY(QNMain->SG1->isVisible());
+    QCOMPARE(focused(1), (GridCell{2, 3}));
+    QNMain->tcSheets[1]->setCurrentIndex(2);
+    clickRow(QNMain->SGResult, 0);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+    QCOMPARE(focused(1), (GridCell{2, 3}));
+}
+
+void TestSearchPanel::emptyTextDoesNothing()
+{
+    openThreeSheets();
+    find(QStringLiteral("Lampada"));
+    QCOMPARE(QNMain->SGResult->rowCount(), 2);
+    QNMain->LabelStatus->setText(QStringLiteral("kept"));
+    QNMain->EditStringaRicerca->clear();
+    QTest::mouseClick(QNMain->btnFindNext, Qt::LeftButton);
+    QCOMPARE(QNMain->SGResult->rowCount(), 2);
+    QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("kept"));
+}
+
+void TestSearchPanel::tabTogglesAndMenuTexts()
+{
+    openThreeSheets();
+    QVERIFY(QNMain->PanelEngine->isHidden());
+    find(QStringLiteral("A1"));
+    QVERIFY(QNMain->SGResult->rowCount() > 0);
+    QCOMPARE(QNMain->mnuVisRicerca->text(), UIText[209]);
+    QCOMPARE(QNMain->mnuVisRisultati->text(), UIText[210]);
+    QCOMPARE(QNMain->mnuVisMessaggi->text(), UIText[212]);
+    // The search toggle hides the panel showing its tab ...
+    QNMain->mnuVisRicerca->trigger();
+    QVERIFY(QNMain->PanelEngine->isHidden());
+    QCOMPARE(QNMain->mnuVisRicerca->text(), UIText[208]);
+    // ... and shows it again with an empty hit list and the text field ready.
+    QNMain->mnuTrova->trigger();
+    QVERIFY(QNMain->PanelEngine->isVisible());
+    QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemRicerca);
+    QCOMPARE(QNMain->SGResult->rowCount(), 0);
+    QCOMPARE(QNMain->mnuVisRicerca->text(), UIText[209]);
+    // Another tab's toggle while the panel is shown moves to that tab.
+    QNMain->mnuVisMessaggi->trigger();
+    QVERIFY(QNMain->PanelEngine->isVisible());
+    QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemMessaggi);
+    QCOMPARE(QNMain->mnuVisRicerca->text(), UIText[208]);
+    QCOMPARE(QNMain->mnuVisMessaggi->text(), UIText[213]);
+    QNMain->mnuVisRisultati->trigger();
+    QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemRisultati);
+    QCOMPARE(QNMain->mnuVisRisultati->text(), UIText[211]);
+    QCOMPARE(QNMain->mnuVisMessaggi->text(), UIText[212]);
+    QNMain->mnuVisRisultati->trigger();
+    QVERIFY(QNMain->PanelEngine->isHidden());
+    QCOMPARE(QNMain->mnuVisRisultati->text(), UIText[210]);
+    // The user changing tab updates the texts the same way.
+    QNMain->mnuVisMessaggi->trigger();
+    QNMain->TabControlEngine->setCurrentWidget(QNMain->TabItemRicerca);
+    QCOMPARE(QNMain->mnuVisRicerca->text(), UIText[209]);
+    QCOMPARE(QNMain->mnuVisMessaggi->text(), UIText[212]);
+    // The Find tool key toggles the search tab too.
+    Q_EMIT QNMain->RctCerca->clicked();
+    QVERIFY(QNMain->PanelEngine->isHidden());
+}
+
+void TestSearchPanel::closeKeysHideThePanel()
+{
+    openThreeSheets();
+    const struct {
+        QAction *item;
+        QPushButton *close;
+        int hideText;
+    } tabs[] = {{QNMain->mnuVisRicerca, QNMain->btnChiudi, 209},
+                {QNMain->mnuVisRisultati, QNMain->btnChiudi2, 211},
+                {QNMain->mnuVisMessaggi, QNMain->btnChiudi3, 213}};
+    for (const auto &t : tabs) {
+        t.item->trigger();
+        QVERIFY(QNMain->PanelEngine->isVisible());
+        QCOMPARE(t.close->text(), UIText[331]);
+        QTest::mouseClick(t.close, Qt::LeftButton);
+        QVERIFY(QNMain->PanelEngine->isHidden());
+        // The menu texts are left as they were.
+        QCOMPARE(t.item->text(), UIText[size_t(t.hideText)]);
+    }
+}
+
+void TestSearchPanel::searchFormMirrorsTheTab()
+{
+    QVERIFY(frmSearch);
+    QVERIFY(!frmSearch->isVisible());
+    QCOMPARE(frmSearch->size(), QSize(650, 564));
+    QVERIFY(frmSearch->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(frmSearch->windowTitle(), PrgTitle);
+    QVERIFY(frmSearch->rbGrigliaSelezionata->isChecked());
+    QCOMPARE(frmSearch->SGResult->horizontalHeaderItem(0)->text(), QStringLiteral("Nr"));
+    QCOMPARE(frmSearch->SGResult->horizontalHeaderItem(1)->text(), QStringLiteral("Testo trovato"));
+    for (const char *language : {"IT", "EN"}) {
+        UILanguage = QLatin1String(language);
+        QNMain->SetTheLanguage();
+        QCOMPARE(frmSearch->LabelTitle->text(), UIText[6]);
+        QCOMPARE(frmSearch->LabelFind->text(), UIText[145]);
+        QCOMPARE(frmSearch->btnFindNext->text(), UIText[30]);
+        QCOMPARE(frmSearch->cbRicercaEsatta->text(), UIText[150]);
+        QCOMPARE(frmSearch->btnUscita->text(), UIText[23]);
+        QCOMPARE(QNMain->SGResult->model()->headerData(1, Qt::Horizontal).toString(), UIText[155]);
+    }
+    QVERIFY(UIText[6] != UIText[145]);
+    frmSearch->LRes->setText(QStringLiteral("old"));
+    frmSearch->show();
+    QVERIFY(frmSearch->LRes->text().isEmpty());
+    QTest::mouseClick(frmSearch->btnUscita, Qt::LeftButton);
+    QVERIFY(!frmSearch->isVisible());
+}
+
+void TestSearchPanel::duplicateLineClickSelectsCell()
+{
+    openThreeSheets();
+    // Codes A1, A2, A1, A4, and rows 1 and 3 share A1.
+    QNMain->SG1->SetCells(0, 3, QStringLiteral("A1"));
+    QNMain->mnuDatabaseCheck->trigger();
+    QVERIFY(QNMain->PanelEngine->isVisible());
+    QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemMessaggi);
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 2);
+    QCOMPARE(QNMain->ListBoxMessaggi->text(0), QStringLiteral("A1") + QString(2000, u' ') + QStringLiteral("(_g1_x0_y0000001)"));
+    QCOMPARE(QNMain->ListBoxMessaggi->text(1), QStringLiteral("A1") + QString(2000, u' ') + QStringLiteral("(_g1_x0_y0000003)"));
+    QCOMPARE(QNMain->LabelMessagesStatus->text(),
+             UIText[311] + QStringLiteral(" 2 ") + UIText[312] + QStringLiteral(" (") + UIText[314] + QStringLiteral(" 4)"));
+    QCOMPARE(QNMain->EditGriglia->text(), QStringLiteral("1"));
+
+    // From another sheet, a click brings the grid back and selects the cell.
+    QNMain->tcSheets[1]->setCurrentIndex(2);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+    clickRow(QNMain->ListBoxMessaggi, 1);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    QVERIFY(QNMain->SG1->isVisible());
+    QCOMPARE(focused(1), (GridCell{0, 3}));
+    QCOMPARE(QNMain->EditSelItem->text(), QStringLiteral("c_1 r_4"));
+    clickRow(QNMain->ListBoxMessaggi, 0);
+    QCOMPARE(focused(1), (GridCell{0, 1}));
+}
+
+void TestSearchPanel::checkWithoutDuplicatesOrColumn()
+{
+    const QString project = writeTestProject(fixture("test.zuz"),
+                                             {{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
+                                              {fixture("catalog.xlsx"), "Extra", "Codice", "", ""}});
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QNMain->ListBoxMessaggi->addItem(QStringLiteral("an older line"));
+    QNMain->Action_DatabaseCheck();
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 0);
+    QCOMPARE(QNMain->LabelMessagesStatus->text(), UIText[277]);
+    QVERIFY(QNMain->PanelEngine->isVisible());
+
+    // A sheet without the unique-code column: the error, nothing listed.
+    QNMain->PanelEngine->hide();
+    QNMain->tcSheets[1]->setCurrentIndex(2);
+    QCOMPARE(QNMain->General_ActiveUniqueCodeX, -1);
+    TestHooks::shownMessages().clear();
+    QNMain->Action_DatabaseCheck();
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().title, UIText[251]);
+    QCOMPARE(TestHooks::shownMessages().first().text, UIText[386]);
+    QCOMPARE(TestHooks::shownMessages().first().kind, int(mkError));
+    QVERIFY(QNMain->PanelEngine->isHidden());
+    QCOMPARE(QNMain->General_ActiveGrid, 2);
+
+    // A grid whose code column holds no code at all: nothing duplicated.
+    QNMain->tcSheets[1]->setCurrentIndex(1);
+    for (int r = 1; r < QNMain->SG1->RowCount(); ++r)
+        QNMain->SG1->SetCells(0, r, QString());
+    QNMain->Action_DatabaseCheck();
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 0);
+    QCOMPARE(QNMain->LabelMessagesStatus->text(), UIText[277]);
+}
+
+void TestSearchPanel::messageLineWithoutLocation()
+{
+    openThreeSheets();
+    QNMain->mnuVisMessaggi->trigger();
+    QNMain->SG1->SelectCell(2, 2);
+    QNMain->tcSheets[1]->setCurrentIndex(2);
+    QNMain->ListBoxMessaggi->addItem(QStringLiteral("[Prezzo] ") + UIText[320]);
+    QNMain->ListBoxMessaggi->addItem(QStringLiteral("A1 (_gx_x0_y1)"));
+    clickRow(QNMain->ListBoxMessaggi, 0);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+    QCOMPARE(focused(1), (GridCell{2, 2}));
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+    // Numbers that do not read are reported, and nothing moves.
+    clickRow(QNMain->ListBoxMessaggi, 1);
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().kind, int(mkError));
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+}
+
+void TestSearchPanel::reloadWithEdit_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("reloaded");
+    QTest::newRow("no keeps the edit") << int(ansNo) << false;
+    QTest::newRow("yes reopens") << int(ansYes) << true;
+    QTest::newRow("closed box reopens") << int(ansOk) << true;
+}
+
+void TestSearchPanel::reloadWithEdit()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, reloaded);
+    openThreeSheets();
+    QNMain->tcSheets[1]->setCurrentIndex(2);
+    QNMain->SetGridEditing(true);
+    SheetGrid *luci = QNMain->SG[2];
+    luci->SetCells(2, 1, QStringLiteral("Lampada Stella"));
+    QNMain->GridCellEditDone(2, 2, 1, QStringLiteral("Lampada Sole"), QStringLiteral("Lampada Stella"));
+    QVERIFY(DatabaseModified);
+    luci->SelectCell(3, 2);
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(answer);
+    QNMain->mnuRicaricaDatabase->trigger();
+
+    // One question, with No focused; the close asks nothing more.
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().title, UIText[256]);
+    QCOMPARE(TestHooks::shownMessages().first().text, UIText[353]);
+    QCOMPARE(TestHooks::shownMessages().first().kind, int(mkYesNo));
+    QVERIFY(!TestHooks::pending());
+    QCOMPARE(DatabaseModified, !reloaded);
+    QVERIFY(QNMain->TCMain->isVisible());
+    // The same grid and cell as before, whether reopened or kept.
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+    QCOMPARE(QNMain->General_ActiveGrid, 2);
+    QVERIFY(QNMain->SG[2]->isVisible());
+    QCOMPARE(QNMain->SG[2]->FocusedCell(), (GridCell{3, 2}));
+    QCOMPARE(QNMain->SG[2]->Cells(2, 1), reloaded ? QStringLiteral("Lampada Sole") : QStringLiteral("Lampada Stella"));
+    QCOMPARE(QNMain->SG[2] == luci, !reloaded);
+}
+
+void TestSearchPanel::reloadWithoutEditAsksNothing()
+{
+    openThreeSheets();
+    QNMain->TCMain->setCurrentIndex(1);
+    QNMain->SG[3]->SelectCell(2, 2);
+    SheetGrid *before = QNMain->SG[3];
+    QNMain->Action_RicaricaDatabase();
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+    QVERIFY(QNMain->SG[3] != before); // built again
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Prezzi"));
+    QCOMPARE(QNMain->General_ActiveDBFileIndex, 2);
+    QCOMPARE(QNMain->SG[3]->FocusedCell(), (GridCell{2, 2}));
+    QCOMPARE(QNMain->EditSelItem->text(), QStringLiteral("c_3 r_3"));
+}
+
+QTEST_MAIN(TestSearchPanel)
+#include "tst_searchpanel.moc"
