@@ -1,6 +1,7 @@
 #include "SheetTexts.h"
 
 #include <algorithm>
+#include <thread>
 
 SheetTexts::SheetTexts(int rows, int columns)
 {
@@ -102,21 +103,36 @@ void SheetTexts::Part::setText(int row, int column, QStringView text)
 
 void SheetTexts::join(std::vector<Part> &parts)
 {
-    qsizetype total = m_chars.size();
-    for (const Part &p : parts)
+    // The buffer is sized once; each part's characters are copied into their place
+    // and its starts moved by a thread of its own.
+    const qsizetype had = m_chars.size();
+    qsizetype total = had;
+    std::vector<qsizetype> base;
+    for (const Part &p : parts) {
+        base.push_back(total);
         total += p.m_chars.size();
+    }
     reserveLarge(m_chars, total);
-    for (Part &p : parts) {
+    m_chars.resize(total);
+    QChar *chars = m_chars.data();
+    auto place = [&](size_t k) {
+        Part &p = parts[k];
         if (p.m_first < 0)
-            continue;
-        const qsizetype base = m_chars.size();
-        m_chars.append(p.m_chars);
+            return;
+        std::copy(p.m_chars.cbegin(), p.m_chars.cend(), chars + base[k]);
         p.m_chars = QString();
         for (qsizetype i = p.m_first; i <= p.m_last; ++i) {
             if (m_length[size_t(i)] != 0)
-                m_start[size_t(i)] += base;
+                m_start[size_t(i)] += base[k];
         }
-    }
+    };
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < parts.size(); ++k)
+        threads.emplace_back(place, k);
+    if (!parts.empty())
+        place(0);
+    for (std::thread &t : threads)
+        t.join();
 }
 
 void SheetTexts::compact()

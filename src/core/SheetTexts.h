@@ -7,11 +7,10 @@
 
 #include <vector>
 
-// The displayed texts of one sheet, held compactly: the characters in a few large
-// buffers (the sheet's own and those of the parts joined into it), one start and
-// one length per cell, no object per cell. Rows and columns are 0-based. A text
-// that is replaced leaves its old characters in the buffer until compact() runs;
-// edits are few next to a sheet's cells.
+// The displayed texts of one sheet, held compactly: all characters in one buffer,
+// one start offset and one length per cell, no object per cell. Rows and columns
+// are 0-based. A text that is replaced leaves its old characters in the buffer
+// until compact() runs; edits are few next to a sheet's cells.
 class SheetTexts
 {
 public:
@@ -51,7 +50,7 @@ public:
     void setText(int row, int column, QStringView text);
 
     // Filling from several threads at once: each thread sets texts through its own
-    // Part, then join() takes the parts' characters over (no copy).
+    // Part, then join() gathers the parts' characters into the sheet's buffer.
     // The cells of one part must lie, in row-major order, in one run that holds no
     // cell of another part and no text set otherwise; nothing else may change the
     // texts until join() returns.
@@ -79,20 +78,10 @@ public:
 
 private:
     qsizetype index(int row, int column) const { return qsizetype(row) * m_columns + column; }
-    // A start is the offset in its buffer, with the buffer's number above kBufferShift
-    // (0: m_chars, n: m_joined[n - 1]).
-    static constexpr int kBufferShift = 40;
-    static constexpr qsizetype kOffsetMask = (qsizetype(1) << kBufferShift) - 1;
-    const QString &bufferOf(qsizetype start) const
-    {
-        const qsizetype n = start >> kBufferShift;
-        return n == 0 ? m_chars : m_joined[size_t(n - 1)];
-    }
 
     int m_rows = 0;
     int m_columns = 0;
     QString m_chars;
-    std::vector<QString> m_joined;
     std::vector<qsizetype, LargePageAllocator<qsizetype>> m_start;
     std::vector<quint32, LargePageAllocator<quint32>> m_length;
 };
