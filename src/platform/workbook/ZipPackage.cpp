@@ -354,8 +354,9 @@ QByteArray archiveOf(const std::map<QString, ZipPackage::Deflated> &parts)
 {
     QByteArray out;
     QByteArray directory;
-    for (const auto &[key, part] : parts) {
-        const QByteArray name = key.toUtf8();
+    for (const auto &entry : parts) {
+        const ZipPackage::Deflated &part = entry.second;
+        const QByteArray name = entry.first.toUtf8();
         auto header = [&](QByteArray &to, bool central) {
             put32(to, central ? 0x02014b50 : 0x04034b50);
             if (central)
