@@ -1,6 +1,7 @@
 #include "SheetTexts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 SheetTexts::SheetTexts(int rows, int columns)
@@ -92,6 +93,19 @@ void SheetTexts::Part::setText(int row, int column, QStringView text)
         t.m_length[size_t(i)] = 0;
         return;
     }
+    if (m_region && m_spillFirst < 0) {
+        if (m_regionUsed + text.size() <= m_regionSize) {
+            std::copy(text.begin(), text.end(), m_region + m_regionUsed);
+            t.m_start[size_t(i)] = m_regionStart + m_regionUsed;
+            t.m_length[size_t(i)] = quint32(text.size());
+            m_regionUsed += text.size();
+            if (m_first < 0 || i < m_first)
+                m_first = i;
+            m_last = std::max(m_last, i);
+            return;
+        }
+        m_spillFirst = i; // the region is full: this text and the next ones go aside
+    }
     // The start is inside this part's characters until join() moves them.
     t.m_start[size_t(i)] = m_chars.size();
     t.m_length[size_t(i)] = quint32(std::min<qsizetype>(text.size(), 0xFFFFFFFF));
@@ -101,8 +115,64 @@ void SheetTexts::Part::setText(int row, int column, QStringView text)
     m_last = std::max(m_last, i);
 }
 
+std::vector<SheetTexts::Part> SheetTexts::regionParts(const std::vector<qsizetype> &sizes)
+{
+    qsizetype total = m_chars.size();
+    for (qsizetype s : sizes)
+        total += s;
+    reserveLarge(m_chars, total);
+    qsizetype at = m_chars.size();
+    m_chars.resize(total); // left as it is: what no text fills is never touched
+    QChar *chars = m_chars.data();
+    std::vector<Part> parts;
+    parts.reserve(sizes.size());
+    for (qsizetype s : sizes) {
+        Part p(*this);
+        p.m_region = chars + at;
+        p.m_regionStart = at;
+        p.m_regionSize = s;
+        parts.push_back(std::move(p));
+        at += s;
+    }
+    return parts;
+}
+
 void SheetTexts::join(std::vector<Part> &parts)
 {
+    if (!parts.empty() && parts.front().m_region) {
+        // Regions: each one's texts move down to follow the last one's, in place.
+        qsizetype at = parts.front().m_regionStart;
+        QChar *chars = m_chars.data();
+        for (Part &p : parts) {
+            const qsizetype shift = p.m_regionStart - at;
+            if (shift > 0 && p.m_regionUsed > 0) {
+                std::memmove(static_cast<void *>(chars + at), chars + p.m_regionStart, size_t(p.m_regionUsed) * sizeof(QChar));
+                const qsizetype last = p.m_spillFirst >= 0 ? p.m_spillFirst - 1 : p.m_last;
+                for (qsizetype i = p.m_first; i >= 0 && i <= last; ++i) {
+                    if (m_length[size_t(i)] != 0)
+                        m_start[size_t(i)] -= shift;
+                }
+            }
+            at += p.m_regionUsed;
+        }
+        m_chars.resize(at);
+        // Texts that did not fit their region follow.
+        for (Part &p : parts) {
+            if (p.m_spillFirst < 0)
+                continue;
+            const qsizetype base = m_chars.size();
+            m_chars.append(p.m_chars);
+            p.m_chars = QString();
+            for (qsizetype i = p.m_spillFirst; i <= p.m_last; ++i) {
+                if (m_length[size_t(i)] != 0)
+                    m_start[size_t(i)] += base;
+            }
+        }
+        // The room no text took is given back.
+        if (m_chars.capacity() - m_chars.size() > m_chars.size() / 8)
+            m_chars.squeeze();
+        return;
+    }
     // The buffer is sized once; each part's characters are copied into their place
     // and its starts moved by a thread of its own.
     const qsizetype had = m_chars.size();

@@ -30,6 +30,7 @@ private slots:
     void piecesReadAsTheWholePart_data();
     void piecesReadAsTheWholePart();
     void faultInAPieceIsReportedAsInTheWholePart();
+    void textsLongerThanTheirRoomKeepTheirCells();
     void savedPackageIsWholeAndKeepsEveryCell_data();
     void savedPackageIsWholeAndKeepsEveryCell();
 };
@@ -197,6 +198,47 @@ void TestWorkbookLarge::faultInAPieceIsReportedAsInTheWholePart()
     QVERIFY(!book.open(path, &error));
     QCOMPARE(error.code, ErrorCode::Damaged);
     QCOMPARE(error.message, QStringLiteral("The file \"broken.xlsx\" ") + expected.error.message.mid(9));
+}
+
+void TestWorkbookLarge::textsLongerThanTheirRoomKeepTheirCells()
+{
+    // Texts are rendered on several threads, each into room set aside by a guess;
+    // a format that repeats the text outgrows it now and then (every fifth row),
+    // and those texts go aside: every cell must still show its own.
+    QByteArray rows;
+    const int count = 30000;
+    for (int r = 1; r <= count; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"" + (r % 5 == 0 ? " s=\"1\"" : "")
+              + "><is><t>" + QByteArray(60 + r % 7, char('a' + r % 26)) + n + "</t></is></c><c r=\"B" + n
+              + "\"><v>" + n + "</v></c></row>";
+    }
+    const QByteArray styles =
+        "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"@@@@@@\"/></numFmts>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"170\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(HostileFiles::zip(HostileFiles::workbook({{"Data", HostileFiles::worksheet(rows)}}, styles)));
+    }
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    SheetTexts texts;
+    QVERIFY(book.fillTexts(1, texts, &error));
+    QCOMPARE(texts.rowCount(), count);
+    for (int r = 1; r <= count; ++r) {
+        const QString text = QString(60 + r % 7, QChar(u'a' + r % 26)) + QString::number(r);
+        const QString expected = r % 5 == 0 ? text.repeated(6) : text;
+        if (texts.text(r - 1, 0) != expected || texts.text(r - 1, 1) != QString::number(r))
+            QFAIL(qPrintable(QStringLiteral("row %1 shows \"%2\"").arg(r).arg(texts.textString(r - 1, 0))));
+    }
+    // The characters are in one buffer that every span points into.
+    const SheetTexts::Span last = texts.span(count - 1, 0);
+    QCOMPARE(texts.characters().mid(last.start, last.length), texts.textString(count - 1, 0));
 }
 
 void TestWorkbookLarge::savedPackageIsWholeAndKeepsEveryCell_data()
