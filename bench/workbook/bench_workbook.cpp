@@ -254,6 +254,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double openMs = t.nsecsElapsed() / 1e6;
+    const qint64 openPeak = peakKb();
     qint64 cells = 0;
     for (int s = 1; s <= book.sheetCount(); ++s) {
         SheetTexts texts;
@@ -289,7 +290,8 @@ int main(int argc, char **argv)
     std::printf("open:                          %8.1f ms\n", openMs);
     std::printf("open + all displayed texts:    %8.1f ms  = %.2f x floor  (%.2f M cells/s)\n", readMs,
                 readMs / floorMs, cells / readMs / 1000.0);
-    std::printf("peak resident memory:          %8.1f MB\n", peak / 1024.0);
+    std::printf("peak resident memory:          %8.1f MB  (%.1f MB after the open)\n", peak / 1024.0,
+                openPeak / 1024.0);
     std::printf("save after one edit:           %8.1f ms  = %.2f x floor\n", saveMs, saveMs / floorMs);
     return 0;
 }

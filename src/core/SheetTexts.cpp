@@ -1,8 +1,14 @@
 #include "SheetTexts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <thread>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 SheetTexts::SheetTexts(int rows, int columns)
 {
@@ -41,6 +47,21 @@ void SheetTexts::clear()
 }
 
 namespace {
+// Gives the whole pages of [begin, end) back to the system; they read as zeros after.
+void releasePages(QChar *begin, QChar *end)
+{
+#if defined(__linux__)
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / page * page;
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(end);
+#endif
+}
+
 // A large character buffer is filled in 2 MB pages: far fewer first touches.
 void reserveLarge(QString &chars, qsizetype count)
 {
@@ -154,6 +175,9 @@ void SheetTexts::join(std::vector<Part> &parts)
                 }
             }
             at += p.m_regionUsed;
+            // The pages this region's texts left, past where the texts now end, are
+            // given back at once: the move never holds the texts twice.
+            releasePages(chars + std::max(at, p.m_regionStart), chars + p.m_regionStart + p.m_regionUsed);
         }
         m_chars.resize(at);
         // Texts that did not fit their region follow.
