@@ -4,6 +4,8 @@
   Catalogo.xlsx   the catalogue: sheets "Arredo", "Illuminazione", "Tessili"
   Listino.xlsx    the accessories price list: sheet "Accessori"
   Immagini/       one picture per family and colour, named in the "Immagine" column
+  Impaginati/     the project's layout documents (empty files: the layout program is
+                  simulated and keeps its documents elsewhere)
   Demo.zuz.in     the project file with @DEMO_DIR@ where the build puts the demo folder
   manifest.tsv    what the tests check the installed demo against (codes, families,
                   pictures, column titles and a SHA-256 of each workbook)
@@ -21,6 +23,8 @@ from PIL import Image, ImageDraw
 
 OUT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "demo"))
 PICTURES = "Immagini"
+DOCUMENTS = "Impaginati"
+LAYOUT_DOCUMENTS = ["Catalogo Casa Lario 2027.indd", "Listino accessori 2027.indd"]
 CREATED = datetime.datetime(2026, 12, 14, 9, 0, 0)
 
 # ---------------------------------------------------------------------------------------
@@ -851,7 +855,9 @@ def write_project_template(path, entries):
                   f"PRJ_DB_MAINFIELD_{n}:{main}",
                   f"PRJ_DB_RAGGFIELD_{n}:{ragg}",
                   f"PRJ_DB_IMAGEFIELD_{n}:{images}"]
-    lines.append("PRJ_INDDFILE_COUNT:0")
+    lines.append(f"PRJ_INDDFILE_COUNT:{len(LAYOUT_DOCUMENTS)}")
+    for n, name in enumerate(LAYOUT_DOCUMENTS, start=1):
+        lines.append(f"PRJ_INDDFILE_FILENAME_{n}:@DEMO_DIR@/{DOCUMENTS}/{name}")
     with open(path, "wb") as f:
         f.write(b"\xef\xbb\xbf" + ("\n".join(lines) + "\n").encode("utf-8"))
 
@@ -881,6 +887,9 @@ def main():
     entries = [("Catalogo.xlsx", sheet, "Codice", "Famiglia", "Immagine") for sheet, _, _ in sheets]
     entries.append(("Listino.xlsx", listino[0], "Codice", "Categoria", ""))
     write_project_template(os.path.join(OUT, "Demo.zuz.in"), entries)
+    os.makedirs(os.path.join(OUT, DOCUMENTS), exist_ok=True)
+    for name in LAYOUT_DOCUMENTS:
+        open(os.path.join(OUT, DOCUMENTS, name), "wb").close()
 
     for sheet, _, rows in sheets + [listino]:
         print(f"{sheet}: {len(rows)} rows")

@@ -45,6 +45,34 @@ ICONS = {
     "msg-warning": key("#f57c00", '<path d="M19 11v10"/><circle cx="19" cy="27" r="1.5" fill="white"/>'),
 }
 
+# The error pictures of the image preview, 90 by 80: a picture frame, crossed out when
+# the file is missing, torn when it cannot be read.
+def picture(glyph):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="90" height="80" viewBox="0 0 90 80">'
+            f'<rect x="6" y="8" width="78" height="58" rx="4" fill="#eceff1" stroke="#90a4ae" stroke-width="3"/>'
+            f'<circle cx="28" cy="26" r="6" fill="#b0bec5"/>'
+            f'<path d="M12 60l20-20 12 12 14-16 20 24z" fill="#b0bec5"/>{glyph}</svg>\n')
+
+ICONS["picture-missing"] = picture(
+    '<circle cx="66" cy="58" r="15" fill="#d32f2f"/>'
+    '<path d="M60 52l12 12M72 52L60 64" stroke="white" stroke-width="3.5" stroke-linecap="round"/>')
+ICONS["picture-unreadable"] = picture(
+    '<path d="M50 6l-8 16 10 12-9 14 7 20" fill="none" stroke="white" stroke-width="6" stroke-linejoin="round"/>'
+    '<circle cx="66" cy="58" r="15" fill="#f57c00"/>'
+    '<path d="M66 50v10" stroke="white" stroke-width="3.5" stroke-linecap="round"/>'
+    '<circle cx="66" cy="66" r="2.2" fill="white"/>')
+
+# The corners of the floating preview: a sheet with the chosen corner filled, 16 by 16.
+def corner(x, y):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">'
+            '<rect x="1.5" y="1.5" width="13" height="13" fill="white" stroke="#546e7a"/>'
+            f'<rect x="{x}" y="{y}" width="6" height="5" fill="#1565c0"/></svg>\n')
+
+ICONS["corner-lu"] = corner(3, 3)
+ICONS["corner-ru"] = corner(7, 3)
+ICONS["corner-ld"] = corner(3, 8)
+ICONS["corner-rd"] = corner(7, 8)
+
 os.makedirs(OUT, exist_ok=True)
 for name, text in ICONS.items():
     with open(os.path.join(OUT, name + ".svg"), "w") as f:

@@ -16,9 +16,11 @@ if [[ -z "${QUINDRO_STANDIN_DIR:-}" ]]; then
     export QUINDRO_STANDIN_DIR="$PWD/build/demo-layout"
 fi
 mkdir -p "$QUINDRO_STANDIN_DIR"
-[[ -f "$QUINDRO_STANDIN_DIR/Catalogo.indd" ]] || : > "$QUINDRO_STANDIN_DIR/Catalogo.indd"
-"$bundle/MacOS/osascript" --standin open "$QUINDRO_STANDIN_DIR/Catalogo.indd" >/dev/null
 demo="$bundle/Resources/Demo/Demo.zuz"
+# The demo's catalogue document is the one open in the layout program; File > Open
+# InDesign documents opens the others.
+document="$bundle/Resources/Demo/Impaginati/Catalogo Casa Lario 2027.indd"
+"$bundle/MacOS/osascript" --standin open "$document" >/dev/null
 args=()
 [[ -f "$demo" ]] && args+=("$demo")
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

@@ -60,10 +60,8 @@ SheetTexts MakeSheet(int rows)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
+    UseBenchEnvironment(home);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int rows = BenchOption(args, QStringLiteral("--rows"), 100000);

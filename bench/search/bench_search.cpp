@@ -85,10 +85,8 @@ void Settle()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
+    UseBenchEnvironment(home);
     qputenv("QUINDRO_APPLICATIONS_ROOT", home.filePath(QStringLiteral("Applications")).toLocal8Bit());
     QApplication app(argc, argv);
     const QStringList args = app.arguments();

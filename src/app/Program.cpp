@@ -6,6 +6,7 @@
 #include "TfrmQNMessage.h"
 #include "workspace/TfrmSearch.h"
 #include "TfrmSplash.h"
+#include "projects/config/TfrmColorDlg.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ std::unique_ptr<TQNMain> s_main;
 std::unique_ptr<TfrmProject> s_project;
 std::unique_ptr<TfrmQNMessage> s_message;
 std::unique_ptr<TfrmConfig> s_config;
+std::unique_ptr<TfrmColorDlg> s_colorDlg;
 std::unique_ptr<TfrmSearch> s_search;
 std::unique_ptr<TfrmSplash> s_splash;
 QString s_exeFolder;
@@ -93,6 +95,7 @@ bool CreateForms(const QStringList &arguments)
     frmProject = s_project.get();
     s_message = std::make_unique<TfrmQNMessage>(s_main.get());
     s_config = std::make_unique<TfrmConfig>(s_main.get());
+    s_colorDlg = std::make_unique<TfrmColorDlg>(s_main.get());
     s_search = std::make_unique<TfrmSearch>(s_main.get());
     s_splash = std::make_unique<TfrmSplash>(s_main.get());
     s_splash->SetInDesign = [] { frmProject->SetInDesign(); };
@@ -105,6 +108,7 @@ void DestroyForms()
         s_main->FormDestroy();
     s_splash.reset();
     s_search.reset();
+    s_colorDlg.reset();
     s_config.reset();
     s_message.reset();
     s_project.reset();

@@ -62,8 +62,11 @@ TQNMain::TQNMain(QWidget *parent)
     TimerUpgrade.setInterval(1000);
     ConnectShell();
     ConnectBridge();
+    ConnectBridgeTools();
+    ConnectImagePreview();
     ConnectSearch();
     ConnectUpdate();
+    ConnectHistory();
 
     // Design geometry: a client area of 1144 by 755 at 0, 0.
     resize(1144, 755);

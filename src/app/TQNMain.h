@@ -22,10 +22,14 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 class QTabWidget;
 class QTableWidget;
 class FileHandOver;
 class MessageList;
+class PictureDecoder;
+class PictureView;
+struct PictureAnswer;
 class ResultList;
 class ToolKey;
 class SheetGrid;
@@ -111,7 +115,6 @@ public:
     void Action_RivelaDocumento();
     void Action_DatabaseCheck();
     void Action_ScollegaDocumento();
-    void Action_RivelaImmagine();
     void Action_Trova();
     void Action_ClearHistory();
 
@@ -469,6 +472,12 @@ public:
     static bool TabItemVisible(QWidget *page);
 
 
+    // ---- recent projects -------------------------------------------------------
+    // The ten items of "Open recent" open their project; the list itself is kept by
+    // the preferences form.
+    void ConnectHistory();
+    void mnuHistFileClick(int k); // mnuHistFile1Click to mnuHistFile10Click
+
     // ---- bridge ----------------------------------------------------------------
     // The commands sent to the layout program: the command file, the run of the tag
     // script and its completion poll, the read-back commands.
@@ -603,6 +612,43 @@ private:
     bool m_updateRunning = false;
 
 public:
+    // ---- image preview ---------------------------------------------------------
+    // The picture of the selected image cell: docked in the tool panel and floating
+    // over a corner of the sheet grid; the reveal-image command.
+    void BuildImagePreview();
+    void ConnectImagePreview();
+    QString ReturnCoord(const SheetGrid *Grid, const QString &List) const;
+    void Action_RivelaImmagineDaEsploraRisorse();
+    void cbFloatingImageChange();
+    // The change handler of the four corner buttons rbFloatingLU to rbFloatingRD.
+    void rbFloatingChange();
+    void SG1RowSize();
+    void sbFloatingExitClick();
+    // Fits the tool bar's preview options to the width of their texts.
+    void FitPreviewOptions();
+    PictureView *ImageWatch = nullptr;
+    PictureView *ImageWatchFloating = nullptr;
+    QLabel *ImageErroreFloating = nullptr;
+    QToolButton *sbFloatingExit = nullptr;
+    QLabel *ImageNonTrovata = nullptr;
+    QLabel *ImageNonRiconosciuta = nullptr;
+    // Reads the pictures in the background.
+    PictureDecoder *Pictures = nullptr;
+
+    // ---- tools script ----------------------------------------------------------
+    // Opening one of the project's layout documents and the tools script's version.
+    void ConnectBridgeTools();
+    void Action_CallInDesign(const QString &FileName);
+    void Action_QNToolsVersionInfo();
+
+private:
+    void ShowPictureAnswer(const PictureAnswer &answer);
+    void ClearPictures();
+    QSize PictureBound() const;
+    void PlaceFloatingPanel();
+    void RunToolsScript(const QStringList &config);
+    QString m_previewPath; // the picture file the preview shows or waits for
+    QSize m_previewSource; // that picture's own size, when known
 
 Q_SIGNALS:
     void GridEdited(int slot);

@@ -3,5 +3,3 @@
 #include "TQNMain.h"
 
 void TQNMain::Action_ScollegaDocumento() {}
-void TQNMain::Action_RivelaImmagine() {}
-void TQNMain::Action_ClearHistory() {}

@@ -15,6 +15,7 @@
 #include "ToolKey.h"
 #include "Vars.h"
 #include "projects/config/ColorCircle.h"
+#include "projects/config/TfrmColorDlg.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QAction>
@@ -98,7 +99,7 @@ void TQNMain::ConnectShell()
         {mnuApriDatabase, &TQNMain::Action_ApriDocumento},
         {mnuDatabaseCheck, &TQNMain::Action_DatabaseCheck},
         {mnuMostraItemInQuindro, &TQNMain::Action_MostraDaSelezioneInDesign},
-        {mnuRivelaImmagineInEsploraRisorse, &TQNMain::Action_RivelaImmagine},
+        {mnuRivelaImmagineInEsploraRisorse, &TQNMain::Action_RivelaImmagineDaEsploraRisorse},
         {mnuScollegaDocumento, &TQNMain::Action_ScollegaDocumento},
         {mnuTrova, &TQNMain::Action_Trova},
         {mnuPannelloLateraleAnteprimaImmagini, &TQNMain::Action_ToolPanelShowHide},
@@ -107,7 +108,7 @@ void TQNMain::ConnectShell()
         {popInserisci, &TQNMain::Action_Inserisci},
         {popAggiornaSelezione, &TQNMain::Action_AggiornaSelezione},
         {popAggiornaDocumento, &TQNMain::Action_AggiornaInteroDocumento},
-        {popRivelaImmagineInEsploraRisorse, &TQNMain::Action_RivelaImmagine},
+        {popRivelaImmagineInEsploraRisorse, &TQNMain::Action_RivelaImmagineDaEsploraRisorse},
     };
     for (const auto &i : items)
         connect(i.item, &QAction::triggered, this, i.action);
@@ -336,6 +337,8 @@ void TQNMain::SetTheLanguage()
         frmProject->ApplyInterfaceLanguage();
     if (frmSearch)
         frmSearch->ApplyInterfaceLanguage();
+    if (frmColorDlg)
+        frmColorDlg->ApplyInterfaceLanguage();
     if (frmProject) {
         frmProject->TAGChange();
         frmProject->MethodChange();
@@ -351,6 +354,7 @@ void TQNMain::ApplyInterfaceLanguage()
     LabelImmagini->setText(text(164));
     LabelMessaggi->setText(text(165));
     cbFloatingImage->setText(text(164));
+    FitPreviewOptions();
     const struct {
         QAction *a;
         int slot;
@@ -400,14 +404,4 @@ void TQNMain::ApplyInterfaceLanguage()
     for (QPushButton *b : {btnChiudi, btnChiudi2, btnChiudi3})
         b->setText(text(331));
     btnInterrompi->setText(text(24));
-}
-
-void TQNMain::SetImageFloating(bool floating)
-{
-    cbFloatingImage->setChecked(floating);
-}
-
-void TQNMain::RectangleImageWatchResize()
-{
-    LabelImageWatch->setMinimumSize(0, 0);
 }

@@ -232,6 +232,8 @@ void TQNMain::FormShow()
                     c = QChar(c.unicode() - 32);
             }
             UILanguage = upper;
+            // The language buttons show the language in use from the first run on.
+            frmConfig->SelectLanguageRadio();
             frmConfig->SConfig(false);
         }
         if (!ok)

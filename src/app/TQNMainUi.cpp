@@ -351,24 +351,9 @@ void TQNMain::BuildToolPanel()
     PanelImmagini = named<QWidget>("PanelImmagini");
     auto *il = new QVBoxLayout(PanelImmagini);
     LabelImmagini = named<QLabel>("LabelImmagini");
-    cbFloatingImage = named<QCheckBox>("cbFloatingImage");
     il->addWidget(LabelImmagini);
-    il->addWidget(cbFloatingImage);
-    auto *corners = new QHBoxLayout;
-    rbFloatingLU = named<QRadioButton>("rbFloatingLU");
-    rbFloatingRU = named<QRadioButton>("rbFloatingRU");
-    rbFloatingLD = named<QRadioButton>("rbFloatingLD");
-    rbFloatingRD = named<QRadioButton>("rbFloatingRD");
-    for (QRadioButton *rb : {rbFloatingLU, rbFloatingRU, rbFloatingLD, rbFloatingRD})
-        corners->addWidget(rb);
-    il->addLayout(corners);
-    RectangleImageWatch = named<QWidget>("RectangleImageWatch");
-    auto *wl = new QVBoxLayout(RectangleImageWatch);
-    LabelImageWatch = named<QLabel>("LabelImageWatch");
-    LabelImageWatch->setAlignment(Qt::AlignCenter);
-    ImageErrore = named<QLabel>("ImageErrore");
-    wl->addWidget(LabelImageWatch, 1);
-    wl->addWidget(ImageErrore);
+    // The preview box, the floating preview and the preview options of the tool bar.
+    BuildImagePreview();
     Splitter2 = line("Splitter2", QFrame::HLine);
     PanelMessaggi = named<QWidget>("PanelMessaggi");
     auto *ml = new QVBoxLayout(PanelMessaggi);
@@ -383,19 +368,6 @@ void TQNMain::BuildToolPanel()
     v->addWidget(Splitter2);
     v->addWidget(PanelMessaggi);
     v->addWidget(PanelBottomTools);
-
-    // The floating image preview, over the sheet area.
-    PanelFloating = named<QWidget>("PanelFloating", this);
-    PanelFloating->setFixedSize(220, 220);
-    PanelFloating->setStyleSheet(QStringLiteral("QWidget#PanelFloating { background: white; border: 1px solid grey; }"));
-    auto *fl = new QVBoxLayout(PanelFloating);
-    LabelImageWatchFloating = named<QLabel>("LabelImageWatchFloating");
-    LabelImageWatchFloating->setAlignment(Qt::AlignCenter);
-    fl->addWidget(LabelImageWatchFloating);
-    PanelFloating->hide();
-    RectangleShadow = named<QFrame>("RectangleShadow", this);
-    RectangleShadow->setStyleSheet(QStringLiteral("background: rgba(0,0,0,60);"));
-    RectangleShadow->hide();
 
     PanelResource = named<QWidget>("PanelResource", this);
     ImageToolOpen = named<QLabel>("ImageToolOpen", PanelResource);
@@ -499,7 +471,7 @@ void TQNMain::BuildEnginePanel()
     btnInvia = named<QPushButton>("btnInvia", QStringLiteral("Invia"));
     btnOSLang = named<QPushButton>("btnOSLang", QStringLiteral("OS Lang"));
     btnPanelKeys = named<QPushButton>("btnPanelKeys", QStringLiteral("PanelKeys"));
-    btnVersionInfo = named<QPushButton>("btnVersionInfo", QStringLiteral("Version"));
+    btnVersionInfo = named<QPushButton>("btnVersionInfo", QStringLiteral("Version Info"));
     btnTestIndesignVer = named<QPushButton>("btnTestIndesignVer", QStringLiteral("Test Indesign Version"));
     cbTest = named<QCheckBox>("cbTest", QStringLiteral("Non trasmettere a InDesign"));
     LabelVers = named<QLabel>("LabelVers");

@@ -4,6 +4,7 @@
 
 #include "BridgeFiles.h"
 #include "CommandFile.h"
+#include "ImageFields.h"
 #include "Language.h"
 #include "LinkTag.h"
 #include "QNMessage.h"
@@ -22,18 +23,6 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
-
-namespace {
-
-// An image path that already names its folder: "\\server", "//server", "/x",
-// "\x" or a drive letter ("C:...").
-bool IsAbsoluteImagePath(const QString &v)
-{
-    return v.startsWith(QLatin1Char('/')) || v.startsWith(QLatin1Char('\\'))
-        || (v.size() >= 2 && v.at(1) == QLatin1Char(':'));
-}
-
-} // namespace
 
 void TQNMain::KeepResponsive()
 {
@@ -263,20 +252,6 @@ QString TQNMain::ReturnItemType(const QString &ItemKind, int Grid, int ACol)
     return type;
 }
 
-bool TQNMain::IsImageField(int ACol, int AGrid, const QString &ImageFields) const
-{
-    const SheetGrid *G = Grid(AGrid);
-    if (!G || ACol < 0 || ACol >= G->ColumnCount())
-        return false;
-    // Titles compare exactly: case-sensitive, nothing trimmed.
-    const QStringView title = G->Texts().text(0, ACol);
-    for (const QString &name : ImageFields.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (title == name)
-            return true;
-    }
-    return false;
-}
-
 void TQNMain::WriteItemType(const QString &ItemType)
 {
     // Every item of a long selection repeats one or two type lines: each is made
@@ -308,12 +283,9 @@ void TQNMain::WriteItemValue(int Grid, int ACol, int ARow)
         CommandFile::addValue(ListCommand, v);
         return;
     }
-    QString path = v;
-    const QString folder = frmProject && frmProject->cbUsaCartellaImmagini->isChecked()
-        ? frmProject->EditImagePath->text()
-        : QString();
-    if (!folder.isEmpty() && !IsAbsoluteImagePath(v))
-        path = Slash(folder) + v;
+    const QString path = frmProject ? ImageFields::FilePath(v, frmProject->cbUsaCartellaImmagini->isChecked(),
+                                                            frmProject->EditImagePath->text())
+                                    : v;
     if (!path.isEmpty() && QFileInfo::exists(path))
         CommandFile::addValue(ListCommand, path);
 }

@@ -20,3 +20,6 @@ QString NotSlash(const QString &s);
 // startMarker.size() - 1 on (the first startMarker.size() - 1 characters are
 // skipped), as the routine has always done: callers rely on it.
 QString ExtractBetween(QStringView s, QStringView startMarker, QStringView endMarker);
+
+// The value of one hexadecimal digit (either letter case), or -1.
+int HexDigitValue(QChar c);

@@ -425,6 +425,8 @@ void TQNMain::ClearWorkspace(bool deleteGrids)
     LabelStatus->setText(UIText[264]);
     for (int i = 1; i <= 10; ++i)
         mnuInddFile[size_t(i)]->setVisible(false);
+    // No picture of the closed project stays on show.
+    ResetImagePreview();
     SetMenus(false);
 }
 

@@ -1,5 +1,6 @@
 #include "GridColours.h"
 
+#include "ImageFields.h"
 #include "SheetTexts.h"
 
 quint32 ColoreSfumato(qint32 colour)
@@ -8,21 +9,17 @@ quint32 ColoreSfumato(qint32 colour)
 }
 
 GridColourRoles GridColourRoles::compute(const SheetTexts &grid, const QString &uniqueTitle,
-                                         const QString &groupTitle, const QStringList &imageTitles)
+                                         const QString &groupTitle, const QString &imageFields)
 {
     GridColourRoles roles;
     const int columns = grid.columnCount();
-    roles.imageColumns.assign(size_t(std::max(columns, 0)), false);
+    roles.imageColumns = ImageFields::ImageColumns(grid, imageFields);
     for (int c = 0; c < columns; ++c) {
         const QStringView title = grid.text(0, c);
         if (roles.uniqueColumn < 0 && title == uniqueTitle)
             roles.uniqueColumn = c;
         if (roles.groupColumn < 0 && title == groupTitle)
             roles.groupColumn = c;
-        for (const QString &image : imageTitles) {
-            if (!image.isEmpty() && title == image)
-                roles.imageColumns[size_t(c)] = true;
-        }
     }
     roles.bandOn.assign(size_t(std::max(grid.rowCount(), 0)), false);
     if (roles.groupColumn >= 0) {

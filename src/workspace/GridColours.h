@@ -16,8 +16,9 @@ struct GridColourRoles
     // One entry per grid row: the band marker ("on") of that row.
     std::vector<bool> bandOn;
 
+    // imageFields: the project's image columns, titles separated by "," (ImageFields).
     static GridColourRoles compute(const SheetTexts &grid, const QString &uniqueTitle, const QString &groupTitle,
-                                   const QStringList &imageTitles);
+                                   const QString &imageFields);
 };
 
 struct GridPalette

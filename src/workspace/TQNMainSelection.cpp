@@ -206,14 +206,6 @@ void TQNMain::ShowCoordinates(int FileNo, const QString &Sheet, int ACol, int AR
     }
 }
 
-void TQNMain::UpdateImagePreview(int slot, int ACol, int ARow)
-{
-    // The picture of an image cell: the pop-up's reveal item follows the cell.
-    Q_UNUSED(slot);
-    Q_UNUSED(ACol);
-    Q_UNUSED(ARow);
-}
-
 void TQNMain::GridCellEditDone(int slot, int col, int row, const QString &oldText, const QString &newText)
 {
     Q_UNUSED(col);

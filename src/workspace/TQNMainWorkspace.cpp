@@ -501,7 +501,7 @@ void TQNMain::RefreshGrid(int n, const QString &S)
     if (!G)
         return;
     auto roles = std::make_shared<GridColourRoles>(
-        GridColourRoles::compute(G->Texts(), U, R, I.split(QLatin1Char(','), Qt::SkipEmptyParts)));
+        GridColourRoles::compute(G->Texts(), U, R, I));
     const GridPalette palette{ColSfondoCelle, ColCarattereCelle, ColSfondoCU,  ColCarattereCU, ColSfondoRagg,
                               ColCarattereRagg, ColCarattereImg, ColRagSfondo, ColRagCarattere};
     G->SetColorProvider([roles, palette](int col, int row) {
@@ -515,16 +515,6 @@ void TQNMain::RefreshGrid(int n, const QString &S)
 }
 
 // ---- tabs ---------------------------------------------------------------------------
-
-void TQNMain::ResetImagePreview()
-{
-    ImageErrore->hide();
-    ImageErroreFlag = false;
-    LabelImageWatch->clear();
-    LabelImageWatchFloating->clear();
-    PanelFloating->hide();
-    RectangleShadow->hide();
-}
 
 void TQNMain::tcSheets1Change()
 {

@@ -173,6 +173,16 @@ void TestStartup::firstRunCreatesWorkFolderAndConf()
     QVERIFY(QNMain->mnuVisualizza->menuAction()->isEnabled());
     QVERIFY(!QNMain->mnuSalvaProgetto->isEnabled());
     QVERIFY(QNMain->mnuChiudiProgetto->isEnabled());
+    // The floating preview starts unticked in its upper-left corner, the corners
+    // disabled, and the window file says so.
+    QVERIFY(!QNMain->cbFloatingImage->isChecked());
+    QVERIFY(QNMain->rbFloatingLU->isChecked());
+    QVERIFY(!QNMain->rbFloatingLU->isEnabled());
+    QVERIFY(!QNMain->PanelFloating->isVisible());
+    QVERIFY(QNMain->close());
+    QStringList position;
+    QVERIFY(LineListFile::load(PositionFileName, position));
+    QCOMPARE(position.mid(4), (QStringList{"F:0", "P:1"}));
 }
 
 void TestStartup::toolScriptsAreReplaced()
@@ -205,7 +215,6 @@ void TestStartup::positionRestoredOnSecondStart()
     QNMain->move(40, 30);
     QNMain->resize(900, 640);
     QNMain->rbFloatingRD->setChecked(true);
-    QNMain->cbFloatingImage->setChecked(false);
     QVERIFY(QNMain->close());
     QStringList lines;
     QVERIFY(LineListFile::load(PositionFileName, lines));

@@ -3,6 +3,7 @@
 // simulated document it keeps.
 #include "BridgeFiles.h"
 #include "Clock.h"
+#include "GuiTest.h"
 #include "CommandFile.h"
 #include "Language.h"
 #include "MessageList.h"
@@ -11,6 +12,7 @@
 #include "ResultList.h"
 #include "SheetGrid.h"
 #include "Shell.h"
+#include "StandinTest.h"
 #include "StatusCodes.h"
 #include "TQNMain.h"
 #include "TestHooks.h"
@@ -41,11 +43,6 @@
 #include <vector>
 
 namespace {
-
-QString bundleMacOS()
-{
-    return QString::fromLocal8Bit(qgetenv("QUINDRO_BUNDLE_MACOS"));
-}
 
 // A placed element as "kind|tag|value", with "|col|row" when it has them.
 QString describe(const QJsonObject &e)
@@ -110,23 +107,14 @@ private:
 
 void TestBridgeGui::initTestCase()
 {
-    QVERIFY2(QFile::exists(bundleMacOS() + QStringLiteral("/osascript")), "the stand-in osascript is built");
-    qputenv("PATH", (bundleMacOS() + QLatin1Char(':') + QString::fromLocal8Bit(qgetenv("PATH"))).toLocal8Bit());
+    QVERIFY2(putStandinOnPath(), "the stand-in osascript is built");
 }
 
 void TestBridgeGui::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", m_dir->path().toLocal8Bit());
-    qputenv("QUINDRO_APPLICATIONS_ROOT", path(QStringLiteral("Applications")).toLocal8Bit());
-    qputenv("QUINDRO_STANDIN_DIR", path(QStringLiteral("standin")).toLocal8Bit());
-    qunsetenv("QUINDRO_STANDIN_STATUS");
-    qunsetenv("QUINDRO_STANDIN_DELAY_MS");
-    Clock::setScale(1000);
-    TestHooks::clear();
-    TestHooks::setAutoAnswer(ansOk);
-    Shell::resetRunner();
-    InitVars();
+    useTestFolders(m_dir->path());
+    prepareGuiTest();
     QVERIFY(copyWorkspaceFixtures(m_dir->path()));
     QVERIFY(QDir().mkpath(path(QStringLiteral("img"))));
     for (const char *name : {"a1.png", "a2.png", "a3.png"}) {

@@ -5,9 +5,19 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+
+// Before the application object is made: the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise, and the settings in home.
+inline void UseBenchEnvironment(const QTemporaryDir &home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", home.path().toLocal8Bit());
+}
 
 // The number after option name in args ("--rows 5000"), or fallback.
 inline int BenchOption(const QStringList &args, const QString &name, int fallback)

@@ -4,7 +4,7 @@
 // test's own: HOME and the applications root there (with one InDesign version
 // installed), the workspace fixtures copied in, the main window shown.
 
-#include "Clock.h"
+#include "GuiTest.h"
 #include "Program.h"
 #include "QNMessage.h"
 #include "TQNMain.h"
@@ -21,10 +21,7 @@ inline bool startTestProgram(const QString &dir)
     qputenv("HOME", dir.toLocal8Bit());
     qputenv("QUINDRO_APPLICATIONS_ROOT", (dir + QStringLiteral("/Applications")).toLocal8Bit());
     QDir().mkpath(dir + QStringLiteral("/Applications/Adobe InDesign 2021/Adobe InDesign 2021.app"));
-    Clock::setScale(1000);
-    TestHooks::clear();
-    TestHooks::setAutoAnswer(ansOk);
-    InitVars();
+    prepareGuiTest();
     if (!copyWorkspaceFixtures(dir))
         return false;
     SetExecutableFolder(dir + QStringLiteral("/Quindro.app/Contents/MacOS"));

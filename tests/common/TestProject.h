@@ -31,10 +31,11 @@ inline bool copyWorkspaceFixtures(const QString &dir)
     return true;
 }
 
-// Writes a project file naming entries, with the given tag and update methods.
+// Writes a project file naming entries, with the given tag and update methods, image
+// folder and layout documents.
 inline QString writeTestProject(const QString &path, const QList<TestEntry> &entries,
                                 const QString &tag = QStringLiteral("CR"), const QString &method = QStringLiteral("FAFA"),
-                                const QString &imagePath = QString())
+                                const QString &imagePath = QString(), const QStringList &documents = {})
 {
     QStringList lines{QStringLiteral("ZUZ_VERSION:1"),
                       QStringLiteral("PRG_NAME:Quindro"),
@@ -56,7 +57,9 @@ inline QString writeTestProject(const QString &path, const QList<TestEntry> &ent
               << QStringLiteral("PRJ_DB_RAGGFIELD_") + n + QLatin1Char(':') + entries[i].raggField
               << QStringLiteral("PRJ_DB_IMAGEFIELD_") + n + QLatin1Char(':') + entries[i].imageField;
     }
-    lines << QStringLiteral("PRJ_INDDFILE_COUNT:0");
+    lines << QStringLiteral("PRJ_INDDFILE_COUNT:") + QString::number(documents.size());
+    for (int i = 0; i < documents.size(); ++i)
+        lines << QStringLiteral("PRJ_INDDFILE_FILENAME_") + QString::number(i + 1) + QLatin1Char(':') + documents[i];
     LineListFile::save(path, lines);
     return path;
 }

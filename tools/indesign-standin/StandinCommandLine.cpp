@@ -15,7 +15,7 @@ namespace {
 
 void usage(QTextStream &err)
 {
-    err << "usage: osascript --standin list | documents | open DOC | close [DOC] | select TAG... |"
+    err << "usage: osascript --standin list | documents | alerts | open DOC | close [DOC] | select TAG... |"
            " select-ids ID... | place KIND TAG VALUE | reset | install ROOT KEY..."
         << Qt::endl;
 }
@@ -114,6 +114,11 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         const StandinDocument *active = store.active();
         for (const StandinDocument &d : store.documents())
             out << (&d == active ? "* " : d.isOpen ? "+ " : "- ") << d.name << Qt::endl;
+        return 0;
+    }
+    if (command == QLatin1String("alerts")) {
+        for (const QString &text : store.alerts())
+            out << text << Qt::endl;
         return 0;
     }
     if (command == QLatin1String("open") && rest.size() == 1) {

@@ -105,6 +105,7 @@ bool StandinStore::load(QString *error)
 {
     m_documents.clear();
     m_active.clear();
+    m_alerts.clear();
     QFile file(filePath());
     if (!file.exists())
         return true;
@@ -135,6 +136,9 @@ bool StandinStore::load(QString *error)
     m_active = root.value(QStringLiteral("active")).toString();
     if (!active())
         m_active.clear();
+    m_alerts.clear();
+    for (const QJsonValue &v : root.value(QStringLiteral("alerts")).toArray())
+        m_alerts.append(v.toString());
     return true;
 }
 
@@ -148,7 +152,9 @@ bool StandinStore::save(QString *error)
     QJsonArray list;
     for (const StandinDocument &d : m_documents)
         list.append(d.toJson());
-    const QJsonObject root{{QStringLiteral("active"), m_active}, {QStringLiteral("documents"), list}};
+    const QJsonObject root{{QStringLiteral("active"), m_active},
+                           {QStringLiteral("documents"), list},
+                           {QStringLiteral("alerts"), QJsonArray::fromStringList(m_alerts)}};
     return AtomicWrite(filePath(), QJsonDocument(root).toJson(QJsonDocument::Indented), error);
 }
 

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One element placed in a simulated document.
 struct StandinElement
@@ -30,8 +31,9 @@ struct StandinDocument
     static bool fromJson(const QJsonObject &object, StandinDocument *document, QString *error);
 };
 
-// The simulated layout program's state: the open documents and the active one,
-// kept in "documents.json" inside a folder. Saving is atomic.
+// The simulated layout program's state: the open documents and the active one, and
+// the messages it has shown, kept in "documents.json" inside a folder. Saving is
+// atomic.
 class StandinStore
 {
 public:
@@ -62,8 +64,13 @@ public:
     // when it is not open.
     bool close(const QString &name);
 
+    // The messages the layout program has shown (its alert boxes), oldest first.
+    const QStringList &alerts() const { return m_alerts; }
+    void alert(const QString &text) { m_alerts.append(text); }
+
 private:
     QString m_folder;
     QList<StandinDocument> m_documents;
     QString m_active;
+    QStringList m_alerts;
 };

@@ -19,29 +19,32 @@ QString ToolsScriptRun::versionText()
 
 int ToolsScriptRun::run(QTextStream &out, QTextStream &err)
 {
-    ToolsRequest request;
-    QString error;
-    if (!ToolsConfig::read(m_scriptFolder + QLatin1Char('/') + BridgeFiles::toolsConfigName(), &request, &error)) {
-        err << "QNTools: " << error << Qt::endl;
-        return 1;
-    }
-    if (request.mode == ToolsConfig::ReportVersion) {
-        out << versionText() << Qt::endl;
-        return 0;
-    }
-    if (request.mode != ToolsConfig::OpenDocument) {
-        err << "QNTools: unknown TipoElaborazione " << request.mode << Qt::endl;
-        return 1;
-    }
-    if (!QFileInfo(request.fileIndd).isFile()) {
-        err << "QNTools: the document \"" << request.fileIndd << "\" does not exist" << Qt::endl;
-        return 1;
-    }
     StandinStore store(StandinStore::folderFromEnvironment(m_scriptFolder + QLatin1String("/InDesign-standin")));
+    QString error;
     if (!store.load(&error)) {
         err << "QNTools: " << error << Qt::endl;
         return 1;
     }
+    // What the script reports, it shows in an alert box of the layout program.
+    const auto report = [&](const QString &text, int code) {
+        (code == 0 ? out : err) << (code == 0 ? QString() : QStringLiteral("QNTools: ")) << text << Qt::endl;
+        store.alert(text);
+        QString why;
+        if (!store.save(&why)) {
+            err << "QNTools: " << why << Qt::endl;
+            return 1;
+        }
+        return code;
+    };
+    ToolsRequest request;
+    if (!ToolsConfig::read(m_scriptFolder + QLatin1Char('/') + BridgeFiles::toolsConfigName(), &request, &error))
+        return report(error, 1);
+    if (request.mode == ToolsConfig::ReportVersion)
+        return report(versionText(), 0);
+    if (request.mode != ToolsConfig::OpenDocument)
+        return report(QStringLiteral("unknown TipoElaborazione %1").arg(request.mode), 1);
+    if (!QFileInfo(request.fileIndd).isFile())
+        return report(QStringLiteral("the document \"%1\" does not exist").arg(request.fileIndd), 1);
     store.open(request.fileIndd);
     if (!store.save(&error)) {
         err << "QNTools: " << error << Qt::endl;

@@ -6,7 +6,9 @@ class QTextStream;
 
 // One run of the stand-in tools script: reads "QNTools_config.xml" beside the
 // script; mode 1 opens the document named in FileIndd in the simulated layout
-// program and makes it the active one, mode 0 prints the script's version.
+// program and makes it the active one, mode 0 reports the script's version. A
+// report, and every failure, is shown as the layout program's alert (kept with the
+// simulated documents) and printed.
 class ToolsScriptRun
 {
 public:

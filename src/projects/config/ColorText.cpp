@@ -1,40 +1,137 @@
 #include "ColorText.h"
 
-#include <QColor>
-#include <QHash>
-#include <QStringList>
+#include "Universal.h"
 
-#include <map>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
 
 namespace ColorText {
 
 namespace {
 
-struct Tables
+struct Keyword
 {
-    std::map<quint32, QString> nameOf; // value -> capitalised name (alphabetically first)
-    QHash<QString, quint32> valueOf;   // lower-case name -> value
+    std::string_view name;
+    quint32 rgb;
 };
 
-const Tables &tables()
+// CSS Color Module Level 3, section 4.3 (extended colour keywords), alphabetical.
+// clang-format off
+constexpr Keyword kKeywords[] = {
+    {"aliceblue", 0xF0F8FF}, {"antiquewhite", 0xFAEBD7}, {"aqua", 0x00FFFF}, {"aquamarine", 0x7FFFD4},
+    {"azure", 0xF0FFFF}, {"beige", 0xF5F5DC}, {"bisque", 0xFFE4C4}, {"black", 0x000000},
+    {"blanchedalmond", 0xFFEBCD}, {"blue", 0x0000FF}, {"blueviolet", 0x8A2BE2}, {"brown", 0xA52A2A},
+    {"burlywood", 0xDEB887}, {"cadetblue", 0x5F9EA0}, {"chartreuse", 0x7FFF00}, {"chocolate", 0xD2691E},
+    {"coral", 0xFF7F50}, {"cornflowerblue", 0x6495ED}, {"cornsilk", 0xFFF8DC}, {"crimson", 0xDC143C},
+    {"cyan", 0x00FFFF}, {"darkblue", 0x00008B}, {"darkcyan", 0x008B8B}, {"darkgoldenrod", 0xB8860B},
+    {"darkgray", 0xA9A9A9}, {"darkgreen", 0x006400}, {"darkgrey", 0xA9A9A9}, {"darkkhaki", 0xBDB76B},
+    {"darkmagenta", 0x8B008B}, {"darkolivegreen", 0x556B2F}, {"darkorange", 0xFF8C00}, {"darkorchid", 0x9932CC},
+    {"darkred", 0x8B0000}, {"darksalmon", 0xE9967A}, {"darkseagreen", 0x8FBC8F}, {"darkslateblue", 0x483D8B},
+    {"darkslategray", 0x2F4F4F}, {"darkslategrey", 0x2F4F4F}, {"darkturquoise", 0x00CED1},
+    {"darkviolet", 0x9400D3}, {"deeppink", 0xFF1493}, {"deepskyblue", 0x00BFFF}, {"dimgray", 0x696969},
+    {"dimgrey", 0x696969}, {"dodgerblue", 0x1E90FF}, {"firebrick", 0xB22222}, {"floralwhite", 0xFFFAF0},
+    {"forestgreen", 0x228B22}, {"fuchsia", 0xFF00FF}, {"gainsboro", 0xDCDCDC}, {"ghostwhite", 0xF8F8FF},
+    {"gold", 0xFFD700}, {"goldenrod", 0xDAA520}, {"gray", 0x808080}, {"green", 0x008000},
+    {"greenyellow", 0xADFF2F}, {"grey", 0x808080}, {"honeydew", 0xF0FFF0}, {"hotpink", 0xFF69B4},
+    {"indianred", 0xCD5C5C}, {"indigo", 0x4B0082}, {"ivory", 0xFFFFF0}, {"khaki", 0xF0E68C},
+    {"lavender", 0xE6E6FA}, {"lavenderblush", 0xFFF0F5}, {"lawngreen", 0x7CFC00}, {"lemonchiffon", 0xFFFACD},
+    {"lightblue", 0xADD8E6}, {"lightcoral", 0xF08080}, {"lightcyan", 0xE0FFFF},
+    {"lightgoldenrodyellow", 0xFAFAD2}, {"lightgray", 0xD3D3D3}, {"lightgreen", 0x90EE90},
+    {"lightgrey", 0xD3D3D3}, {"lightpink", 0xFFB6C1}, {"lightsalmon", 0xFFA07A}, {"lightseagreen", 0x20B2AA},
+    {"lightskyblue", 0x87CEFA}, {"lightslategray", 0x778899}, {"lightslategrey", 0x778899},
+    {"lightsteelblue", 0xB0C4DE}, {"lightyellow", 0xFFFFE0}, {"lime", 0x00FF00}, {"limegreen", 0x32CD32},
+    {"linen", 0xFAF0E6}, {"magenta", 0xFF00FF}, {"maroon", 0x800000}, {"mediumaquamarine", 0x66CDAA},
+    {"mediumblue", 0x0000CD}, {"mediumorchid", 0xBA55D3}, {"mediumpurple", 0x9370DB},
+    {"mediumseagreen", 0x3CB371}, {"mediumslateblue", 0x7B68EE}, {"mediumspringgreen", 0x00FA9A},
+    {"mediumturquoise", 0x48D1CC}, {"mediumvioletred", 0xC71585}, {"midnightblue", 0x191970},
+    {"mintcream", 0xF5FFFA}, {"mistyrose", 0xFFE4E1}, {"moccasin", 0xFFE4B5}, {"navajowhite", 0xFFDEAD},
+    {"navy", 0x000080}, {"oldlace", 0xFDF5E6}, {"olive", 0x808000}, {"olivedrab", 0x6B8E23},
+    {"orange", 0xFFA500}, {"orangered", 0xFF4500}, {"orchid", 0xDA70D6}, {"palegoldenrod", 0xEEE8AA},
+    {"palegreen", 0x98FB98}, {"paleturquoise", 0xAFEEEE}, {"palevioletred", 0xDB7093},
+    {"papayawhip", 0xFFEFD5}, {"peachpuff", 0xFFDAB9}, {"peru", 0xCD853F}, {"pink", 0xFFC0CB},
+    {"plum", 0xDDA0DD}, {"powderblue", 0xB0E0E6}, {"purple", 0x800080}, {"red", 0xFF0000},
+    {"rosybrown", 0xBC8F8F}, {"royalblue", 0x4169E1}, {"saddlebrown", 0x8B4513}, {"salmon", 0xFA8072},
+    {"sandybrown", 0xF4A460}, {"seagreen", 0x2E8B57}, {"seashell", 0xFFF5EE}, {"sienna", 0xA0522D},
+    {"silver", 0xC0C0C0}, {"skyblue", 0x87CEEB}, {"slateblue", 0x6A5ACD}, {"slategray", 0x708090},
+    {"slategrey", 0x708090}, {"snow", 0xFFFAFA}, {"springgreen", 0x00FF7F}, {"steelblue", 0x4682B4},
+    {"tan", 0xD2B48C}, {"teal", 0x008080}, {"thistle", 0xD8BFD8}, {"tomato", 0xFF6347},
+    {"turquoise", 0x40E0D0}, {"violet", 0xEE82EE}, {"wheat", 0xF5DEB3}, {"white", 0xFFFFFF},
+    {"whitesmoke", 0xF5F5F5}, {"yellow", 0xFFFF00}, {"yellowgreen", 0x9ACD32},
+};
+// clang-format on
+constexpr quint32 kOpaque = 0xFF000000u;
+// The longest name that can be a colour: "cla" and the longest keyword.
+constexpr qsizetype kLongestName = 3 + 20;
+
+// The name of an opaque colour, or nullptr: where keywords share a value the
+// alphabetically first is the name (Aqua, Fuchsia, the gray spellings).
+const Keyword *nameOf(quint32 argb)
 {
-    static const Tables t = [] {
-        Tables t;
-        QStringList names = QColor::colorNames(); // the CSS / SVG colour keywords
-        names.sort();
-        for (const QString &name : names) {
-            if (name == QLatin1String("transparent"))
-                continue;
-            const quint32 value = QColor::fromString(name).rgba();
-            QString capital = name.toLower();
-            capital[0] = capital[0].toUpper();
-            t.nameOf.emplace(value, capital); // keeps the first, alphabetically
-            t.valueOf.insert(name.toLower(), value);
-        }
-        t.valueOf.insert(QStringLiteral("null"), 0u);
-        return t;
-    }();
-    return t;
+    if ((argb & kOpaque) != kOpaque)
+        return nullptr;
+    for (const Keyword &k : kKeywords) {
+        if (k.rgb == (argb & 0xFFFFFFu))
+            return &k;
+    }
+    return nullptr;
+}
+
+// Looks a lower-case ASCII name up among the keywords and "null".
+bool valueOfName(std::string_view name, quint32 *argb)
+{
+    if (name == "null") {
+        *argb = 0;
+        return true;
+    }
+    const auto *end = std::end(kKeywords);
+    const auto *it = std::lower_bound(
+        std::begin(kKeywords), end, name, [](const Keyword &k, std::string_view n) { return k.name < n; });
+    if (it == end || it->name != name)
+        return false;
+    *argb = kOpaque | it->rgb;
+    return true;
+}
+
+// One to sixteen hexadecimal digits, as a 64-bit pattern.
+bool readHex(QStringView digits, quint64 *value)
+{
+    if (digits.isEmpty() || digits.size() > 16)
+        return false;
+    quint64 v = 0;
+    for (QChar c : digits) {
+        const int d = HexDigitValue(c);
+        if (d < 0)
+            return false;
+        v = (v << 4) | quint64(d);
+    }
+    *value = v;
+    return true;
+}
+
+// A signed decimal 64-bit integer, as its two's-complement pattern.
+bool readDecimal(QStringView text, quint64 *value)
+{
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))) {
+        negative = text.front() == QLatin1Char('-');
+        text = text.sliced(1);
+    }
+    if (text.isEmpty() || text.size() > 19)
+        return false;
+    quint64 v = 0;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + quint64(c.unicode() - u'0');
+    }
+    // The magnitude of a 64-bit signed integer: up to 2^63 - 1, or 2^63 when negative.
+    const quint64 limit = negative ? (quint64(1) << 63) : (quint64(1) << 63) - 1;
+    if (v > limit)
+        return false;
+    *value = negative ? quint64(0) - v : v;
+    return true;
 }
 
 } // namespace
@@ -43,9 +140,11 @@ QString toText(quint32 argb)
 {
     if (argb == 0)
         return QStringLiteral("Null");
-    const auto &names = tables().nameOf;
-    if (auto it = names.find(argb); it != names.end())
-        return it->second;
+    if (const Keyword *k = nameOf(argb)) {
+        QString name = QString::fromLatin1(k->name.data(), qsizetype(k->name.size()));
+        name[0] = name[0].toUpper();
+        return name;
+    }
     return QStringLiteral("#%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper();
 }
 
@@ -54,29 +153,67 @@ bool fromText(const QString &text, quint32 *argb)
     QString t = text;
     if (t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('x')))
         t[0] = QLatin1Char('$');
-    QString lower = t.toLower();
-    if (lower.startsWith(QLatin1String("cla")) && tables().valueOf.contains(lower.mid(3))) {
-        *argb = tables().valueOf.value(lower.mid(3));
-        return true;
+
+    // A name: with "cla" put in front, then as it stands; ASCII letters compare
+    // without regard to case.
+    if (t.size() <= kLongestName) {
+        std::array<char, kLongestName + 1> lower {};
+        qsizetype n = 0;
+        bool ascii = true;
+        for (QChar c : t) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80) {
+                ascii = false;
+                break;
+            }
+            lower[size_t(n++)] = char(u >= u'A' && u <= u'Z' ? u + 32 : u);
+        }
+        if (ascii) {
+            std::string_view name(lower.data(), size_t(n));
+            if (valueOfName(name, argb))
+                return true;
+            if (name.starts_with("cla") && valueOfName(name.substr(3), argb))
+                return true;
+        }
     }
-    if (tables().valueOf.contains(lower)) {
-        *argb = tables().valueOf.value(lower);
-        return true;
-    }
+
+    quint64 value = 0;
+    const QStringView v(t);
     bool ok = false;
-    qint64 value = 0;
-    if (t.startsWith(QLatin1Char('$')))
-        value = t.mid(1).toLongLong(&ok, 16);
-    else if (lower.startsWith(QLatin1String("0x")))
-        value = t.mid(2).toLongLong(&ok, 16);
-    else if (lower.startsWith(QLatin1String("-0x")))
-        value = -t.mid(3).toLongLong(&ok, 16);
+    if (v.startsWith(QLatin1Char('$')))
+        ok = readHex(v.sliced(1), &value);
+    else if (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        ok = readHex(v.sliced(2), &value);
     else
-        value = t.toLongLong(&ok, 10);
+        ok = readDecimal(v, &value);
     if (!ok)
         return false;
-    *argb = quint32(quint64(value) & 0xFFFFFFFFu);
+    *argb = quint32(value & 0xFFFFFFFFu);
     return true;
+}
+
+bool fromCodeTail(const QString &text, quint32 *argb)
+{
+    if (!text.startsWith(QLatin1Char('#')) || text.size() < 9)
+        return false;
+    quint64 value = 0;
+    const QStringView tail = QStringView(text).last(8);
+    if (!readHex(tail, &value))
+        return false;
+    *argb = quint32(value);
+    return true;
+}
+
+int keywordCount()
+{
+    return int(std::size(kKeywords));
+}
+
+QString keyword(int i, quint32 *argb)
+{
+    const Keyword &k = kKeywords[size_t(i)];
+    *argb = kOpaque | k.rgb;
+    return QString::fromLatin1(k.name.data(), qsizetype(k.name.size()));
 }
 
 } // namespace ColorText

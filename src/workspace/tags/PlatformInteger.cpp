@@ -1,21 +1,8 @@
 #include "PlatformInteger.h"
 
+#include "Universal.h"
+
 #include <QtGlobal>
-
-namespace {
-
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 std::optional<int> ParsePlatformInteger(QStringView text)
 {
@@ -42,7 +29,7 @@ std::optional<int> ParsePlatformInteger(QStringView text)
     quint64 magnitude = 0;
     if (hex) {
         for (; i < n; ++i) {
-            const int d = HexDigit(text[i].unicode());
+            const int d = HexDigitValue(text[i]);
             if (d < 0)
                 return std::nullopt;
             magnitude = magnitude * 16 + quint64(d);

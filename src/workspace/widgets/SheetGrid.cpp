@@ -122,6 +122,9 @@ SheetGrid::SheetGrid(QWidget *parent)
     connect(m_model.get(), &QAbstractItemModel::columnsInserted, this, &SheetGrid::applyWidths);
     connect(m_model.get(), &SheetModel::cellEdited, this, &SheetGrid::OnCellEditDone);
     connect(m_header, &QHeaderView::sectionResized, this, &SheetGrid::sectionResized);
+    // The rows of cells follow the titles row: row section s is grid row s + 1.
+    connect(verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int) { emit OnRowSize(section + 1); });
 }
 
 SheetGrid::~SheetGrid()

@@ -128,6 +128,9 @@ signals:
     void OnCellEditDone(int col, int row, const QString &oldText, const QString &newText);
     // The user dragged a column to a new width.
     void OnColumnSize(int col, double width);
+    // A row of cells changed height (rows keep their height for the user; only the
+    // program resizes them).
+    void OnRowSize(int row);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,0 +1,22 @@
+#include "KeyValueLine.h"
+
+KeyValueLine::KeyValueLine(const QString &line)
+{
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    hasColon = colon >= 0;
+    key = hasColon ? QStringView(line).left(colon) : QStringView(line);
+    value = hasColon ? QStringView(line).sliced(colon + 1) : QStringView();
+}
+
+QString LineLocation(const QString &path, qsizetype lineIndex)
+{
+    return QStringLiteral("Line %1 of \"%2\": ").arg(lineIndex + 1).arg(path);
+}
+
+QString QuotedValue(QStringView value)
+{
+    constexpr qsizetype longest = 40;
+    if (value.size() <= longest)
+        return QLatin1Char('"') + value.toString() + QLatin1Char('"');
+    return QLatin1Char('"') + value.first(longest).toString() + QStringLiteral("...\"");
+}

@@ -1,0 +1,115 @@
+#include "PreferencesFile.h"
+
+#include "ColorText.h"
+#include "KeyValueLine.h"
+#include "LineListFile.h"
+
+namespace {
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString line(const char *key, const QString &value)
+{
+    return QLatin1String(key) + QLatin1Char(':') + value;
+}
+
+} // namespace
+
+QString AsciiUpper(QStringView text)
+{
+    QString upper = text.toString();
+    for (QChar &c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    }
+    return upper;
+}
+
+QStringList PreferencesFile::lines(const Preferences &p)
+{
+    QStringList out;
+    out.reserve(23);
+    out << line("PRG_VER", p.version) << line("PRG_VOCALMSG", p.vocalMessages)
+        << line("PRG_ACTIVELANGUAGE", AsciiUpper(p.language)) << line("PRG_DFCELLWIDTH", p.defaultCellWidth);
+    for (int c = 0; c < PreferenceColourCount; ++c)
+        out << line(PreferenceColours::key(PreferenceColour(c)), ColorText::toText(p.colours[size_t(c)]));
+    out << line(PreferenceColours::BoldKey, flag(p.selectionBold))
+        << line("PRG_TOOLPANELOPEN", flag(p.toolsPanelOpen)) << line("PRG_SHOWTAG", flag(p.showTag))
+        << line("PRG_SHOWNEWPRJWIZ", flag(p.showNewProjectTips))
+        << line("PRG_SHOWUPDATEWIZ", flag(p.showUpdateTips))
+        << line("PRG_CHECKNEWVER", flag(p.checkNewVersion));
+    return out;
+}
+
+void PreferencesFile::parse(
+    const QStringList &lines, const QString &path, Preferences &p, QStringList *problems)
+{
+    struct TextKey
+    {
+        const char *key;
+        QString Preferences::*field;
+    };
+    static const TextKey texts[]
+        = { { "PRG_VER", &Preferences::version }, { "PRG_VOCALMSG", &Preferences::vocalMessages },
+              { "PRG_DFCELLWIDTH", &Preferences::defaultCellWidth } };
+    struct FlagKey
+    {
+        const char *key;
+        bool Preferences::*field;
+    };
+    static const FlagKey flags[] = { { PreferenceColours::BoldKey, &Preferences::selectionBold },
+        { "PRG_TOOLPANELOPEN", &Preferences::toolsPanelOpen }, { "PRG_SHOWTAG", &Preferences::showTag },
+        { "PRG_SHOWNEWPRJWIZ", &Preferences::showNewProjectTips },
+        { "PRG_SHOWUPDATEWIZ", &Preferences::showUpdateTips },
+        { "PRG_CHECKNEWVER", &Preferences::checkNewVersion } };
+
+    qsizetype refused = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const KeyValueLine kv(lines[i]);
+        if (kv.key == QLatin1String("PRG_ACTIVELANGUAGE")) {
+            p.language = AsciiUpper(kv.value);
+            continue;
+        }
+        if (const int c = PreferenceColours::fromKey(kv.key); c >= 0) {
+            quint32 argb = 0;
+            if (ColorText::fromText(kv.value.toString(), &argb))
+                p.colours[size_t(c)] = argb;
+            else if (problems && ++refused <= MaxProblems)
+                problems->append(LineLocation(path, i) + QuotedValue(kv.value)
+                    + QStringLiteral(" is not a colour; the line is passed over."));
+            continue;
+        }
+        bool known = false;
+        for (const TextKey &t : texts) {
+            if (kv.key == QLatin1String(t.key)) {
+                p.*t.field = kv.value.toString();
+                known = true;
+                break;
+            }
+        }
+        if (known)
+            continue;
+        for (const FlagKey &f : flags) {
+            if (kv.key == QLatin1String(f.key)) {
+                p.*f.field = kv.value == QLatin1String("1");
+                break;
+            }
+        }
+    }
+    if (problems && refused > MaxProblems)
+        problems->append(
+            QStringLiteral("%1 more lines of \"%2\" were passed over.").arg(refused - MaxProblems).arg(path));
+}
+
+bool PreferencesFile::read(
+    const QString &path, Preferences &preferences, QStringList *problems, QString *error)
+{
+    QStringList fileLines;
+    if (!LineListFile::load(path, fileLines, error))
+        return false;
+    parse(fileLines, path, preferences, problems);
+    return true;
+}

@@ -1,0 +1,69 @@
+#include "ImageFields.h"
+
+#include "SheetTexts.h"
+
+namespace ImageFields {
+
+QList<int> MatchingColumns(const SheetTexts &grid, const QString &list)
+{
+    QList<int> columns;
+    const int count = grid.columnCount();
+    const QString enclosed = QLatin1Char(',') + list + QLatin1Char(',');
+    for (const QStringView name : QStringView(enclosed).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (int c = 0; c < count; ++c) {
+            if (grid.text(0, c) == name)
+                columns.append(c);
+        }
+    }
+    return columns;
+}
+
+QString ReturnCoord(const SheetTexts &grid, const QString &list)
+{
+    QString joined;
+    for (const int c : MatchingColumns(grid, list)) {
+        if (!joined.isEmpty())
+            joined += QLatin1Char(',');
+        joined += QString::number(c);
+    }
+    return QLatin1Char(',') + joined + QLatin1Char(',');
+}
+
+bool IsImageField(const SheetTexts &grid, int col, const QString &list)
+{
+    const QString coordinates = ReturnCoord(grid, QLatin1Char(',') + list + QLatin1Char(','));
+    const QString enclosed = QLatin1Char(',') + coordinates;
+    return enclosed.contains(QLatin1Char(',') + QString::number(col) + QLatin1Char(','));
+}
+
+std::vector<bool> ImageColumns(const SheetTexts &grid, const QString &list)
+{
+    std::vector<bool> flags(size_t(std::max(grid.columnCount(), 0)), false);
+    for (const int c : MatchingColumns(grid, list))
+        flags[size_t(c)] = true;
+    return flags;
+}
+
+bool IsAbsolutePath(const QString &value)
+{
+    // "\\server" and "//server" begin with "\" or "/" too.
+    return value.startsWith(QLatin1Char('/')) || value.startsWith(QLatin1Char('\\'))
+        || (value.size() >= 2 && value.at(1) == QLatin1Char(':'));
+}
+
+QString FilePath(const QString &value, bool useFolder, const QString &folder)
+{
+    if (IsAbsolutePath(value) || !useFolder || folder.isEmpty())
+        return value;
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + value;
+    return folder + QLatin1Char('/') + value;
+}
+
+QString FileName(const QString &path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+} // namespace ImageFields

@@ -1,0 +1,290 @@
+// The tools script from the main window, end to end through the stand-in
+// "osascript" of the bundle: the document items of the File menu open a project's
+// layout document, the developer key asks for the script's version.
+#include "BridgeFiles.h"
+#include "Clock.h"
+#include "GuiTest.h"
+#include "Language.h"
+#include "LineListFile.h"
+#include "Program.h"
+#include "QNMessage.h"
+#include "Shell.h"
+#include "StandinTest.h"
+#include "TQNMain.h"
+#include "TestHooks.h"
+#include "TestProject.h"
+#include "TfrmProject.h"
+#include "ToolsScriptRun.h"
+#include "Vars.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestBridgeTools : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void menuListsTheDocuments();
+    void documentItemOpensDocument_data();
+    void documentItemOpensDocument();
+    void testBoxWritesOnlyTheConfiguration();
+    void versionReportShowsStandinVersion();
+    void missingDocumentIsReportedByTheLayoutProgram();
+    void unwritableConfigurationGoesOn();
+    void spokenMessageWhenAsked();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    void openProject();
+    QStringList standin(const QStringList &arguments);
+    QString activeDocument();
+    // Runs programs as the program does, each recorded as its file name and
+    // arguments joined by "|".
+    void recordRuns();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_documents;
+    QStringList m_calls;
+};
+
+void TestBridgeTools::initTestCase()
+{
+    QVERIFY2(putStandinOnPath(), "the stand-in osascript is built");
+}
+
+void TestBridgeTools::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    useTestFolders(m_dir->path());
+    prepareGuiTest();
+    m_calls.clear();
+    QVERIFY(copyWorkspaceFixtures(m_dir->path()));
+    // Three layout documents; names with blanks and XML characters reach the script as they are.
+    QVERIFY(QDir().mkpath(path(QStringLiteral("layout"))));
+    m_documents = QStringList{path(QStringLiteral("layout/Catalogo 2027.indd")),
+                              path(QStringLiteral("layout/Listino & <prezzi>.indd")),
+                              path(QStringLiteral("layout/Tessili \"2027\".indd"))};
+    for (const QString &document : std::as_const(m_documents)) {
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    SetExecutableFolder(bundleMacOS());
+    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
+    QNMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(QNMain));
+    standin({QStringLiteral("install"), path(QStringLiteral("Applications")), QStringLiteral("2021")});
+    standin({QStringLiteral("open"), QStringLiteral("Catalogo.indd")});
+    QCOMPARE(activeDocument(), QStringLiteral("Catalogo.indd"));
+    TestHooks::shownMessages().clear();
+}
+
+void TestBridgeTools::cleanup()
+{
+    Shell::resetRunner();
+    DestroyForms();
+    TestHooks::clear();
+}
+
+void TestBridgeTools::openProject()
+{
+    const QString project = writeTestProject(path(QStringLiteral("test.zuz")),
+                                             {{path(QStringLiteral("catalog.xlsx")), "Arredo", "Codice", "Famiglia", "Immagine"}},
+                                             QStringLiteral("CR"), QStringLiteral("FAFA"), QString(), m_documents);
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    TestHooks::shownMessages().clear();
+}
+
+QStringList TestBridgeTools::standin(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(bundleMacOS() + QStringLiteral("/osascript"), QStringList{QStringLiteral("--standin")} + arguments);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString TestBridgeTools::activeDocument()
+{
+    for (const QString &line : standin({QStringLiteral("documents")})) {
+        if (line.startsWith(QLatin1String("* ")))
+            return line.mid(2);
+    }
+    return {};
+}
+
+void TestBridgeTools::recordRuns()
+{
+    Shell::setRunner([this](const QString &program, const QStringList &arguments) {
+        m_calls << QFileInfo(program).fileName() + QLatin1Char('|') + arguments.join(QLatin1Char('|'));
+        if (QFileInfo(program).fileName() != QLatin1String("osascript"))
+            return 0;
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(10000);
+        return p.exitCode();
+    });
+}
+
+void TestBridgeTools::menuListsTheDocuments()
+{
+    openProject();
+    QVERIFY(QNMain->mnuInDesignFiles->menuAction()->isEnabled());
+    for (int i = 1; i <= 10; ++i) {
+        const QAction *item = QNMain->mnuInddFile[size_t(i)];
+        QCOMPARE(item->isVisible(), i <= 3);
+        if (i <= 3)
+            QCOMPARE(item->text(), m_documents[i - 1]);
+    }
+}
+
+void TestBridgeTools::documentItemOpensDocument_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::newRow("first") << 1;
+    QTest::newRow("XML characters") << 2;
+    QTest::newRow("quotation marks") << 3;
+}
+
+void TestBridgeTools::documentItemOpensDocument()
+{
+    QFETCH(int, item);
+    openProject();
+    recordRuns();
+    QNMain->mnuInddFile[size_t(item)]->trigger();
+    const QString document = m_documents[item - 1];
+
+    // The layout program has the document open, and it is the active one.
+    QCOMPARE(activeDocument(), document);
+    QVERIFY(standin({QStringLiteral("documents")}).contains(QStringLiteral("+ Catalogo.indd")));
+    QCOMPARE(m_calls, QStringList{QStringLiteral("osascript|") + WorkPath + BridgeFiles::toolsRunScriptName()});
+
+    QStringList config;
+    QVERIFY(LineListFile::load(WorkPath + BridgeFiles::toolsConfigName(), config));
+    QCOMPARE(config.size(), 6);
+    QCOMPARE(config.at(2), QStringLiteral("  <TipoElaborazione>1</TipoElaborazione>"));
+    if (item == 1)
+        QCOMPARE(config.at(3), QStringLiteral("  <FileIndd>") + document + QStringLiteral("</FileIndd>"));
+    else
+        QVERIFY(config.at(3).startsWith(QStringLiteral("  <FileIndd>")));
+    QStringList script;
+    QVERIFY(LineListFile::load(WorkPath + BridgeFiles::toolsRunScriptName(), script));
+    QCOMPARE(script, (QStringList{QStringLiteral("#!/bin/bash"), QStringLiteral("tell application \"Adobe InDesign 2021\""),
+                                  QStringLiteral("\tdo script POSIX file \"") + WorkPath
+                                      + QStringLiteral("QNTools.jsxbin\" language javascript undo mode entire script"),
+                                  QStringLiteral("end tell")}));
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[296]);
+    QCOMPARE(QNMain->LabelWP->text(), WorkPath + BridgeFiles::toolsConfigName());
+    // Nothing is waited for: the window stays usable.
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QVERIFY(!QNMain->CommandRunning());
+    QVERIFY(!QNMain->TimerReadDone.isActive());
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+}
+
+void TestBridgeTools::testBoxWritesOnlyTheConfiguration()
+{
+    openProject();
+    recordRuns();
+    QNMain->cbTest->setChecked(true);
+    QFile::remove(WorkPath + BridgeFiles::toolsRunScriptName());
+    QNMain->mnuInddFile[2]->trigger();
+    QVERIFY(QFile::exists(WorkPath + BridgeFiles::toolsConfigName()));
+    QVERIFY(!QFile::exists(WorkPath + BridgeFiles::toolsRunScriptName()));
+    QVERIFY(m_calls.isEmpty());
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[290]);
+    QCOMPARE(activeDocument(), QStringLiteral("Catalogo.indd"));
+    // The version key stops there too.
+    QNMain->btnVersionInfo->click();
+    QVERIFY(m_calls.isEmpty());
+    QVERIFY(standin({QStringLiteral("alerts")}).isEmpty());
+}
+
+void TestBridgeTools::versionReportShowsStandinVersion()
+{
+    openProject();
+    recordRuns();
+    QCOMPARE(QNMain->btnVersionInfo->text(), QStringLiteral("Version Info"));
+    QNMain->btnVersionInfo->click();
+    QCOMPARE(standin({QStringLiteral("alerts")}), QStringList{ToolsScriptRun::versionText()});
+    QStringList config;
+    QVERIFY(LineListFile::load(WorkPath + BridgeFiles::toolsConfigName(), config));
+    QCOMPARE(config, (QStringList{QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), QStringLiteral("<data>"),
+                                  QStringLiteral("  <TipoElaborazione>0</TipoElaborazione>"),
+                                  QStringLiteral("  <LogLevel>0</LogLevel>"), QStringLiteral("</data>")}));
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[296]);
+    QCOMPARE(activeDocument(), QStringLiteral("Catalogo.indd"));
+}
+
+void TestBridgeTools::missingDocumentIsReportedByTheLayoutProgram()
+{
+    openProject();
+    recordRuns();
+    QVERIFY(QFile::remove(m_documents[0]));
+    QNMain->mnuInddFile[1]->trigger();
+    // The layout program says so; the program itself reports nothing.
+    const QStringList alerts = standin({QStringLiteral("alerts")});
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY2(alerts.first().contains(m_documents[0]), qPrintable(alerts.first()));
+    QCOMPARE(activeDocument(), QStringLiteral("Catalogo.indd"));
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[296]);
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+}
+
+void TestBridgeTools::unwritableConfigurationGoesOn()
+{
+    openProject();
+    recordRuns();
+    // A folder in the way of the parameter file: it cannot be written, the rest runs.
+    QFile::remove(WorkPath + BridgeFiles::toolsConfigName());
+    QVERIFY(QDir().mkpath(WorkPath + BridgeFiles::toolsConfigName() + QStringLiteral("/in-the-way")));
+    QNMain->btnVersionInfo->click();
+    QCOMPARE(m_calls.size(), 1);
+    QVERIFY(QFile::exists(WorkPath + BridgeFiles::toolsRunScriptName()));
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[296]);
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+}
+
+void TestBridgeTools::spokenMessageWhenAsked()
+{
+    openProject();
+    recordRuns();
+    // A speech program of the test's own, first on PATH.
+    const QString bin = path(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile speech(bin + QStringLiteral("/espeak-ng"));
+    QVERIFY(speech.open(QIODevice::WriteOnly));
+    speech.write("#!/bin/sh\nexit 0\n");
+    speech.close();
+    speech.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ':' + oldPath);
+    frmConfig->CBVocalMessages->setChecked(true);
+    QNMain->mnuInddFile[1]->trigger();
+    QCOMPARE(m_calls, (QStringList{QStringLiteral("osascript|") + WorkPath + BridgeFiles::toolsRunScriptName(),
+                                   QStringLiteral("espeak-ng|Command start")}));
+    frmConfig->CBVocalMessages->setChecked(false);
+    m_calls.clear();
+    QNMain->mnuInddFile[1]->trigger();
+    qputenv("PATH", oldPath);
+    QCOMPARE(m_calls.size(), 1);
+}
+
+QTEST_MAIN(TestBridgeTools)
+#include "tst_bridgetools.moc"
