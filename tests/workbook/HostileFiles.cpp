@@ -1,5 +1,6 @@
 #include "HostileFiles.h"
 
+#include <QFile>
 #include <QtEndian>
 
 #include <array>
@@ -57,12 +58,11 @@ QByteArray zip(const std::vector<Part> &parts, const std::vector<std::pair<QByte
         QByteArray name;
         quint32 crc, packed, size, offset;
     };
-    QByteArray out;
-    std::vector<Entry> entries;
-    for (const Part &p : parts) {
-        const QByteArray packed = deflated(p.data);
-        Entry e{p.name, crc32(p.data), quint32(packed.size()), quint32(p.data.size()), quint32(out.size())};
-        put32(out, 0x04034b50);
+    // The fields a local header and a central-directory record share.
+    auto header = [](QByteArray &out, const Entry &e, bool central) {
+        put32(out, central ? 0x02014b50 : 0x04034b50);
+        if (central)
+            put16(out, 20);
         put16(out, 20);
         put16(out, 0);
         put16(out, 8); // deflate
@@ -73,6 +73,13 @@ QByteArray zip(const std::vector<Part> &parts, const std::vector<std::pair<QByte
         put32(out, e.size);
         put16(out, quint32(e.name.size()));
         put16(out, 0);
+    };
+    QByteArray out;
+    std::vector<Entry> entries;
+    for (const Part &p : parts) {
+        const QByteArray packed = deflated(p.data);
+        Entry e{p.name, crc32(p.data), quint32(packed.size()), quint32(p.data.size()), quint32(out.size())};
+        header(out, e, false);
         out += e.name;
         out += packed;
         entries.push_back(e);
@@ -84,18 +91,7 @@ QByteArray zip(const std::vector<Part> &parts, const std::vector<std::pair<QByte
     }
     const quint32 directory = quint32(out.size());
     for (const Entry &e : entries) {
-        put32(out, 0x02014b50);
-        put16(out, 20);
-        put16(out, 20);
-        put16(out, 0);
-        put16(out, 8);
-        put16(out, 0);
-        put16(out, 0x21);
-        put32(out, e.crc);
-        put32(out, e.packed);
-        put32(out, e.size);
-        put16(out, quint32(e.name.size()));
-        put16(out, 0);
+        header(out, e, true);
         put16(out, 0);
         put16(out, 0);
         put16(out, 0);
@@ -152,6 +148,13 @@ std::vector<Part> workbook(const std::vector<std::pair<QByteArray, QByteArray>> 
                      "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                      "xmlns:r=\"" + rel + "\"><sheets>" + list + "</sheets></workbook>"});
     return parts;
+}
+
+bool write(const QString &path, const std::vector<Part> &parts)
+{
+    QFile f(path);
+    const QByteArray bytes = zip(parts);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
 }
 
 QByteArray worksheet(const QByteArray &rows)

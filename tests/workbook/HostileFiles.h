@@ -28,6 +28,9 @@ QByteArray zip(const std::vector<Part> &parts, const std::vector<std::pair<QByte
 std::vector<Part> workbook(const std::vector<std::pair<QByteArray, QByteArray>> &sheets,
                            const QByteArray &styles = {}, const std::vector<QByteArray> &sheetTargets = {});
 
+// Writes zip(parts) to path.
+bool write(const QString &path, const std::vector<Part> &parts);
+
 // A worksheet part around the XML of its rows.
 QByteArray worksheet(const QByteArray &rows);
 

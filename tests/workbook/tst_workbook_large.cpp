@@ -150,11 +150,7 @@ void TestWorkbookLarge::piecesReadAsTheWholePart()
     // Through the engine: the same texts, whichever way the part was read.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.xlsx"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(HostileFiles::zip(HostileFiles::workbook({{"Data", xml}})));
-    }
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Data", xml}})));
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
@@ -188,11 +184,7 @@ void TestWorkbookLarge::faultInAPieceIsReportedAsInTheWholePart()
                                             sheet));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken.xlsx"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(HostileFiles::zip(HostileFiles::workbook({{"Data", xml}})));
-    }
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Data", xml}})));
     Workbook book;
     Error error;
     QVERIFY(!book.open(path, &error));
@@ -219,11 +211,7 @@ void TestWorkbookLarge::textsLongerThanTheirRoomKeepTheirCells()
         "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"170\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.xlsx"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(HostileFiles::zip(HostileFiles::workbook({{"Data", HostileFiles::worksheet(rows)}}, styles)));
-    }
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Data", HostileFiles::worksheet(rows)}}, styles)));
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
@@ -266,11 +254,7 @@ void TestWorkbookLarge::savedPackageIsWholeAndKeepsEveryCell()
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.xlsx"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(HostileFiles::zip(HostileFiles::workbook({{"Data", HostileFiles::worksheet(xml)}})));
-    }
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Data", HostileFiles::worksheet(xml)}})));
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));

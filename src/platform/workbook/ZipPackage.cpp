@@ -348,6 +348,56 @@ void put32(QByteArray &out, quint32 v)
     put16(out, v >> 16);
 }
 
+// A local header (central false) or central-directory record (true) for a part
+// compressed beforehand, with its name; a central record takes what the part's
+// old record (old, when there is one) says of versions, attributes and comment.
+void putEntry(QByteArray &to, bool central, const QByteArray &name, const ZipPackage::Deflated &part, quint32 flags,
+              quint32 time, quint32 date, quint64 offset, const char *old)
+{
+    put32(to, central ? 0x02014b50 : 0x04034b50);
+    if (central)
+        put16(to, old ? quint32(le(old + 4, 2)) : 20); // made by
+    put16(to, 20);                                     // needed
+    put16(to, flags);
+    put16(to, 8); // deflate
+    put16(to, time);
+    put16(to, date);
+    put32(to, part.crc);
+    put32(to, quint32(part.data.size()));
+    put32(to, quint32(part.size));
+    put16(to, quint32(name.size()));
+    put16(to, 0);
+    if (!central) {
+        to += name;
+        return;
+    }
+    const quint32 commentLength = old ? quint32(le(old + 32, 2)) : 0;
+    put16(to, commentLength);
+    put16(to, 0);
+    put16(to, old ? quint32(le(old + 36, 2)) : 0);
+    put32(to, old ? quint32(le(old + 38, 4)) : 0);
+    put32(to, quint32(offset));
+    to += name;
+    if (old)
+        to.append(old + 46 + le(old + 28, 2) + le(old + 30, 2), qsizetype(commentLength));
+}
+
+// The end record of an archive whose central directory of `entries` records
+// takes directorySize bytes from directoryAt.
+void putEnd(QByteArray &to, quint64 entries, quint64 directorySize, quint64 directoryAt, const char *comment,
+            qsizetype commentLength)
+{
+    put32(to, 0x06054b50);
+    put16(to, 0);
+    put16(to, 0);
+    put16(to, quint32(entries));
+    put16(to, quint32(entries));
+    put32(to, quint32(directorySize));
+    put32(to, quint32(directoryAt));
+    put16(to, quint32(commentLength));
+    to.append(comment, commentLength);
+}
+
 // A zip archive of deflated parts as they are, named by their keys: the source
 // that libzip copies compressed data from without compressing it again.
 QByteArray archiveOf(const std::map<QString, ZipPackage::Deflated> &parts)
@@ -355,48 +405,16 @@ QByteArray archiveOf(const std::map<QString, ZipPackage::Deflated> &parts)
     QByteArray out;
     QByteArray directory;
     for (const auto &entry : parts) {
-        const ZipPackage::Deflated &part = entry.second;
         const QByteArray name = entry.first.toUtf8();
-        auto header = [&](QByteArray &to, bool central) {
-            put32(to, central ? 0x02014b50 : 0x04034b50);
-            if (central)
-                put16(to, 20);
-            put16(to, 20);   // version needed
-            put16(to, 0x800); // UTF-8 names
-            put16(to, 8);    // deflate
-            put16(to, 0);
-            put16(to, 0x21);
-            put32(to, part.crc);
-            put32(to, quint32(part.data.size()));
-            put32(to, quint32(part.size));
-            put16(to, quint32(name.size()));
-            put16(to, 0);
-            if (central) {
-                put16(to, 0);
-                put16(to, 0);
-                put16(to, 0);
-                put32(to, 0);
-                put32(to, quint32(out.size()));
-            }
-            to += name;
-        };
-        header(directory, true);
-        header(out, false);
-        out += part.data;
+        putEntry(directory, true, name, entry.second, 0x800, 0x21, 0x21, quint64(out.size()), nullptr);
+        putEntry(out, false, name, entry.second, 0x800, 0x21, 0x21, 0, nullptr);
+        out += entry.second.data;
     }
-    const quint32 at = quint32(out.size());
+    const quint64 at = quint64(out.size());
     out += directory;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, quint32(parts.size()));
-    put16(out, quint32(parts.size()));
-    put32(out, quint32(directory.size()));
-    put32(out, at);
-    put16(out, 0);
+    putEnd(out, parts.size(), quint64(directory.size()), at, nullptr, 0);
     return out;
 }
-
 
 // The new archive built straight from the old one's bytes: every kept entry's
 // local header and data copied as they are, the new parts (keyed by normalized
@@ -427,37 +445,9 @@ bool rewriteDirect(const QByteArray &file, const std::map<QString, ZipPackage::D
         const quint64 offset = quint64(result.size());
         if (offset > 0xFFFFFFF0u || quint64(part.data.size()) > 0xFFFFFFF0u || quint64(part.size) > 0xFFFFFFF0u)
             return false;
-        auto header = [&](QByteArray &to, bool isCentral) {
-            put32(to, isCentral ? 0x02014b50 : 0x04034b50);
-            if (isCentral)
-                put16(to, old ? quint32(le(old + 4, 2)) : 20);
-            put16(to, 20);
-            put16(to, flags);
-            put16(to, 8);
-            put16(to, time);
-            put16(to, date);
-            put32(to, part.crc);
-            put32(to, quint32(part.data.size()));
-            put32(to, quint32(part.size));
-            put16(to, quint32(name.size()));
-            put16(to, 0);
-            if (isCentral) {
-                const quint32 commentLength = old ? quint32(le(old + 32, 2)) : 0;
-                put16(to, commentLength);
-                put16(to, 0);
-                put16(to, old ? quint32(le(old + 36, 2)) : 0);
-                put32(to, old ? quint32(le(old + 38, 4)) : 0);
-                put32(to, quint32(offset));
-                to += name;
-                if (old)
-                    to.append(old + 46 + le(old + 28, 2) + le(old + 30, 2), qsizetype(commentLength));
-                return;
-            }
-            to += name;
-        };
-        header(result, false);
+        putEntry(result, false, name, part, flags, time, date, 0, old);
         result += part.data;
-        header(central, true);
+        putEntry(central, true, name, part, flags, time, date, offset, old);
         ++entries;
         return true;
     };
@@ -505,16 +495,8 @@ bool rewriteDirect(const QByteArray &file, const std::map<QString, ZipPackage::D
     if (directory + quint64(central.size()) > 0xFFFFFFF0u)
         return false;
     result += central;
-    put32(result, 0x06054b50);
-    put16(result, 0);
-    put16(result, 0);
-    put16(result, quint32(entries));
-    put16(result, quint32(entries));
-    put32(result, quint32(central.size()));
-    put32(result, quint32(directory));
     const quint64 commentLength = std::min<quint64>(le(d + dir.end + 20, 2), size - dir.end - 22);
-    put16(result, quint32(commentLength));
-    result.append(d + dir.end + 22, qsizetype(commentLength));
+    putEnd(result, entries, quint64(central.size()), directory, d + dir.end + 22, qsizetype(commentLength));
     *out = std::move(result);
     return true;
 }
