@@ -7,7 +7,7 @@
 //
 //   mkdir -p build-fuzz/corpus-workbook
 //   ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=fuzz/workbook/lsan.supp \
-//     build-fuzz/fuzz/workbook/fuzz_workbook -max_len=8388608 -timeout=120 -max_total_time=600 \
+//     build-fuzz/fuzz/workbook/fuzz_workbook -max_len=8388608 -len_control=0 -timeout=120 -max_total_time=600 \
 //     build-fuzz/corpus-workbook fuzz/workbook/seeds
 
 #include "SheetTexts.h"
