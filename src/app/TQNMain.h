@@ -524,6 +524,8 @@ public:
     void ReportTagNotFound();
     // True from the script run until the poll has seen the command end.
     bool CommandRunning() const { return m_commandRunning; }
+    // True while WaitForFile waits for the tag list.
+    bool WaitingForFile() const { return m_waiting; }
     bool GeneralOk = true;
     int Last_n = 0;
 

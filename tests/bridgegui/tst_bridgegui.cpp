@@ -562,12 +562,21 @@ void TestBridgeGui::stopEndsWaitForTagList()
         calls << program;
         return 0;
     });
+    // Stop once the wait for the tag list has begun (on a busy machine the read
+    // phase before it may take longer than any fixed delay).
     bool panelShown = false;
-    QTimer::singleShot(30, this, [&panelShown] {
+    QTimer stopper;
+    stopper.setInterval(5);
+    connect(&stopper, &QTimer::timeout, this, [&panelShown, &stopper] {
+        if (!QNMain->WaitingForFile())
+            return;
+        stopper.stop();
         panelShown = QNMain->PanelInterrompi->isVisible();
         QNMain->btnInterrompi->click();
     });
+    stopper.start();
     QNMain->Action_AggiornaInteroDocumento();
+    stopper.stop();
     QVERIFY(panelShown);
     QCOMPARE(calls.size(), 1); // the read phase only
     QCOMPARE(dataInMode(), QStringLiteral("readalltags"));

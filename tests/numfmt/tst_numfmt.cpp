@@ -29,8 +29,9 @@ private slots:
     void cacheParsesOnce();
 };
 
-// Cases from tests/fixtures/numfmt/cases.tsv: the texts LibreOffice shows for
-// each code and value (scripts/fixtures/numfmt/make_cases.py made them).
+// Cases from tests/fixtures/numfmt/cases.tsv: the texts Excel shows for each
+// code and value, taken from LibreOffice where the two agree and written in by
+// hand where they do not (scripts/fixtures/numfmt/make_cases.py made them).
 void TestNumberFormat::spreadsheetTexts_data()
 {
     QTest::addColumn<QString>("code");

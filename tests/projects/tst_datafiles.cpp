@@ -595,7 +595,8 @@ void TestDataFiles::protectedWorkbook_data()
     QTest::addColumn<QList<TestHooks::DialogAnswer>>("answers");
     QTest::addColumn<bool>("opens");
     QTest::newRow("right password") << QList<TestHooks::DialogAnswer> { { true, "secret" } } << true;
-    QTest::newRow("wrong, then right") << QList<TestHooks::DialogAnswer> { { true, "x" }, { true, "secret" } } << true;
+    // The password is asked once: a wrong one fails the open.
+    QTest::newRow("wrong") << QList<TestHooks::DialogAnswer> { { true, "x" } } << false;
     QTest::newRow("cancelled") << QList<TestHooks::DialogAnswer> { { false, {} } } << false;
 }
 
@@ -639,6 +640,9 @@ void TestDataFiles::protectedWorkbook()
         QCOMPARE(TestHooks::shownMessages().size(), 1);
         QCOMPARE(TestHooks::shownMessages().first().title, UIText[250]);
         QVERIFY(TestHooks::shownMessages().first().text.startsWith(UIText[283] + QStringLiteral(" ")));
+        if (answers.first().accepted)
+            QVERIFY2(TestHooks::shownMessages().first().text.contains(QLatin1String("the password is not correct")),
+                qPrintable(TestHooks::shownMessages().first().text));
     }
 }
 

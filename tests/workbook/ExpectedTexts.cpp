@@ -1,10 +1,34 @@
 #include "ExpectedTexts.h"
 
+#include "CellReference.h"
 #include "NumberFormat.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
 
 #include <QFile>
+#include <QHash>
+
+namespace {
+
+// Excel's texts for the cells of one book where LibreOffice shows another,
+// keyed by sheet and A1 reference.
+QHash<QString, QString> excelTexts(const QString &folder, const QString &base)
+{
+    QHash<QString, QString> texts;
+    QFile file(folder + QStringLiteral("-excel.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList f = QString::fromUtf8(line).split(u'\t');
+        if (f.size() >= 4 && f[0] == base)
+            texts.insert(f[1] + u'!' + f[2], f[3]);
+    }
+    return texts;
+}
+
+} // namespace
 
 std::vector<QStringList> ExpectedTexts::readCsv(const QString &path)
 {
@@ -55,6 +79,7 @@ QStringList ExpectedTexts::compare(const wb::Workbook &book, const QString &fold
 {
     QStringList differences;
     *compared = 0;
+    const QHash<QString, QString> excel = excelTexts(folder, base);
     for (int s = 1; s <= book.sheetCount(); ++s) {
         const QString path = folder + u'/' + base + u'-' + book.sheetName(s) + QStringLiteral(".csv");
         if (!QFile::exists(path))
@@ -71,6 +96,10 @@ QStringList ExpectedTexts::compare(const wb::Workbook &book, const QString &fold
             for (int c = 0; c < cols; ++c) {
                 QString want = r < int(expected.size()) && c < expected[size_t(r)].size() ? expected[size_t(r)][c]
                                                                                           : QString();
+                const auto fromExcel = excel.constFind(
+                    book.sheetName(s) + u'!' + QString::fromStdString(wb::CellReference::toString(r + 1, c + 1)));
+                if (fromExcel != excel.constEnd())
+                    want = *fromExcel;
                 QString got = texts.textString(r, c);
                 // The export writes line ends as LF only.
                 got.remove(u'\r');

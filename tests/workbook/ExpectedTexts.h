@@ -20,6 +20,9 @@ public:
     // Compares every sheet of book with the files in folder named after base;
     // returns one line per differing cell ("Sheet!B3: got "x", expected "y"").
     // Sheets without a file are skipped; *compared counts the sheets compared.
+    // Where Excel, the reference, shows another text than LibreOffice, the file
+    // "<folder>-excel.tsv" names the cell and Excel's text (book, sheet, A1
+    // reference, text, why; "#" starts a comment line), and that text is expected.
     static QStringList compare(const wb::Workbook &book, const QString &folder, const QString &base,
                                int *compared);
 };

@@ -119,6 +119,10 @@ void TestWorkbook::openErrors_data()
     QTest::newRow("bad number") << "bad_number.xlsx" << ErrorCode::Damaged << "not a number";
     QTest::newRow("declared bomb") << "bomb.xlsx" << ErrorCode::TooLarge << "once unpacked";
     QTest::newRow("lying bomb") << "bomb_liar.xlsx" << ErrorCode::Damaged << "more than its declared size";
+    QTest::newRow("binary workbook") << "binary.xlsb" << ErrorCode::UnsupportedFormat
+                                     << "Excel binary workbook (.xlsb), which is not supported";
+    QTest::newRow("OpenDocument") << "spreadsheet.ods" << ErrorCode::UnsupportedFormat
+                                  << "OpenDocument spreadsheet (.ods), which is not supported";
 }
 
 void TestWorkbook::openErrors()
@@ -216,6 +220,20 @@ void TestWorkbook::readsOddForms_data()
     QTest::newRow("prefixed number") << QStringLiteral("prefixed.xlsx") << 1 << 1 << 2 << "3";
     QTest::newRow("1904 dates") << QStringLiteral("date1904.xlsx") << 1 << 1 << 1 << "2024-03-15";
     QTest::newRow("1904 zero") << QStringLiteral("date1904.xlsx") << 1 << 3 << 1 << "1904-01-01";
+    // What Excel shows of texts and dates that the XML spells in odd ways.
+    const QString d = QStringLiteral("displayed.xlsx");
+    QTest::newRow("General text section, shared string") << d << 1 << 1 << 1 << "shared text";
+    QTest::newRow("General text section, inline string") << d << 1 << 1 << 2 << "inline text";
+    QTest::newRow("General text section, number") << d << 1 << 1 << 3 << "-5";
+    QTest::newRow("[Red]General, text") << d << 1 << 1 << 4 << "shared text";
+    QTest::newRow("1904 beside an extension's workbookPr") << d << 1 << 2 << 1 << "1904-01-01";
+    QTest::newRow("1904 serial") << d << 1 << 2 << 2 << "2021-09-23";
+    QTest::newRow("CR LF written in the XML") << d << 1 << 3 << 1 << "a\nb";
+    QTest::newRow("CR as a character reference") << d << 1 << 3 << 2 << "a\r\nb";
+    QTest::newRow("CR LF in a shared string") << d << 1 << 3 << 3 << "c\nd";
+    QTest::newRow("lone CR") << d << 1 << 3 << 4 << "x\ny";
+    QTest::newRow("CR LF in CDATA") << d << 1 << 3 << 5 << "p\nq";
+    QTest::newRow("formula text of references") << d << 1 << 3 << 6 << "u\r\nv";
 }
 
 void TestWorkbook::readsOddForms()
@@ -678,7 +696,7 @@ void TestWorkbook::encryptedOpen()
     // No way to ask: cancelled.
     QVERIFY(!book.open(fixture(file), &error));
     QCOMPARE(error.code, ErrorCode::PasswordCancelled);
-    // A wrong password is refused and asked again; then the right one opens it.
+    // A wrong password fails the open at once, with the same words as for .xls.
     QStringList answers = {QStringLiteral("wrong"), QStringLiteral("Secret-1")};
     int asked = 0;
     book.setPasswordProvider([&](QString *password) {
@@ -688,17 +706,18 @@ void TestWorkbook::encryptedOpen()
         *password = answers.takeFirst();
         return true;
     });
+    QVERIFY(!book.open(fixture(file), &error));
+    QCOMPARE(error.code, ErrorCode::WrongPassword);
+    QVERIFY2(error.message.contains(QLatin1String("the password is not correct")), qPrintable(error.message));
+    QVERIFY2(error.message.contains(file), qPrintable(error.message));
+    QCOMPARE(asked, 1);
+    QCOMPARE(book.sheetCount(), 1); // left empty
+    // The right one opens it.
     QVERIFY2(book.open(fixture(file), &error), qPrintable(error.message));
     QCOMPARE(asked, 2);
     QVERIFY(book.isEncrypted());
     QCOMPARE(book.cellText(1, 2, 1), QStringLiteral("item 1"));
     QCOMPARE(book.cellText(1, 2, 2), QStringLiteral("1.25"));
-    // Wrong passwords until the user gives up.
-    answers = {QStringLiteral("no"), QStringLiteral("still no")};
-    asked = 0;
-    QVERIFY(!book.open(fixture(file), &error));
-    QCOMPARE(error.code, ErrorCode::PasswordCancelled);
-    QCOMPARE(asked, 3);
 }
 
 void TestWorkbook::encryptedSaveStaysEncrypted_data()

@@ -11,13 +11,26 @@ using namespace wb;
 namespace {
 const QString kFixtures = QStringLiteral(QUINDRO_WORKBOOK_FIXTURES);
 
-// The shared corpus of real-world workbooks, beside the source tree.
+// The shared corpus of real-world workbooks, beside the source tree (a worktree
+// lies one level deeper).
 QString corpusDir()
 {
     const QString own = qEnvironmentVariable("QUINDRO_CORPUS_DIR");
     if (!own.isEmpty())
         return own;
-    return QDir(qEnvironmentVariable("QUINDRO_SOURCE_DIR") + QStringLiteral("/../shared/corpus")).absolutePath();
+    const QString source = qEnvironmentVariable("QUINDRO_SOURCE_DIR");
+    const QString beside = QDir(source + QStringLiteral("/../shared/corpus")).absolutePath();
+    return QDir(beside).exists() ? beside : QDir(source + QStringLiteral("/../../shared/corpus")).absolutePath();
+}
+
+// Opens path into book, counting in *asked the password prompts, each cancelled.
+bool openWithoutPassword(Workbook &book, const QString &path, int *asked, Error *error)
+{
+    book.setPasswordProvider([asked](QString *) {
+        ++*asked;
+        return false;
+    });
+    return book.open(path, error);
 }
 
 QStringList corpusFiles(const QStringList &patterns)
@@ -41,6 +54,10 @@ private slots:
     void initTestCase();
     void xlsx_data();
     void xlsx();
+    void xls_data();
+    void xls();
+    void sameSheetsInBothFormats_data();
+    void sameSheetsInBothFormats();
     void otherFormatsRefusedCleanly_data();
     void otherFormatsRefusedCleanly();
 };
@@ -63,12 +80,8 @@ void TestWorkbookCorpus::xlsx()
     QFETCH(QString, path);
     Workbook book;
     int asked = 0;
-    book.setPasswordProvider([&](QString *) {
-        ++asked;
-        return false;
-    });
     Error error;
-    if (!book.open(path, &error)) {
+    if (!openWithoutPassword(book, path, &asked, &error)) {
         QVERIFY(error.code != ErrorCode::None);
         QVERIFY(!error.message.isEmpty());
         qInfo("%s refused: %s", qPrintable(QFileInfo(path).fileName()), qPrintable(error.message));
@@ -90,10 +103,82 @@ void TestWorkbookCorpus::xlsx()
     QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(u'\n')));
 }
 
+// The .xls files: Excel 97-2003 (BIFF8) and Excel 5.0/95 (BIFF5) workbooks.
+void TestWorkbookCorpus::xls_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const QString &f : corpusFiles({QStringLiteral("*.xls")}))
+        QTest::newRow(qPrintable(QFileInfo(f).fileName())) << f;
+}
+
+void TestWorkbookCorpus::xls()
+{
+    QFETCH(QString, path);
+    const QString name = QFileInfo(path).fileName();
+    Workbook book;
+    int asked = 0;
+    Error error;
+    if (!openWithoutPassword(book, path, &asked, &error)) {
+        qInfo("%s refused: %s", qPrintable(name), qPrintable(error.message));
+        QVERIFY2(error.message.contains(name), qPrintable(error.message));
+        // Only files that are no workbook at all or are broken.
+        if (name == QLatin1String("too_small.xls")) {
+            QCOMPARE(error.code, ErrorCode::NotAWorkbook);
+            QVERIFY2(error.message.contains(QLatin1String("not a workbook")), qPrintable(error.message));
+        } else {
+            QVERIFY2(name == QLatin1String("OOM_alloc3.xls"), qPrintable(error.message));
+            QCOMPARE(error.code, ErrorCode::Damaged);
+            QVERIFY2(error.message.contains(QLatin1String("damaged")), qPrintable(error.message));
+        }
+        return;
+    }
+    QCOMPARE(asked, 0);
+    QVERIFY(book.sheetCount() >= 1);
+    int compared = 0;
+    const QStringList differences = ExpectedTexts::compare(
+        book, kFixtures + QStringLiteral("/corpus-expected-xls"), QFileInfo(path).completeBaseName(), &compared);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(u'\n')));
+    QVERIFY2(compared > 0 || name == QLatin1String("OOM_alloc.xls"), "LibreOffice's texts are missing");
+}
+
+// A workbook saved both as .xls and as .xlsx lists the same sheets from either,
+// chart and macro sheets included (as empty sheets).
+void TestWorkbookCorpus::sameSheetsInBothFormats_data()
+{
+    QTest::addColumn<QString>("xls");
+    QTest::addColumn<QString>("xlsx");
+    for (const QString &f : corpusFiles({QStringLiteral("*.xls")})) {
+        const QString twin = f + u'x';
+        // issues.xlsx holds a sheet more than issues.xls: they are not one workbook.
+        if (QFileInfo::exists(twin) && QFileInfo(f).completeBaseName() != QLatin1String("issues"))
+            QTest::newRow(qPrintable(QFileInfo(f).completeBaseName())) << f << twin;
+    }
+}
+
+void TestWorkbookCorpus::sameSheetsInBothFormats()
+{
+    QFETCH(QString, xls);
+    QFETCH(QString, xlsx);
+    auto sheets = [](const QString &path) {
+        Workbook book;
+        Error error;
+        QStringList names;
+        if (!book.open(path, &error))
+            return QStringList{error.message};
+        for (int s = 1; s <= book.sheetCount(); ++s)
+            names << book.sheetName(s) + QStringLiteral(" (%1 rows)").arg(book.rowCount(s));
+        return names;
+    };
+    QCOMPARE(sheets(xls), sheets(xlsx));
+}
+
 void TestWorkbookCorpus::otherFormatsRefusedCleanly_data()
 {
     QTest::addColumn<QString>("path");
-    for (const QString &f : corpusFiles({QStringLiteral("*.xls"), QStringLiteral("*.xlsb"), QStringLiteral("*.ods")}))
+    const QStringList files = corpusFiles({QStringLiteral("*.xlsb"), QStringLiteral("*.ods")});
+    if (files.isEmpty())
+        QSKIP("The corpus holds no .xlsb or .ods file.");
+    for (const QString &f : files)
         QTest::newRow(qPrintable(QFileInfo(f).fileName())) << f;
 }
 

@@ -422,16 +422,21 @@ void TestWorkspace::passwordProtectedWorkbook_data()
 {
     QTest::addColumn<QList<TestHooks::DialogAnswer>>("answers");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("right password") << QList<TestHooks::DialogAnswer>{{true, "secret"}} << true;
-    QTest::newRow("wrong, then right") << QList<TestHooks::DialogAnswer>{{true, "nope"}, {true, "secret"}} << true;
-    QTest::newRow("cancelled") << QList<TestHooks::DialogAnswer>{{false, {}}} << false;
-    QTest::newRow("wrong, then cancelled") << QList<TestHooks::DialogAnswer>{{true, " secret"}, {false, {}}} << false;
+    QTest::addColumn<QString>("says"); // in the error message
+    QTest::newRow("right password") << QList<TestHooks::DialogAnswer>{{true, "secret"}} << true << QString();
+    // The dialog asks once: a wrong password ends in the open error.
+    QTest::newRow("wrong") << QList<TestHooks::DialogAnswer>{{true, "nope"}} << false
+                           << "the password is not correct";
+    QTest::newRow("blanks kept") << QList<TestHooks::DialogAnswer>{{true, " secret"}} << false
+                                 << "the password is not correct";
+    QTest::newRow("cancelled") << QList<TestHooks::DialogAnswer>{{false, {}}} << false << QString();
 }
 
 void TestWorkspace::passwordProtectedWorkbook()
 {
     QFETCH(QList<TestHooks::DialogAnswer>, answers);
     QFETCH(bool, opens);
+    QFETCH(QString, says);
     const QString source = QString::fromLocal8Bit(qgetenv("QUINDRO_SOURCE_DIR")) + QStringLiteral("/tests/fixtures/xls/encrypted_cryptoapi.xls");
     if (!QFile::exists(source))
         QSKIP("no encrypted fixture");
@@ -450,7 +455,7 @@ void TestWorkspace::passwordProtectedWorkbook()
     } else {
         bool reported = false;
         for (const auto &m : TestHooks::shownMessages())
-            reported |= m.kind == mkError && m.text.startsWith(UIText[283] + QStringLiteral(": "));
+            reported |= m.kind == mkError && m.text.startsWith(UIText[283] + QStringLiteral(": ")) && m.text.contains(says);
         QVERIFY(reported);
     }
 }

@@ -40,6 +40,12 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 // Little-endian record builder for hand-made workbook streams.
 class Biff
 {
@@ -110,6 +116,43 @@ QByteArray workbookStream(
     return g.data();
 }
 
+// A minimal Excel 5.0/95 stream: globals (code page, given records, 16 XFs, one
+// sheet entry "S1") and one worksheet holding the given cell records.
+QByteArray biff5Stream(
+    const QList<QPair<quint16, QByteArray>> &globals, const QList<QPair<quint16, QByteArray>> &cells)
+{
+    Biff g;
+    g.rec(biff::Bof, Biff::bof(biff::Globals, 0x0500));
+    for (const auto &r : globals)
+        g.rec(r.first, r.second);
+    for (int i = 0; i < 16; ++i)
+        g.rec(biff::Xf, Biff::u16(0) + Biff::u16(0) + Biff::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(10, '\0'));
+    const qint64 sheetEntry = g.size();
+    g.rec(biff::BoundSheet, Biff::u32(0) + QByteArray("\0\0", 2) + QByteArray("\x02", 1) + "S1");
+    g.rec(biff::Eof, {});
+    biff::put32(reinterpret_cast<uchar *>(g.data().data()) + sheetEntry + 4, quint32(g.size()));
+    g.rec(biff::Bof, Biff::bof(biff::Worksheet, 0x0500));
+    for (const auto &r : cells)
+        g.rec(r.first, r.second);
+    g.rec(biff::Eof, {});
+    return g.data();
+}
+
+// The displayed text of a cell of data, as the engine renders it.
+QString shown(const WorkbookData &data, int sheet, int row, int col)
+{
+    const Cell *c = data.sheets[size_t(sheet - 1)].find(row, col);
+    if (!c)
+        return QStringLiteral("<none>");
+    CellTextRenderer renderer(data);
+    return renderer.text(*c);
+}
+
+QString oldFixture(const QString &name)
+{
+    return QStringLiteral(OLDXLS_FIXTURES "/") + name;
+}
+
 bool readStream(
     const QByteArray &stream, WorkbookData &data, Error *error, std::function<bool(QString *)> passwords = {})
 {
@@ -170,13 +213,13 @@ std::map<QString, QByteArray> oleStreams(const QByteArray &file)
     return out;
 }
 
-// A compound file holding only the given workbook stream.
-QByteArray compoundFile(const QByteArray &stream)
+// A compound file holding only the given workbook stream (or one of another name).
+QByteArray compoundFile(const QByteArray &stream, const char *name = "Workbook")
 {
     gsf_init();
     GsfOutput *sink = gsf_output_memory_new();
     GsfOutfile *ole = gsf_outfile_msole_new(sink);
-    GsfOutput *book = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    GsfOutput *book = gsf_outfile_new_child(ole, name, FALSE);
     gsf_output_write(book, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
     gsf_output_close(book);
     g_object_unref(book);
@@ -376,6 +419,18 @@ private slots:
     void workbookSavesTwice();
     void workbookFormulaSaveLeavesFileAlone();
     void corpus();
+    void olderFormatsAgreeWithLibreOffice_data();
+    void olderFormatsAgreeWithLibreOffice();
+    void olderFormatsSheets();
+    void olderFormatsRefuseSaving_data();
+    void olderFormatsRefuseSaving();
+    void biff2CellFormats();
+    void biff5Records_data();
+    void biff5Records();
+    void chartSheetsListedWithoutCells();
+    void generalTextSection();
+    void notWorkbooksSaySo_data();
+    void notWorkbooksSaySo();
 };
 
 void TestXls::displayedTexts_data()
@@ -464,12 +519,11 @@ void TestXls::passwordPrompt_data()
     for (const char *f : { "encrypted_rc4.xls", "encrypted_cryptoapi.xls", "encrypted_cryptoapi40.xls" }) {
         const QString file = QLatin1String(f);
         QTest::addRow("%s right", f) << file << QStringList { "secret" } << true << int(ErrorCode::None) << 1;
-        QTest::addRow("%s wrong then right", f)
-            << file << QStringList { "Secret", "secret" } << true << int(ErrorCode::None) << 2;
+        // A wrong password ends the open: the prompt is not shown again.
+        QTest::addRow("%s wrong", f)
+            << file << QStringList { "Secret", "secret" } << false << int(ErrorCode::WrongPassword) << 1;
         QTest::addRow("%s cancelled", f)
             << file << QStringList { "" } << false << int(ErrorCode::PasswordCancelled) << 1;
-        QTest::addRow("%s wrong then cancelled", f)
-            << file << QStringList { "x", "" } << false << int(ErrorCode::PasswordCancelled) << 2;
     }
 }
 
@@ -490,6 +544,8 @@ void TestXls::passwordPrompt()
         QCOMPARE(text(data, 1, 1, 1), QStringLiteral("Value"));
     else
         QVERIFY(error.message.contains(file));
+    if (code == int(ErrorCode::WrongPassword))
+        QVERIFY2(error.message.contains(QLatin1String("the password is not correct")), qPrintable(error.message));
 }
 
 void TestXls::recordDecoding_data()
@@ -616,8 +672,19 @@ void TestXls::damagedStreams_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("says");
     using B = Biff;
-    QTest::newRow("BIFF5") << (Biff().rec(biff::Bof, B::bof(biff::Globals, 0x0500)).data())
-                           << int(ErrorCode::UnsupportedFormat) << "Excel 5.0/95";
+    QTest::newRow("BIFF5 globals cut short") << (Biff().rec(biff::Bof, B::bof(biff::Globals, 0x0500)).data())
+                                             << int(ErrorCode::Damaged) << "ends before";
+    QTest::newRow("BIFF5 password") << biff5Stream({ { biff::FilePass, B::u16(0x1234) + B::u16(0x5678) } }, {})
+                                    << int(ErrorCode::UnsupportedFormat) << "Excel 5.0/95 workbook protected";
+    QTest::newRow("Excel 4.0 workbook")
+        << (Biff().rec(biff::Bof4, B::u16(0) + B::u16(biff::Workbook4) + B::u16(0)).rec(biff::Eof, {}).data())
+        << int(ErrorCode::UnsupportedFormat) << "Excel 4.0 workbook (several sheets";
+    QTest::newRow("Excel 3.0 chart")
+        << (Biff().rec(biff::Bof3, B::u16(0) + B::u16(biff::Chart) + B::u16(0)).rec(biff::Eof, {}).data())
+        << int(ErrorCode::UnsupportedFormat) << "Excel 3.0 chart";
+    QTest::newRow("Excel 2.x worksheet of no kind")
+        << (Biff().rec(biff::Bof2, B::u16(2) + B::u16(0x0077)).rec(biff::Eof, {}).data())
+        << int(ErrorCode::Damaged) << "does not start with a worksheet";
     QTest::newRow("no BOF") << QByteArray(64, 'x') << int(ErrorCode::NotAWorkbook) << "not a workbook";
     QTest::newRow("XOR obfuscation") << workbookStream(
         { { biff::FilePass, B::u16(0) + B::u16(0x1234) + B::u16(0x5678) } }, {})
@@ -1177,6 +1244,320 @@ void TestXls::corpus()
         }
     }
     QVERIFY(opened > files.size() / 2);
+}
+
+// Excel 5.0/95 and Excel 2.x-4.0 files made record by record
+// (scripts/fixtures/xls/make_old_fixtures.py): the texts agree with LibreOffice's,
+// but where Excel shows otherwise (tests/fixtures/oldxls-excel.tsv).
+void TestXls::olderFormatsAgreeWithLibreOffice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("sheets"); // with texts to compare
+    QTest::newRow("Excel 5.0/95, code page 1252") << "biff5" << 4;
+    QTest::newRow("Excel 5.0/95, code page 1251, 1904 dates") << "biff5_1251_1904" << 1;
+    QTest::newRow("Excel 4.0, code page 1250") << "biff4" << 1;
+    QTest::newRow("Excel 3.0") << "biff3" << 1;
+    QTest::newRow("Excel 2.x") << "biff2" << 1;
+}
+
+void TestXls::olderFormatsAgreeWithLibreOffice()
+{
+    QFETCH(QString, file);
+    QFETCH(int, sheets);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(oldFixture(file + QStringLiteral(".xls")), &error), qPrintable(error.message));
+    int compared = 0;
+    const QStringList differences
+        = ExpectedTexts::compare(book, QStringLiteral(OLDXLS_FIXTURES), file, &compared);
+    QCOMPARE(compared, sheets);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+}
+
+void TestXls::olderFormatsSheets()
+{
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(oldFixture(QStringLiteral("biff5.xls")), &error), qPrintable(error.message));
+    // The chart and the macro sheet are tabs too, without cells.
+    QCOMPARE(book.sheetCount(), 4);
+    const QStringList names { book.sheetName(1), book.sheetName(2), book.sheetName(3), book.sheetName(4) };
+    QCOMPARE(names, (QStringList { QString::fromUtf8("Données"), "Diagramm", "Makro", "Zweite" }));
+    QCOMPARE(book.fileActiveSheet(), 4);
+    QCOMPARE(book.rowCount(2), 0);
+    QCOMPARE(book.rowCount(3), 0);
+    QCOMPARE(book.cellText(1, 2, 2), QString::fromUtf8("Größe € café"));
+    QCOMPARE(book.cellText(1, 2, 8), QStringLiteral("rich text")); // RSTRING
+    QCOMPARE(book.cellText(1, 3, 4), QStringLiteral("from formula"));
+    QCOMPARE(book.cellText(1, 4, 1), QStringLiteral("shown as written"));
+    QVERIFY(!book.data().date1904);
+
+    QVERIFY2(book.open(oldFixture(QStringLiteral("biff5_1251_1904.xls")), &error), qPrintable(error.message));
+    QVERIFY(book.data().date1904);
+    QCOMPARE(book.sheetName(1), QString::fromUtf8("Лист1"));
+    QCOMPARE(book.cellText(1, 1, 1), QString::fromUtf8("Привет, мир"));
+    QCOMPARE(book.cellText(1, 2, 1), QStringLiteral("1904-01-01"));
+
+    // An Excel 2.x-4.0 file is one sheet, named after the file.
+    QVERIFY2(book.open(oldFixture(QStringLiteral("biff4.xls")), &error), qPrintable(error.message));
+    QCOMPARE(book.sheetCount(), 1);
+    QCOMPARE(book.sheetName(1), QStringLiteral("biff4"));
+    QCOMPARE(book.cellText(1, 1, 1), QString::fromUtf8("Łódź"));
+
+    // An Excel 4.0 workbook is refused by name.
+    QVERIFY(!book.open(oldFixture(QStringLiteral("biff4_workbook.xls")), &error));
+    QCOMPARE(error.code, ErrorCode::UnsupportedFormat);
+    QVERIFY2(error.message.contains(QLatin1String("biff4_workbook.xls"))
+            && error.message.contains(QLatin1String("Excel 4.0 workbook")),
+        qPrintable(error.message));
+}
+
+void TestXls::olderFormatsRefuseSaving_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("Excel 5.0/95") << "biff5.xls" << "an Excel 5.0/95 workbook";
+    QTest::newRow("Excel 4.0") << "biff4.xls" << "an Excel 4.0 worksheet";
+    QTest::newRow("Excel 3.0") << "biff3.xls" << "an Excel 3.0 worksheet";
+    QTest::newRow("Excel 2.x") << "biff2.xls" << "an Excel 2.x worksheet";
+}
+
+void TestXls::olderFormatsRefuseSaving()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString path = copyFixture(dir, QStringLiteral("../oldxls/") + file, file);
+    const QByteArray before = readAll(path);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(1, 1, QStringLiteral("changed"), &error));
+    QVERIFY(!book.save(&error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(file) && error.message.contains(format)
+            && error.message.contains(QLatin1String("save the workbook as .xls (Excel 97-2003) or .xlsx")),
+        qPrintable(error.message));
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { file }); // no stray temp file
+}
+
+// Excel 2.x: without XF records a cell names its number format; with them it
+// names its XF, through an IXFE record when the index does not fit in six bits.
+void TestXls::biff2CellFormats()
+{
+    using B = Biff;
+    auto cell = [](quint32 row, quint32 col, quint8 xf, quint8 format) -> QByteArray {
+        return B::u16(row) + B::u16(col) + QByteArray(1, char(xf)) + QByteArray(1, char(format)) + '\0';
+    };
+    auto stream = [](bool withXfs, const QList<QPair<quint16, QByteArray>> &cells) -> QByteArray {
+        Biff b;
+        b.rec(biff::Bof2, B::u16(2) + B::u16(biff::Worksheet));
+        for (const char *code : { "General", "0.00", "yyyy-mm-dd" })
+            b.rec(biff::Format2, QByteArray(1, char(qstrlen(code))) + code);
+        // 66 XFs: number 64 shows dates, number 65 two decimals, the rest General.
+        for (int i = 0; withXfs && i < 66; ++i)
+            b.rec(biff::Xf2, QByteArray(2, '\0') + char(i == 64 ? 2 : i == 65 ? 1 : 0) + '\0');
+        for (const auto &r : cells)
+            b.rec(r.first, r.second);
+        b.rec(biff::Eof, {});
+        return b.data();
+    };
+    WorkbookData data;
+    Error error;
+    QVERIFY2(readStream(stream(false,
+                            { { biff::Number2, cell(0, 0, 0, 1) + B::f64(3.14159) },
+                                { biff::Integer2, cell(0, 1, 0, 2) + B::u16(45000) },
+                                { biff::Label2, cell(0, 2, 0, 0) + '\3' + "abc" } }),
+                 data, &error),
+        qPrintable(error.message));
+    QCOMPARE(shown(data, 1, 1, 1), QStringLiteral("3.14"));
+    QCOMPARE(shown(data, 1, 1, 2), QStringLiteral("2023-03-15"));
+    QCOMPARE(shown(data, 1, 1, 3), QStringLiteral("abc"));
+
+    WorkbookData indexed;
+    QVERIFY2(readStream(stream(true,
+                            { { biff::Ixfe2, B::u16(64) }, { biff::Number2, cell(0, 0, 63, 0) + B::f64(45000) },
+                                { biff::Ixfe2, B::u16(65) }, { biff::Number2, cell(1, 0, 63, 0) + B::f64(2.5) },
+                                { biff::Number2, cell(2, 0, 1, 2) + B::f64(2.5) } }),
+                 indexed, &error),
+        qPrintable(error.message));
+    QCOMPARE(shown(indexed, 1, 1, 1), QStringLiteral("2023-03-15"));
+    QCOMPARE(shown(indexed, 1, 2, 1), QStringLiteral("2.50"));
+    QCOMPARE(shown(indexed, 1, 3, 1), QStringLiteral("2.5")); // XF 1 is General: the XF decides
+}
+
+// Excel 5.0/95 records whose strings are bytes in the workbook's code page.
+void TestXls::biff5Records_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QString>("value");
+    using B = Biff;
+    const QByteArray cp1251 = B::u16(1251);
+    const QByteArray formulaText = B::cell(0, 0) + QByteArray("\0\0\0\0\0\0\xff\xff", 8) + B::u16(0) + B::u32(0)
+        + B::u16(0);
+    QTest::newRow("LABEL, code page 1252 by default")
+        << biff5Stream({}, { { biff::Label, B::cell(0, 0) + B::u16(4) + "caf\xe9" } }) << QString::fromUtf8("café");
+    QTest::newRow("LABEL, code page 1251")
+        << biff5Stream({ { biff::CodePage, cp1251 } },
+               { { biff::Label, B::cell(0, 0) + B::u16(3) + "\xcc\xe8\xf0" } })
+        << QString::fromUtf8("Мир");
+    QTest::newRow("LABEL, Mac Roman")
+        << biff5Stream({ { biff::CodePage, B::u16(10000) } }, { { biff::Label, B::cell(0, 0) + B::u16(2) + "\x8e\xdb" } })
+        << QString::fromUtf8("é€");
+    QTest::newRow("code page after the sheet entry")
+        << [&] {
+               QByteArray s = biff5Stream({}, { { biff::Label, B::cell(0, 0) + B::u16(1) + "\xe4" } });
+               // A CODEPAGE record right before the EOF of the globals.
+               const qint64 eof = s.indexOf(QByteArray("\x0a\x00\x00\x00\x09\x08", 6));
+               s.insert(eof, QByteArray("\x42\x00\x02\x00", 4) + cp1251);
+               const qint64 entry = s.indexOf(QByteArray("\x85\x00", 2));
+               biff::put32(reinterpret_cast<uchar *>(s.data()) + entry + 4,
+                   biff::u32(reinterpret_cast<const uchar *>(s.constData()) + entry + 4) + 6);
+               return s;
+           }()
+        << QString::fromUtf8("д");
+    QTest::newRow("RSTRING") << biff5Stream({}, { { biff::RString, B::cell(0, 0) + B::u16(2) + "ab" + '\1' + B::u16(0) } })
+                             << "ab";
+    QTest::newRow("FORMULA text in STRING")
+        << biff5Stream({ { biff::CodePage, cp1251 } },
+               { { biff::Formula, formulaText }, { biff::String, B::u16(2) + "\xe0\xe1" } })
+        << QString::fromUtf8("аб");
+    QTest::newRow("FORMAT and XF") << biff5Stream({ { biff::Format, B::u16(164) + '\x0a' + "yyyy-mm-dd" },
+                                                        { biff::Xf, B::u16(0) + B::u16(164) + B::u16(1) + QByteArray(10, '\0') } },
+                                          { { biff::Rk, B::cell(0, 0, 0) + B::u32((45000u << 2) | 2) } })
+                                   << "2023-03-15";
+    QTest::newRow("built-in format without FORMAT")
+        << biff5Stream({ { biff::Xf, B::u16(0) + B::u16(10) + B::u16(1) + QByteArray(10, '\0') } },
+               { { biff::Number, B::cell(0, 0, 0) + B::f64(0.125) } })
+        << "12.50%";
+    QTest::newRow("BOOLERR") << biff5Stream({}, { { biff::BoolErr, B::cell(0, 0) + '\x17' + '\1' } }) << "#REF!";
+    QTest::newRow("1904 dates")
+        << biff5Stream({ { biff::DateMode, B::u16(1) },
+                           { biff::Xf, B::u16(0) + B::u16(14) + B::u16(1) + QByteArray(10, '\0') } },
+               { { biff::Number, B::cell(0, 0, 0) + B::f64(0) } })
+        << "1/1/1904";
+}
+
+void TestXls::biff5Records()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, value);
+    WorkbookData data;
+    Error error;
+    QVERIFY2(readStream(stream, data, &error), qPrintable(error.message));
+    QCOMPARE(data.sheets.size(), size_t(1));
+    QCOMPARE(data.sheets[0].name, QStringLiteral("S1"));
+    QCOMPARE(shown(data, 1, 1, 1), value);
+}
+
+// An Excel 97-2003 workbook with a chart sheet and a macro sheet between two
+// worksheets: all four are listed, the chart and macro sheets without cells, and
+// an edit into one of them is refused without touching the file.
+void TestXls::chartSheetsListedWithoutCells()
+{
+    using B = Biff;
+    Biff g;
+    g.rec(biff::Bof, B::bof(biff::Globals));
+    for (int i = 0; i < 16; ++i)
+        g.rec(biff::Xf, B::u16(0) + B::u16(0) + B::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+    const QList<QPair<QByteArray, quint16>> sheets { { "One", biff::Worksheet }, { "Chart", biff::Chart },
+        { "Macro", biff::MacroSheet }, { "Two", biff::Worksheet } };
+    QList<qint64> entries;
+    for (const auto &[name, type] : sheets) {
+        entries << g.size();
+        const char kind = type == biff::Chart ? 2 : type == biff::MacroSheet ? 1 : 0;
+        g.rec(biff::BoundSheet, B::u32(0) + '\0' + kind + char(name.size()) + '\0' + name);
+    }
+    g.rec(biff::Eof, {});
+    for (int i = 0; i < sheets.size(); ++i) {
+        biff::put32(reinterpret_cast<uchar *>(g.data().data()) + entries[i] + 4, quint32(g.size()));
+        g.rec(biff::Bof, B::bof(sheets[i].second));
+        if (sheets[i].second != biff::Chart)
+            g.rec(biff::Number, B::cell(0, 0) + B::f64(i + 1));
+        g.rec(biff::Eof, {});
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheets.xls"));
+    QVERIFY(writeFile(path, compoundFile(g.data())));
+    const QByteArray before = readAll(path);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QCOMPARE(book.sheetCount(), 4);
+    QCOMPARE(book.sheetName(2), QStringLiteral("Chart"));
+    QCOMPARE(book.sheetName(3), QStringLiteral("Macro"));
+    QCOMPARE(book.cellText(1, 1, 1), QStringLiteral("1"));
+    QCOMPARE(book.rowCount(3), 0); // the macro sheet's cells are not shown
+    QCOMPARE(book.cellText(4, 1, 1), QStringLiteral("4"));
+    QVERIFY(book.setActiveSheet(2));
+    QVERIFY(book.setCellFromText(1, 1, QStringLiteral("x")));
+    QVERIFY(!book.save(&error));
+    QVERIFY2(error.message.contains(QLatin1String("\"Chart\" cannot hold cells")), qPrintable(error.message));
+    QCOMPARE(readAll(path), before);
+    // An edit of a worksheet after them goes where it belongs.
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QVERIFY(again.setActiveSheet(4));
+    QVERIFY(again.setCellFromText(1, 2, QStringLiteral("7")));
+    QVERIFY2(again.save(&error), qPrintable(error.message));
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(4, 1, 2), QStringLiteral("7"));
+    QCOMPARE(again.cellText(1, 1, 2), QString());
+}
+
+// A text section of "General" shows the cell's text, in .xls as in .xlsx.
+void TestXls::generalTextSection()
+{
+    using B = Biff;
+    for (const QByteArray &code : { QByteArray("0;-0;0;General"), QByteArray("0;-0;0;[Red]General\" kg\"") }) {
+        const QByteArray format = B::u16(164) + B::u16(quint32(code.size())) + '\0' + code;
+        const QByteArray stream = workbookStream(
+            { { biff::Format, format }, { biff::Xf, B::u16(0) + B::u16(164) + B::u16(1) + QByteArray(14, '\0') } },
+            { { biff::Label, B::cell(0, 0, 0) + B::u16(3) + '\0' + "abc" },
+                { biff::Number, B::cell(0, 1, 0) + B::f64(-5) } });
+        WorkbookData data;
+        Error error;
+        QVERIFY2(readStream(stream, data, &error), qPrintable(error.message));
+        QCOMPARE(shown(data, 1, 1, 1), code.endsWith("kg\"") ? QStringLiteral("abc kg") : QStringLiteral("abc"));
+        QCOMPARE(shown(data, 1, 1, 2), QStringLiteral("-5"));
+    }
+}
+
+// Files that are no workbook are refused as such, whatever they are named.
+void TestXls::notWorkbooksSaySo_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("empty") << QByteArray() << int(ErrorCode::NotAWorkbook) << "is not a workbook";
+    QTest::newRow("text") << QByteArray("Attachment not found!\n") << int(ErrorCode::NotAWorkbook)
+                          << "is not a workbook";
+    QTest::newRow("Word document") << compoundFile(QByteArray(600, 'w'), "WordDocument")
+                                   << int(ErrorCode::NotAWorkbook) << "is an Office document but not a workbook";
+    // A start record of the old formats but nothing sensible after it.
+    QTest::newRow("old start record, then junk")
+        << QByteArray("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00", 10) + QByteArray(100, '\xff')
+        << int(ErrorCode::None) << "";
+}
+
+void TestXls::notWorkbooksSaySo()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    QVERIFY(writeFile(path, bytes));
+    Workbook book;
+    Error error;
+    const bool opened = book.open(path, &error);
+    QCOMPARE(int(error.code), code);
+    QCOMPARE(opened, code == int(ErrorCode::None));
+    if (!opened)
+        QVERIFY2(error.message.contains(QLatin1String("\"book.xls\" ") + says), qPrintable(error.message));
+    else
+        QCOMPARE(book.rowCount(1), 0); // read as an empty worksheet
 }
 
 QTEST_GUILESS_MAIN(TestXls)

@@ -8,4 +8,9 @@ std::unique_ptr<WorkbookBackend> createXlsBackend()
     return nullptr;
 }
 
+bool isBareXlsStream(const QByteArray &)
+{
+    return false;
+}
+
 } // namespace wb

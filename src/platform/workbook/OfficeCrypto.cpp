@@ -304,7 +304,7 @@ bool decryptAgile(const QByteArray &info, const QByteArray &stream, const QStrin
                                    padded(a.encVerifierValue, 16));
     if (input.isEmpty() || value.size() < a.pwHashSize
         || hashOf(pwMd, input.left(a.pwSalt.size())).left(a.pwHashSize) != value.left(a.pwHashSize))
-        return fail(error, ErrorCode::WrongPassword, QStringLiteral("The password for \"%1\" is wrong.").arg(name));
+        return fail(error, ErrorCode::WrongPassword, QStringLiteral("The file \"%1\" cannot be opened: the password is not correct.").arg(name));
     const QByteArray secret = crypt(false, true, agileKey(pwMd, h, kBlockKeyValue, pwKeyBytes), iv,
                                     padded(a.encKeyValue, 16)).left(a.keyBits / 8);
     if (secret.size() != a.keyBits / 8 || stream.size() < 8)
@@ -369,7 +369,7 @@ bool decryptStandard(const QByteArray &info, const QByteArray &stream, const QSt
     const QByteArray v = crypt(false, false, key, {}, encVerifier);
     const QByteArray vh = crypt(false, false, key, {}, encHash);
     if (v.isEmpty() || hashOf(EVP_sha1(), v) != vh.left(20))
-        return fail(error, ErrorCode::WrongPassword, QStringLiteral("The password for \"%1\" is wrong.").arg(name));
+        return fail(error, ErrorCode::WrongPassword, QStringLiteral("The file \"%1\" cannot be opened: the password is not correct.").arg(name));
     if (stream.size() < 8)
         return broken();
     const quint64 size = qFromLittleEndian<quint64>(stream.constData());
@@ -470,22 +470,14 @@ bool OfficeCrypto::decryptWithPrompt(const QByteArray &file, const std::function
                                      QByteArray *package, QString *password, Params *params, const QString &name,
                                      Error *error)
 {
-    for (;;) {
-        QString candidate;
-        if (!passwords || !passwords(&candidate))
-            return fail(error, ErrorCode::PasswordCancelled,
-                        QStringLiteral("Opening \"%1\" was cancelled: it needs a password.").arg(name));
-        Error attempt;
-        if (decrypt(file, candidate, package, params, name, &attempt)) {
-            *password = candidate;
-            return true;
-        }
-        if (attempt.code != ErrorCode::WrongPassword) {
-            if (error)
-                *error = attempt;
-            return false;
-        }
-    }
+    QString candidate;
+    if (!passwords || !passwords(&candidate))
+        return fail(error, ErrorCode::PasswordCancelled,
+                    QStringLiteral("Opening \"%1\" was cancelled: it needs a password.").arg(name));
+    if (!decrypt(file, candidate, package, params, name, error))
+        return false;
+    *password = candidate;
+    return true;
 }
 
 bool OfficeCrypto::encrypt(const QByteArray &package, const QString &password, const Params &params,

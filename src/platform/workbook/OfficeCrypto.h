@@ -32,7 +32,8 @@ public:
     // Decrypts with one password; ErrorCode::WrongPassword when it does not fit.
     static bool decrypt(const QByteArray &file, const QString &password, QByteArray *package, Params *params,
                         const QString &name, Error *error);
-    // Asks for passwords until one fits or the user cancels.
+    // Asks for the password once: ErrorCode::WrongPassword when it does not fit,
+    // PasswordCancelled when the user gives none.
     static bool decryptWithPrompt(const QByteArray &file, const std::function<bool(QString *)> &passwords,
                                   QByteArray *package, QString *password, Params *params, const QString &name,
                                   Error *error);

@@ -176,6 +176,8 @@ bool Workbook::openInto(const QString &path, Error *error)
             return fail(error, ErrorCode::NotAWorkbook,
                         QStringLiteral("The file \"%1\" is an Office document but not a workbook.").arg(name));
         }
+    } else if (isBareXlsStream(bytes)) {
+        m_backend = createXlsBackend();
     } else {
         return fail(error, ErrorCode::NotAWorkbook, QStringLiteral("The file \"%1\" is not a workbook.").arg(name));
     }

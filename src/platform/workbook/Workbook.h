@@ -23,8 +23,9 @@ struct EncryptionState;
 class Workbook
 {
 public:
-    // Asked while opening an encrypted workbook; returns false when the user cancels.
-    // Called again after a wrong password.
+    // Asked once while opening an encrypted workbook; returns false when the user
+    // cancels. A wrong password fails the open (ErrorCode::WrongPassword, "the
+    // password is not correct"); it is not asked again.
     using PasswordProvider = std::function<bool(QString *password)>;
 
     Workbook();

@@ -18,6 +18,7 @@ namespace wb {
 //   - zip ("PK\3\4")                          -> XlsxBackend
 //   - OLE with an "EncryptedPackage" stream   -> decrypted here (OfficeCrypto), then XlsxBackend
 //   - OLE with a "Workbook" or "Book" stream  -> the .xls backend, from createXlsBackend()
+//   - a bare BIFF record stream (Excel 2.x-4.0) -> the .xls backend too
 //
 // read(): the backend fills a WorkbookData: the sheets in tab order with their
 // cells (WorkbookData.h: rows/columns 1-based, SheetData::normalize() once at the
@@ -27,9 +28,10 @@ namespace wb {
 // store, the displayed texts (the same renderer for every format), typed input and
 // the edits. A backend object lives as long as the opened workbook, so it may keep
 // whatever it needs for writing (record offsets, part names, a password).
-// Formats that encrypt inside their own stream (.xls RC4) ask for passwords with
-// context.passwords, calling it again after a wrong one; a false return means the
-// user cancelled (ErrorCode::PasswordCancelled).
+// Formats that encrypt inside their own stream (.xls RC4) ask for the password
+// once with context.passwords; a false return means the user cancelled
+// (ErrorCode::PasswordCancelled), a wrong password fails the read with
+// ErrorCode::WrongPassword and "the password is not correct".
 //
 // write(): called by Workbook::save() with the same bytes read() got and the same
 // WorkbookData, now holding the edits (SheetData::edits; the store already holds
@@ -64,7 +66,10 @@ public:
                        Error *error) = 0;
 };
 
-// Implemented by quindro_xls.
+// Implemented by quindro_xls (null and false without it).
 std::unique_ptr<WorkbookBackend> createXlsBackend();
+// Whether the bytes are an .xls workbook stream without an OLE container, as
+// Excel 2.x-4.0 saved their worksheets.
+bool isBareXlsStream(const QByteArray &file);
 
 } // namespace wb

@@ -231,6 +231,18 @@ bool countSharedStrings(XmlScanner &xml, quint32 *count)
     }
 }
 
+// An OpenDocument spreadsheet names its kind in the package's first entry.
+bool isOpenDocument(ZipPackage &zip)
+{
+    const QString part = QStringLiteral("mimetype");
+    if (!zip.has(part) || zip.declaredSize(part) > 256)
+        return false;
+    QByteArray type;
+    Error ignored;
+    return zip.read(part, &type, &ignored)
+        && type.trimmed() == QByteArrayLiteral("application/vnd.oasis.opendocument.spreadsheet");
+}
+
 // Tables from this size on are read by a second thread while the sheets are read.
 constexpr qint64 kConcurrentSharedBytes = 256 * 1024;
 // Sheet parts from this size on are unpacked ahead of their scanning.
@@ -266,6 +278,15 @@ bool XlsxBackend::readLayout(ZipPackage &zip, Layout *layout, Error *error)
     }
     if (layout->workbook.isEmpty())
         layout->workbook = QStringLiteral("xl/workbook.xml");
+    if (layout->workbook.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)
+        || (!zip.has(layout->workbook) && zip.has(QStringLiteral("xl/workbook.bin"))))
+        return fail(error, ErrorCode::UnsupportedFormat,
+                    QStringLiteral("the file is an Excel binary workbook (.xlsb), which is not supported; "
+                                   "save it as .xlsx in the spreadsheet program first"));
+    if (!zip.has(layout->workbook) && isOpenDocument(zip))
+        return fail(error, ErrorCode::UnsupportedFormat,
+                    QStringLiteral("the file is an OpenDocument spreadsheet (.ods), which is not supported; "
+                                   "save it as .xlsx in the spreadsheet program first"));
     if (!zip.has(layout->workbook)) {
         if (zip.has(QStringLiteral("word/document.xml")) || zip.has(QStringLiteral("ppt/presentation.xml")))
             return fail(error, ErrorCode::NotAWorkbook, QStringLiteral("the file is an Office document but not a workbook"));
@@ -300,8 +321,13 @@ bool XlsxBackend::readLayout(ZipPackage &zip, Layout *layout, Error *error)
                 s.part = rel->second->target;
             layout->sheets.push_back(s);
         } else if (n == "workbookPr") {
-            const std::string_view v = xml.attribute("date1904");
-            layout->date1904 = v == "1" || v == "true";
+            // Only the element that carries the attribute decides: an extension's
+            // element of the same name ("x15:workbookPr" in the extension list,
+            // after the workbook's own) says nothing about the date system.
+            bool found = false;
+            const std::string_view v = xml.attribute("date1904", &found);
+            if (found)
+                layout->date1904 = v == "1" || v == "true";
         } else if (n == "bookViews") {
             inViews = true;
         } else if (n == "workbookView" && inViews && firstView) {

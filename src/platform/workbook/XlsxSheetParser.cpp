@@ -119,7 +119,7 @@ bool XlsxSheetParser::readRichText(XmlScanner &xml, QString *text, QString *prob
         case XmlScanner::Text:
             if (inT) {
                 if (xml.isCData())
-                    bytes.append(xml.text());
+                    XmlScanner::appendText(xml.text(), &bytes);
                 else if (!XmlScanner::decodeUtf8(xml.text(), &bytes)) {
                     *problem = QStringLiteral("a malformed character reference in a text");
                     return false;
@@ -287,7 +287,7 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
         } else if (tok == XmlScanner::Text) {
             if (inValue == InV) {
                 if (xml.isCData())
-                    value.append(xml.text());
+                    XmlScanner::appendText(xml.text(), &value);
                 else if (!XmlScanner::decodeUtf8(xml.text(), &value))
                     return damaged(QStringLiteral("a malformed character reference in a value"));
                 haveValue = true;

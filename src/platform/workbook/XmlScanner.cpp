@@ -295,16 +295,26 @@ std::string_view XmlScanner::attribute(std::string_view localName, bool *found) 
     return {};
 }
 
+void XmlScanner::appendText(std::string_view raw, std::string *out)
+{
+    for (size_t cr = raw.find('\r'); cr != std::string_view::npos; cr = raw.find('\r')) {
+        out->append(raw.substr(0, cr));
+        out->push_back('\n');
+        raw.remove_prefix(cr + (cr + 1 < raw.size() && raw[cr + 1] == '\n' ? 2 : 1));
+    }
+    out->append(raw);
+}
+
 bool XmlScanner::decodeUtf8(std::string_view raw, std::string *out)
 {
     size_t i = 0;
     while (i < raw.size()) {
         const size_t amp = raw.find('&', i);
         if (amp == std::string_view::npos) {
-            out->append(raw.substr(i));
+            appendText(raw.substr(i), out);
             return true;
         }
-        out->append(raw.substr(i, amp - i));
+        appendText(raw.substr(i, amp - i), out);
         const size_t semi = raw.find(';', amp);
         if (semi == std::string_view::npos || semi - amp > 12)
             return false;

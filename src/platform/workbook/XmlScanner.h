@@ -80,8 +80,13 @@ public:
     // Decodes entity and character references of raw text into UTF-16.
     // Returns false for an unknown or malformed reference.
     static bool decode(std::string_view raw, QString *out);
-    // Appends decoded UTF-8 bytes (same rules) to out.
+    // Appends decoded UTF-8 bytes (same rules) to out, with the line ends of the
+    // raw text read as XML reads them (appendText).
     static bool decodeUtf8(std::string_view raw, std::string *out);
+    // Appends raw character data (no references: a run between them, or CDATA)
+    // to out: CR LF and a lone CR become LF, as XML reads line ends. A CR written
+    // as "&#13;" is a character of the text and stays.
+    static void appendText(std::string_view raw, std::string *out);
 
 private:
     bool fill();

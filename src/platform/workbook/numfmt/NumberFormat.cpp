@@ -148,8 +148,10 @@ QStringView NumberFormat::format(double value, bool date1904, TextBuffer &out) c
         index = secondMatches || count == 2 ? 1 : 2;
     }
     const Section &s = p.numeric[index];
-    // Only the first section shows the minus sign; the others carry their own.
-    const bool negative = index == 0 && value < 0;
+    // A code of one section shows the minus sign. Of several, the first two carry
+    // their own sign, also when a condition chose them ("[<-25]0" shows -26 as
+    // "26"); the third, which takes what the conditions leave, shows it.
+    const bool negative = value < 0 && (count == 1 || (p.explicitConditions && index == 2));
     const double a = std::fabs(value);
     out.clear();
     bool ok = true;
@@ -188,8 +190,8 @@ QString NumberFormat::formatText(const QString &text) const
     for (const Token &t : s.tokens) {
         if (t.kind == Tok::Literal)
             put(out, QStringView(s.lits).mid(t.a, t.b));
-        else if (t.kind == Tok::Text)
-            put(out, text);
+        else if (t.kind == Tok::Text || t.kind == Tok::General)
+            put(out, text); // "General" in the text section shows the text as it is
     }
     return toQString(out);
 }

@@ -20,14 +20,16 @@ using TextBuffer = QVarLengthArray<char16_t, 128>;
 // conventions: "." for decimals, "," for thousands, English month and day names.
 // Any code string is accepted; parts that mean nothing are shown as literals.
 //
-// The texts are LibreOffice's (its CSV export "as shown"), with two exceptions
-// taken from Excel: the 1900 date system keeps Excel's leap day (serial 60 is
-// 29 Feb 1900, serial 0 is "1/0/1900") and "General" fits a normal-width cell.
-// Among LibreOffice's ways: numbers round half away from zero on their shortest
-// decimal text (1.005 shows 1.01 with "0.00"); only the first section shows a
-// minus sign; a value that rounds to zero shows no sign; "*x" fills are dropped
-// and "_x" blanks are one to three spaces by the width of x; clock times are cut
-// to the shown second while elapsed times ("[h]") round; "A/P" shows "a" or "p".
+// The texts are Excel's. Most agree with LibreOffice's (its CSV export "as
+// shown"): numbers round half away from zero on their shortest decimal text
+// (1.005 shows 1.01 with "0.00"); a value that rounds to zero shows no sign; "*x"
+// fills are dropped and "_x" blanks are one to three spaces by the width of x.
+// Where the two differ, Excel's way holds: the 1900 date system keeps the leap
+// day (serial 60 is 29 Feb 1900, serial 0 is "1/0/1900"); "General" fits a
+// normal-width cell; times round to the shown second (16:17:36.6 is "4:17:37
+// PM"); "A/P" shows its letters as written; the decimal point always shows
+// ("#.##" shows 1 as "1."); with explicit conditions only the third section
+// shows a minus sign, else only a code of one section does.
 //
 // format() and formatText() are const and may run on several threads at once.
 class NumberFormat

@@ -147,7 +147,13 @@ public:
                 add(Tok::AmPm, 0, 0);
                 i += 5;
             } else if ((c == u'A' || c == u'a') && startsWithNoCase(text, i, QLatin1StringView("A/P"))) {
-                add(Tok::AmPm, 0, 1);
+                // "A/P" shows its letters as the code writes them: "a/p" gives "a" and "p".
+                Token t;
+                t.kind = Tok::AmPm;
+                t.ch = c;
+                t.a = 1;
+                t.b = text[i + 2].unicode();
+                m_s.tokens.push_back(t);
                 i += 3;
             } else if (japanese && (c == u'g' || c == u'G' || c == u'e' || c == u'E')) {
                 qsizetype j = i;
@@ -543,8 +549,6 @@ void analyseNumber(Section &s)
         } else {
             t[i].role = Role::Dec;
             ++s.decCount;
-            if (t[i].ch != u'#')
-                s.decAllHash = false;
         }
     }
     if (expAt >= 0) {

@@ -37,7 +37,7 @@ enum class Tok : quint8 {
     ElapsedMinute,
     ElapsedSecond,
     SubSecond,     // a = digits; shows the point too
-    AmPm,          // a = 0 for AM/PM, 1 for A/P
+    AmPm,          // a = 0 for AM/PM, 1 for A/P (ch and b: its two letters as written)
     Era,           // Japanese era name; a = run length
     EraYear,       // year of the Japanese era; a = run length
 };
@@ -69,7 +69,6 @@ struct Section
     // Numbers.
     int intCount = 0;
     int decCount = 0;
-    bool decAllHash = true;
     bool grouping = false;
     int scale = 0;    // thousands divisors
     int percents = 0; // hundreds multipliers

@@ -180,9 +180,8 @@ void renderPlaceholders(Out &out, const Section &s, const IntGroup &ig, const De
             break;
         case Tok::Point:
             putLooseInteger();
-            // "0." and "#.##" drop the point when no decimal digit shows.
-            if (!(s.decAllHash && last < 0))
-                out.append(u'.');
+            // The point shows even when no decimal digit does: "#.##" shows 1 as "1.".
+            out.append(u'.');
             break;
         case Tok::Exponent:
             out.append(t.ch);
@@ -453,10 +452,9 @@ const Era &eraOf(const Civil &d)
 }
 
 // Splits a non-negative number of seconds into whole seconds and sub-second
-// digits. Both first lose the binary noise (rounded to preDecimals). Elapsed
-// times then round to the digits shown; clock times round the fraction of a
-// second unless that would reach the next second, which is cut instead: a
-// clock never shows a second it has not reached.
+// digits. Both first lose the binary noise (rounded to preDecimals), then round
+// half up to the digits shown: 36.6 s shows as second 37, as the spreadsheet
+// shows clock and elapsed times alike.
 struct Clock
 {
     long long seconds = 0;
@@ -471,23 +469,28 @@ Clock clockOf(double seconds, int preDecimals, int subDigits, bool elapsed)
         // gives the same seconds without printing the number.
         const double whole = std::floor(seconds);
         const double frac = seconds - whole;
-        if (elapsed ? std::fabs(frac - 0.5) > 0.01 : frac < 0.99) {
-            c.seconds = static_cast<long long>(whole) + (elapsed && frac > 0.5 ? 1 : 0);
+        if (std::fabs(frac - 0.5) > 0.01) {
+            c.seconds = static_cast<long long>(whole) + (frac > 0.5 ? 1 : 0);
             return c;
         }
     }
     DecimalDigits dd(seconds);
     dd.roundToDecimals(preDecimals);
-    if (elapsed)
+    if (elapsed || subDigits == 0)
         dd.roundToDecimals(subDigits);
     c.seconds = dd.integerPart();
     if (!elapsed && subDigits > 0) {
-        // The fraction of a second is the difference of two doubles (as in
-        // LibreOffice), so 29236.05 s shows ".0", not ".1".
+        // The fraction of a second of a clock time is the difference of two
+        // doubles, so 29236.05 s shows ".0", not ".1"; one that rounds up to a
+        // whole second carries into the seconds.
         DecimalDigits fraction(dd.toDouble() - double(c.seconds));
-        DecimalDigits rounded = fraction;
-        rounded.roundToDecimals(subDigits);
-        fraction = rounded.integerPart() == 0 ? rounded : fraction;
+        fraction.roundToDecimals(subDigits);
+        if (fraction.integerPart() != 0) {
+            ++c.seconds;
+            c.sub.resize(subDigits);
+            std::fill(c.sub.begin(), c.sub.end(), '0');
+            return c;
+        }
         fraction.fractionDigits(subDigits, c.sub);
         return c;
     }
@@ -540,8 +543,8 @@ bool renderDateTime(Out &out, const Section &s, double v, bool negative, bool da
             sub.resize(s.subDigits);
             std::fill(sub.begin(), sub.end(), '0');
         } else if (s.hasTime) {
-            // Clock times are cut, not rounded, after removing the binary noise
-            // that grows with the size of the serial number.
+            // Rounded after removing the binary noise that grows with the size of
+            // the serial number; a time of day that rounds up to midnight shows 0:00.
             const Clock c = clockOf(secs, std::max(timeDecimals(v), s.subDigits), s.subDigits, false);
             totalSeconds = c.seconds % 86400;
             sub = c.sub;
@@ -630,7 +633,7 @@ bool renderDateTime(Out &out, const Section &s, double v, bool negative, bool da
             if (t.a == 0)
                 putAscii(out, hour < 12 ? "AM" : "PM");
             else
-                out.append(hour < 12 ? u'a' : u'p');
+                out.append(hour < 12 ? t.ch : char16_t(t.b));
             break;
         default:
             break;

@@ -4,8 +4,36 @@
 
 #include <cstring>
 
-// Record numbers of the BIFF8 workbook stream and little-endian field access.
+// Record numbers of the BIFF8 workbook stream (and of the older BIFF versions
+// the reader also reads) and little-endian field access.
 namespace wb::xls::biff {
+
+// Excel 2.x (BIFF2), 3.0, 4.0, 5.0/95 (BIFF5, also BIFF7) and 97-2003 (BIFF8).
+enum class Version { Biff2, Biff3, Biff4, Biff5, Biff8 };
+
+// Records that only BIFF2-BIFF4 streams hold, or that they number otherwise.
+enum LegacyRecordId : quint16 {
+    Dimensions2 = 0x0000,
+    Blank2 = 0x0001,
+    Integer2 = 0x0002,
+    Number2 = 0x0003,
+    Label2 = 0x0004,
+    BoolErr2 = 0x0005,
+    String2 = 0x0007,
+    Bof2 = 0x0009,
+    Format2 = 0x001E, // BIFF2 and BIFF3
+    Xf2 = 0x0043,
+    Ixfe2 = 0x0044, // the XF index of the next BIFF2 cell whose own is 63
+    Formula3 = 0x0206,
+    Bof3 = 0x0209,
+    Xf3 = 0x0243,
+    Formula4 = 0x0406,
+    Bof4 = 0x0409,
+    Xf4 = 0x0443,
+};
+
+// Substream type of the BOF of an Excel 4.0 workbook (several sheets in one file).
+constexpr quint16 Workbook4 = 0x0100;
 
 enum RecordId : quint16 {
     Formula = 0x0006,
@@ -50,6 +78,12 @@ enum RecordId : quint16 {
 enum BofType : quint16 { Globals = 0x0005, Worksheet = 0x0010, Chart = 0x0020, MacroSheet = 0x0040 };
 
 constexpr quint16 Biff8Version = 0x0600;
+
+// Whether id is the BOF record of some BIFF version.
+inline bool isBof(quint16 id)
+{
+    return id == Bof || id == Bof2 || id == Bof3 || id == Bof4;
+}
 constexpr int MaxRecordData = 8224;
 constexpr quint32 MaxRows = 65536;
 constexpr quint32 MaxColumns = 256;

@@ -14,6 +14,11 @@ std::unique_ptr<WorkbookBackend> createXlsBackend()
     return std::make_unique<xls::XlsBackend>();
 }
 
+bool isBareXlsStream(const QByteArray &file)
+{
+    return xls::XlsBackend::isBareStream(file);
+}
+
 } // namespace wb
 
 namespace wb::xls {
@@ -42,15 +47,35 @@ void nameFile(const QString &path, Error *error)
 
 } // namespace
 
+bool XlsBackend::isBareStream(const QByteArray &file)
+{
+    if (file.size() < 8 || XlsOleFile::isCompoundFile(file))
+        return false;
+    const auto *p = reinterpret_cast<const uchar *>(file.constData());
+    const quint16 length = biff::u16(p + 2);
+    return biff::isBof(biff::u16(p)) && length >= 4 && length <= 20;
+}
+
 bool XlsBackend::read(const QByteArray &file, const ReadContext &context, WorkbookData &data, Error *error)
 {
     QByteArray stream;
     QString streamName;
-    const bool ok = XlsOleFile::readWorkbookStream(file, &stream, &streamName, error)
-        && readStream(stream, context, data, error);
-    if (!ok)
+    m_bare = isBareStream(file);
+    bool ok;
+    if (m_bare)
+        ok = readStream(file, context, data, error);
+    else
+        ok = XlsOleFile::readWorkbookStream(file, &stream, &streamName, error)
+            && readStream(stream, context, data, error);
+    if (!ok) {
         nameFile(context.path, error);
-    return ok;
+        return false;
+    }
+    // An Excel 2.x-4.0 file is one sheet, which takes the file's name.
+    const QString base = QFileInfo(context.path).completeBaseName();
+    if (m_version <= biff::Version::Biff4 && !base.isEmpty())
+        data.sheets[0].name = base;
+    return true;
 }
 
 bool XlsBackend::readStream(
@@ -59,20 +84,24 @@ bool XlsBackend::readStream(
     XlsLayout layout;
     m_cipher.reset();
     layout.stream = stream;
-    if (!XlsReader::checkBof(layout.stream, error))
+    if (!XlsReader::checkBof(layout.stream, &m_version, error))
         return false;
     if (!decrypt(context, layout.stream, error))
         return false;
     return XlsReader::read(&layout, data, error);
 }
 
-constexpr int MaxAttempts = 100; // a prompt that never gives up still ends
-
 bool XlsBackend::decrypt(const ReadContext &context, QByteArray &stream, Error *error)
 {
     const QByteArray filePass = XlsReader::filePass(stream);
     if (filePass.isNull())
         return true;
+    // Before Excel 97 a password scrambled the stream with XOR only.
+    if (m_version != biff::Version::Biff8)
+        return fail(error, ErrorCode::UnsupportedFormat,
+            QStringLiteral("the file is %1 protected with a password, which this program does not read; "
+                           "save it without the password or as .xlsx in the spreadsheet program first")
+                .arg(XlsReader::formatName(m_version)));
     QString why;
     m_cipher = XlsCipher::fromFilePass(filePass, &why);
     if (!m_cipher)
@@ -83,22 +112,19 @@ bool XlsBackend::decrypt(const ReadContext &context, QByteArray &stream, Error *
         if (why != QLatin1String("wrong password"))
             return fail(error, ErrorCode::UnsupportedFormat,
                 QStringLiteral("the workbook cannot be opened: %1").arg(why));
-        for (int attempt = 0;; ++attempt) {
-            if (attempt == MaxAttempts) {
-                m_cipher.reset();
-                return fail(error, ErrorCode::WrongPassword, QStringLiteral("the password is wrong"));
-            }
-            QString password;
-            if (!context.passwords || !context.passwords(&password)) {
-                m_cipher.reset();
-                return fail(
-                    error, ErrorCode::PasswordCancelled, QStringLiteral("the password was not given"));
-            }
-            if (m_cipher->setPassword(password, &why))
-                break;
+        // Asked once: a wrong password ends the open.
+        QString password;
+        if (!context.passwords || !context.passwords(&password)) {
+            m_cipher.reset();
+            return fail(error, ErrorCode::PasswordCancelled, QStringLiteral("the password was not given"));
+        }
+        if (!m_cipher->setPassword(password, &why)) {
+            m_cipher.reset();
             if (why != QLatin1String("wrong password"))
                 return fail(error, ErrorCode::UnsupportedFormat,
                     QStringLiteral("the workbook cannot be opened: %1").arg(why));
+            return fail(error, ErrorCode::WrongPassword,
+                QStringLiteral("the file cannot be opened: the password is not correct"));
         }
     }
     m_cipher->cryptStream(stream);
@@ -108,6 +134,13 @@ bool XlsBackend::decrypt(const ReadContext &context, QByteArray &stream, Error *
 
 bool XlsBackend::write(const QByteArray &file, const WorkbookData &data, QByteArray *out, Error *error)
 {
+    if (m_version != biff::Version::Biff8 || m_bare)
+        return fail(error, ErrorCode::UnsupportedFormat,
+            QStringLiteral("it is %1, which this program cannot save into; save the workbook as .xls "
+                           "(Excel 97-2003) or .xlsx in the spreadsheet program first, then edit it here")
+                .arg(m_bare && m_version >= biff::Version::Biff5
+                        ? QStringLiteral("a workbook stream without the container Excel keeps it in")
+                        : XlsReader::formatName(m_version)));
     // The edits go into the file as it is now (an earlier save may have
     // changed it since it was read), so its layout is read again.
     XlsLayout layout;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BiffRecord.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,7 +14,10 @@ namespace wb::xls {
 struct XlsLayout
 {
     QByteArray stream; // the workbook stream, decrypted
-    std::vector<qint64> sheetBof; // per grid sheet: position of its BOF record
+    biff::Version version = biff::Version::Biff8;
+    // Per sheet of the list: position of its BOF record; -1 for a sheet that holds
+    // no cells (a chart or macro sheet).
+    std::vector<qint64> sheetBof;
     std::vector<bool> xfIsStyle; // per XF: a style XF (cells must not use it)
     std::vector<qint64> xfPos; // per XF: position of its record
     quint32 sstCount = 0; // strings read from the shared string table

@@ -2,6 +2,7 @@
 
 #include "BiffContinuedReader.h"
 #include "BiffStream.h"
+#include "CodePage.h"
 #include "NumberFormat.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@ namespace {
 
 using biff::u16;
 using biff::u32;
+using biff::Version;
 
 struct SheetEntry
 {
@@ -60,27 +62,112 @@ bool plainString(const uchar *p, qint64 length, int countBytes, QString *out)
     return true;
 }
 
+// A BIFF2-BIFF5 byte string inside one record body: count (1 or 2 bytes), then
+// the characters in the workbook's code page. Returns false when it does not fit.
+bool byteString(const uchar *p, qint64 length, int countBytes, CodePage &codePage, QString *out)
+{
+    if (length < countBytes)
+        return false;
+    const quint32 count = countBytes == 1 ? p[0] : u16(p);
+    if (countBytes + qint64(count) > length)
+        return false;
+    *out = codePage.decode(p + countBytes, count);
+    return true;
+}
+
+// A string of a cell or sheet record in the form of the BIFF version.
+bool recordString(Version version, const uchar *p, qint64 length, int countBytes, CodePage &codePage,
+    QString *out)
+{
+    return version == Version::Biff8 ? plainString(p, length, countBytes, out)
+                                     : byteString(p, length, countBytes, codePage, out);
+}
+
 QString damaged(const QString &where, const QString &what)
 {
     return QStringLiteral("the file is damaged: %1: %2").arg(where, what);
 }
 
+// The first record of a stream: a BOF of some BIFF version, with its version and
+// substream type.
+bool firstBof(const QByteArray &stream, Version *version, quint16 *type)
+{
+    BiffStream in(stream);
+    BiffStream::Record r;
+    if (!in.next(&r) || !biff::isBof(r.id) || r.length < 4)
+        return false;
+    switch (r.id) {
+    case biff::Bof2: *version = Version::Biff2; break;
+    case biff::Bof3: *version = Version::Biff3; break;
+    case biff::Bof4: *version = Version::Biff4; break;
+    default: *version = u16(r.body) >= biff::Biff8Version ? Version::Biff8 : Version::Biff5; break;
+    }
+    *type = u16(r.body + 2);
+    return true;
+}
+
+// The code page the texts of a BIFF2-BIFF5 stream are written in: the CODEPAGE
+// record of the globals (of the worksheet for BIFF2-BIFF4).
+quint16 codePageOf(const QByteArray &stream)
+{
+    BiffStream in(stream);
+    BiffStream::Record r;
+    while (in.next(&r) && r.id != biff::Eof) {
+        if (r.id == biff::CodePage && r.length >= 2)
+            return u16(r.body);
+    }
+    return 1252;
+}
+
+// Reads the cell records of one sheet substream of any BIFF version.
 class SheetParser
 {
 public:
     SheetParser(const QByteArray &stream, WorkbookData &data, SheetData &sheet, const QString &where,
-        quint32 sstCount)
+        quint32 sstCount, Version version, CodePage &codePage, bool biff2AttributeFormats)
         : m_stream(stream)
         , m_data(data)
         , m_sheet(sheet)
         , m_where(where)
         , m_sstCount(sstCount)
+        , m_version(version)
+        , m_codePage(codePage)
+        , m_attributeFormats(biff2AttributeFormats)
     { }
 
     bool parse(qint64 bofPos, Error *error);
 
 private:
-    void add(quint32 row, quint32 col, quint16 xf, CellKind kind, double number, quint32 string = 0,
+    // Where a cell record puts its cell, and the size of that part of the record.
+    struct Place
+    {
+        quint32 row = 0;
+        quint32 col = 0;
+        quint32 xf = 0;
+        qint32 size = 0;
+    };
+    // Row, column and XF index first: two bytes each, or in BIFF2 a three-byte
+    // attribute block instead of the XF index.
+    bool place(const uchar *b, qint32 n, Place *p) const
+    {
+        p->size = m_version == Version::Biff2 ? 7 : 6;
+        if (n < p->size)
+            return false;
+        p->row = u16(b);
+        p->col = u16(b + 2);
+        if (m_version != Version::Biff2)
+            p->xf = u16(b + 4);
+        else if (m_attributeFormats) // no XF records: the number format is in the cell
+            p->xf = b[5] & 0x3F;
+        else
+            p->xf = (b[4] & 0x3F) == 0x3F ? m_ixfe : (b[4] & 0x3Fu);
+        return true;
+    }
+    void add(const Place &at, CellKind kind, double number, quint32 string = 0, quint8 flags = 0)
+    {
+        add(at.row, at.col, at.xf, kind, number, string, flags);
+    }
+    void add(quint32 row, quint32 col, quint32 xf, CellKind kind, double number, quint32 string = 0,
         quint8 flags = 0)
     {
         Cell c;
@@ -122,6 +209,33 @@ private:
                 QStringLiteral("a cell lies in column %1, beyond the 256 columns of the format")
                     .arg(col + 1)));
     }
+    // A formula's cached result (8 bytes at v); false when its text follows in a
+    // STRING record.
+    bool formulaResult(const Place &at, const uchar *v)
+    {
+        if (u16(v + 6) != 0xFFFF) {
+            add(at, CellKind::Number, biff::f64(v), 0, CellHasFormula);
+            return true;
+        }
+        switch (v[0]) {
+        case 0: // text in the STRING record that follows
+            add(at, CellKind::String, 0, m_data.addString(QString()), CellHasFormula);
+            return false;
+        case 1:
+            add(at, CellKind::Boolean, v[2] ? 1 : 0, 0, CellHasFormula);
+            break;
+        case 2:
+            add(at, CellKind::Error, 0, errorString(v[2]), CellHasFormula);
+            break;
+        case 3:
+            add(at, CellKind::String, 0, m_data.addString(QString()), CellHasFormula);
+            break;
+        default:
+            add(at, CellKind::Blank, 0, 0, CellHasFormula);
+            break;
+        }
+        return true;
+    }
 
     const QByteArray &m_stream;
     WorkbookData &m_data;
@@ -130,6 +244,10 @@ private:
     QHash<quint8, quint32> m_errors;
     quint32 m_sstCount = 0;
     quint32 m_empty = UINT32_MAX;
+    Version m_version;
+    CodePage &m_codePage;
+    bool m_attributeFormats;
+    quint32 m_ixfe = 0;
 };
 
 bool SheetParser::parse(qint64 bofPos, Error *error)
@@ -137,12 +255,14 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
     BiffStream in(m_stream);
     in.seek(bofPos);
     BiffStream::Record r;
-    if (!in.next(&r) || r.id != biff::Bof)
+    if (!in.next(&r) || !biff::isBof(r.id))
         return fail(error, ErrorCode::Damaged,
             damaged(m_where, QStringLiteral("the sheet does not start where the workbook says")));
     // The smallest cell takes 6 bytes (in a MULRK): no count read from the file
     // may reserve more than that allows.
     const qint64 mostCells = (in.size() - bofPos) / 6 + 16;
+    const bool biff2 = m_version == Version::Biff2;
+    const bool biff8 = m_version == Version::Biff8;
     int depth = 1;
     qint64 pendingString = -1; // index of a formula cell whose text follows in STRING
     while (depth > 0) {
@@ -150,7 +270,7 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             break; // a missing EOF at the end of the stream is tolerated
         const uchar *b = r.body;
         const qint32 n = r.length;
-        if (r.id == biff::Bof) {
+        if (biff::isBof(r.id)) {
             ++depth;
             continue;
         }
@@ -160,21 +280,38 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
         }
         if (depth != 1)
             continue;
-        switch (r.id) {
+        // The ids of BIFF2 cells mean other things, or nothing, in later versions.
+        quint16 id = r.id;
+        if (!biff2 && id < 0x0100 && id != biff::Formula && id != biff::MulRk && id != biff::MulBlank
+            && id != biff::RString && id != biff::LabelSst)
+            id = 0xFFFF;
+        Place at;
+        switch (id) {
         case biff::Dimensions:
+        case biff::Dimensions2: {
+            if (biff2 != (id == biff::Dimensions2) || !m_sheet.cells.empty())
+                break;
             // The declared size is a hint for the store, checked against the bytes.
-            if (n >= 12 && m_sheet.cells.empty()) {
-                const qint64 rows = qint64(u32(b + 4)) - qint64(u32(b));
-                const qint64 cols = qint64(u16(b + 10)) - qint64(u16(b + 8));
-                if (rows > 0 && cols > 0)
-                    m_sheet.cells.reserve(size_t(std::min(rows * cols, mostCells)));
+            qint64 rows = 0, cols = 0;
+            if (biff8 && n >= 12) {
+                rows = qint64(u32(b + 4)) - qint64(u32(b));
+                cols = qint64(u16(b + 10)) - qint64(u16(b + 8));
+            } else if (!biff8 && n >= 8) {
+                rows = qint64(u16(b + 2)) - qint64(u16(b));
+                cols = qint64(u16(b + 6)) - qint64(u16(b + 4));
             }
+            if (rows > 0 && cols > 0)
+                m_sheet.cells.reserve(size_t(std::min(rows * cols, mostCells)));
             break;
+        }
         case biff::Number:
-            if (n >= 14) {
-                if (badColumn(u16(b + 2), error))
+        case biff::Number2:
+        case biff::Integer2:
+            if (place(b, n, &at) && n >= at.size + (id == biff::Integer2 ? 2 : 8)) {
+                if (badColumn(at.col, error))
                     return false;
-                add(u16(b), u16(b + 2), u16(b + 4), CellKind::Number, biff::f64(b + 6));
+                const uchar *v = b + at.size;
+                add(at, CellKind::Number, id == biff::Integer2 ? double(u16(v)) : biff::f64(v));
             }
             break;
         case biff::Rk:
@@ -209,30 +346,35 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             }
             break;
         case biff::Label:
+        case biff::Label2:
         case biff::RString: {
             QString text;
-            if (n >= 6 && plainString(b + 6, n - 6, 2, &text)) {
-                if (badColumn(u16(b + 2), error))
+            if (place(b, n, &at)
+                && recordString(m_version, b + at.size, n - at.size, biff2 ? 1 : 2, m_codePage, &text)) {
+                if (badColumn(at.col, error))
                     return false;
-                add(u16(b), u16(b + 2), u16(b + 4), CellKind::String, 0, m_data.addString(text));
+                add(at, CellKind::String, 0, m_data.addString(text));
             }
             break;
         }
         case biff::BoolErr:
-            if (n >= 8) {
-                if (badColumn(u16(b + 2), error))
+        case biff::BoolErr2:
+            if (place(b, n, &at) && n >= at.size + 2) {
+                if (badColumn(at.col, error))
                     return false;
-                if (b[7])
-                    add(u16(b), u16(b + 2), u16(b + 4), CellKind::Error, 0, errorString(b[6]));
+                const uchar *v = b + at.size;
+                if (v[1])
+                    add(at, CellKind::Error, 0, errorString(v[0]));
                 else
-                    add(u16(b), u16(b + 2), u16(b + 4), CellKind::Boolean, b[6] ? 1 : 0);
+                    add(at, CellKind::Boolean, v[0] ? 1 : 0);
             }
             break;
         case biff::Blank:
-            if (n >= 6) {
-                if (badColumn(u16(b + 2), error))
+        case biff::Blank2:
+            if (place(b, n, &at)) {
+                if (badColumn(at.col, error))
                     return false;
-                add(u16(b), u16(b + 2), u16(b + 4), CellKind::Blank, 0);
+                add(at, CellKind::Blank, 0);
             }
             break;
         case biff::MulBlank: {
@@ -247,41 +389,32 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
                 add(row, first + i, u16(b + 4 + qint64(2) * i), CellKind::Blank, 0);
             break;
         }
-        case biff::Formula: {
-            if (n < 20)
+        case biff::Formula:
+        case biff::Formula3:
+        case biff::Formula4: {
+            // The result and the fields up to the formula's size: 2 more bytes in
+            // BIFF2, 4 in BIFF3-4, 6 from BIFF5 on.
+            const int fields = biff2 ? 2 : m_version <= Version::Biff4 ? 4 : 6;
+            if (!place(b, n, &at) || n < at.size + 8 + fields)
                 break;
-            if (badColumn(u16(b + 2), error))
+            if (badColumn(at.col, error))
                 return false;
-            const quint16 row = u16(b), col = u16(b + 2), xf = u16(b + 4);
-            const uchar *v = b + 6;
-            if (u16(v + 6) != 0xFFFF) {
-                add(row, col, xf, CellKind::Number, biff::f64(v), 0, CellHasFormula);
-            } else {
-                switch (v[0]) {
-                case 0: // text in the STRING record that follows
-                    add(row, col, xf, CellKind::String, 0, m_data.addString(QString()), CellHasFormula);
-                    pendingString = qint64(m_sheet.cells.size()) - 1;
-                    continue;
-                case 1:
-                    add(row, col, xf, CellKind::Boolean, v[2] ? 1 : 0, 0, CellHasFormula);
-                    break;
-                case 2:
-                    add(row, col, xf, CellKind::Error, 0, errorString(v[2]), CellHasFormula);
-                    break;
-                case 3:
-                    add(row, col, xf, CellKind::String, 0, m_data.addString(QString()), CellHasFormula);
-                    break;
-                default:
-                    add(row, col, xf, CellKind::Blank, 0, 0, CellHasFormula);
-                    break;
-                }
+            if (!formulaResult(at, b + at.size)) {
+                pendingString = qint64(m_sheet.cells.size()) - 1;
+                continue;
             }
             break;
         }
         case biff::String:
-            if (pendingString >= 0) {
-                BiffContinuedReader text(in, r);
-                const QString s = text.unicodeString(false);
+        case biff::String2:
+            if (pendingString >= 0 && biff2 == (id == biff::String2)) {
+                QString s;
+                if (biff8) {
+                    BiffContinuedReader text(in, r);
+                    s = text.unicodeString(false);
+                } else {
+                    byteString(b, n, biff2 ? 1 : 2, m_codePage, &s);
+                }
                 m_data.strings[m_sheet.cells[size_t(pendingString)].string] = s;
                 pendingString = -1;
             }
@@ -290,6 +423,10 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
         case biff::Array:
         case biff::Table:
             continue; // belong to the formula before; keep waiting for its STRING
+        case biff::Ixfe2:
+            if (n >= 2)
+                m_ixfe = u16(b);
+            continue;
         default:
             break;
         }
@@ -333,22 +470,43 @@ int XlsReader::errorCode(const QString &text)
     return -1;
 }
 
-bool XlsReader::checkBof(const QByteArray &stream, Error *error)
+QString XlsReader::formatName(Version version)
 {
-    BiffStream in(stream);
-    BiffStream::Record r;
-    if (!in.next(&r) || (r.id & 0x00FF) != 0x09)
+    switch (version) {
+    case Version::Biff2: return QStringLiteral("an Excel 2.x worksheet");
+    case Version::Biff3: return QStringLiteral("an Excel 3.0 worksheet");
+    case Version::Biff4: return QStringLiteral("an Excel 4.0 worksheet");
+    case Version::Biff5: return QStringLiteral("an Excel 5.0/95 workbook");
+    case Version::Biff8: break;
+    }
+    return QStringLiteral("an Excel 97-2003 workbook");
+}
+
+bool XlsReader::checkBof(const QByteArray &stream, Version *version, Error *error)
+{
+    quint16 type = 0;
+    if (!firstBof(stream, version, &type))
         return fail(error, ErrorCode::NotAWorkbook,
             QStringLiteral("the file is not a workbook (the workbook stream has no start record)"));
-    if (r.id != biff::Bof || r.length < 4 || u16(r.body) < biff::Biff8Version) {
-        return fail(error, ErrorCode::UnsupportedFormat,
-            QStringLiteral("the file is an Excel 5.0/95 or older workbook; only Excel 97-2003 (.xls) "
-                           "and later workbooks can be opened"));
+    if (*version >= Version::Biff5) {
+        if (type != biff::Globals)
+            return fail(error, ErrorCode::Damaged,
+                QStringLiteral(
+                    "the file is damaged: the workbook stream does not start with the workbook globals"));
+        return true;
     }
-    if (u16(r.body + 2) != biff::Globals)
+    // Excel 2.x-4.0 keep one sheet per file.
+    const QString excel = formatName(*version).section(u' ', 1, 2); // "Excel 4.0"
+    if (type == biff::Workbook4)
+        return fail(error, ErrorCode::UnsupportedFormat,
+            QStringLiteral("the file is an Excel 4.0 workbook (several sheets in one file), which this "
+                           "program does not read; save it as .xls or .xlsx in the spreadsheet program first"));
+    if (type == biff::Chart)
+        return fail(error, ErrorCode::UnsupportedFormat,
+            QStringLiteral("the file is an %1 chart, which holds no cells").arg(excel));
+    if (type != biff::Worksheet && type != biff::MacroSheet)
         return fail(error, ErrorCode::Damaged,
-            QStringLiteral(
-                "the file is damaged: the workbook stream does not start with the workbook globals"));
+            QStringLiteral("the file is damaged: the %1 file does not start with a worksheet").arg(excel));
     return true;
 }
 
@@ -367,19 +525,32 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
 {
     data.clear();
     const QByteArray &stream = layout->stream;
-    if (!checkBof(stream, error))
+    Version version = Version::Biff8;
+    if (!checkBof(stream, &version, error))
         return false;
+    layout->version = version;
+    const bool biff8 = version == Version::Biff8;
+    // Excel 2.x-4.0 files are one worksheet whose stream holds what the workbook
+    // globals hold in later versions (formats, styles, code page, date system).
+    const bool worksheetFile = version <= Version::Biff4;
+    CodePage codePage(biff8 ? 1252 : codePageOf(stream));
     BiffStream in(stream);
     BiffStream::Record r;
     in.next(&r); // BOF
     std::vector<SheetEntry> entries;
     QHash<quint16, QString> customFormats;
+    quint16 formatCount = 0; // BIFF2-BIFF4 number their formats in order
     std::vector<quint16> xfFormat;
     int activeTab = -1;
     bool sawEof = false;
+    int depth = 1; // a chart inside a BIFF2-BIFF4 worksheet has records of its own
     while (in.next(&r)) {
         const uchar *b = r.body;
         const qint32 n = r.length;
+        if (worksheetFile && (biff::isBof(r.id) || depth > 1)) {
+            depth += biff::isBof(r.id) ? 1 : r.id == biff::Eof ? -1 : 0;
+            continue;
+        }
         switch (r.id) {
         case biff::Eof:
             sawEof = true;
@@ -387,7 +558,9 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             break;
         case biff::BoundSheet: {
             QString name;
-            if (n < 6 || !plainString(b + 6, n - 6, 1, &name))
+            if (worksheetFile)
+                break;
+            if (n < 6 || !recordString(version, b + 6, n - 6, 1, codePage, &name))
                 return fail(error, ErrorCode::Damaged,
                     damaged(
                         QStringLiteral("workbook globals"), QStringLiteral("a sheet entry is truncated")));
@@ -402,25 +575,60 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             if (n >= 12 && activeTab < 0)
                 activeTab = u16(b + 10);
             break;
-        case biff::Format: {
-            if (n < 2)
-                break;
-            const quint16 id = u16(b);
-            BiffContinuedReader text(in, r);
-            text.skip(2);
-            const QString code = text.unicodeString(false);
-            if (!text.failed())
+        case biff::Format:
+        case biff::Format2: {
+            // BIFF8: id and a unicode string (maybe continued); BIFF5: id and a byte
+            // string; BIFF4: two unused bytes and a byte string; BIFF2-3 (FORMAT2):
+            // the byte string alone. Before BIFF5 the id is the record's place.
+            QString code;
+            quint16 id = 0;
+            bool ok = false;
+            if (biff8) {
+                if (n < 2)
+                    break;
+                id = u16(b);
+                BiffContinuedReader text(in, r);
+                text.skip(2);
+                code = text.unicodeString(false);
+                ok = !text.failed();
+            } else if (version == Version::Biff5) {
+                id = n >= 2 ? u16(b) : 0;
+                ok = n >= 2 && byteString(b + 2, n - 2, 1, codePage, &code);
+            } else {
+                id = formatCount++;
+                const int skip = r.id == biff::Format ? 2 : 0;
+                ok = n >= skip && byteString(b + skip, n - skip, 1, codePage, &code);
+            }
+            if (ok)
                 customFormats.insert(id, code);
             break;
         }
         case biff::Xf:
-            if (n >= 6) {
-                xfFormat.push_back(u16(b + 2));
-                layout->xfIsStyle.push_back(u16(b + 4) & 0x0004);
+        case biff::Xf2:
+        case biff::Xf3:
+        case biff::Xf4: {
+            // The number format and whether it is a style XF, by version.
+            int format = -1;
+            bool style = false;
+            if (r.id == biff::Xf && !worksheetFile && n >= 6) {
+                format = u16(b + 2);
+                style = u16(b + 4) & 0x0004;
+            } else if (r.id == biff::Xf2 && version == Version::Biff2 && n >= 3) {
+                format = b[2] & 0x3F;
+            } else if ((r.id == biff::Xf3 || r.id == biff::Xf4) && worksheetFile && n >= 3) {
+                format = b[1];
+                style = b[2] & 0x04;
+            }
+            if (format >= 0) {
+                xfFormat.push_back(quint16(format));
+                layout->xfIsStyle.push_back(style);
                 layout->xfPos.push_back(r.pos);
             }
             break;
+        }
         case biff::Sst: {
+            if (!biff8)
+                break;
             layout->sstPos = r.pos;
             BiffContinuedReader sst(in, r);
             sst.skip(8);
@@ -444,11 +652,17 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
         if (sawEof)
             break;
     }
-    if (!sawEof)
+    if (!sawEof && !worksheetFile) // a worksheet may end without its EOF, as its cells do
         return fail(error, ErrorCode::Damaged,
             damaged(QStringLiteral("workbook globals"),
                 QStringLiteral("the stream ends before the workbook globals end")));
 
+    // An Excel 2.0 file has no XF records: each cell names its number format.
+    const bool cellFormats = version == Version::Biff2 && xfFormat.empty();
+    if (cellFormats) {
+        for (quint16 i = 0; i < 64; ++i)
+            xfFormat.push_back(i);
+    }
     // Number formats of the cell styles.
     // (A hash, not a search of the list: a file may hold many thousands of codes.)
     data.styleFormat.reserve(xfFormat.size());
@@ -460,7 +674,8 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
         auto it = formatIndex.constFind(id);
         if (it == formatIndex.constEnd()) {
             QString code = customFormats.value(id);
-            if (code.isEmpty())
+            // The built-in ids are those of BIFF5 on; before, every format is in the file.
+            if (code.isEmpty() && !worksheetFile)
                 code = NumberFormat::builtinCode(id);
             if (code.isEmpty())
                 code = QStringLiteral("General");
@@ -476,37 +691,61 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
     // Styles the engine adds for typed dates and percentages come after these.
     data.fileStyleCount = quint32(xfFormat.size());
 
+    if (worksheetFile) {
+        // The one sheet, named after the file by the caller.
+        data.sheets.emplace_back();
+        data.sheets.back().name = QStringLiteral("Sheet1");
+        layout->sheetBof.push_back(0);
+        data.fileActiveSheet = 1;
+        if (!cells)
+            return true;
+        SheetParser parser(stream, data, data.sheets.back(), QStringLiteral("worksheet"), 0, version, codePage,
+            cellFormats);
+        return parser.parse(0, error);
+    }
+
     int tab = 0;
     data.fileActiveSheet = 1;
     QSet<quint32> seen;
     for (const SheetEntry &e : entries) {
         const bool isActive = tab++ == activeTab;
-        if (e.type != 0)
+        // Worksheets (and dialog sheets, filed as such), macro sheets and charts are
+        // tabs of the workbook; the macro and chart sheets show no cells. Excel 5.0
+        // modules of Visual Basic code are not tabs of a later version.
+        if (e.type > 2)
             continue;
         const QString where = QStringLiteral("sheet \"%1\"").arg(e.name);
-        // Two sheets on one set of records would multiply the cells in memory.
-        if (seen.contains(e.bofPos))
-            return fail(error, ErrorCode::Damaged,
-                damaged(where, QStringLiteral("it shares its records with another sheet")));
-        seen.insert(e.bofPos);
-        if (qint64(e.bofPos) + 8 > stream.size())
-            return fail(error, ErrorCode::Damaged,
-                damaged(where, QStringLiteral("it lies beyond the end of the workbook stream")));
-        BiffStream probe(stream);
-        probe.seek(e.bofPos);
-        if (!probe.next(&r) || r.id != biff::Bof || r.length < 4)
-            return fail(error, ErrorCode::Damaged,
-                damaged(where, QStringLiteral("the sheet does not start where the workbook says")));
-        if (u16(r.body + 2) != biff::Worksheet)
-            continue; // a chart or macro sheet filed as a worksheet
+        bool hasCells = e.type == 0;
+        if (hasCells) {
+            if (qint64(e.bofPos) + 8 > stream.size())
+                return fail(error, ErrorCode::Damaged,
+                    damaged(where, QStringLiteral("it lies beyond the end of the workbook stream")));
+            BiffStream probe(stream);
+            probe.seek(e.bofPos);
+            if (!probe.next(&r) || r.id != biff::Bof || r.length < 4)
+                return fail(error, ErrorCode::Damaged,
+                    damaged(where, QStringLiteral("the sheet does not start where the workbook says")));
+            const quint16 type = u16(r.body + 2);
+            if (type != biff::Worksheet && type != biff::Chart && type != biff::MacroSheet)
+                continue; // a module filed as a worksheet
+            hasCells = type == biff::Worksheet;
+        }
+        if (hasCells) {
+            // Two sheets on one set of records would multiply the cells in memory.
+            if (seen.contains(e.bofPos))
+                return fail(error, ErrorCode::Damaged,
+                    damaged(where, QStringLiteral("it shares its records with another sheet")));
+            seen.insert(e.bofPos);
+        }
         if (isActive)
             data.fileActiveSheet = int(data.sheets.size()) + 1;
         data.sheets.emplace_back();
         data.sheets.back().name = e.name;
-        layout->sheetBof.push_back(e.bofPos);
-        if (!cells)
+        layout->sheetBof.push_back(hasCells ? qint64(e.bofPos) : -1);
+        if (!cells || !hasCells)
             continue;
-        SheetParser parser(stream, data, data.sheets.back(), where, layout->sstCount);
+        SheetParser parser(
+            stream, data, data.sheets.back(), where, layout->sstCount, version, codePage, false);
         if (!parser.parse(e.bofPos, error))
             return false;
     }

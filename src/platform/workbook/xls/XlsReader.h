@@ -6,10 +6,13 @@
 
 namespace wb::xls {
 
-// Reads a decrypted BIFF8 workbook stream into the engine's cell store: the
-// worksheets (chart, macro and module sheets are not grid sheets), shared
-// strings, number formats of the cell styles, the date system and the active
-// tab. Every count read from the stream is bounded by the bytes it holds.
+// Reads a decrypted workbook stream into the engine's cell store: the sheets
+// (chart and macro sheets listed without cells; modules of code are no sheets),
+// shared strings, number formats of the cell styles, the date system and the
+// active tab. Reads Excel 97-2003 (BIFF8) and Excel 5.0/95 (BIFF5, BIFF7)
+// workbook streams, whose texts are in the code page of the CODEPAGE record,
+// and the one worksheet of an Excel 2.x-4.0 file (BIFF2-BIFF4, a bare record
+// stream). Every count read from the stream is bounded by the bytes it holds.
 class XlsReader
 {
 public:
@@ -18,8 +21,12 @@ public:
     // (what the writer needs of a file it saves into).
     static bool read(XlsLayout *layout, WorkbookData &data, Error *error, bool cells = true);
 
-    // Checks the first record of a workbook stream: a BIFF8 BOF of the globals.
-    static bool checkBof(const QByteArray &stream, Error *error);
+    // Checks the first record of a workbook stream: the BOF of the workbook
+    // globals (BIFF5, BIFF8) or of a worksheet (BIFF2-BIFF4); *version says which.
+    // Refuses what is not read (an Excel 4.0 workbook, a chart file).
+    static bool checkBof(const QByteArray &stream, biff::Version *version, Error *error);
+    // The format of a version as messages name it ("an Excel 5.0/95 workbook").
+    static QString formatName(biff::Version version);
     // The body of the FILEPASS record of the globals, or a null array.
     static QByteArray filePass(const QByteArray &stream);
 

@@ -217,6 +217,9 @@ bool Rewriter::prepareEdits(Error *error)
     m_cells.resize(m_data.sheets.size());
     for (size_t s = 0; s < m_data.sheets.size() && s < m_layout.sheetBof.size(); ++s) {
         const SheetData &sheet = m_data.sheets[s];
+        if (!sheet.edits.empty() && m_layout.sheetBof[s] < 0)
+            return fail(error, ErrorCode::WriteFailed,
+                QStringLiteral("the sheet \"%1\" cannot hold cells").arg(sheet.name));
         for (const auto &[key, edit] : sheet.edits) {
             const auto row = quint32(key >> 16);
             const auto col = quint32(key & 0xFFFF);
