@@ -5,6 +5,7 @@
 #include "NumberFormat.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
+#include "XlsOleFile.h"
 #include "ZipPackage.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -98,6 +100,7 @@ private slots:
     void refusedFiles();
     void compoundDirectoryOfARealSizeStillOpens();
     void sheetPastTheCellLimitIsRefused();
+    void xlsSheetPastTheCellLimitIsRefused();
     void longFormatCodeIsGeneral();
     void cellTextIsBounded();
     void fullDiskKeepsTheSystemsReason_data();
@@ -209,6 +212,62 @@ void TestWorkbookHostile::sheetPastTheCellLimitIsRefused()
     QVERIFY(!book.open(path, &error));
     QCOMPARE(error.code, ErrorCode::TooLarge);
     QVERIFY2(error.message.contains(QStringLiteral("sheet \"Huge\" holds more than 16,777,216 cells")),
+             qPrintable(error.message));
+}
+
+void TestWorkbookHostile::xlsSheetPastTheCellLimitIsRefused()
+{
+    // An Excel 97-2003 sheet of empty cells, 256 to a record, one more than the
+    // largest grid shown (the same cells over again: a file may repeat them).
+    auto record = [](QByteArray &out, quint16 id, const QByteArray &body) {
+        char head[4];
+        qToLittleEndian(id, head);
+        qToLittleEndian(quint16(body.size()), head + 2);
+        out.append(head, 4);
+        out += body;
+    };
+    auto u16 = [](quint32 v) {
+        char b[2];
+        qToLittleEndian(quint16(v), b);
+        return QByteArray(b, 2);
+    };
+    auto u32 = [](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        return QByteArray(b, 4);
+    };
+    const QByteArray bof = u16(0x0600) + u16(0x0005) + QByteArray(12, '\0');
+    QByteArray stream;
+    record(stream, 0x0809, bof);
+    const QByteArray name = "Many";
+    const qsizetype sheetAt = stream.size() + 4; // offset field of the sheet entry
+    record(stream, 0x0085, u32(0) + u16(0) + char(name.size()) + char(0) + name);
+    record(stream, 0x000A, {});
+    qToLittleEndian(quint32(stream.size()), stream.data() + sheetAt);
+    record(stream, 0x0809, u16(0x0600) + u16(0x0010) + QByteArray(12, '\0'));
+    QByteArray row = u16(0) + u16(0);
+    for (int c = 0; c < 256; ++c)
+        row += u16(0);
+    row += u16(255);
+    const qint64 records = kMaxSheetCells / 256 + 1;
+    stream.reserve(stream.size() + records * (row.size() + 4) + 8);
+    for (qint64 i = 0; i < records; ++i) {
+        qToLittleEndian(quint16(i % 65536), row.data());
+        record(stream, 0x00BE, row);
+    }
+    record(stream, 0x000A, {});
+    QByteArray file;
+    Error error;
+    QVERIFY2(xls::XlsOleFile::replaceWorkbookStream(readFile(kFixtures + QStringLiteral("/../xls/plain.xls")),
+                                                    QStringLiteral("Workbook"), stream, &file, &error),
+             qPrintable(error.message));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.xls"));
+    QVERIFY(writeFile(path, file));
+    Workbook book;
+    QVERIFY(!book.open(path, &error));
+    QCOMPARE(error.code, ErrorCode::TooLarge);
+    QVERIFY2(error.message.contains(QStringLiteral("sheet \"Many\" holds more than 16,777,216 cells")),
              qPrintable(error.message));
 }
 
