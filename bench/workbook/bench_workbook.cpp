@@ -1,12 +1,15 @@
-// Prints the workbook engine's figures on a 100,000-row by 20-column workbook of
-// texts, numbers, dates, percentages and a formula column:
+// Prints the workbook engine's figures on a generated workbook of 20 columns of
+// texts, numbers, dates, percentages and a formula column (100,000 rows unless
+// told otherwise; texts in the shared string table unless --inline):
 //   floor  - inflating the sheet and the shared strings alone
 //   read   - opening the workbook and computing every displayed text
 //   peak   - the process's peak resident memory after the read
 //   save   - saving after one edited cell
-// The workbook is generated once and cached beside the executable.
+// The workbooks are generated once and cached beside the executable.
 //
-//   bench_workbook [file.xlsx]   (any other workbook instead of the generated one)
+//   bench_workbook [--rows N] [--inline] [file.xlsx]   (a file: any other workbook)
+//   bench_workbook --table      (10k, 100k and 400k rows, shared and inline strings,
+//                                each measured in a process of its own)
 
 #include "SheetTexts.h"
 #include "Workbook.h"
@@ -15,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -27,8 +31,9 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+int kRows = 100000;
 constexpr int kCols = 20;
+bool kInline = false;
 
 std::string colName(int c)
 {
@@ -55,7 +60,7 @@ bool generate(const QString &path)
     int strings = 0;
     std::string sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                        "<dimension ref=\"A1:T100000\"/><sheetData>";
+                        "<dimension ref=\"A1:T" + std::to_string(kRows) + "\"/><sheetData>";
     sheet.reserve(size_t(kRows) * kCols * 40);
     for (int r = 1; r <= kRows; ++r) {
         sheet += "<row r=\"" + std::to_string(r) + "\" spans=\"1:20\">";
@@ -65,6 +70,10 @@ bool generate(const QString &path)
             case 1: { // text: a unique code in column A, repeated words elsewhere
                 std::string text = c == 1 ? "CODE-" + std::to_string(r) : std::string(words[(r + c) % 8]) + " "
                                                                               + std::to_string((r * c) % 97);
+                if (kInline) {
+                    sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+                    break;
+                }
                 sst += "<si><t>" + text + "</t></si>";
                 sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(strings++) + "</v></c>";
                 break;
@@ -169,11 +178,56 @@ qint64 peakKb()
 
 } // namespace
 
+// Runs this program once per size and kind of strings, each in a process of its
+// own (peak memory is per process), and prints one table.
+int table(const QString &self)
+{
+    std::printf("%8s %7s %10s %10s %12s %8s %10s %9s %10s %10s\n", "rows", "strings", "floor ms", "read ms",
+                "read/floor", "us/row", "peak MB", "KB/row", "save ms", "save/floor");
+    for (const char *kind : {"shared", "inline"}) {
+        for (int rows : {10000, 100000, 400000}) {
+            QProcess run;
+            QStringList args{QStringLiteral("--rows"), QString::number(rows), QStringLiteral("--machine")};
+            if (QByteArray(kind) == "inline")
+                args << QStringLiteral("--inline");
+            run.start(self, args);
+            if (!run.waitForFinished(-1) || run.exitCode() != 0) {
+                std::fprintf(stderr, "%s\n", run.readAllStandardError().constData());
+                return 1;
+            }
+            // The last line: floor read peakKb save (ms, ms, KB, ms).
+            const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
+            const QList<QByteArray> f = lines.last().split(' ');
+            if (f.size() != 4)
+                return 1;
+            const double floorMs = f[0].toDouble(), readMs = f[1].toDouble(), peakKb = f[2].toDouble(),
+                         saveMs = f[3].toDouble();
+            std::printf("%8d %7s %10.1f %10.1f %12.2f %8.2f %10.1f %9.2f %10.1f %10.2f\n", rows, kind, floorMs, readMs,
+                        readMs / floorMs, readMs * 1000 / rows, peakKb / 1024, peakKb / rows, saveMs, saveMs / floorMs);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QUINDRO_BENCH_CACHE);
-    if (argc <= 1 && !QFileInfo::exists(path)) {
+    QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--table")))
+        return table(app.applicationFilePath());
+    const bool machine = args.removeAll(QStringLiteral("--machine")) > 0;
+    kInline = args.removeAll(QStringLiteral("--inline")) > 0;
+    const qsizetype rowsAt = args.indexOf(QStringLiteral("--rows"));
+    if (rowsAt >= 0 && rowsAt + 1 < args.size()) {
+        kRows = args[rowsAt + 1].toInt();
+        args.remove(rowsAt, 2);
+    }
+    const QString cache = QStringLiteral(QUINDRO_BENCH_CACHE_DIR "/bench-%1k%2.xlsx")
+                              .arg(kRows / 1000)
+                              .arg(kInline ? QStringLiteral("-inline") : QString());
+    QString path = !args.isEmpty() ? args.first() : cache;
+    if (args.isEmpty() && !QFileInfo::exists(path)) {
         std::printf("generating %s ...\n", qPrintable(path));
         if (!generate(path)) {
             std::fprintf(stderr, "cannot generate %s\n", qPrintable(path));
@@ -200,6 +254,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double openMs = t.nsecsElapsed() / 1e6;
+    const qint64 openPeak = peakKb();
     qint64 cells = 0;
     for (int s = 1; s <= book.sheetCount(); ++s) {
         SheetTexts texts;
@@ -226,12 +281,17 @@ int main(int argc, char **argv)
     }
     const double saveMs = t.nsecsElapsed() / 1e6;
 
+    if (machine) {
+        std::printf("%.1f %.1f %lld %.1f\n", floorMs, readMs, peak, saveMs);
+        return 0;
+    }
     std::printf("inflated bytes (sheet + shared strings): %lld\n", inflated);
     std::printf("floor (inflate only):          %8.1f ms\n", floorMs);
     std::printf("open:                          %8.1f ms\n", openMs);
     std::printf("open + all displayed texts:    %8.1f ms  = %.2f x floor  (%.2f M cells/s)\n", readMs,
                 readMs / floorMs, cells / readMs / 1000.0);
-    std::printf("peak resident memory:          %8.1f MB\n", peak / 1024.0);
+    std::printf("peak resident memory:          %8.1f MB  (%.1f MB after the open)\n", peak / 1024.0,
+                openPeak / 1024.0);
     std::printf("save after one edit:           %8.1f ms  = %.2f x floor\n", saveMs, saveMs / floorMs);
     return 0;
 }

@@ -2,7 +2,13 @@
 // text of every sheet, one edit and a save. Any crash, leak or undefined
 // behaviour is a fault; a refusal with a message is fine.
 //
-//   fuzz_workbook -max_total_time=600 corpus_dir ../../fuzz/workbook/seeds
+// Run from the source tree (the seeds are small workbooks of the test fixtures;
+// libgsf's own leak on a refused compound file is suppressed):
+//
+//   mkdir -p build-fuzz/corpus-workbook
+//   ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=fuzz/workbook/lsan.supp \
+//     build-fuzz/fuzz/workbook/fuzz_workbook -max_len=8388608 -len_control=0 -timeout=120 -max_total_time=600 \
+//     build-fuzz/corpus-workbook fuzz/workbook/seeds
 
 #include "SheetTexts.h"
 #include "Workbook.h"
@@ -36,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         static int tries = 0;
         if (++tries % 2 == 0)
             return false;
-        *password = QStringLiteral("password");
+        *password = QStringLiteral("Secret-1"); // the seeds' password
         return true;
     });
     wb::Error error;

@@ -1,9 +1,9 @@
 #include "LineListFile.h"
 
 #include "LargePageAllocator.h"
+#include "SaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringConverter>
 
 namespace LineListFile {
@@ -29,22 +29,10 @@ bool save(const QString &path, const QStringList &lines, QString *error)
         *out++ = '\n';
     }
     bytes.truncate(out - bytes.constData());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString why;
+    if (!saveFileAtomically(path, bytes, &why)) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    file.write(bytes);
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, why);
         return false;
     }
     return true;

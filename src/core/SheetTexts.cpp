@@ -1,6 +1,14 @@
 #include "SheetTexts.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 SheetTexts::SheetTexts(int rows, int columns)
 {
@@ -39,6 +47,21 @@ void SheetTexts::clear()
 }
 
 namespace {
+// Gives the whole pages of [begin, end) back to the system; they read as zeros after.
+void releasePages(QChar *begin, QChar *end)
+{
+#if defined(__linux__)
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / page * page;
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(end);
+#endif
+}
+
 // A large character buffer is filled in 2 MB pages: far fewer first touches.
 void reserveLarge(QString &chars, qsizetype count)
 {
@@ -91,6 +114,19 @@ void SheetTexts::Part::setText(int row, int column, QStringView text)
         t.m_length[size_t(i)] = 0;
         return;
     }
+    if (m_region && m_spillFirst < 0) {
+        if (m_regionUsed + text.size() <= m_regionSize) {
+            std::copy(text.begin(), text.end(), m_region + m_regionUsed);
+            t.m_start[size_t(i)] = m_regionStart + m_regionUsed;
+            t.m_length[size_t(i)] = quint32(text.size());
+            m_regionUsed += text.size();
+            if (m_first < 0 || i < m_first)
+                m_first = i;
+            m_last = std::max(m_last, i);
+            return;
+        }
+        m_spillFirst = i; // the region is full: this text and the next ones go aside
+    }
     // The start is inside this part's characters until join() moves them.
     t.m_start[size_t(i)] = m_chars.size();
     t.m_length[size_t(i)] = quint32(std::min<qsizetype>(text.size(), 0xFFFFFFFF));
@@ -100,23 +136,97 @@ void SheetTexts::Part::setText(int row, int column, QStringView text)
     m_last = std::max(m_last, i);
 }
 
-void SheetTexts::join(std::vector<Part> &parts)
+std::vector<SheetTexts::Part> SheetTexts::regionParts(const std::vector<qsizetype> &sizes)
 {
     qsizetype total = m_chars.size();
-    for (const Part &p : parts)
-        total += p.m_chars.size();
+    for (qsizetype s : sizes)
+        total += s;
     reserveLarge(m_chars, total);
-    for (Part &p : parts) {
+    qsizetype at = m_chars.size();
+    m_chars.resize(total); // left as it is: what no text fills is never touched
+    QChar *chars = m_chars.data();
+    std::vector<Part> parts;
+    parts.reserve(sizes.size());
+    for (qsizetype s : sizes) {
+        Part p(*this);
+        p.m_region = chars + at;
+        p.m_regionStart = at;
+        p.m_regionSize = s;
+        parts.push_back(std::move(p));
+        at += s;
+    }
+    return parts;
+}
+
+void SheetTexts::join(std::vector<Part> &parts)
+{
+    if (!parts.empty() && parts.front().m_region) {
+        // Regions: each one's texts move down to follow the last one's, in place.
+        qsizetype at = parts.front().m_regionStart;
+        QChar *chars = m_chars.data();
+        for (Part &p : parts) {
+            const qsizetype shift = p.m_regionStart - at;
+            if (shift > 0 && p.m_regionUsed > 0) {
+                std::memmove(static_cast<void *>(chars + at), chars + p.m_regionStart, size_t(p.m_regionUsed) * sizeof(QChar));
+                const qsizetype last = p.m_spillFirst >= 0 ? p.m_spillFirst - 1 : p.m_last;
+                for (qsizetype i = p.m_first; i >= 0 && i <= last; ++i) {
+                    if (m_length[size_t(i)] != 0)
+                        m_start[size_t(i)] -= shift;
+                }
+            }
+            at += p.m_regionUsed;
+            // The pages this region's texts left, past where the texts now end, are
+            // given back at once: the move never holds the texts twice.
+            releasePages(chars + std::max(at, p.m_regionStart), chars + p.m_regionStart + p.m_regionUsed);
+        }
+        m_chars.resize(at);
+        // Texts that did not fit their region follow.
+        for (Part &p : parts) {
+            if (p.m_spillFirst < 0)
+                continue;
+            const qsizetype base = m_chars.size();
+            m_chars.append(p.m_chars);
+            p.m_chars = QString();
+            for (qsizetype i = p.m_spillFirst; i <= p.m_last; ++i) {
+                if (m_length[size_t(i)] != 0)
+                    m_start[size_t(i)] += base;
+            }
+        }
+        // The room no text took is given back.
+        if (m_chars.capacity() - m_chars.size() > m_chars.size() / 8)
+            m_chars.squeeze();
+        return;
+    }
+    // The buffer is sized once; each part's characters are copied into their place
+    // and its starts moved by a thread of its own.
+    const qsizetype had = m_chars.size();
+    qsizetype total = had;
+    std::vector<qsizetype> base;
+    for (const Part &p : parts) {
+        base.push_back(total);
+        total += p.m_chars.size();
+    }
+    reserveLarge(m_chars, total);
+    m_chars.resize(total);
+    QChar *chars = m_chars.data();
+    auto place = [&](size_t k) {
+        Part &p = parts[k];
         if (p.m_first < 0)
-            continue;
-        const qsizetype base = m_chars.size();
-        m_chars.append(p.m_chars);
+            return;
+        std::copy(p.m_chars.cbegin(), p.m_chars.cend(), chars + base[k]);
         p.m_chars = QString();
         for (qsizetype i = p.m_first; i <= p.m_last; ++i) {
             if (m_length[size_t(i)] != 0)
-                m_start[size_t(i)] += base;
+                m_start[size_t(i)] += base[k];
         }
-    }
+    };
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < parts.size(); ++k)
+        threads.emplace_back(place, k);
+    if (!parts.empty())
+        place(0);
+    for (std::thread &t : threads)
+        t.join();
 }
 
 void SheetTexts::compact()

@@ -68,7 +68,19 @@ public:
         QString m_chars;
         qsizetype m_first = -1; // run of cells set through this part
         qsizetype m_last = -1;
+        // A part of regionParts(): its texts go into the sheet's buffer at
+        // [m_regionStart, m_regionStart + m_regionSize) until it is full; the cells
+        // from m_spillFirst on have theirs in m_chars.
+        QChar *m_region = nullptr;
+        qsizetype m_regionStart = 0;
+        qsizetype m_regionSize = 0;
+        qsizetype m_regionUsed = 0;
+        qsizetype m_spillFirst = -1;
     };
+    // Parts that write straight into the sheet's buffer, part k into a region of
+    // sizes[k] characters set aside for it (the room that is not used costs no
+    // memory): join() then closes the gaps in place, with no second buffer.
+    std::vector<Part> regionParts(const std::vector<qsizetype> &sizes);
     void join(std::vector<Part> &parts);
 
     // Drops the characters that no cell refers to any more.

@@ -4,6 +4,7 @@
 
 #include "Language.h"
 #include "QNMessage.h"
+#include "SaveFile.h"
 #include "SheetGrid.h"
 #include "TfrmProject.h"
 #include "Vars.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QTabWidget>
 
 namespace {
@@ -34,23 +34,9 @@ bool copyReplacing(const QString &source, const QString &target, QString *error)
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
         return failed(QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
-    // Unbuffered, to the last byte: a buffered QSaveFile takes a short write at its
-    // commit (a full disk) for success and puts a truncated copy in place.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(out.errorString());
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const QString why = out.error() != QFileDevice::NoError ? out.errorString()
-                                                                    : QStringLiteral("the data could not be written");
-            out.cancelWriting();
-            return failed(why);
-        }
-        done += n;
-    }
-    if (!out.commit())
-        return failed(out.errorString());
+    QString why;
+    if (!saveFileAtomically(target, bytes, &why))
+        return failed(why);
     return true;
 }
 

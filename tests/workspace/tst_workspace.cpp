@@ -435,7 +435,7 @@ void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy_data()
 {
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<QString>("says"); // in the message, after the target or the workbook's name
-    QTest::newRow("workbook changed on disk") << "changed" << "was changed or removed by another program";
+    QTest::newRow("workbook changed on disk") << "changed" << "by another program since it was opened";
     QTest::newRow("backup name taken by a folder") << "folder" << "refers to a directory";
     QTest::newRow("no room for the backup") << "room" << "File too large";
 }

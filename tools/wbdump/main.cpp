@@ -5,7 +5,8 @@
 // Output (UTF-8): "file", "sheets", "active" lines, then for each sheet a line
 // "sheet<TAB>index<TAB>name<TAB>rows<TAB>cols" followed by its rows as TSV
 // (tab, newline, carriage return and backslash escaped as \t \n \r \\).
-// Exit code 0 on success, 1 with the error on stderr when the file cannot be read.
+// Exit code 0 on success, 1 with the error on stderr when the file cannot be read or
+// a sheet is too large to show.
 
 #include "SheetTexts.h"
 #include "Workbook.h"
@@ -84,7 +85,11 @@ int main(int argc, char **argv)
         if (only && s != only)
             continue;
         SheetTexts texts;
-        book.fillTexts(s, texts);
+        if (!book.fillTexts(s, texts, &error)) {
+            out.flush();
+            std::fprintf(stderr, "wbdump: %s\n", qPrintable(error.message));
+            return 1;
+        }
         out << "sheet\t" << s << '\t' << escaped(book.sheetName(s)) << '\t' << texts.rowCount() << '\t'
             << texts.columnCount() << '\n';
         for (int r = 0; r < texts.rowCount(); ++r) {

@@ -1,23 +1,13 @@
 #include "AtomicWrite.h"
 
-#include <QSaveFile>
+#include "SaveFile.h"
 
 bool AtomicWrite(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    const auto fail = [&] {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    if (file.write(bytes) != bytes.size()) {
-        const bool r = fail();
-        file.cancelWriting();
-        return r;
-    }
-    if (!file.commit())
-        return fail();
-    return true;
+    QString why;
+    if (saveFileAtomically(path, bytes, &why))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, why);
+    return false;
 }

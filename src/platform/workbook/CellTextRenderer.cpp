@@ -106,7 +106,7 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
     const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
                                              std::max<size_t>(1, count / kCellsPerThread)});
     if (threads <= 1) {
-        out.reserveCharacters(qsizetype(count) * 8);
+        out.reserveCharacters(qsizetype(count) * 12);
         render(cells, cells + count, out);
         return;
     }
@@ -115,16 +115,25 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
     // run of the sheet apart from the others'.
     for (quint32 style = 0; style < m_data.styleFormat.size(); ++style)
         formatOf(style);
-    std::vector<SheetTexts::Part> parts(threads, SheetTexts::Part(out));
+    // Each thread writes into a region of the sheet's one buffer, sized by a
+    // generous guess (the room its texts do not take costs no memory): no second
+    // buffer to gather the texts into afterwards.
+    std::vector<qsizetype> room(threads, 0);
+    for (size_t t = 0; t < threads; ++t) {
+        for (const Cell *c = cells + count * t / threads, *end = cells + count * (t + 1) / threads; c != end; ++c) {
+            if (c->kind == CellKind::String && c->string < m_data.strings.size())
+                room[t] += m_data.strings[c->string].size() + 16;
+            else
+                room[t] += 32;
+        }
+    }
+    std::vector<SheetTexts::Part> parts = out.regionParts(room);
     std::vector<std::thread> workers;
     workers.reserve(threads);
     for (size_t t = 0; t < threads; ++t) {
         const Cell *begin = cells + count * t / threads;
         const Cell *end = cells + count * (t + 1) / threads;
-        workers.emplace_back([this, begin, end, &part = parts[t]] {
-            part.reserveCharacters(qsizetype(end - begin) * 8);
-            render(begin, end, part);
-        });
+        workers.emplace_back([this, begin, end, &part = parts[t]] { render(begin, end, part); });
     }
     for (std::thread &w : workers)
         w.join();

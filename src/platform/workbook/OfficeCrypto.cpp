@@ -1,4 +1,5 @@
 #include "OfficeCrypto.h"
+#include "CompoundFileCheck.h"
 #include "GsfRead.h"
 
 #include "XmlScanner.h"
@@ -61,6 +62,8 @@ struct Ole
 
 bool openOle(const QByteArray &file, Ole *ole)
 {
+    if (!CompoundFileCheck::check(file, nullptr))
+        return false;
     initGsf();
     ole->input.reset(gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), file.size(), FALSE));
     if (!ole->input)

@@ -106,6 +106,9 @@ quint32 styleFor(WorkbookData &data, quint32 base, int id)
         if (data.addedStyles[i].base == base && data.addedStyles[i].numFmtId == id)
             return data.fileStyleCount + quint32(i);
     }
+    // A cell holds style indexes up to kMaxStyle: past it the cell keeps its style.
+    if (quint64(data.fileStyleCount) + data.addedStyles.size() > kMaxStyle)
+        return base;
     data.addedStyles.push_back({base, id});
     const quint32 index = data.fileStyleCount + quint32(data.addedStyles.size() - 1);
     if (data.styleFormat.size() <= index)

@@ -1,16 +1,23 @@
 #include "Workbook.h"
 
 #include "CellTextRenderer.h"
+#include "CompoundFileCheck.h"
 #include "OfficeCrypto.h"
 #include "TypedInput.h"
 #include "WorkbookBackend.h"
 #include "XlsxBackend.h"
 
+#include "SaveFile.h"
 #include "SheetTexts.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <openssl/evp.h>
+
+#include <future>
+
+#include <sys/stat.h>
 
 namespace wb {
 
@@ -29,6 +36,15 @@ constexpr qint64 kMaxFileBytes = qint64(2000) * 1024 * 1024;
 QString displayName(const QString &path)
 {
     return QFileInfo(path).fileName();
+}
+
+QByteArray contentHash(const QByteArray &bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr))
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(digest), int(length));
 }
 
 } // namespace
@@ -55,8 +71,26 @@ void Workbook::reset()
     m_encryption.reset();
     m_active = 1;
     m_modified = false;
-    m_fileSize = -1;
-    m_fileTime = {};
+    m_identity = {};
+    m_fileHash.clear();
+}
+
+Workbook::FileIdentity Workbook::FileIdentity::of(const QString &path)
+{
+    FileIdentity id;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        return id;
+    id.link = S_ISLNK(st.st_mode);
+    if (id.link && ::stat(native.constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
 }
 
 bool Workbook::open(const QString &path, Error *error)
@@ -97,12 +131,14 @@ bool Workbook::openInto(const QString &path, Error *error)
     reset();
     m_path = path;
     const QString name = displayName(path);
+    // Taken before reading, so that a change made while the file is read shows too.
+    m_identity = FileIdentity::of(path);
     QByteArray bytes;
     if (!loadFile(&bytes, error))
         return false;
-    const QFileInfo info(path);
-    m_fileSize = info.size();
-    m_fileTime = info.lastModified();
+    // The content's hash, computed beside the reading (the future waits for it on
+    // every way out).
+    auto hashing = std::async(std::launch::async, [container = bytes] { return contentHash(container); });
 
     ReadContext context;
     context.path = path;
@@ -112,6 +148,9 @@ bool Workbook::openInto(const QString &path, Error *error)
     if (bytes.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
         m_backend = std::make_unique<XlsxBackend>();
     } else if (bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))) {
+        QString problem;
+        if (!CompoundFileCheck::check(bytes, &problem))
+            return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: %2.").arg(name, problem));
         const OfficeCrypto::Container kind = OfficeCrypto::containerKind(bytes);
         if (kind == OfficeCrypto::Container::EncryptedPackage) {
             auto state = std::make_unique<EncryptionState>();
@@ -154,6 +193,7 @@ bool Workbook::openInto(const QString &path, Error *error)
     if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))
         m_data.fileActiveSheet = 1;
     m_active = m_data.fileActiveSheet;
+    m_fileHash = hashing.get();
     return true;
 }
 
@@ -283,11 +323,22 @@ bool Workbook::checkFileUnchanged(Error *error) const
     if (m_path.isEmpty())
         return fail(error, ErrorCode::WriteFailed, QStringLiteral("The workbook has no file to save to."));
     const QString name = displayName(m_path);
-    const QFileInfo info(m_path);
-    if (!info.exists() || info.size() != m_fileSize || info.lastModified() != m_fileTime)
+    const FileIdentity now = FileIdentity::of(m_path);
+    if (!now.exists)
         return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The file \"%1\" was changed or removed by another program since it was opened; "
+                    QStringLiteral("The file \"%1\" was removed or renamed by another program since it was opened; "
+                                   "it was not saved.").arg(name));
+    if (now.link && !m_identity.link)
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The file \"%1\" was replaced by a link to another file since it was opened; "
+                                   "it was not saved, so that the other file stays as it is.").arg(name));
+    if (now.device != m_identity.device || now.inode != m_identity.inode || now.size != m_identity.size
+        || now.modifiedNs != m_identity.modifiedNs)
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The file \"%1\" was changed or replaced by another program since it was opened; "
                                    "it was not saved, to keep that change.").arg(name));
+    if (error)
+        *error = {};
     return true;
 }
 
@@ -298,59 +349,50 @@ bool Workbook::save(Error *error)
     const QString name = displayName(m_path);
     if (!checkFileUnchanged(error))
         return false;
-    QByteArray bytes;
-    if (!loadFile(&bytes, error)) {
+    QByteArray container;
+    if (!loadFile(&container, error)) {
         if (error)
             error->code = ErrorCode::WriteFailed;
         return false;
     }
-    const QByteArray container = bytes;
+    if (m_fileHash.isEmpty() || contentHash(container) != m_fileHash)
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
+                                   "it was not saved, to keep that change.").arg(name));
+    QByteArray package = container;
     if (m_encryption) {
-        QByteArray package;
         OfficeCrypto::Params params;
-        if (!OfficeCrypto::decrypt(bytes, m_encryption->password, &package, &params, name, error)) {
+        if (!OfficeCrypto::decrypt(container, m_encryption->password, &package, &params, name, error)) {
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;
         }
-        bytes = std::move(package);
     }
-    QByteArray out;
-    if (!m_backend->write(bytes, m_data, &out, error)) {
+    QByteArray plain;
+    if (!m_backend->write(package, m_data, &plain, error)) {
         if (error && error->code != ErrorCode::WriteFailed) {
             error->message = QStringLiteral("The file \"%1\" was not saved: %2").arg(name, error->message);
             error->code = ErrorCode::WriteFailed;
         }
         return false;
     }
+    QByteArray out = plain;
     if (m_encryption) {
-        QByteArray sealed;
-        if (!OfficeCrypto::encrypt(out, m_encryption->password, m_encryption->params, container, &sealed, error)) {
+        if (!OfficeCrypto::encrypt(plain, m_encryption->password, m_encryption->params, container, &out, error)) {
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;
         }
-        out = std::move(sealed);
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_path, file.errorString()));
-    if (file.write(out) != out.size() || file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    QString why;
+    if (!saveFileAtomically(m_path, out, &why))
         return fail(error, ErrorCode::WriteFailed, QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_path, why));
-    }
-    if (!file.commit())
-        return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_path, file.errorString()));
     for (SheetData &s : m_data.sheets)
         s.edits.clear();
     m_data.fileStyleCount += quint32(m_data.addedStyles.size());
     m_data.addedStyles.clear();
-    const QFileInfo saved(m_path);
-    m_fileSize = saved.size();
-    m_fileTime = saved.lastModified();
+    m_identity = FileIdentity::of(m_path);
+    m_fileHash = contentHash(out);
     m_modified = false;
     return true;
 }

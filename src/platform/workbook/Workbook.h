@@ -4,7 +4,6 @@
 #include "WorkbookError.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -56,18 +55,22 @@ public:
     // The same, false (out empty) when the sheet is too large to hold as texts.
     bool fillTexts(int sheet, SheetTexts &out, Error *error) const;
     // Most cells fillTexts holds (rows x columns of the used range).
-    static constexpr qint64 kMaxGridCells = qint64(16) * 1024 * 1024;
+    static constexpr qint64 kMaxGridCells = kMaxSheetCells;
     // Active sheet; text interpreted as a user would type it: empty clears the cell,
     // "=..." a formula, a number ("1.5", "-2e3", "12%"), a date ("2024-03-15",
     // "3/15/2024", with an optional time), TRUE/FALSE, an error ("#N/A"), else text;
     // a leading apostrophe keeps the rest as text. C-locale conventions.
     bool setCellFromText(int row, int col, const QString &text, Error *error = nullptr);
     bool isModified() const;
-    // Whether the file on disk is still the one opened (or last saved). False with a
-    // message otherwise; save() refuses to write then, and callers may ask before
-    // they act on the file.
+    // Whether the file on disk is still the one opened (or last saved): the same
+    // file (device and inode), size and modification time, and not a path that
+    // has become a symbolic link since. False with a message otherwise; save()
+    // refuses to write then, and callers may ask before they act on the file.
     bool checkFileUnchanged(Error *error = nullptr) const;
-    bool save(Error *error = nullptr);     // same path, same format, atomic
+    // Same path, same format, atomic. The edits are written into the bytes read at
+    // open (or written by the last save): the file is read again and refused when
+    // its content differs, never written over whatever is on disk now.
+    bool save(Error *error = nullptr);
 
     // Whether the opened file was password protected.
     bool isEncrypted() const;
@@ -79,6 +82,18 @@ private:
     bool loadFile(QByteArray *bytes, Error *error) const;
     const SheetData *sheetAt(int sheet) const;
 
+    // What identifies the file at a path, to tell whether another program replaced it.
+    struct FileIdentity
+    {
+        bool exists = false;
+        bool link = false; // the path itself is a symbolic link
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        static FileIdentity of(const QString &path);
+    };
+
     PasswordProvider m_passwords;
     QString m_path;
     WorkbookData m_data;
@@ -86,8 +101,8 @@ private:
     std::unique_ptr<EncryptionState> m_encryption; // set for encrypted packages
     int m_active = 1;
     bool m_modified = false;
-    qint64 m_fileSize = -1;
-    QDateTime m_fileTime;
+    FileIdentity m_identity; // of m_path when it was read
+    QByteArray m_fileHash;   // SHA-256 of the file's bytes as read (not kept: a large file's memory)
 };
 
 } // namespace wb

@@ -12,6 +12,11 @@ namespace wb {
 // Sheet limits of the formats the engine reads (the .xlsx ones; .xls is smaller).
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
+// Most cells one sheet may store: the largest grid the program shows. A sheet
+// past it is refused while it is read, before its cells fill the memory.
+constexpr qint64 kMaxSheetCells = qint64(16) * 1024 * 1024;
+// Most cells a workbook may store, all its sheets together.
+constexpr qint64 kMaxWorkbookCells = 2 * kMaxSheetCells;
 
 enum class CellKind : quint8 {
     Blank,   // a cell that holds only a style
@@ -26,21 +31,26 @@ enum CellFlag : quint8 {
     CellHasFormula = 1, // the value is the cached result of a formula
 };
 
-// One cell of the shared store. 24 bytes; a sheet keeps its cells in one vector
+// Most cell styles a cell can name; a larger index read from a file is taken as
+// this one (no workbook has a million styles: Excel allows 64,000).
+constexpr quint32 kMaxStyle = (1u << 20) - 1;
+
+// One cell of the shared store. 16 bytes; a sheet keeps its cells in one vector
 // sorted by row, then column. Row and column are 1-based.
 struct Cell
 {
-    quint32 row = 0;
-    quint16 col = 0;
-    CellKind kind = CellKind::Blank;
-    quint8 flags = 0;
-    quint32 style = 0; // index into WorkbookData::styleFormat
+    quint64 row : 21 = 0;   // up to kMaxRows
+    quint64 col : 15 = 0;   // up to kMaxColumns
+    CellKind kind : 4 = CellKind::Blank;
+    quint64 flags : 4 = 0;
+    quint64 style : 20 = 0; // index into WorkbookData::styleFormat, up to kMaxStyle
     union {
         double number;
         quint32 string;
     };
     Cell() : number(0) {}
 };
+static_assert(sizeof(Cell) == 16);
 
 // A cell the user set since the workbook was opened, as the writer needs it.
 struct CellEdit

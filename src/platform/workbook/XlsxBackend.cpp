@@ -342,6 +342,18 @@ bool XlsxBackend::readLayout(ZipPackage &zip, Layout *layout, Error *error)
         return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the workbook lists no sheet"));
     if (layout->sheets.size() > 65535)
         return fail(error, ErrorCode::TooLarge, QStringLiteral("the file is too large: the workbook lists too many sheets"));
+    // Each sheet has a part of its own; two naming one part would be read (and
+    // saved) twice over.
+    std::map<QString, const SheetPart *> owners;
+    for (const SheetPart &sheet : layout->sheets) {
+        if (sheet.part.isEmpty())
+            continue;
+        const auto [at, fresh] = owners.emplace(sheet.part.toLower(), &sheet);
+        if (!fresh)
+            return fail(error, ErrorCode::Damaged,
+                        QStringLiteral("the file is damaged: the sheets \"%1\" and \"%2\" are stored in the same part \"%3\"")
+                            .arg(at->second->name, sheet.name, sheet.part));
+    }
     return true;
 }
 
@@ -423,6 +435,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     data.sheets.resize(layout.sheets.size());
     bool sheetsOk = true;
     Error sheetError;
+    qint64 storedCells = 0;
     for (size_t i = 0; i < layout.sheets.size() && sheetsOk; ++i) {
         const SheetPart &part = layout.sheets[i];
         SheetData &sheet = data.sheets[i];
@@ -434,23 +447,43 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
                             QStringLiteral("the file is damaged: the part of sheet \"%1\" is missing").arg(part.name));
             break;
         }
+        const qint64 maxCells = std::min(kMaxSheetCells, kMaxWorkbookCells - storedCells);
+        // A large part is unpacked by a thread of its own while others scan it in
+        // pieces; when the pieces cannot be scanned apart, it is scanned whole.
+        if (zip.declaredSize(part.part) >= kPrefetchBytes) {
+            XmlScanner::Reader reader = zip.reader(part.part, &sheetError);
+            if (!reader) {
+                sheetsOk = false;
+                break;
+            }
+            const size_t textCount = texts.size();
+            sheet.cells.reserve(size_t(std::min(zip.declaredSize(part.part) / 30, maxCells)));
+            if (XlsxSheetParser::parseInPieces(PrefetchReader::wrap(std::move(reader)), shared, part.name,
+                                               data.date1904, texts, firstText, maxCells, sheet)) {
+                storedCells += qint64(sheet.cells.size());
+                continue;
+            }
+            sheet.cells = {};
+            texts.resize(textCount);
+        }
         XmlScanner::Reader reader = zip.reader(part.part, &sheetError);
         if (!reader) {
             sheetsOk = false;
             break;
         }
-        // A large part is unpacked by a thread of its own while this one scans it.
         if (zip.declaredSize(part.part) >= kPrefetchBytes)
             reader = PrefetchReader::wrap(std::move(reader));
         // A cell takes 30 bytes of XML at the least; reserving once spares the copies
         // of a growing store. The size was checked against the limits by reader().
-        sheet.cells.reserve(size_t(std::max<qint64>(0, zip.declaredSize(part.part)) / 30));
+        sheet.cells.reserve(size_t(std::min(std::max<qint64>(0, zip.declaredSize(part.part)) / 30, maxCells)));
         XmlScanner xml(reader);
-        if (!XlsxSheetParser::parse(xml, shared, part.name, data.date1904, texts, firstText, sheet, &sheetError)) {
+        if (!XlsxSheetParser::parse(xml, shared, part.name, data.date1904, texts, firstText, maxCells, sheet,
+                                    &sheetError)) {
             if (!zip.readError().isEmpty())
                 sheetError.message = QStringLiteral("the file is damaged: %1").arg(zip.readError());
             sheetsOk = false;
         }
+        storedCells += qint64(sheet.cells.size());
     }
     if (concurrent) {
         tableReader.join();

@@ -2,6 +2,7 @@
 
 #include "CellReference.h"
 #include "OoxmlText.h"
+#include "ParallelDeflate.h"
 #include "XlsxBackend.h"
 #include "XlsxSheetWriter.h"
 #include "XmlScanner.h"
@@ -366,6 +367,7 @@ bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, 
                     QStringLiteral("the part \"%1\" cannot be rewritten: %2").arg(part, problem));
     };
     std::map<QString, QByteArray> replaced;
+    std::map<QString, ZipPackage::Deflated> deflated;
     QStringList removed;
     QString problem;
 
@@ -398,12 +400,17 @@ bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, 
         QByteArray bytes;
         if (!zip.read(part, &bytes, error))
             return false;
-        QByteArray rewritten;
+        // The new part is compressed on several threads as it is written.
+        ParallelDeflate deflater;
         XlsxSheetWriter::Result result;
         auto index = [&](const QString &text) -> qint64 { return useShared ? strings.indexOf(text) : -1; };
-        if (!XlsxSheetWriter::rewrite(bytes, sheet, index, &rewritten, &result, &problem))
+        auto sink = [&deflater](const char *data, qsizetype size) { deflater.append(data, size); };
+        if (!XlsxSheetWriter::rewrite(bytes, sheet, index, sink, &result, &problem))
             return damaged(part, problem);
-        replaced[part] = rewritten;
+        bytes = QByteArray();
+        if (!deflater.finish())
+            return fail(error, ErrorCode::WriteFailed, QStringLiteral("the part \"%1\" cannot be compressed").arg(part));
+        deflated[part] = ZipPackage::Deflated{deflater.compressed(), deflater.crc(), deflater.size()};
         for (const auto &[r, c] : result.overwrittenFormulas)
             overwritten.insert({layout.sheets[i].sheetId, CellReference::toString(r, c)});
     }
@@ -472,7 +479,7 @@ bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, 
         return damaged(layout.workbook, problem);
     replaced[layout.workbook] = recalculating;
 
-    return ZipPackage::rewrite(file, replaced, removed, out, error);
+    return ZipPackage::rewrite(file, replaced, deflated, removed, out, error);
 }
 
 } // namespace wb

@@ -6,7 +6,14 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace wb {
 
@@ -129,30 +136,59 @@ bool XlsxSheetParser::readRichText(XmlScanner &xml, QString *text, QString *prob
     }
 }
 
-bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QString &where, bool date1904,
-                            std::vector<QString> &texts, quint32 firstText, SheetData &sheet, Error *error)
+QString XlsxSheetParser::tooManyCells(const QString &where, qint64 maxCells)
 {
-    auto addText = [&](const QString &text) {
-        texts.push_back(text);
-        return quint32(firstText + texts.size() - 1);
-    };
+    if (maxCells < kMaxSheetCells)
+        return QStringLiteral("the file is too large: with sheet \"%1\" its sheets hold more than %L2 cells, "
+                              "more than this program holds")
+            .arg(where)
+            .arg(kMaxWorkbookCells);
+    return QStringLiteral("the file is too large: sheet \"%1\" holds more than %L2 cells, more than this program shows")
+        .arg(where)
+        .arg(maxCells);
+}
+
+namespace {
+
+// Where a scan of sheet XML stands between two pieces of it.
+struct ScanState
+{
+    bool inSheetData = false;
+    int row = 0;
+    bool rowKnown = true; // false at the start of a piece: until a row names its number
+    bool inCell = false;
+    int inValue = 0;
+    bool unsure = false;  // met something only a scan of the whole part decides
+};
+
+// The cells of sheet XML, in file order, to addCell (false: stop, *error set);
+// texts of the sheet to addText, which gives their index in the store.
+template<class AddCell, class AddText>
+bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const QString &where, bool date1904,
+               AddCell addCell, AddText addText, Error *error)
+{
     auto damaged = [&](const QString &what) {
         return fail(error, ErrorCode::Damaged,
                     QStringLiteral("the file is damaged: sheet \"%1\", byte %2: %3").arg(where).arg(xml.offset()).arg(what));
     };
-    bool inSheetData = false;
-    int row = 0;
+    bool &inSheetData = state.inSheetData;
+    int &row = state.row;
     int col = 0;
     std::string_view type;
     std::string typeBuf;
-    enum { None, InV, InF } inValue = None;
+    enum { None, InV, InF };
+    int &inValue = state.inValue;
     std::string value;
     Cell cell;
-    bool inCell = false;
+    bool &inCell = state.inCell;
     bool haveValue = false;
     bool haveInline = false;
     QString inlineText;
 
+    auto unsure = [&] {
+        state.unsure = true;
+        return false;
+    };
     for (;;) {
         const XmlScanner::Token tok = xml.next();
         if (tok == XmlScanner::Eof)
@@ -167,6 +203,8 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
                 continue;
             }
             if (name == "c") {
+                if (!state.rowKnown)
+                    return unsure();
                 ++col;
                 cell = Cell();
                 typeBuf.clear();
@@ -184,7 +222,7 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
                         if (v.empty()) // written by some producers for "no style"
                             cell.style = 0;
                         else if (parseUInt(v, 0xFFFFFFFFu, &s))
-                            cell.style = quint32(s);
+                            cell.style = std::min<quint64>(s, kMaxStyle);
                         else
                             ok = false;
                     } else if (attr == "t") {
@@ -223,7 +261,7 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
                 inValue = InF;
             } else if (name == "is" && inCell) {
                 QString problem;
-                if (!readRichText(xml, &inlineText, &problem))
+                if (!XlsxSheetParser::readRichText(xml, &inlineText, &problem))
                     return damaged(problem);
                 haveInline = true;
             } else if (name == "row") {
@@ -237,10 +275,13 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
                         return damaged(QStringLiteral("a row lies beyond the sheet's limits"));
                     row = int(v);
                 } else {
+                    if (!state.rowKnown)
+                        return unsure();
                     ++row;
                     if (row > kMaxRows)
                         return damaged(QStringLiteral("a row lies beyond the sheet's limits"));
                 }
+                state.rowKnown = true;
                 col = 0;
             }
         } else if (tok == XmlScanner::Text) {
@@ -262,7 +303,7 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
                 } else if (!haveValue) {
                     cell.kind = CellKind::Blank;
                 } else if (type.empty() || type == "n") {
-                    if (!parseNumber(value, &cell.number))
+                    if (!XlsxSheetParser::parseNumber(value, &cell.number))
                         return damaged(QStringLiteral("cell %1 holds \"%2\", which is not a number")
                                            .arg(QString::fromStdString(CellReference::toString(row, col)),
                                                 QString::fromUtf8(value.data(), qsizetype(std::min<size_t>(value.size(), 40)))));
@@ -289,19 +330,258 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
                     cell.kind = CellKind::Error;
                     cell.string = addText(QString::fromUtf8(value.data(), qsizetype(value.size())).trimmed());
                 } else if (type == "d") {
-                    if (!parseIsoDate(value, date1904, &cell.number))
+                    if (!XlsxSheetParser::parseIsoDate(value, date1904, &cell.number))
                         return damaged(QStringLiteral("a date cell holds a malformed date"));
                     cell.kind = CellKind::Number;
                 } else {
                     return damaged(QStringLiteral("a cell has the unknown type \"%1\"")
                                        .arg(QString::fromUtf8(type.data(), qsizetype(std::min<size_t>(type.size(), 20)))));
                 }
-                sheet.cells.push_back(cell);
+                if (!addCell(cell))
+                    return false;
             } else if (name == "sheetData") {
                 inSheetData = false;
             }
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QString &where, bool date1904,
+                            std::vector<QString> &texts, quint32 firstText, qint64 maxCells, SheetData &sheet,
+                            Error *error)
+{
+    auto addText = [&](const QString &text) {
+        texts.push_back(text);
+        return quint32(firstText + texts.size() - 1);
+    };
+    auto addCell = [&](const Cell &cell) {
+        if (qint64(sheet.cells.size()) >= maxCells)
+            return fail(error, ErrorCode::TooLarge, tooManyCells(where, maxCells));
+        sheet.cells.push_back(cell);
+        return true;
+    };
+    ScanState state;
+    if (!scanSheet(xml, state, sharedStrings, where, date1904, addCell, addText, error))
+        return false;
+    sheet.normalize();
+    return true;
+}
+
+namespace {
+
+constexpr qsizetype kPiece = 2 << 20;     // bytes of XML a piece holds, at the least
+constexpr qsizetype kLongestPiece = 32 << 20; // no row boundary within this: scan whole
+constexpr quint32 kPieceText = 0x80000000u;  // a cell's text index local to its piece
+
+// Where the last row start tag ("<row", any prefix) begins in text, or -1.
+qsizetype lastRowStart(const std::string &text)
+{
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    while (end > begin) {
+        const void *lt = ::memrchr(begin, '<', size_t(end - begin));
+        if (!lt)
+            return -1;
+        const char *p = static_cast<const char *>(lt);
+        const char *n = p + 1;
+        const char *stop = begin + text.size();
+        while (n < stop && *n != ' ' && *n != '>' && *n != '/' && *n != '\t' && *n != '\n' && *n != '\r')
+            ++n;
+        if (n < stop) { // the whole name is there
+            std::string_view name(p + 1, size_t(n - p - 1));
+            const size_t colon = name.rfind(':');
+            if (colon != std::string_view::npos)
+                name.remove_prefix(colon + 1);
+            if (name == "row")
+                return qsizetype(p - begin);
+        }
+        end = p;
+    }
+    return -1;
+}
+
+struct Piece
+{
+    std::string xml;
+    bool first = false;
+    bool last = false;
+    // Set by the scan:
+    std::vector<Cell> cells;
+    std::vector<QString> texts;
+    bool done = false;
+    bool ok = false;
+};
+
+} // namespace
+
+bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> &reader, quint32 sharedStrings,
+                                    const QString &where, bool date1904, std::vector<QString> &texts,
+                                    quint32 firstText, qint64 maxCells, SheetData &sheet)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<Piece>> queue;   // waiting for a thread
+    std::deque<std::shared_ptr<Piece>> inOrder; // every piece not yet merged
+    bool stop = false;
+
+    auto scan = [&](Piece &piece) {
+        XmlScanner xml{std::string_view(piece.xml)};
+        ScanState state;
+        state.inSheetData = !piece.first;
+        state.rowKnown = piece.first;
+        auto addText = [&piece](const QString &text) {
+            piece.texts.push_back(text);
+            return quint32(piece.texts.size() - 1) | kPieceText;
+        };
+        auto addCell = [&piece](const Cell &cell) {
+            piece.cells.push_back(cell);
+            return true;
+        };
+        piece.cells.reserve(piece.xml.size() / 30);
+        Error ignored;
+        // A piece other than the last must end between rows, inside the cell table.
+        piece.ok = scanSheet(xml, state, sharedStrings, where, date1904, addCell, addText, &ignored)
+                && !state.unsure && piece.texts.size() < kPieceText
+                && (piece.last || (state.inSheetData && !state.inCell && state.inValue == 0));
+        piece.xml = std::string();
+    };
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, 6);
+    std::vector<std::thread> workers;
+    auto work = [&] {
+        for (;;) {
+            std::shared_ptr<Piece> piece;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stop || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                piece = std::move(queue.front());
+                queue.pop_front();
+            }
+            scan(*piece);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                piece->done = true;
+            }
+            changed.notify_all();
+        }
+    };
+    struct Joiner
+    {
+        std::vector<std::thread> &workers;
+        std::mutex &mutex;
+        std::condition_variable &changed;
+        bool &stop;
+        ~Joiner()
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            for (std::thread &t : workers)
+                t.join();
+        }
+    } joiner{workers, mutex, changed, stop};
+
+    bool ok = true;
+    qint64 stored = qint64(sheet.cells.size());
+    // Moves the scanned pieces at the head, in order, into the store; with wait,
+    // waits for them all.
+    auto merge = [&](bool wait) {
+        for (;;) {
+            std::shared_ptr<Piece> piece;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (inOrder.empty())
+                    return;
+                if (wait)
+                    changed.wait(lock, [&] { return inOrder.front()->done; });
+                else if (!inOrder.front()->done)
+                    return;
+                piece = std::move(inOrder.front());
+                inOrder.pop_front();
+            }
+            if (!ok || !piece->ok) {
+                ok = false;
+                continue;
+            }
+            stored += qint64(piece->cells.size());
+            if (stored > maxCells) {
+                ok = false;
+                continue;
+            }
+            const quint32 base = firstText + quint32(texts.size());
+            for (Cell &c : piece->cells) {
+                if ((c.kind == CellKind::String || c.kind == CellKind::Error) && (c.string & kPieceText))
+                    c.string = base + (c.string & ~kPieceText);
+            }
+            sheet.cells.insert(sheet.cells.end(), piece->cells.begin(), piece->cells.end());
+            texts.insert(texts.end(), std::make_move_iterator(piece->texts.begin()),
+                         std::make_move_iterator(piece->texts.end()));
+        }
+    };
+    auto submit = [&](std::string xml, bool first, bool last) {
+        auto piece = std::make_shared<Piece>();
+        piece->xml = std::move(xml);
+        piece->first = first;
+        piece->last = last;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(piece);
+            inOrder.push_back(piece);
+            if (int(workers.size()) < threads && workers.size() < inOrder.size())
+                workers.emplace_back(work);
+        }
+        changed.notify_one();
+        merge(false);
+        // Few pieces ahead of the merge: the memory they take stays small.
+        while (ok && inOrder.size() > size_t(2 * threads)) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return inOrder.front()->done; });
+            }
+            merge(false);
+        }
+    };
+
+    constexpr qint64 kRead = 1 << 20;
+    std::string pending;
+    pending.reserve(size_t(kPiece + kRead));
+    bool first = true;
+    for (;;) {
+        // Read straight into the piece being gathered.
+        const size_t had = pending.size();
+        pending.resize(had + size_t(kRead));
+        const qint64 n = reader(pending.data() + had, kRead);
+        pending.resize(had + size_t(std::max<qint64>(n, 0)));
+        if (n < 0)
+            ok = false;
+        if (n <= 0 || !ok)
+            break;
+        if (qsizetype(pending.size()) < kPiece)
+            continue;
+        const qsizetype cut = lastRowStart(pending);
+        if (cut <= 0) {
+            if (qsizetype(pending.size()) > kLongestPiece)
+                ok = false;
+            continue;
+        }
+        std::string rest = pending.substr(size_t(cut));
+        pending.resize(size_t(cut));
+        submit(std::move(pending), first, false);
+        first = false;
+        pending = std::move(rest);
+        pending.reserve(size_t(kPiece + kRead));
+    }
+    if (ok)
+        submit(std::move(pending), first, true);
+    merge(true);
+    if (!ok)
+        return false;
     sheet.normalize();
     return true;
 }

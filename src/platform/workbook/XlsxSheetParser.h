@@ -3,6 +3,8 @@
 #include "WorkbookData.h"
 #include "WorkbookError.h"
 
+#include <functional>
+
 namespace wb {
 
 class XmlScanner;
@@ -14,9 +16,21 @@ public:
     // sharedStrings: how many entries the shared string table holds. where: the
     // sheet's name, for messages. The sheet's own texts (inline strings, text
     // results, errors) are appended to texts; the one appended at texts[i] takes
-    // the index firstText + i in the store's strings.
+    // the index firstText + i in the store's strings. A sheet of more than maxCells
+    // cells is refused (ErrorCode::TooLarge).
     static bool parse(XmlScanner &xml, quint32 sharedStrings, const QString &where, bool date1904,
-                      std::vector<QString> &texts, quint32 firstText, SheetData &sheet, Error *error);
+                      std::vector<QString> &texts, quint32 firstText, qint64 maxCells, SheetData &sheet,
+                      Error *error);
+    // The same for a large part read from reader, cut at row boundaries into pieces
+    // that several threads scan at once. False when the pieces cannot be scanned
+    // apart (a fault, a row without its number, markup cut in two, the cell limit):
+    // the caller then clears what was added and scans the part whole with parse(),
+    // which finds and words the fault; the result is the same either way.
+    static bool parseInPieces(const std::function<qint64(char *, qint64)> &reader, quint32 sharedStrings,
+                              const QString &where, bool date1904, std::vector<QString> &texts, quint32 firstText,
+                              qint64 maxCells, SheetData &sheet);
+    // The message for a sheet past the cell limit.
+    static QString tooManyCells(const QString &where, qint64 maxCells);
     // Reads the text of an <si> or <is> element (the scanner stands on its start
     // tag): plain text or rich-text runs joined, phonetic runs left out.
     static bool readRichText(XmlScanner &xml, QString *text, QString *problem);

@@ -7,6 +7,7 @@
 #include "XmlScanner.h"
 
 #include <charconv>
+#include <cstring>
 #include <map>
 
 namespace wb {
@@ -49,6 +50,15 @@ bool parseIndex(std::string_view raw, int limit, int *value)
     }
     *value = int(v);
     return true;
+}
+
+// Where needle first occurs in text from `from` on, or npos.
+size_t findIn(std::string_view text, std::string_view needle, size_t from = 0)
+{
+    if (from > text.size())
+        return std::string_view::npos;
+    const void *hit = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    return hit ? size_t(static_cast<const char *>(hit) - text.data()) : std::string_view::npos;
 }
 
 // Attribute spans of a start tag: [nameStart, valueEnd + 1) for attribute name.
@@ -129,31 +139,42 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
                               const std::function<qint64(const QString &)> &stringIndex, QByteArray *outBytes,
                               Result *result, QString *problem)
 {
+    // Written straight into the result: a copy of a large part costs as much as
+    // writing it, most of it in first touches of fresh memory.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(part.size() + qsizetype(sheet.edits.size()) * 64 + 64));
+    LargePageAllocator<char>::advise(bytes.data(), size_t(bytes.capacity()));
+    auto sink = [&bytes](const char *data, qsizetype size) { bytes.append(data, size); };
+    if (!rewrite(part, sheet, stringIndex, sink, result, problem))
+        return false;
+    *outBytes = std::move(bytes);
+    return true;
+}
+
+bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
+                              const std::function<qint64(const QString &)> &stringIndex, const Sink &sink,
+                              Result *result, QString *problem)
+{
     std::vector<EditedCell> edits;
     edits.reserve(sheet.edits.size());
     for (const auto &[key, edit] : sheet.edits) {
         const int row = int(key >> 16);
         const int col = int(key & 0xFFFF);
         const Cell *c = sheet.find(row, col);
-        edits.push_back({row, col, &edit, c ? c->style : 0});
+        edits.push_back({row, col, &edit, c ? quint32(c->style) : 0u});
     }
     // sheet.edits is ordered by (row, col) through its key.
     const std::string_view in(part.constData(), size_t(part.size()));
-    // Written straight into the result: a copy of a large part costs as much as
-    // writing it, most of it in first touches of fresh memory.
-    QByteArray bytes;
-    bytes.reserve(qsizetype(in.size() + edits.size() * 64 + 64));
-    LargePageAllocator<char>::advise(bytes.data(), size_t(bytes.capacity()));
-    struct Sink
+    struct Out
     {
-        QByteArray &to;
-        Sink &operator+=(std::string_view s)
+        const Sink &to;
+        Out &operator+=(std::string_view s)
         {
-            to.append(s.data(), qsizetype(s.size()));
+            to(s.data(), qsizetype(s.size()));
             return *this;
         }
         void append(std::string_view s) { *this += s; }
-    } out{bytes};
+    } out{sink};
     size_t copied = 0;
     auto copyTo = [&](size_t upto) {
         if (upto > copied) {
@@ -340,6 +361,19 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
                 out += newTag;
                 copied = at + tag.size();
                 inRow = true;
+                // A row that takes no edit, with no shared formula waiting for a new
+                // first cell, is copied as it is: the scan goes on at its end tag,
+                // unless markup that may hide one (a comment, CDATA) lies between.
+                if (!editsHere && pendingMasters.empty()) {
+                    const std::string prefix = prefixOf(tag);
+                    const size_t end = findIn(in, "</" + prefix + "row>", copied);
+                    if (end != std::string_view::npos) {
+                        const std::string_view inside = in.substr(copied, end - copied);
+                        if (findIn(inside, "<!") == std::string_view::npos && findIn(inside, "<?") == std::string_view::npos
+                            && findIn(inside, "<" + prefix + "row") == std::string_view::npos)
+                            xml.skipTo(qint64(end));
+                    }
+                }
             }
             continue;
         }
@@ -478,7 +512,6 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
         return false;
     }
     copyTo(in.size());
-    *outBytes = std::move(bytes);
     return true;
 }
 

@@ -21,9 +21,15 @@ public:
         // Cells that held a formula before the user overwrote them (for the calc chain).
         std::vector<std::pair<int, int>> overwrittenFormulas;
     };
+    // Where the new part goes, piece by piece (a buffer, a compressor).
+    using Sink = std::function<void(const char *data, qsizetype size)>;
     // stringIndex gives the shared string index of a text, or -1 to write it inline.
     static bool rewrite(const QByteArray &part, const SheetData &sheet,
                         const std::function<qint64(const QString &)> &stringIndex, QByteArray *out,
+                        Result *result, QString *problem);
+    // The same, the new part written to sink (which sees only part of it on failure).
+    static bool rewrite(const QByteArray &part, const SheetData &sheet,
+                        const std::function<qint64(const QString &)> &stringIndex, const Sink &sink,
                         Result *result, QString *problem);
     // A start tag with attribute name set to value (replaced or added).
     static std::string setAttribute(std::string_view tag, std::string_view name, std::string_view value);

@@ -135,6 +135,13 @@ size_t XmlScanner::findTagEnd(size_t from)
     }
 }
 
+void XmlScanner::skipTo(qint64 offset)
+{
+    Q_ASSERT(!m_reader && !m_pendingEnd);
+    if (offset > qint64(m_pos) && offset <= qint64(m_end))
+        m_pos = size_t(offset);
+}
+
 XmlScanner::Token XmlScanner::fail(const QString &message)
 {
     if (m_error.isEmpty())

@@ -26,6 +26,9 @@ public:
     explicit XmlScanner(std::string_view whole);
 
     Token next();
+    // Scanners of a buffer held in memory: goes on at offset (the start of a tag
+    // after the current item); the items between are not reported.
+    void skipTo(qint64 offset);
 
     // Start and End: the element's local name; Text: empty.
     std::string_view name() const { return m_name; }

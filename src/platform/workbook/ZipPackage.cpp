@@ -1,11 +1,20 @@
 #include "ZipPackage.h"
 
 #include "LargePageAllocator.h"
+#include "ParallelDeflate.h"
 
 #include <zip.h>
 
 #include <QSet>
+#include <QtEndian>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace wb {
 
@@ -14,6 +23,135 @@ namespace {
 QString zipMessage(zip_error_t *e)
 {
     return QString::fromUtf8(zip_error_strerror(e));
+}
+
+quint64 le(const char *p, int bytes)
+{
+    quint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(p[i]);
+    return v;
+}
+
+// One entry of a zip's central directory, as the rewrite needs it.
+struct CentralEntry
+{
+    quint64 offset = 0; // of its local header
+    quint64 packed = 0;
+    quint64 central = 0; // where its central-directory record starts
+    quint64 centralLength = 0;
+    bool zip64 = false;  // a size or the offset needed the ZIP64 extra field
+};
+
+struct CentralDirectory
+{
+    std::vector<CentralEntry> entries;
+    quint64 end = 0; // the end record
+    bool zip64 = false;
+};
+
+// Reads the central directory (ZIP64 too); false when it cannot be read.
+bool readCentralDirectory(const QByteArray &file, CentralDirectory *dir)
+{
+    const char *d = file.constData();
+    const qint64 size = file.size();
+    auto in = [size](quint64 at, quint64 bytes) { return at <= quint64(size) && bytes <= quint64(size) - at; };
+    // The end record: the last one whose directory lies before it.
+    qint64 end = -1;
+    quint64 count = 0, dirSize = 0, dirAt = 0;
+    for (qint64 at = size - 22; at >= 0 && at >= size - 22 - 65535; --at) {
+        if (std::memcmp(d + at, "PK\5\6", 4) != 0)
+            continue;
+        count = le(d + at + 10, 2);
+        dirSize = le(d + at + 12, 4);
+        dirAt = le(d + at + 16, 4);
+        dir->zip64 = false;
+        if (count == 0xFFFF || dirSize == 0xFFFFFFFF || dirAt == 0xFFFFFFFF) {
+            // ZIP64: the locator just before the end record names the ZIP64 end record.
+            if (at < 20 || std::memcmp(d + at - 20, "PK\6\7", 4) != 0)
+                continue;
+            const quint64 at64 = le(d + at - 20 + 8, 8);
+            if (!in(at64, 56) || std::memcmp(d + at64, "PK\6\6", 4) != 0)
+                continue;
+            count = le(d + at64 + 32, 8);
+            dirSize = le(d + at64 + 40, 8);
+            dirAt = le(d + at64 + 48, 8);
+            dir->zip64 = true;
+        }
+        if (in(dirAt, dirSize)) {
+            end = at;
+            break;
+        }
+    }
+    if (end < 0 || count > dirSize / 46)
+        return false;
+    dir->end = quint64(end);
+    dir->entries.clear();
+    dir->entries.reserve(size_t(count));
+    quint64 at = dirAt;
+    for (quint64 i = 0; i < count; ++i) {
+        if (!in(at, 46) || std::memcmp(d + at, "PK\1\2", 4) != 0)
+            return false;
+        CentralEntry e;
+        e.central = at;
+        e.packed = le(d + at + 20, 4);
+        quint64 unpacked = le(d + at + 24, 4);
+        const quint64 nameLength = le(d + at + 28, 2);
+        const quint64 extraLength = le(d + at + 30, 2);
+        const quint64 commentLength = le(d + at + 32, 2);
+        e.offset = le(d + at + 42, 4);
+        e.centralLength = 46 + nameLength + extraLength + commentLength;
+        if (!in(at, e.centralLength))
+            return false;
+        e.zip64 = e.packed == 0xFFFFFFFF || unpacked == 0xFFFFFFFF || e.offset == 0xFFFFFFFF;
+        // ZIP64 sizes and offset, each present only when its field above is full.
+        const quint64 extraEnd = at + 46 + nameLength + extraLength;
+        for (quint64 x = at + 46 + nameLength; x + 4 <= extraEnd;) {
+            const quint64 id = le(d + x, 2);
+            const quint64 length = le(d + x + 2, 2);
+            quint64 f = x + 4;
+            const quint64 stop = std::min(f + length, extraEnd);
+            if (id == 0x0001) {
+                for (quint64 *field : {&unpacked, &e.packed, &e.offset}) {
+                    if (*field != 0xFFFFFFFF)
+                        continue;
+                    if (f + 8 > stop)
+                        break;
+                    *field = le(d + f, 8);
+                    f += 8;
+                }
+            }
+            x += 4 + length;
+        }
+        dir->entries.push_back(e);
+        at += e.centralLength;
+    }
+    return true;
+}
+
+// Entries of one archive never share bytes: entries that point at one local
+// header, or into another's data, make a small file unpack to many times its size.
+bool entriesApart(const QByteArray &file, QString *problem)
+{
+    CentralDirectory dir;
+    if (!readCentralDirectory(file, &dir)) {
+        *problem = QStringLiteral("its zip directory cannot be read");
+        return false;
+    }
+    std::vector<std::pair<quint64, quint64>> spans; // local header offset, compressed size
+    spans.reserve(dir.entries.size());
+    for (const CentralEntry &e : dir.entries)
+        spans.emplace_back(e.offset, e.packed);
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) {
+        // A local header takes 30 bytes before its name and data.
+        const auto &[offset, packed] = spans[i - 1];
+        if (spans[i].first < offset + 30 || spans[i].first - offset - 30 < packed) {
+            *problem = QStringLiteral("its zip entries overlap");
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -57,6 +195,9 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
         return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: its zip structure cannot be read (%1)").arg(m));
     }
     zip_error_fini(&ze);
+    QString problem;
+    if (!entriesApart(file, &problem))
+        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: %1").arg(problem));
     const zip_int64_t n = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -194,9 +335,201 @@ bool ZipPackage::read(const QString &part, QByteArray *out, Error *error)
     return true;
 }
 
+namespace {
+
+void put16(QByteArray &out, quint32 v)
+{
+    out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+}
+
+void put32(QByteArray &out, quint32 v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// A local header (central false) or central-directory record (true) for a part
+// compressed beforehand, with its name; a central record takes what the part's
+// old record (old, when there is one) says of versions, attributes and comment.
+void putEntry(QByteArray &to, bool central, const QByteArray &name, const ZipPackage::Deflated &part, quint32 flags,
+              quint32 time, quint32 date, quint64 offset, const char *old)
+{
+    put32(to, central ? 0x02014b50 : 0x04034b50);
+    if (central)
+        put16(to, old ? quint32(le(old + 4, 2)) : 20); // made by
+    put16(to, 20);                                     // needed
+    put16(to, flags);
+    put16(to, 8); // deflate
+    put16(to, time);
+    put16(to, date);
+    put32(to, part.crc);
+    put32(to, quint32(part.data.size()));
+    put32(to, quint32(part.size));
+    put16(to, quint32(name.size()));
+    put16(to, 0);
+    if (!central) {
+        to += name;
+        return;
+    }
+    const quint32 commentLength = old ? quint32(le(old + 32, 2)) : 0;
+    put16(to, commentLength);
+    put16(to, 0);
+    put16(to, old ? quint32(le(old + 36, 2)) : 0);
+    put32(to, old ? quint32(le(old + 38, 4)) : 0);
+    put32(to, quint32(offset));
+    to += name;
+    if (old)
+        to.append(old + 46 + le(old + 28, 2) + le(old + 30, 2), qsizetype(commentLength));
+}
+
+// The end record of an archive whose central directory of `entries` records
+// takes directorySize bytes from directoryAt.
+void putEnd(QByteArray &to, quint64 entries, quint64 directorySize, quint64 directoryAt, const char *comment,
+            qsizetype commentLength)
+{
+    put32(to, 0x06054b50);
+    put16(to, 0);
+    put16(to, 0);
+    put16(to, quint32(entries));
+    put16(to, quint32(entries));
+    put32(to, quint32(directorySize));
+    put32(to, quint32(directoryAt));
+    put16(to, quint32(commentLength));
+    to.append(comment, commentLength);
+}
+
+// A zip archive of deflated parts as they are, named by their keys: the source
+// that libzip copies compressed data from without compressing it again.
+QByteArray archiveOf(const std::map<QString, ZipPackage::Deflated> &parts)
+{
+    QByteArray out;
+    QByteArray directory;
+    for (const auto &entry : parts) {
+        const QByteArray name = entry.first.toUtf8();
+        putEntry(directory, true, name, entry.second, 0x800, 0x21, 0x21, quint64(out.size()), nullptr);
+        putEntry(out, false, name, entry.second, 0x800, 0x21, 0x21, 0, nullptr);
+        out += entry.second.data;
+    }
+    const quint64 at = quint64(out.size());
+    out += directory;
+    putEnd(out, parts.size(), quint64(directory.size()), at, nullptr, 0);
+    return out;
+}
+
+// The new archive built straight from the old one's bytes: every kept entry's
+// local header and data copied as they are, the new parts (keyed by normalized
+// name) written in their place, the central directory copied with the new
+// offsets. False, with *out untouched, for what it does not handle (ZIP64,
+// encrypted entries): libzip rewrites those.
+bool rewriteDirect(const QByteArray &file, const std::map<QString, ZipPackage::Deflated> &parts,
+                   const QSet<QString> &dropped, QByteArray *out,
+                   const std::function<QString(const QString &)> &normalized)
+{
+    CentralDirectory dir;
+    if (!readCentralDirectory(file, &dir) || dir.zip64 || dir.entries.size() >= 0xFFFF)
+        return false;
+    const char *d = file.constData();
+    const quint64 size = quint64(file.size());
+    qint64 total = file.size();
+    for (const auto &[key, part] : parts)
+        total += part.data.size() + 2 * key.size() + 100;
+    QByteArray result;
+    result.reserve(total);
+    QByteArray central;
+    quint64 entries = 0;
+    std::set<QString> left;
+    for (const auto &[key, part] : parts)
+        left.insert(key);
+    auto writeNew = [&](const QByteArray &name, const ZipPackage::Deflated &part, quint32 flags, quint32 time,
+                        quint32 date, const char *old) {
+        const quint64 offset = quint64(result.size());
+        if (offset > 0xFFFFFFF0u || quint64(part.data.size()) > 0xFFFFFFF0u || quint64(part.size) > 0xFFFFFFF0u)
+            return false;
+        putEntry(result, false, name, part, flags, time, date, 0, old);
+        result += part.data;
+        putEntry(central, true, name, part, flags, time, date, offset, old);
+        ++entries;
+        return true;
+    };
+    for (const CentralEntry &e : dir.entries) {
+        const char *c = d + e.central;
+        if (e.zip64)
+            return false;
+        const QByteArray name(c + 46, qsizetype(le(c + 28, 2)));
+        const QString key = normalized(QString::fromUtf8(name));
+        if (dropped.contains(key))
+            continue;
+        // The entry's local header, data and data descriptor.
+        if (e.offset + 30 > size || std::memcmp(d + e.offset, "PK\3\4", 4) != 0)
+            return false;
+        const char *l = d + e.offset;
+        const quint32 flags = quint32(le(l + 6, 2));
+        if (flags & 1)
+            return false; // encrypted entry
+        auto fresh = parts.find(key);
+        if (fresh != parts.end() && left.count(key)) {
+            if (!writeNew(name, fresh->second, flags & 0x800, quint32(le(c + 12, 2)), quint32(le(c + 14, 2)), c))
+                return false;
+            left.erase(key);
+            continue;
+        }
+        quint64 end = e.offset + 30 + le(l + 26, 2) + le(l + 28, 2) + e.packed;
+        if (flags & 8) {
+            const bool signature = end + 4 <= size && std::memcmp(d + end, "PK\7\10", 4) == 0;
+            end += signature ? 16 : 12;
+        }
+        const quint64 offset = quint64(result.size());
+        if (end > size || offset > 0xFFFFFFF0u)
+            return false;
+        result.append(l, qsizetype(end - e.offset));
+        const qsizetype at = central.size();
+        central.append(c, qsizetype(e.centralLength));
+        qToLittleEndian(quint32(offset), central.data() + at + 42);
+        ++entries;
+    }
+    for (const QString &key : left) {
+        if (!writeNew(key.toUtf8(), parts.at(key), 0x800, 0x21, 0x21, nullptr))
+            return false;
+    }
+    const quint64 directory = quint64(result.size());
+    if (directory + quint64(central.size()) > 0xFFFFFFF0u)
+        return false;
+    result += central;
+    const quint64 commentLength = std::min<quint64>(le(d + dir.end + 20, 2), size - dir.end - 22);
+    putEnd(result, entries, quint64(central.size()), directory, d + dir.end + 22, qsizetype(commentLength));
+    *out = std::move(result);
+    return true;
+}
+} // namespace
+
 bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteArray> &replaced,
                          const QStringList &removed, QByteArray *out, Error *error)
 {
+    return rewrite(file, replaced, {}, removed, out, error);
+}
+
+bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteArray> &replaced,
+                         const std::map<QString, Deflated> &deflated, const QStringList &removed, QByteArray *out,
+                         Error *error)
+{
+    {
+        // Most packages: every part compressed here, the rest copied byte for byte.
+        std::map<QString, Deflated> parts;
+        for (const auto &[part, content] : deflated)
+            parts[normalized(part)] = content;
+        for (const auto &[part, content] : replaced) {
+            ParallelDeflate deflater;
+            deflater.append(content.constData(), content.size());
+            if (!deflater.finish())
+                return fail(error, ErrorCode::WriteFailed, QStringLiteral("the part \"%1\" cannot be compressed").arg(part));
+            parts[normalized(part)] = Deflated{deflater.compressed(), deflater.crc(), deflater.size()};
+        }
+        QSet<QString> dropped;
+        for (const QString &part : removed)
+            dropped.insert(normalized(part));
+        if (rewriteDirect(file, parts, dropped, out, &ZipPackage::normalized))
+            return true;
+    }
     // The original is read through a read-only source; the new package is built in a
     // fresh buffer, entry by entry in the original order. Unchanged entries are
     // copied as they are, still compressed.
@@ -209,6 +542,22 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
     std::map<QString, const QByteArray *> pending;
     for (const auto &[part, content] : replaced)
         pending[normalized(part)] = &content;
+    // The parts compressed beforehand, in an archive of their own to copy from.
+    std::map<QString, Deflated> readyParts;
+    for (const auto &[part, content] : deflated) {
+        readyParts[normalized(part)] = content;
+        pending.erase(normalized(part));
+    }
+    const QByteArray readyBytes = archiveOf(readyParts);
+    ZipPackage ready;
+    if (!readyParts.empty() && !ready.open(readyBytes, error)) {
+        if (error)
+            error->code = ErrorCode::WriteFailed;
+        return false;
+    }
+    std::set<QString> readyLeft;
+    for (const auto &[key, part] : readyParts)
+        readyLeft.insert(key);
     QSet<QString> dropped;
     for (const QString &part : removed)
         dropped.insert(normalized(part));
@@ -245,6 +594,17 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
             zip_file_set_mtime(za, zip_uint64_t(added), mtime, 0);
         return zip_set_file_compression(za, zip_uint64_t(added), ZIP_CM_DEFLATE, 1) == 0;
     };
+    auto addReady = [&](const QByteArray &name, const QString &key) {
+        zip_source_t *copy = zip_source_zip(za, ready.m_zip, zip_uint64_t(ready.index(key)), 0, 0, -1);
+        if (!copy)
+            return false;
+        if (zip_file_add(za, name.constData(), copy, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(copy);
+            return false;
+        }
+        readyLeft.erase(key);
+        return true;
+    };
     const zip_int64_t count = zip_get_num_entries(original.m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(original.m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
@@ -258,6 +618,11 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
         zip_stat_init(&st);
         zip_stat_index(original.m_zip, zip_uint64_t(i), 0, &st);
         const time_t mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
+        if (readyLeft.count(key)) {
+            if (!addReady(name, key))
+                return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(QString::fromUtf8(name)));
+            continue;
+        }
         auto fresh = pending.find(key);
         if (fresh != pending.end()) {
             if (!addContent(name, *fresh->second, 0))
@@ -278,6 +643,10 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
     }
     for (const auto &[key, content] : pending) {
         if (!addContent(key.toUtf8(), *content, 0))
+            return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(key));
+    }
+    for (const QString &key : std::set<QString>(readyLeft)) {
+        if (!addReady(key.toUtf8(), key))
             return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(key));
     }
     if (zip_close(za) != 0)

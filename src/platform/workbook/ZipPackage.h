@@ -43,10 +43,21 @@ public:
     // The unpacked size the package declares for a part (checked while reading), or -1.
     qint64 declaredSize(const QString &part) const;
 
-    // A new package: every entry of file, with the parts in replaced put in their
-    // place (an empty QByteArray with removal=true in removed deletes a part).
+    // A part's content compressed beforehand: raw deflate data, with the CRC-32 and
+    // the size of what it unpacks to.
+    struct Deflated
+    {
+        QByteArray data;
+        quint32 crc = 0;
+        qint64 size = 0;
+    };
+    // A new package: every entry of file, with the parts in replaced (and in
+    // deflated, stored as they are) put in their place; the parts in removed left out.
     static bool rewrite(const QByteArray &file, const std::map<QString, QByteArray> &replaced,
                         const QStringList &removed, QByteArray *out, Error *error);
+    static bool rewrite(const QByteArray &file, const std::map<QString, QByteArray> &replaced,
+                        const std::map<QString, Deflated> &deflated, const QStringList &removed, QByteArray *out,
+                        Error *error);
 
 private:
     struct Stream;

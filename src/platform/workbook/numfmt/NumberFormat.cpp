@@ -60,7 +60,8 @@ NumberFormat::NumberFormat(const QString &code)
     : m_code(code), m_program(std::make_unique<NumberFormatProgram>())
 {
     NumberFormatProgram &p = *m_program;
-    std::vector<QStringView> parts = splitSections(code);
+    const QStringView source = code.size() > kMaxCodeLength ? QStringView(u"General") : QStringView(code);
+    std::vector<QStringView> parts = splitSections(source);
     if (parts.size() > 4)
         parts.resize(4);
     for (QStringView part : parts)

@@ -35,6 +35,11 @@ using TextBuffer = QVarLengthArray<char16_t, 128>;
 class NumberFormat
 {
 public:
+    // Excel's limit on a code: a longer one is taken as "General".
+    static constexpr qsizetype kMaxCodeLength = 255;
+    // Excel's limit on a cell's text: no displayed text is longer.
+    static constexpr qsizetype kMaxTextLength = 32767;
+
     // The code of a built-in format id (0-49) as an en-US spreadsheet shows it;
     // empty for other ids.
     static QString builtinCode(int id);

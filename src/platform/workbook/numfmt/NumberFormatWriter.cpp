@@ -1,6 +1,7 @@
 #include "NumberFormatProgram.h"
 
 #include "DecimalDigits.h"
+#include "NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,10 @@ void putAscii(Out &out, const char *s, int n)
 
 void put(Out &out, QStringView s)
 {
+    // Texts and literals are where a text can grow long: cut at a cell's limit.
+    const qsizetype room = NumberFormat::kMaxTextLength - out.size();
+    if (room < s.size())
+        s = s.first(std::max<qsizetype>(room, 0));
     out.append(reinterpret_cast<const char16_t *>(s.utf16()), s.size());
 }
 

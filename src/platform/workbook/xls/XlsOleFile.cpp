@@ -1,4 +1,5 @@
 #include "XlsOleFile.h"
+#include "CompoundFileCheck.h"
 #include "GsfRead.h"
 
 #include "BiffRecord.h"
@@ -46,6 +47,8 @@ QString takeError(GError *err)
 
 GsfInfile *openCompound(const QByteArray &fileBytes, GsfPtr<GsfInput> &input, QString *why)
 {
+    if (!CompoundFileCheck::check(fileBytes, why))
+        return nullptr;
     initGsf();
     input.reset(gsf_input_memory_new(
         reinterpret_cast<const guint8 *>(fileBytes.constData()), fileBytes.size(), FALSE));

@@ -170,6 +170,11 @@ private:
     void add(quint32 row, quint32 col, quint32 xf, CellKind kind, double number, quint32 string = 0,
         quint8 flags = 0)
     {
+        // Past the cells of the largest grid shown, the sheet is refused (parse()).
+        if (qint64(m_sheet.cells.size()) >= kMaxSheetCells) {
+            m_tooManyCells = true;
+            return;
+        }
         Cell c;
         c.row = row + 1;
         c.col = quint16(col + 1);
@@ -241,6 +246,7 @@ private:
     WorkbookData &m_data;
     SheetData &m_sheet;
     QString m_where;
+    bool m_tooManyCells = false;
     QHash<quint8, quint32> m_errors;
     quint32 m_sstCount = 0;
     quint32 m_empty = UINT32_MAX;
@@ -265,7 +271,15 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
     const bool biff8 = m_version == Version::Biff8;
     int depth = 1;
     qint64 pendingString = -1; // index of a formula cell whose text follows in STRING
+    auto tooManyCells = [&] {
+        return fail(error, ErrorCode::TooLarge,
+            QStringLiteral("the file is too large: %1 holds more than %L2 cells, more than this program shows")
+                .arg(m_where)
+                .arg(kMaxSheetCells));
+    };
     while (depth > 0) {
+        if (m_tooManyCells)
+            return tooManyCells();
         if (!in.next(&r))
             break; // a missing EOF at the end of the stream is tolerated
         const uchar *b = r.body;
@@ -432,6 +446,8 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
         }
         pendingString = -1;
     }
+    if (m_tooManyCells)
+        return tooManyCells();
     m_sheet.normalize();
     return true;
 }

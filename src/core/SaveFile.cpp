@@ -1,0 +1,30 @@
+#include "SaveFile.h"
+
+#include <QSaveFile>
+
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    QSaveFile file(path);
+    auto fail = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    // A short write (a full disk) reports no error; the next one does, with the
+    // system's reason.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const QString why = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                     : QStringLiteral("the data could not be written");
+            file.cancelWriting();
+            return fail(why);
+        }
+        done += n;
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}

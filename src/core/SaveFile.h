@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces the file at path with bytes through a temporary file in the same
+// folder and a rename (a link at path is followed: the file it names is
+// replaced). A reader sees the old file or the whole new one; a failed write
+// leaves the old file as it was and no temporary file behind. False with the
+// system's reason in *reason ("No space left on device") on failure.
+//
+// QSaveFile alone is not enough: a buffered device reports a short write made
+// while committing (a full disk) as success, and a truncated file replaces the
+// old one. Writing unbuffered, to the last byte, catches it.
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *reason);

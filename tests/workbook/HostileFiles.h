@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+// Small generators of the workbooks and compound files the hostile-file tests
+// open: everything is built in memory from the format's own rules.
+namespace HostileFiles {
+
+struct Part
+{
+    QByteArray name;
+    QByteArray data;
+};
+
+// A zip archive of the parts (deflated). Each alias adds one more central
+// directory entry, named alias.first, that points at the local header of part
+// alias.second.
+QByteArray zip(const std::vector<Part> &parts, const std::vector<std::pair<QByteArray, int>> &aliases = {});
+
+// The parts of a workbook: the sheets (name, worksheet XML) in order, each in a
+// part of its own unless sheetTargets names the part of each sheet (relative to
+// "xl/"; a part named twice holds the first sheet's XML); styles is the styles
+// part (empty: none).
+std::vector<Part> workbook(const std::vector<std::pair<QByteArray, QByteArray>> &sheets,
+                           const QByteArray &styles = {}, const std::vector<QByteArray> &sheetTargets = {});
+
+// Writes zip(parts) to path.
+bool write(const QString &path, const std::vector<Part> &parts);
+
+// A worksheet part around the XML of its rows.
+QByteArray worksheet(const QByteArray &rows);
+
+// A compound file whose directory holds a root and `entries` stream entries, each
+// the right sibling of the one before (one chain, as deep as it is long).
+QByteArray compoundChain(int entries);
+
+} // namespace HostileFiles

@@ -1,0 +1,525 @@
+// Hostile and unlucky files: each fixture is generated here, small, and shows one
+// way a file (or the disk under it) can try to crash, stall or mislead the engine.
+
+#include "HostileFiles.h"
+#include "NumberFormat.h"
+#include "SheetTexts.h"
+#include "Workbook.h"
+#include "XlsOleFile.h"
+#include "ZipPackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+
+using namespace wb;
+
+Q_DECLARE_METATYPE(wb::ErrorCode)
+
+namespace {
+
+const QString kFixtures = QStringLiteral(QUINDRO_WORKBOOK_FIXTURES);
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy of a fixture that the test may change.
+QString writableCopy(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    if (!QFile::copy(kFixtures + u'/' + name, path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// A file's modification time, to the nanosecond; and setting it back.
+struct timespec modifiedOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return st.st_mtim;
+}
+
+bool setModified(const QString &path, struct timespec when)
+{
+    const struct timespec times[2] = {when, when};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+struct timespec earlier(struct timespec t)
+{
+    t.tv_sec -= 100;
+    return t;
+}
+
+QByteArray numberRows(int rows, const QByteArray &style)
+{
+    QByteArray xml;
+    for (int r = 1; r <= rows; ++r)
+        xml += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" s=\"" + style
+             + "\"><v>1.5</v></c></row>";
+    return xml;
+}
+
+// A styles part whose cell style 1 uses the custom code (XML-escaped by the caller).
+QByteArray stylesWithCode(const QByteArray &code)
+{
+    return "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"" + code + "\"/></numFmts>"
+           "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"170\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+}
+
+} // namespace
+
+class TestWorkbookHostile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedFiles_data();
+    void refusedFiles();
+    void compoundDirectoryOfARealSizeStillOpens();
+    void sheetPastTheCellLimitIsRefused();
+    void xlsSheetPastTheCellLimitIsRefused();
+    void longFormatCodeIsGeneral();
+    void cellTextIsBounded();
+    void fullDiskKeepsTheSystemsReason_data();
+    void fullDiskKeepsTheSystemsReason();
+    void saveRefusesReplacedFile_data();
+    void saveRefusesReplacedFile();
+    void saveWritesIntoTheBytesReadAtOpen();
+    void saveThroughALinkKeepsTheLink();
+    void wbdumpFailsOnATooLargeSheet();
+};
+
+void TestWorkbookHostile::refusedFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<wb::ErrorCode>("code");
+    QTest::addColumn<QString>("message");
+
+    // 40,000 entries in one sibling chain: the compound-file library would recurse
+    // once per entry. Refused whatever the name says the file is.
+    const QByteArray chain = HostileFiles::compoundChain(40000);
+    QTest::newRow("directory chain .xls") << "chain.xls" << chain << ErrorCode::Damaged << "more than 4096 entries";
+    QTest::newRow("directory chain .xlsx") << "chain.xlsx" << chain << ErrorCode::Damaged << "more than 4096 entries";
+    // Few entries, but one chain deeper than any workbook's tree.
+    QTest::newRow("deep directory") << "deep.xls" << HostileFiles::compoundChain(1500) << ErrorCode::Damaged
+                                    << "more than 512 levels";
+
+    const QByteArray sheet = HostileFiles::worksheet(numberRows(3, "0"));
+    // Two sheets naming one part.
+    QTest::newRow("sheets share a part")
+        << "shared.xlsx"
+        << HostileFiles::zip(HostileFiles::workbook({{"One", sheet}, {"Two", sheet}}, {},
+                                                    {"worksheets/sheet1.xml", "worksheets/sheet1.xml"}))
+        << ErrorCode::Damaged << "\"One\" and \"Two\" are stored in the same part";
+    // Two central-directory entries sharing one local header (the second sheet's
+    // part is the first one's bytes).
+    std::vector<HostileFiles::Part> parts = HostileFiles::workbook({{"One", sheet}, {"Two", sheet}});
+    int first = -1;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].name == "xl/worksheets/sheet1.xml")
+            first = int(i);
+    }
+    parts.erase(std::remove_if(parts.begin(), parts.end(),
+                               [](const HostileFiles::Part &p) { return p.name == "xl/worksheets/sheet2.xml"; }),
+                parts.end());
+    QTest::newRow("zip entries share a header")
+        << "aliased.xlsx" << HostileFiles::zip(parts, {{"xl/worksheets/sheet2.xml", first}}) << ErrorCode::Damaged
+        << "zip entries overlap";
+}
+
+void TestWorkbookHostile::refusedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(wb::ErrorCode, code);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QVERIFY(writeFile(path, bytes));
+    Workbook book;
+    Error error;
+    QVERIFY(!book.open(path, &error));
+    QCOMPARE(error.code, code);
+    QVERIFY2(error.message.contains(message), qPrintable(error.message));
+    QVERIFY2(error.message.contains(name), qPrintable(error.message));
+    QCOMPARE(book.sheetCount(), 1); // left empty
+}
+
+void TestWorkbookHostile::compoundDirectoryOfARealSizeStillOpens()
+{
+    // A compound file with a few dozen entries in a chain is looked at by the
+    // library as before: it holds no workbook, and says so.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("few.xls"));
+    QVERIFY(writeFile(path, HostileFiles::compoundChain(40)));
+    Workbook book;
+    Error error;
+    QVERIFY(!book.open(path, &error));
+    QCOMPARE(error.code, ErrorCode::NotAWorkbook);
+    // Real compound files open: an .xls and an encrypted package.
+    QVERIFY2(book.open(kFixtures + QStringLiteral("/../xls/plain.xls"), &error), qPrintable(error.message));
+    book.setPasswordProvider([](QString *password) {
+        *password = QStringLiteral("Secret-1");
+        return true;
+    });
+    QVERIFY2(book.open(kFixtures + QStringLiteral("/encrypted_agile.xlsx"), &error), qPrintable(error.message));
+}
+
+void TestWorkbookHostile::sheetPastTheCellLimitIsRefused()
+{
+    // One cell more than the largest grid the program shows, in 1,025 rows of
+    // empty cells: refused while it is read, with its name.
+    QByteArray row = "<row>";
+    for (int c = 0; c < 16384; ++c)
+        row += "<c/>";
+    row += "</row>";
+    QByteArray rows;
+    rows.reserve(row.size() * 1025);
+    for (int r = 0; r < 1024; ++r)
+        rows += row;
+    rows += "<row><c/></row>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.xlsx"));
+    QVERIFY(writeFile(path, HostileFiles::zip(HostileFiles::workbook(
+                                {{"Small", HostileFiles::worksheet(numberRows(2, "0"))},
+                                 {"Huge", HostileFiles::worksheet(rows)}}))));
+    Workbook book;
+    Error error;
+    QVERIFY(!book.open(path, &error));
+    QCOMPARE(error.code, ErrorCode::TooLarge);
+    QVERIFY2(error.message.contains(QStringLiteral("sheet \"Huge\" holds more than 16,777,216 cells")),
+             qPrintable(error.message));
+}
+
+void TestWorkbookHostile::xlsSheetPastTheCellLimitIsRefused()
+{
+    // An Excel 97-2003 sheet of empty cells, 256 to a record, one more than the
+    // largest grid shown (the same cells over again: a file may repeat them).
+    auto record = [](QByteArray &out, quint16 id, const QByteArray &body) {
+        char head[4];
+        qToLittleEndian(id, head);
+        qToLittleEndian(quint16(body.size()), head + 2);
+        out.append(head, 4);
+        out += body;
+    };
+    auto u16 = [](quint32 v) {
+        char b[2];
+        qToLittleEndian(quint16(v), b);
+        return QByteArray(b, 2);
+    };
+    auto u32 = [](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        return QByteArray(b, 4);
+    };
+    const QByteArray bof = u16(0x0600) + u16(0x0005) + QByteArray(12, '\0');
+    QByteArray stream;
+    record(stream, 0x0809, bof);
+    const QByteArray name = "Many";
+    const qsizetype sheetAt = stream.size() + 4; // offset field of the sheet entry
+    record(stream, 0x0085, u32(0) + u16(0) + char(name.size()) + char(0) + name);
+    record(stream, 0x000A, {});
+    qToLittleEndian(quint32(stream.size()), stream.data() + sheetAt);
+    record(stream, 0x0809, u16(0x0600) + u16(0x0010) + QByteArray(12, '\0'));
+    QByteArray row = u16(0) + u16(0);
+    for (int c = 0; c < 256; ++c)
+        row += u16(0);
+    row += u16(255);
+    const qint64 records = kMaxSheetCells / 256 + 1;
+    stream.reserve(stream.size() + records * (row.size() + 4) + 8);
+    for (qint64 i = 0; i < records; ++i) {
+        qToLittleEndian(quint16(i % 65536), row.data());
+        record(stream, 0x00BE, row);
+    }
+    record(stream, 0x000A, {});
+    QByteArray file;
+    Error error;
+    QVERIFY2(xls::XlsOleFile::replaceWorkbookStream(readFile(kFixtures + QStringLiteral("/../xls/plain.xls")),
+                                                    QStringLiteral("Workbook"), stream, &file, &error),
+             qPrintable(error.message));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.xls"));
+    QVERIFY(writeFile(path, file));
+    Workbook book;
+    QVERIFY(!book.open(path, &error));
+    QCOMPARE(error.code, ErrorCode::TooLarge);
+    QVERIFY2(error.message.contains(QStringLiteral("sheet \"Many\" holds more than 16,777,216 cells")),
+             qPrintable(error.message));
+}
+
+void TestWorkbookHostile::longFormatCodeIsGeneral()
+{
+    // Past Excel's 255 characters a code is "General"; up to them it is honoured.
+    const QByteArray pad(250, 'x');
+    const QByteArray kept = "&quot;" + pad + "&quot;0.0";                 // 255 characters once read
+    const QByteArray tooLong = "&quot;" + QByteArray(100000, 'x') + "&quot;0.0";
+    QTemporaryDir dir;
+    for (const auto &[code, expected] : {std::pair{kept, QString(QString::fromLatin1(pad) + QStringLiteral("1.5"))},
+                                         std::pair{tooLong, QStringLiteral("1.5")}}) {
+        const QString path = dir.filePath(QStringLiteral("format%1.xlsx").arg(code.size()));
+        QVERIFY(writeFile(path, HostileFiles::zip(HostileFiles::workbook(
+                                    {{"Data", HostileFiles::worksheet(numberRows(20000, "1"))}}, stylesWithCode(code)))));
+        Workbook book;
+        Error error;
+        QVERIFY2(book.open(path, &error), qPrintable(error.message));
+        SheetTexts texts;
+        QVERIFY(book.fillTexts(1, texts, &error));
+        QCOMPARE(texts.rowCount(), 20000);
+        QCOMPARE(texts.text(0, 0).toString(), expected);
+        QCOMPARE(texts.text(19999, 0).toString(), expected);
+    }
+    QCOMPARE(NumberFormat(QString(NumberFormat::kMaxCodeLength, u'0')).format(7), QString(255, u'0').chopped(1) + u'7');
+    QCOMPARE(NumberFormat(QString(NumberFormat::kMaxCodeLength + 1, u'0')).format(7), QStringLiteral("7"));
+}
+
+void TestWorkbookHostile::cellTextIsBounded()
+{
+    // A text section repeating the text is cut at a cell's limit, however long
+    // the text; so are literals.
+    const NumberFormat repeat(QStringLiteral("0;0;0;") + QString(200, u'@'));
+    const QString text(1000, u'y');
+    const QString shown = repeat.formatText(text);
+    QCOMPARE(shown.size(), NumberFormat::kMaxTextLength);
+    QCOMPARE(shown, QString(NumberFormat::kMaxTextLength, u'y'));
+    QCOMPARE(NumberFormat(QStringLiteral("@\"!\"")).formatText(QStringLiteral("short")), QStringLiteral("short!"));
+}
+
+void TestWorkbookHostile::fullDiskKeepsTheSystemsReason_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else: a file size limit
+    QTest::newRow("no space left") << true;
+    QTest::newRow("file size limit") << false;
+}
+
+void TestWorkbookHostile::fullDiskKeepsTheSystemsReason()
+{
+    QFETCH(bool, fullDisk);
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    struct Unmount
+    {
+        QString at;
+        ~Unmount()
+        {
+            if (!at.isEmpty())
+                QProcess::execute(QStringLiteral("umount"), {at});
+        }
+    } unmount;
+    if (fullDisk) {
+        // A small file system of its own, filled up once the workbook is open.
+        folder = dir.filePath(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(folder));
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                             QStringLiteral("size=256k"), QStringLiteral("tmpfs"), folder});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+            QSKIP("a small file system cannot be mounted here (needs root)");
+        unmount.at = folder;
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("edit.xlsx"));
+    QVERIFY(QFile::copy(kFixtures + QStringLiteral("/edit.xlsx"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = readFile(path);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("edited")));
+    bool saved = false;
+    if (fullDisk) {
+        // Leave less room than the saved file needs.
+        const QString filler = QDir(folder).filePath(QStringLiteral("filler"));
+        QFile f(filler);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'f');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+        f.close();
+        QVERIFY(f.resize(QFileInfo(filler).size() - before.size() / 2));
+        saved = book.save(&error);
+    } else {
+        struct rlimit old;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = rlim_t(before.size() / 2);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        saved = book.save(&error);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    const QString reason = fullDisk ? QStringLiteral("No space left on device") : QStringLiteral("File too large");
+    QVERIFY2(error.message.contains(reason), qPrintable(error.message));
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), fullDisk ? 2 : 1); // no temporary file left
+    QVERIFY(book.isModified());
+}
+
+void TestWorkbookHostile::saveRefusesReplacedFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("link to a file of the same size and time") << "link" << "replaced by a link";
+    QTest::newRow("other file of the same size and time") << "replace" << "changed or replaced";
+    QTest::newRow("removed") << "remove" << "removed or renamed";
+    QTest::newRow("grown") << "append" << "changed or replaced";
+}
+
+void TestWorkbookHostile::saveRefusesReplacedFile()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
+    // Another file with the same size and time as the workbook.
+    const QString other = dir.filePath(QStringLiteral("other.bin"));
+    QByteArray otherBytes = readFile(path);
+    otherBytes.fill('o');
+    QVERIFY(writeFile(other, otherBytes));
+    const struct timespec when = earlier(modifiedOf(path));
+    QVERIFY(setModified(path, when));
+    QVERIFY(setModified(other, when));
+
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.checkFileUnchanged(&error));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("mine")));
+    if (how == QLatin1String("link")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::link(other, path));
+    } else if (how == QLatin1String("replace")) {
+        const QString moved = dir.filePath(QStringLiteral("moved.bin"));
+        QVERIFY(QFile::copy(other, moved));
+        QVERIFY(setModified(moved, when));
+        QVERIFY(::rename(QFile::encodeName(moved).constData(), QFile::encodeName(path).constData()) == 0);
+    } else if (how == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("x");
+    }
+    const QByteArray onDisk = readFile(path);
+    QVERIFY(!book.checkFileUnchanged(&error));
+    QVERIFY2(error.message.contains(message), qPrintable(error.message));
+    error = {};
+    QVERIFY(!book.save(&error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(message), qPrintable(error.message));
+    QVERIFY2(error.message.contains(QStringLiteral("edit.xlsx")), qPrintable(error.message));
+    // Nothing was written, through the link or in place.
+    QCOMPARE(readFile(other), otherBytes);
+    QCOMPARE(readFile(path), onDisk);
+    QVERIFY(book.isModified());
+}
+
+void TestWorkbookHostile::saveWritesIntoTheBytesReadAtOpen()
+{
+    // The file is changed in place after the open, keeping its file, size and
+    // time: nothing but its content tells. The edits are never written into that
+    // content: the save is refused and the other program's change stays.
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
+    const struct timespec when = earlier(modifiedOf(path));
+    QVERIFY(setModified(path, when));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("mine")));
+    // First a save on an unchanged file, then a change after it: the check holds
+    // for what the last save wrote.
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    const struct timespec saved = modifiedOf(path);
+    QVERIFY(book.setCellFromText(3, 1, QStringLiteral("again")));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray garbage(int(f.size() / 2), '\x55');
+        QVERIFY(f.seek(f.size() / 4));
+        QCOMPARE(f.write(garbage), qint64(garbage.size()));
+    }
+    QVERIFY(setModified(path, saved));
+    const QByteArray changed = readFile(path);
+    QVERIFY(book.checkFileUnchanged(&error)); // the same file, size and time
+    QVERIFY(!book.save(&error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(QStringLiteral("was changed by another program")), qPrintable(error.message));
+    QCOMPARE(readFile(path), changed);
+    QVERIFY(book.isModified());
+}
+
+void TestWorkbookHostile::saveThroughALinkKeepsTheLink()
+{
+    // A workbook opened through a link (as it was when opened) is saved into the
+    // file the link names; the link stays.
+    QTemporaryDir dir;
+    const QString target = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!target.isEmpty());
+    const QString link = dir.filePath(QStringLiteral("link.xlsx"));
+    QVERIFY(QFile::link(target, link));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(link, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("through")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QVERIFY(QFileInfo(link).isSymLink());
+    Workbook again;
+    QVERIFY2(again.open(target, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("through"));
+    QVERIFY(book.checkFileUnchanged(&error));
+}
+
+void TestWorkbookHostile::wbdumpFailsOnATooLargeSheet()
+{
+    // Two cells, far apart: a grid of 2,000 x 16,384 cells, too large to show.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.xlsx"));
+    QVERIFY(writeFile(path, HostileFiles::zip(HostileFiles::workbook(
+                                {{"Wide", HostileFiles::worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                                                  "<row r=\"2000\"><c r=\"XFD2000\"><v>2</v></c></row>")}}))));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    SheetTexts texts;
+    QVERIFY(!book.fillTexts(1, texts, &error));
+    QCOMPARE(error.code, ErrorCode::TooLarge);
+    QProcess dump;
+    dump.start(QStringLiteral(QUINDRO_WBDUMP), {path});
+    QVERIFY(dump.waitForFinished(60000));
+    QCOMPARE(dump.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dump.exitCode(), 1);
+    const QString stderrText = QString::fromUtf8(dump.readAllStandardError());
+    QVERIFY2(stderrText.contains(QStringLiteral("The sheet \"Wide\" is too large to show: 2000 rows by 16384 columns")),
+             qPrintable(stderrText));
+}
+
+QTEST_GUILESS_MAIN(TestWorkbookHostile)
+#include "tst_workbook_hostile.moc"

@@ -1,0 +1,304 @@
+// Large sheets. Reading: a large part is cut at row boundaries into pieces that
+// several threads scan; the result must be the one scan of the whole part gives,
+// and whatever the pieces cannot decide falls back to that scan. Saving: the
+// part is rewritten row by row (rows without edits copied whole), compressed on
+// several threads and put into a package built from the old one's bytes; the
+// result must be a zip that any reader accepts, holding every cell as it was
+// plus the edits.
+
+#include "HostileFiles.h"
+#include "SheetTexts.h"
+#include "Workbook.h"
+#include "XlsxSheetParser.h"
+#include "XmlScanner.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+
+using namespace wb;
+
+class TestWorkbookLarge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void piecesReadAsTheWholePart_data();
+    void piecesReadAsTheWholePart();
+    void faultInAPieceIsReportedAsInTheWholePart();
+    void textsLongerThanTheirRoomKeepTheirCells();
+    void savedPackageIsWholeAndKeepsEveryCell_data();
+    void savedPackageIsWholeAndKeepsEveryCell();
+};
+
+namespace {
+
+// About 5 MB of rows; `odd` puts in the forms a piece cannot always decide alone.
+QByteArray sheetXml(const QByteArray &variant)
+{
+    const QByteArray x = variant == "prefixed" ? "x:" : "";
+    QByteArray xml = "<?xml version=\"1.0\"?><" + x + "worksheet xmlns" + QByteArray(x.isEmpty() ? "" : ":x")
+                   + "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><" + x + "sheetData>";
+    const int rows = 40000;
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        const bool noNumber = (variant == "some rows without numbers" && r % 997 == 0)
+            || variant == "rows without numbers";
+        if (variant == "self-closing rows" && r % 5 == 0) {
+            xml += "<" + x + "row r=\"" + n + "\"/>";
+            continue;
+        }
+        xml += noNumber ? QByteArray("<" + x + "row>") : QByteArray("<" + x + "row r=\"" + n + "\" spans=\"1:4\">");
+        xml += "<" + x + "c t=\"inlineStr\"><" + x + "is><" + x + "r><" + x + "t>rich </" + x + "t></" + x + "r><"
+             + x + "r><" + x + "t>";
+        if ((variant == "some markup" && r % 50 == 0) || variant == "markup everywhere")
+            xml += "<![CDATA[</" + x + "row><" + x + "row r=\"1\"><c>]]>";
+        else
+            xml += "text " + n + " &amp; more";
+        xml += "</" + x + "t></" + x + "r></" + x + "is></" + x + "c>";
+        if (variant == "some markup" && r % 41 == 0)
+            xml += "<!-- <" + x + "row r=\"2\"> -->";
+        xml += "<" + x + "c r=\"C" + n + "\" s=\"1\"><" + x + "v>" + QByteArray::number(r * 0.25) + "</" + x + "v></"
+             + x + "c><" + x + "c r=\"D" + n + "\" t=\"e\"><" + x + "v>#N/A</" + x + "v></" + x + "c>"
+             + "<" + x + "c r=\"E" + n + "\" t=\"str\"><" + x + "f>A1</" + x + "f><" + x + "v>f" + n + "</" + x + "v></"
+             + x + "c></" + x + "row>";
+        if (variant == "cells between rows" && r % 3000 == 0)
+            xml += "<" + x + "c r=\"G" + n + "\"><" + x + "v>9</" + x + "v></" + x + "c>";
+    }
+    xml += "</" + x + "sheetData><" + x + "mergeCells count=\"0\"/></" + x + "worksheet>";
+    return xml;
+}
+
+XmlScanner::Reader readerOf(const QByteArray &bytes)
+{
+    auto at = std::make_shared<qint64>(0);
+    return [bytes, at](char *buf, qint64 max) -> qint64 {
+        // Odd-sized reads, as an inflater gives them.
+        const qint64 n = std::min<qint64>({max, bytes.size() - *at, 333331});
+        std::memcpy(buf, bytes.constData() + *at, size_t(n));
+        *at += n;
+        return n;
+    };
+}
+
+struct Parsed
+{
+    bool ok = false;
+    SheetData sheet;
+    std::vector<QString> texts;
+    Error error;
+};
+
+Parsed whole(const QByteArray &xml)
+{
+    Parsed p;
+    XmlScanner scanner{std::string_view(xml.constData(), size_t(xml.size()))};
+    p.ok = XlsxSheetParser::parse(scanner, 0, QStringLiteral("Data"), false, p.texts, 5, kMaxSheetCells, p.sheet,
+                                  &p.error);
+    return p;
+}
+
+} // namespace
+
+void TestWorkbookLarge::piecesReadAsTheWholePart_data()
+{
+    QTest::addColumn<QByteArray>("variant");
+    QTest::addColumn<int>("inPieces"); // 1: the pieces decide it alone, 0: they cannot, -1: either
+    QTest::newRow("plain") << QByteArray("plain") << 1;
+    QTest::newRow("prefixed") << QByteArray("prefixed") << 1;
+    QTest::newRow("self-closing rows") << QByteArray("self-closing rows") << 1;
+    QTest::newRow("cells between rows") << QByteArray("cells between rows") << 1;
+    QTest::newRow("some rows without numbers") << QByteArray("some rows without numbers") << -1;
+    QTest::newRow("rows without numbers") << QByteArray("rows without numbers") << 0;
+    QTest::newRow("some markup") << QByteArray("some markup") << -1;
+    QTest::newRow("markup everywhere") << QByteArray("markup everywhere") << 0;
+}
+
+void TestWorkbookLarge::piecesReadAsTheWholePart()
+{
+    QFETCH(QByteArray, variant);
+    QFETCH(int, inPieces);
+    const QByteArray xml = sheetXml(variant);
+    QVERIFY(xml.size() > 4 * 1024 * 1024);
+    const Parsed expected = whole(xml);
+    QVERIFY2(expected.ok, qPrintable(expected.error.message));
+
+    SheetData sheet;
+    std::vector<QString> texts;
+    const bool pieces = XlsxSheetParser::parseInPieces(readerOf(xml), 0, QStringLiteral("Data"), false, texts, 5,
+                                                       kMaxSheetCells, sheet);
+    if (inPieces >= 0)
+        QCOMPARE(pieces, inPieces == 1);
+    if (pieces) {
+        QCOMPARE(sheet.cells.size(), expected.sheet.cells.size());
+        QCOMPARE(texts, expected.texts);
+        for (size_t i = 0; i < sheet.cells.size(); ++i) {
+            const Cell &a = sheet.cells[i];
+            const Cell &b = expected.sheet.cells[i];
+            const bool same = a.row == b.row && a.col == b.col && a.kind == b.kind && a.flags == b.flags
+                && a.style == b.style
+                && ((a.kind == CellKind::String || a.kind == CellKind::Error) ? a.string == b.string
+                                                                                : a.number == b.number);
+            if (!same)
+                QFAIL(qPrintable(QStringLiteral("cell %1 (row %2, column %3) differs").arg(i).arg(b.row).arg(b.col)));
+        }
+    }
+    // Through the engine: the same texts, whichever way the part was read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Data", xml}})));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    const SheetData &read = book.data().sheets.front();
+    QCOMPARE(read.cells.size(), expected.sheet.cells.size());
+    for (size_t i = 0; i < read.cells.size(); i += 101) {
+        const Cell &c = read.cells[i];
+        QCOMPARE(c.row, expected.sheet.cells[i].row);
+        QCOMPARE(c.col, expected.sheet.cells[i].col);
+    }
+    QCOMPARE(book.cellText(1, 1), expected.texts.front());
+    QCOMPARE(book.cellText(39999, 5), QStringLiteral("f39999"));
+}
+
+void TestWorkbookLarge::faultInAPieceIsReportedAsInTheWholePart()
+{
+    // A fault far into a large part: the message (with its byte offset) is the one
+    // the scan of the whole part gives.
+    QByteArray xml = sheetXml("plain");
+    const QByteArray good = "<c r=\"C30000\" s=\"1\"><v>7500</v>";
+    const qsizetype at = xml.indexOf(good);
+    QVERIFY(at > 0);
+    xml.replace(at, good.size(), "<c r=\"C30000\" s=\"1\"><v>75x0</v>");
+    const Parsed expected = whole(xml);
+    QVERIFY(!expected.ok);
+    QVERIFY2(expected.error.message.contains(QStringLiteral("not a number")), qPrintable(expected.error.message));
+
+    SheetData sheet;
+    std::vector<QString> texts;
+    QVERIFY(!XlsxSheetParser::parseInPieces(readerOf(xml), 0, QStringLiteral("Data"), false, texts, 5, kMaxSheetCells,
+                                            sheet));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.xlsx"));
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Data", xml}})));
+    Workbook book;
+    Error error;
+    QVERIFY(!book.open(path, &error));
+    QCOMPARE(error.code, ErrorCode::Damaged);
+    QCOMPARE(error.message, QStringLiteral("The file \"broken.xlsx\" ") + expected.error.message.mid(9));
+}
+
+void TestWorkbookLarge::textsLongerThanTheirRoomKeepTheirCells()
+{
+    // Texts are rendered on several threads, each into room set aside by a guess;
+    // a format that repeats the text outgrows it now and then (every fifth row),
+    // and those texts go aside: every cell must still show its own.
+    QByteArray rows;
+    const int count = 30000;
+    for (int r = 1; r <= count; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"" + (r % 5 == 0 ? " s=\"1\"" : "")
+              + "><is><t>" + QByteArray(60 + r % 7, char('a' + r % 26)) + n + "</t></is></c><c r=\"B" + n
+              + "\"><v>" + n + "</v></c></row>";
+    }
+    const QByteArray styles =
+        "<?xml version=\"1.0\"?><styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"@@@@@@\"/></numFmts>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"170\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Data", HostileFiles::worksheet(rows)}}, styles)));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    SheetTexts texts;
+    QVERIFY(book.fillTexts(1, texts, &error));
+    QCOMPARE(texts.rowCount(), count);
+    for (int r = 1; r <= count; ++r) {
+        const QString text = QString(60 + r % 7, QChar(u'a' + r % 26)) + QString::number(r);
+        const QString expected = r % 5 == 0 ? text.repeated(6) : text;
+        if (texts.text(r - 1, 0) != expected || texts.text(r - 1, 1) != QString::number(r))
+            QFAIL(qPrintable(QStringLiteral("row %1 shows \"%2\"").arg(r).arg(texts.textString(r - 1, 0))));
+    }
+    // The characters are in one buffer that every span points into.
+    const SheetTexts::Span last = texts.span(count - 1, 0);
+    QCOMPARE(texts.characters().mid(last.start, last.length), texts.textString(count - 1, 0));
+}
+
+void TestWorkbookLarge::savedPackageIsWholeAndKeepsEveryCell_data()
+{
+    QTest::addColumn<bool>("withMarkup"); // comments and CDATA in rows, where rows are not skipped blindly
+    QTest::newRow("plain rows") << false;
+    QTest::newRow("rows with comments and CDATA") << true;
+}
+
+void TestWorkbookLarge::savedPackageIsWholeAndKeepsEveryCell()
+{
+    QFETCH(bool, withMarkup);
+    // About 6 MB of sheet XML: several blocks for the compressor.
+    const int rows = 30000;
+    QByteArray xml;
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>";
+        xml += withMarkup && r % 100 == 0 ? QByteArray("<![CDATA[</row><row r=\"1\">]]>") : QByteArray("text " + n);
+        xml += "</t></is></c>";
+        if (withMarkup && r % 77 == 0)
+            xml += "<!-- </row> -->";
+        xml += "<c r=\"B" + n + "\"><v>" + QByteArray::number(r * 1.5) + "</v></c>"
+               "<c r=\"C" + n + "\"><f>B" + n + "*2</f><v>" + QByteArray::number(r * 3) + "</v></c></row>";
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Data", HostileFiles::worksheet(xml)}})));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    SheetTexts before;
+    QVERIFY(book.fillTexts(1, before, &error));
+    QCOMPARE(before.rowCount(), rows);
+    QVERIFY(book.setCellFromText(2, 2, QStringLiteral("first edit")));
+    QVERIFY(book.setCellFromText(15000, 1, QStringLiteral("middle edit")));
+    QVERIFY(book.setCellFromText(rows + 2, 4, QStringLiteral("7")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    // Another reader checks every entry's data against its CRC.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sys, zipfile\n"
+                                                       "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                       "bad = z.testzip()\n"
+                                                       "sys.exit(0 if bad is None else 3)\n"),
+                  path});
+    if (python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit)
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    SheetTexts after;
+    QVERIFY(again.fillTexts(1, after, &error));
+    QCOMPARE(after.rowCount(), rows + 2);
+    QCOMPARE(after.columnCount(), 4);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            QString expected = before.textString(r, c);
+            if (r == 1 && c == 1)
+                expected = QStringLiteral("first edit");
+            else if (r == 14999 && c == 0)
+                expected = QStringLiteral("middle edit");
+            if (after.text(r, c) != expected)
+                QFAIL(qPrintable(QStringLiteral("row %1, column %2: \"%3\", not \"%4\"")
+                                     .arg(r + 1).arg(c + 1).arg(after.textString(r, c), expected)));
+        }
+    }
+    QCOMPARE(after.textString(rows + 1, 3), QStringLiteral("7"));
+    if (withMarkup)
+        QCOMPARE(after.textString(99, 0), QStringLiteral("</row><row r=\"1\">"));
+}
+
+QTEST_GUILESS_MAIN(TestWorkbookLarge)
+#include "tst_workbook_large.moc"
