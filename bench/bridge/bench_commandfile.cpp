@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
         for (int r = 0; r < rows; ++r) {
             CommandFile::openItem(lines);
             CommandFile::addType(lines, QStringLiteral("text"));
-            CommandFile::addTag(lines, QLatin1String("_1_descrizione_2_codice_3_") + codes.at(r));
+            CommandFile::addTag(lines, QString(QLatin1String("_1_descrizione_2_codice_3_") + codes.at(r)));
             CommandFile::addValue(lines, values.at(r));
             CommandFile::closeItem(lines);
         }

@@ -1,5 +1,7 @@
 #include "PositionFile.h"
 
+#include <algorithm>
+
 namespace {
 
 std::optional<int> integerAfterKey(const QString &line)
@@ -46,4 +48,34 @@ QStringList WindowPosition::toLines() const
     if (corner && *corner >= 1 && *corner <= 4)
         lines << QStringLiteral("P:") + QString::number(*corner);
     return lines;
+}
+
+QRect WindowPosition::placed(const QRect &current, const QList<QRect> &screens) const
+{
+    // In 64 bits: a stored 2147483647 must not wrap around.
+    qint64 x = left.value_or(current.x());
+    qint64 y = top.value_or(current.y());
+    qint64 w = width.value_or(current.width());
+    qint64 h = height.value_or(current.height());
+    if (screens.isEmpty())
+        return current;
+    const auto overlap = [&](const QRect &s) {
+        const qint64 across = std::min<qint64>(x + w, qint64(s.x()) + s.width()) - std::max<qint64>(x, s.x());
+        const qint64 down = std::min<qint64>(y + h, qint64(s.y()) + s.height()) - std::max<qint64>(y, s.y());
+        return across > 0 && down > 0 ? across * down : 0;
+    };
+    QRect screen = screens.first();
+    qint64 best = 0;
+    for (const QRect &s : screens) {
+        const qint64 o = overlap(s);
+        if (o > best) {
+            best = o;
+            screen = s;
+        }
+    }
+    w = std::clamp<qint64>(w, 1, std::max(1, screen.width()));
+    h = std::clamp<qint64>(h, 1, std::max(1, screen.height()));
+    x = std::clamp<qint64>(x, screen.x(), qint64(screen.x()) + screen.width() - w);
+    y = std::clamp<qint64>(y, screen.y(), qint64(screen.y()) + screen.height() - h);
+    return QRect(int(x), int(y), int(w), int(h));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QStringList>
 
 #include <optional>
@@ -20,4 +22,9 @@ struct WindowPosition
     // two characters; a line 1-4 that is not an integer stops the reading there.
     static WindowPosition fromLines(const QStringList &lines);
     QStringList toLines() const;
+
+    // The window's geometry: current with the values read put in, then fitted whole
+    // onto the screen it overlaps most (the first screen when it overlaps none): no
+    // larger than that screen's available area, and inside it. Any int is accepted.
+    QRect placed(const QRect &current, const QList<QRect> &screens) const;
 };

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "CommandLineStore.h"
 #include "ReadBackLookup.h"
 
 #include <array>
@@ -79,6 +80,9 @@ public:
     void SetAllMenus(bool V);
     void ShowTheHint(QWidget *Key, const QString &Text);
     void Action_ToolPanelShowHide();
+    // Opens a file or address with the desktop's program for it (or shows the file
+    // in the file manager); says so with the target when that fails.
+    bool OpenOnDesktop(const QString &target, bool reveal = false);
     void Action_ManualeDiQuindro();
     void Action_AssistenzaSupporto();
     void Action_Preferenze();
@@ -379,6 +383,8 @@ public:
     void UpdateGrid(int n, const QString &S);
     void ClearStringGrid(int slot);
     void SaveColDim();
+    // The column-width file of a workbook's sheet, in the work folder.
+    QString WidthFilePath(const QString &workbook, const QString &sheet) const;
     void SetupAspect(int n);
     bool SelectFile(QLineEdit *edit, QString &folder, const QString &defaultExt, const QString &filter,
                     const QString &title, bool nameOnly);
@@ -415,6 +421,9 @@ public:
     int ActiveGrid();
     void GridSelectCell(int slot, int ACol, int ARow);
     void GridSelectedCell(int slot);
+    // Makes the selection memory of a grid slot name the grid's own current cell and
+    // selection, as a freshly loaded grid shows them.
+    void RememberGridSelection(int slot);
     void GridCellEditDone(int slot, int col, int row, const QString &oldText, const QString &newText);
     // Returns false (outputs untouched) when the text matches no form; throws
     // std::invalid_argument when a needed number is not an integer.
@@ -533,6 +542,8 @@ private:
     bool TwoPhaseCommand(int readMode, int secondMode);
     void SaveCommandFile(QString *error);
     void EndCommand();
+    // The sheet tabs, tool keys and menus on or off; on gives the keyboard back to
+    // the active grid.
     void SetCommandsEnabled(bool on);
     void SyncReadBackSheets();
     void ShowMissingCount();
@@ -547,10 +558,14 @@ private:
     QString m_uniqueCode;                         // unique-code column of the command being built
     int m_uniqueCodeX = -1;
     QStringList m_logLines;                       // the last "log.txt" read by the poll
+    QString m_connecting;                         // the status line while osascript runs
     qint64 m_lastEvents = 0;                      // when KeepResponsive last let messages run
     QString m_itemType;                           // the item type last computed
     QString m_typeLineOf, m_typeLine;             // the type line last written, and its type
     std::map<std::pair<int, int>, QString> m_itemTypes; // (grid, column) -> type, per command
+    std::map<std::pair<int, int>, QString> m_tagColumnParts; // (grid, column) -> tag up to the code, per command
+    QString m_tagBuffer;                          // the tag being put together
+    CommandLineStore m_lineStore;                 // the text of ListCommand's tag and value lines
     QString m_tagMethod;                          // the tag method of the command being built
     ReadBackLookup m_readBack;
     std::map<int, ReadBackSheet> m_readBackSheets; // slot-table entry -> what the look-up was told

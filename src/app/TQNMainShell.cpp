@@ -278,17 +278,27 @@ void TQNMain::LayoutMainResize()
     PanelInterrompi->move(PanelInterrompi->x(), height() - PanelInterrompi->height() - 145);
 }
 
+bool TQNMain::OpenOnDesktop(const QString &target, bool reveal)
+{
+    // The desktop's opener could not start, or found nothing that opens the target.
+    if ((reveal ? Shell::reveal(target) : Shell::open(target)) == 0)
+        return true;
+    QNMessage(UIText[250], UIText[283] + QStringLiteral(": <b>") + target.toHtmlEscaped() + QStringLiteral("</b>"),
+              mkError, mfCancel);
+    return false;
+}
+
 void TQNMain::Action_ManualeDiQuindro()
 {
     const QString file = UILanguage == QLatin1String("IT") ? QStringLiteral("Quindro_IT.pdf")
                                                            : QStringLiteral("Quindro_EN.pdf");
-    Shell::open(ExePath + QStringLiteral("..") + QStringLiteral("/") + QStringLiteral("Resources") + QStringLiteral("/")
-                + QStringLiteral("Help") + QStringLiteral("/") + file);
+    OpenOnDesktop(ExePath + QStringLiteral("..") + QStringLiteral("/") + QStringLiteral("Resources") + QStringLiteral("/")
+                  + QStringLiteral("Help") + QStringLiteral("/") + file);
 }
 
 void TQNMain::Action_AssistenzaSupporto()
 {
-    Shell::open(frmConfig && frmConfig->rbLanguageIta->isChecked() ? SupportPageIT : SupportPageEN);
+    OpenOnDesktop(frmConfig && frmConfig->rbLanguageIta->isChecked() ? SupportPageIT : SupportPageEN);
 }
 
 void TQNMain::Action_Preferenze()

@@ -20,6 +20,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -285,17 +287,20 @@ void TQNMain::FormShow()
 void TQNMain::ReadPosition()
 {
     QStringList lines;
-    if (!LineListFile::load(PositionFileName, lines))
+    QString error;
+    if (!LineListFile::load(PositionFileName, lines, &error, LineListFile::SettingsFileLimit)) {
+        if (QFile::exists(PositionFileName))
+            QNErrorMessage(error);
         return;
+    }
     const WindowPosition p = WindowPosition::fromLines(lines);
-    if (p.top)
-        move(x(), *p.top);
-    if (p.left)
-        move(*p.left, y());
-    if (p.height)
-        resize(width(), *p.height);
-    if (p.width)
-        resize(*p.width, height());
+    // Whatever the file holds, the window lands whole on a screen there is.
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QRect placed = p.placed(QRect(pos(), size()), screens);
+    move(placed.topLeft());
+    resize(placed.size());
     if (p.floating)
         cbFloatingImage->setChecked(*p.floating);
     if (p.corner) {

@@ -1,6 +1,7 @@
 // Builds the controls of the main window with the names the rest of the program uses.
 #include "TQNMain.h"
 
+#include "ElidedLabel.h"
 #include "MessageList.h"
 #include "NamedWidget.h"
 #include "ResultList.h"
@@ -528,7 +529,8 @@ void TQNMain::BuildStatusBar()
     StatusBar1 = named<QWidget>("StatusBar1");
     StatusBar1->setFixedHeight(24);
     // The items sit at fixed places; Line2 and LabelProgress keep to the right edge.
-    LabelStatus = named<QLabel>("LabelStatus", StatusBar1);
+    // Long status texts end in "..." and show whole in the tool tip.
+    LabelStatus = named<ElidedLabel>("LabelStatus", StatusBar1);
     LabelStatus->setGeometry(8, 3, 190, 18);
     Line1 = line("Line1", QFrame::VLine);
     Line1->setParent(StatusBar1);

@@ -6,10 +6,13 @@
 #include "CommandFile.h"
 #include "ImageFields.h"
 #include "Language.h"
+#include "LargePageAllocator.h"
 #include "LinkTag.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
+#include "SheetTexts.h"
 #include "TfrmProject.h"
+#include "Universal.h"
 #include "Vars.h"
 
 #include <QCheckBox>
@@ -45,7 +48,8 @@ void TQNMain::SaveCommandFile(QString *error)
     // are not touched until the save has ended.
     const QString path = WorkPath + BridgeFiles::dataInName();
     const QStringList lines = ListCommand;
-    auto saving = std::async(std::launch::async, [path, lines]() {
+    // The lines' text stays alive with the task, whatever runs meanwhile.
+    auto saving = std::async(std::launch::async, [path, lines, hold = m_lineStore.hold()]() {
         QString e;
         CommandFile::save(path, lines, &e);
         return e;
@@ -79,7 +83,7 @@ bool TQNMain::Command(int Mode, int Kind)
 {
     QCoreApplication::processEvents();
     if (General_ActiveUniqueCodeX == -1)
-        QNMessage(UIText[255], UIText[367] + General_ActiveUniqueCode + UIText[368], mkInfo, mfCancel);
+        QNMessage(UIText[255], UIText[367] + ClipForMessage(General_ActiveUniqueCode) + UIText[368], mkInfo, mfCancel);
     QString kindWord = QStringLiteral("text");
     if (Kind == 1)
         kindWord = QStringLiteral("media");
@@ -89,6 +93,7 @@ bool TQNMain::Command(int Mode, int Kind)
     LabelStatus->setToolTip(QString());
     QCoreApplication::processEvents();
     m_itemTypes.clear();
+    m_tagColumnParts.clear();
     m_tagMethod = frmProject ? frmProject->RitornaTAG() : QString();
 
     if (Mode == CommandFile::ShowReadBack) {
@@ -99,6 +104,7 @@ bool TQNMain::Command(int Mode, int Kind)
     QString error;
     try {
         ListCommand.clear();
+        m_lineStore.clear();
         CommandFile::addHeader(ListCommand, Mode);
         if (Mode != CommandFile::DeleteAllTags && Mode != CommandFile::ReadAllTags
             && Mode != CommandFile::ReadTagsFromSelection)
@@ -141,7 +147,7 @@ void TQNMain::PerformSelection(int Grid, int Mode, const QString &ItemKind, cons
     G->setFocus();
     const int rows = G->RowCount();
     const int columns = G->ColumnCount();
-    // Room for the lines of every item (at most seven each) up front, so a long
+    // Room for the lines of every item (five each, seven in a rectangle) up front, so a long
     // column is not copied over and over as the list grows; bounded by the
     // grid's own size, whatever the bounds say.
     qint64 items = 0;
@@ -155,7 +161,9 @@ void TQNMain::PerformSelection(int Grid, int Mode, const QString &ItemKind, cons
     default: break;
     }
     items = std::min<qint64>(items, qint64(rows) * columns + 1);
-    ListCommand.reserve(ListCommand.size() + qsizetype(items) * 7 + 1);
+    ListCommand.reserve(ListCommand.size() + qsizetype(items) * (kind == 6 ? 7 : 5) + 1);
+    LargePageAllocator<char>::advise(ListCommand.data() + ListCommand.size(),
+                                     size_t(ListCommand.capacity() - ListCommand.size()) * sizeof(QString));
     m_itemType = ReturnItemType(ItemKind, Grid, C1 - 1);
     auto item = [&](int col, int row, bool rectangle) {
         m_itemType = ReturnItemType(ItemKind, Grid, col);
@@ -271,18 +279,35 @@ void TQNMain::WriteItemTag(int Grid, int ACol, int ARow)
     const SheetGrid *G = this->Grid(Grid);
     if (method == TagMethod::None || !G)
         return;
-    CommandFile::addTag(ListCommand, ReturnItemTag(G->Texts(), ACol, ARow, General_ActiveSheet, m_uniqueCode,
-                                                   m_uniqueCodeX, method));
+    const SheetTexts &texts = G->Texts();
+    if (method != TagMethod::CR && method != TagMethod::CREF) {
+        CommandFile::addTag(ListCommand,
+                            ReturnItemTag(texts, ACol, ARow, General_ActiveSheet, m_uniqueCode, m_uniqueCodeX, method),
+                            &m_lineStore);
+        return;
+    }
+    // A column's rows share the tag up to the unique code: that part is made once
+    // per command, and each tag is put together in one reused buffer.
+    const auto key = std::make_pair(Grid, ACol);
+    auto part = m_tagColumnParts.find(key);
+    if (part == m_tagColumnParts.end())
+        part = m_tagColumnParts.emplace(key, ItemTagColumnPart(texts, ACol, General_ActiveSheet, m_uniqueCode, method))
+                   .first;
+    m_tagBuffer.resize(0);
+    m_tagBuffer.append(part->second);
+    if (m_uniqueCodeX >= 0)
+        AppendValidChars(m_tagBuffer, texts.text(ARow, m_uniqueCodeX));
+    CommandFile::addTag(ListCommand, m_tagBuffer, &m_lineStore);
 }
 
 void TQNMain::WriteItemValue(int Grid, int ACol, int ARow)
 {
     const SheetGrid *G = this->Grid(Grid);
-    const QString v = G ? G->Texts().textString(ARow, ACol) : QString();
     if (m_itemType != QLatin1String("media")) {
-        CommandFile::addValue(ListCommand, v);
+        CommandFile::addValue(ListCommand, G ? G->Texts().text(ARow, ACol) : QStringView(), &m_lineStore);
         return;
     }
+    const QString v = G ? G->Texts().textString(ARow, ACol) : QString();
     const QString path = frmProject ? ImageFields::FilePath(v, frmProject->cbUsaCartellaImmagini->isChecked(),
                                                             frmProject->EditImagePath->text())
                                     : v;

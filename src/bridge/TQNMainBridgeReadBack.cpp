@@ -174,7 +174,7 @@ bool TQNMain::TwoPhaseCommand(int readMode, int secondMode)
 
 bool TQNMain::WaitForFile(const QString &FileName)
 {
-    GeneralOk = true;
+    // GeneralOk was set when the run began: a Stop pressed before the wait ends it too.
     m_waiting = true;
     PlaceInterruptPanel();
     qint64 largest = 0;
@@ -288,21 +288,25 @@ void TQNMain::PerformReadBack(int Grid, int Mode)
     if (Mode != CommandFile::DeleteReadBack)
         SyncReadBackSheets();
     int g = Grid;
+    SheetGrid *focused = nullptr;
     for (const QString &T : std::as_const(ListOfTags)) {
         int col = 0, row = 0;
         QString value, message;
         if (Mode == CommandFile::DeleteReadBack) {
             CommandFile::openItem(ListCommand);
-            CommandFile::addTag(ListCommand, T);
+            CommandFile::addTag(ListCommand, T, &m_lineStore);
             CommandFile::closeItem(ListCommand);
         } else if (Mode == CommandFile::UpdateReadBack) {
             if (LookUpReadBackTag(g, T, false, g, col, row, value, message)) {
-                if (SheetGrid *G = this->Grid(g))
+                SheetGrid *G = this->Grid(g);
+                if (G && G != focused) {
                     G->setFocus();
+                    focused = G;
+                }
                 m_itemType = ReturnItemType(QStringLiteral("element"), g, col);
                 CommandFile::openItem(ListCommand);
                 WriteItemType(m_itemType);
-                CommandFile::addTag(ListCommand, T);
+                CommandFile::addTag(ListCommand, T, &m_lineStore);
                 WriteItemValue(g, col, row);
                 CommandFile::closeItem(ListCommand);
             } else {
@@ -329,11 +333,10 @@ bool TQNMain::LookUpReadBackTag(int Grid, const QString &Tag, bool IsShow, int &
                                 QString &Value, QString &Message)
 {
     m_lookUpTag = Tag;
-    const ReadBackTagParts parts = ReadBackTagParts::fromTag(Tag);
     // The developer line is rich text, costly to lay out ten thousand times: it is
     // written only while the developer tab shows it.
     if (HTMLGeneralCoordView->isVisible())
-        HTMLGeneralCoordView->setText(ReadBackDisplayLine(Grid, parts));
+        HTMLGeneralCoordView->setText(ReadBackDisplayLine(Grid, ReadBackTagParts::fromTag(Tag)));
     const UpdateMethod method = IsShow ? UpdateMethod::TFTF
                                        : UpdateMethodFromKey(frmProject ? frmProject->RitornaMetodo() : QString());
     m_lookUp = m_readBack.LookUpReadBackTag(Grid, General_ActiveDBFileIndex, Tag, IsShow, method);

@@ -11,6 +11,7 @@
 #include "LogFile.h"
 #include "QNMessage.h"
 #include "RunScript.h"
+#include "SheetGrid.h"
 #include "Shell.h"
 #include "StatusCodes.h"
 #include "TagScriptConfig.h"
@@ -52,6 +53,12 @@ void TQNMain::SetCommandsEnabled(bool on)
     ToolBarMain->setEnabled(on);
     PanelKeys->setEnabled(on);
     SetAllMenus(on);
+    // The grids lost the keyboard when they were disabled: it goes back to the
+    // active one, so the arrow keys and F2 work on at once.
+    if (on) {
+        if (SheetGrid *G = Grid(RitornaGriglia(General_ActiveDBFileIndex, General_ActiveSheet)))
+            G->setFocus();
+    }
 }
 
 void TQNMain::PlaceInterruptPanel()
@@ -65,6 +72,8 @@ void TQNMain::PlaceInterruptPanel()
 
 void TQNMain::Command_Start()
 {
+    // A new run: a Stop pressed from here on ends it, whichever step it has reached.
+    GeneralOk = true;
     LabelStatus->setText(UIText[288]);
     processEventsTwice();
     const QString donePath = WorkPath + BridgeFiles::doneName();
@@ -114,21 +123,24 @@ void TQNMain::Command_Start()
         LabelStatus->setText(UIText[294] + statusName + UIText[295]);
     processEventsTwice();
 
+    // The commands are given back by the poll; it runs from now on, also while
+    // osascript works, so the progress follows the items as the layout program
+    // reports them, and the Stop key can end the run at any moment.
     m_runFailed = false;
-    // Its result says nothing about the tag script, which reports through
-    // "QVTag.done"; a run that never reports is ended with the Stop key.
-    Shell::osascript(scriptPath);
-    if (frmConfig && frmConfig->CBVocalMessages->isChecked())
-        Shell::say(QStringLiteral("Command start"));
-    LabelStatus->setText(UIText[268]);
-    processEventsTwice();
-
     SetCommandsEnabled(false);
     m_commandRunning = true;
     PlaceInterruptPanel();
     QCoreApplication::processEvents();
     TimerReadDone.start(Clock::scaled(200));
-    QCoreApplication::processEvents();
+    m_connecting = LabelStatus->text();
+    // Its result says nothing about the tag script, which reports through
+    // "QVTag.done"; a run that never reports is ended with the Stop key.
+    Shell::osascript(scriptPath, [this] { return m_commandRunning && GeneralOk; });
+    if (frmConfig && frmConfig->CBVocalMessages->isChecked())
+        Shell::say(QStringLiteral("Command start"));
+    if (m_commandRunning && LabelStatus->text() == m_connecting)
+        LabelStatus->setText(UIText[268]);
+    processEventsTwice();
 }
 
 void TQNMain::TimerReadDoneTimer()
@@ -202,7 +214,7 @@ void TQNMain::ShowLogProgress()
             n = CountLogItems();
             Last_n = std::max(Last_n, n);
             if (n >= 3) {
-                if (LabelStatus->text() == UIText[268]) {
+                if (LabelStatus->text() == UIText[268] || LabelStatus->text() == m_connecting) {
                     LabelStatus->setText(UIText[269]);
                     QCoreApplication::processEvents();
                 }

@@ -1,5 +1,6 @@
 #include "LineListFile.h"
 
+#include "LargePageAllocator.h"
 #include "SaveFile.h"
 
 #include <QFile>
@@ -15,6 +16,9 @@ bool save(const QString &path, const QStringList &lines, QString *error)
     for (const QString &line : lines)
         units += line.size() + 1;
     QByteArray bytes(3 + units * 3, Qt::Uninitialized);
+    // A command file of a whole column runs to megabytes, written once: its pages are
+    // taken in large steps, not touched in by one.
+    LargePageAllocator<char>::advise(bytes.data(), size_t(bytes.size()));
     bytes[0] = char(0xEF);
     bytes[1] = char(0xBB);
     bytes[2] = char(0xBF);
@@ -63,7 +67,7 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-bool load(const QString &path, QStringList &lines, QString *error)
+bool load(const QString &path, QStringList &lines, QString *error, qint64 maxBytes)
 {
     lines.clear();
     QFile file(path);
@@ -72,7 +76,19 @@ bool load(const QString &path, QStringList &lines, QString *error)
             *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
         return false;
     }
-    lines = splitLines(decode(file.readAll()));
+    // Read one byte past the limit: a file that grows meanwhile is caught too.
+    const QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes + 1);
+    if (maxBytes >= 0 && bytes.size() > maxBytes) {
+        if (error)
+            *error = QStringLiteral("\"%1\" is too large (more than %2 bytes): it was not read").arg(path).arg(maxBytes);
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    lines = splitLines(decode(bytes));
     return true;
 }
 

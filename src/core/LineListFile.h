@@ -12,9 +12,14 @@ namespace LineListFile {
 // file is left as it was, false is returned and *error says why.
 bool save(const QString &path, const QStringList &lines, QString *error = nullptr);
 
+// What the settings and project files (preferences, window, column widths, projects)
+// may weigh: they hold a few kilobytes; a larger file is not read at all.
+constexpr qint64 SettingsFileLimit = 2 * 1024 * 1024;
+
 // Reads path into lines (CR LF and lone CR line ends are accepted too). A missing or
-// unreadable file returns false with *error set and leaves lines empty.
-bool load(const QString &path, QStringList &lines, QString *error = nullptr);
+// unreadable file, or one larger than maxBytes (when maxBytes is not negative),
+// returns false with *error set (naming the file) and leaves lines empty.
+bool load(const QString &path, QStringList &lines, QString *error = nullptr, qint64 maxBytes = -1);
 
 // The text of a whole file, decoded as UTF-8 with a leading byte-order mark skipped.
 QString decode(const QByteArray &bytes);

@@ -30,6 +30,15 @@ QString NotSlash(const QString &s)
     return s;
 }
 
+QString ClipForMessage(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    // A surrogate pair is not split.
+    const qsizetype keep = limit > 0 && text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+    return text.left(keep) + QStringLiteral("...");
+}
+
 QString ExtractBetween(QStringView s, QStringView startMarker, QStringView endMarker)
 {
     const qsizetype at = s.indexOf(startMarker);

@@ -14,6 +14,10 @@ QString Slash(const QString &s);
 // Removes one trailing "/" if present.
 QString NotSlash(const QString &s);
 
+// A value shown in a message: at most limit characters, then "..." when it was
+// longer (a name of megabytes must not reach a message box whole).
+QString ClipForMessage(const QString &text, qsizetype limit = 100);
+
 // The text of s after the first occurrence of startMarker, up to (not including)
 // the first occurrence of endMarker after it; empty when endMarker does not follow.
 // When startMarker does not occur, the text is taken from index

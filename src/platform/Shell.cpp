@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -8,22 +9,38 @@ namespace Shell {
 
 namespace {
 
-int runProcess(const QString &program, const QStringList &arguments)
+// Runs program to its end. With keepWaiting, pending events run while it works and
+// the wait stops (the program is ended) once keepWaiting answers false.
+int runProcess(const QString &program, const QStringList &arguments, const std::function<bool()> &keepWaiting)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, arguments);
     if (!process.waitForStarted(-1))
         return -1;
-    process.waitForFinished(-1);
+    if (keepWaiting) {
+        while (!process.waitForFinished(20)) {
+            if (process.state() == QProcess::NotRunning)
+                break;
+            QCoreApplication::processEvents();
+            if (!keepWaiting()) {
+                process.kill();
+                process.waitForFinished(-1);
+                return -1;
+            }
+        }
+    } else {
+        process.waitForFinished(-1);
+    }
     if (process.exitStatus() != QProcess::NormalExit)
         return -1;
     return process.exitCode();
 }
 
+// The runner a test has set; empty for the real one.
 Runner &runner()
 {
-    static Runner r = runProcess;
+    static Runner r;
     return r;
 }
 
@@ -46,12 +63,17 @@ void setRunner(Runner r)
 
 void resetRunner()
 {
-    runner() = runProcess;
+    runner() = nullptr;
 }
 
 int run(const QString &program, const QStringList &arguments)
 {
-    return runner()(program, arguments);
+    return runner() ? runner()(program, arguments) : runProcess(program, arguments, nullptr);
+}
+
+int runKeepingEvents(const QString &program, const QStringList &arguments, const std::function<bool()> &keepWaiting)
+{
+    return runner() ? runner()(program, arguments) : runProcess(program, arguments, keepWaiting);
 }
 
 int open(const QString &target)
@@ -85,12 +107,12 @@ int say(const QString &text)
 #endif
 }
 
-int osascript(const QString &scriptPath)
+int osascript(const QString &scriptPath, const std::function<bool()> &keepWaiting)
 {
     QString program = QStandardPaths::findExecutable(QStringLiteral("osascript"));
     if (program.isEmpty())
         program = QStringLiteral("osascript");
-    return run(program, {scriptPath});
+    return keepWaiting ? runKeepingEvents(program, {scriptPath}, keepWaiting) : run(program, {scriptPath});
 }
 
 } // namespace Shell

@@ -18,6 +18,10 @@ void resetRunner();
 // Runs program with arguments and waits for it to end; returns its exit code,
 // -1 when it could not be started or crashed.
 int run(const QString &program, const QStringList &arguments);
+// The same, letting the interface's pending events run while the program works.
+// When keepWaiting answers false the wait ends at once: the program is ended and
+// -1 returned. A runner set by a test is called as run() calls it.
+int runKeepingEvents(const QString &program, const QStringList &arguments, const std::function<bool()> &keepWaiting);
 
 // Opens a path or address with the desktop's default program ("open").
 int open(const QString &target);
@@ -25,7 +29,8 @@ int open(const QString &target);
 int reveal(const QString &path);
 // Speaks a text with the first speech program found ("say").
 int say(const QString &text);
-// Runs an AppleScript file with the first "osascript" on PATH.
-int osascript(const QString &scriptPath);
+// Runs an AppleScript file with the first "osascript" on PATH; with keepWaiting, as
+// runKeepingEvents() does.
+int osascript(const QString &scriptPath, const std::function<bool()> &keepWaiting = nullptr);
 
 } // namespace Shell

@@ -12,6 +12,7 @@
 #include "TestHooks.h"
 #include "ClickLabel.h"
 #include "TfrmProject.h"
+#include "Universal.h"
 #include "Vars.h"
 #include "Workbook.h"
 #include "projects/config/TfrmConfig.h"
@@ -139,7 +140,7 @@ void TfrmProject::SetProject()
     QString relinkedFrom;
     for (int k = 1; k <= DBNamesCount; ++k) {
         if (!QFileInfo::exists(DBNames[size_t(k)])) {
-            const int answer = QNMessage(UIText[258], UIText[372] + ProjectRoutines::FileNameOf(DBNames[size_t(k)]) + UIText[373],
+            const int answer = QNMessage(UIText[258], UIText[372] + ClipForMessage(ProjectRoutines::FileNameOf(DBNames[size_t(k)])) + UIText[373],
                                          mkYesNo, mfYes);
             if (answer == ansYes) {
                 const QString old = DBNames[size_t(k)];
@@ -174,8 +175,8 @@ void TfrmProject::SetProject()
         const bool loaded = M.LoadFile(k, DBNames[size_t(k)], setupFlag);
         if (!loaded && setupFlag) {
             QNMessage(UIText[250],
-                      UIText[375] + ProjectRoutines::FileNameOf(relinkedFrom) + UIText[376] + QStringLiteral(" [")
-                          + ProjectRoutines::FileNameOf(DBNames[size_t(k)]) + QStringLiteral("]."),
+                      UIText[375] + ClipForMessage(ProjectRoutines::FileNameOf(relinkedFrom)) + UIText[376] + QStringLiteral(" [")
+                          + ClipForMessage(ProjectRoutines::FileNameOf(DBNames[size_t(k)])) + QStringLiteral("]."),
                       mkError, mfCancel);
             M.mnuImpostazioneProgetto->setEnabled(true);
             for (int r = 0; r < SGFileDati->rowCount(); ++r) {
@@ -252,6 +253,8 @@ void TfrmProject::SetProject()
 
     M.DoActive = true;
     M.tcSheets1Change();
+    // The keys work on the first sheet at once.
+    M.SG1->setFocus();
     MenageInDesignFile();
     M.SetMenus(true);
     M.popRivelaImmagineInEsploraRisorse->setEnabled(false);

@@ -4,8 +4,8 @@
 
 #include "Language.h"
 #include "QNMessage.h"
+#include "SaveFile.h"
 #include "SheetGrid.h"
-#include "Shell.h"
 #include "TfrmProject.h"
 #include "Vars.h"
 #include "Workbook.h"
@@ -20,21 +20,23 @@
 namespace {
 
 // Copies source to target through a temporary file, replacing target only when the
-// whole copy was written.
+// whole copy was written; a failure says which file and why (missing, no room,
+// no permission, ...), as the system tells it.
 bool copyReplacing(const QString &source, const QString &target, QString *error)
 {
-    const QString temp = target + QStringLiteral(".part");
-    QFile::remove(temp);
-    if (!QFile::copy(source, temp)) {
-        *error = QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(source, temp);
+    const auto failed = [&](const QString &why) {
+        *error = QStringLiteral("the backup copy \"%1\" was not made: %2").arg(target, why);
         return false;
-    }
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        *error = QStringLiteral("cannot replace \"%1\"").arg(target);
-        return false;
-    }
+    };
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return failed(QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
+    QString why;
+    if (!saveFileAtomically(target, bytes, &why))
+        return failed(why);
     return true;
 }
 
@@ -43,27 +45,28 @@ bool copyReplacing(const QString &source, const QString &target, QString *error)
 void TQNMain::Action_SalvaDatabase()
 {
     const int n = General_ActiveDBFileIndex;
-    TCMain->setEnabled(false);
-    ToolBarMain->setEnabled(false);
-    PanelKeys->setEnabled(false);
-    SetAllMenus(false);
+    SetCommandsEnabled(false);
     const QString P = DBNames[size_t(n)];
     const QString name = QFileInfo(P).fileName();
     LabelStatus->setText(UIText[281] + QStringLiteral(" ") + name + QStringLiteral("..."));
 
-    auto giveBack = [this] {
-        TCMain->setEnabled(true);
-        ToolBarMain->setEnabled(true);
-        PanelKeys->setEnabled(true);
-        SetAllMenus(true);
-    };
+    // The commands, and the keyboard on the active grid, come back at the end.
+    auto giveBack = [this] { SetCommandsEnabled(true); };
     auto fail = [&](const QString &reason) {
         setWindowTitle(PrgTitle);
         giveBack();
         QNMessage(UIText[250], UIText[284] + QStringLiteral(": ") + reason, mkError, mfCancel);
     };
 
-    // The backup comes first: without it the workbook is not touched.
+    // A workbook another program changed since it was read is not saved: that is
+    // found out before the backup, which must keep the user's previous copy then.
+    wb::Workbook &xls = *Xls[size_t(n)];
+    wb::Error changed;
+    if (!xls.checkFileUnchanged(&changed)) {
+        fail(changed.message);
+        return;
+    }
+    // The backup comes next: without it the workbook is not touched.
     QString error;
     if (!copyReplacing(P, P + QStringLiteral(".old"), &error)) {
         fail(error);
@@ -72,7 +75,6 @@ void TQNMain::Action_SalvaDatabase()
 
     // Only the cells the user edited go back into the workbook: formulas, formats
     // and types of every other cell stay as they are in the file.
-    wb::Workbook &xls = *Xls[size_t(n)];
     std::vector<int> savedSlots;
     for (int e = 1; e <= 1024; ++e) {
         const SlotInfoRecord &r = SlotInfo[size_t(e)];
@@ -147,10 +149,10 @@ void TQNMain::Action_RicaricaDatabase()
 
 void TQNMain::Action_ApriDocumento()
 {
-    Shell::open(DBNames[size_t(General_ActiveDBFileIndex)]);
+    OpenOnDesktop(DBNames[size_t(General_ActiveDBFileIndex)]);
 }
 
 void TQNMain::Action_RivelaDocumento()
 {
-    Shell::reveal(DBNames[size_t(General_ActiveDBFileIndex)]);
+    OpenOnDesktop(DBNames[size_t(General_ActiveDBFileIndex)], true);
 }

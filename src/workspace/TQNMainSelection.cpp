@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <stdexcept>
 
 void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
@@ -105,6 +106,31 @@ void TQNMain::GridSelectedCell(int slot)
         cIR[m] = t.initRow;
         cER[m] = t.endRow;
     }
+}
+
+void TQNMain::RememberGridSelection(int slot)
+{
+    const SheetGrid *G = Grid(slot);
+    if (!G || slot < 1 || slot > 32)
+        return;
+    // A grid without cells names its first cell.
+    const GridCell focus = G->FocusedCell();
+    const int col = std::max(0, focus.Col);
+    const int row = std::max(0, focus.Row);
+    GridCellRange r = G->Selection();
+    if (r.StartCol < 0)
+        r = {col, row, col, row};
+    const SelectionTexts t = SelectionFromRange(r.StartCol, r.StartRow, r.EndCol, r.EndRow);
+    const size_t m = size_t(slot);
+    cX[m] = QString::number(col + 1);
+    cY[m] = QString::number(row + 1);
+    cSel[m] = t.selItem;
+    cIC[m] = t.initCol;
+    cEC[m] = t.endCol;
+    cIR[m] = t.initRow;
+    cER[m] = t.endRow;
+    Col[m] = col;
+    Row[m] = std::max(1, row);
 }
 
 bool TQNMain::DecodeCoord(const QString &S, int &Kind, int &C1, int &C2, int &R1, int &R2)

@@ -12,13 +12,16 @@
 #include "SheetTexts.h"
 #include "TPasswordDialog.h"
 #include "TestHooks.h"
+#include "Universal.h"
 #include "ClickLabel.h"
 #include "TfrmProject.h"
 #include "Vars.h"
 #include "Workbook.h"
 #include "projects/config/TfrmConfig.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -55,6 +58,37 @@ QWidget *tabAt(QTabWidget *tabs, int position)
 }
 
 } // namespace
+
+QString TQNMain::WidthFilePath(const QString &workbook, const QString &sheet) const
+{
+    // A sheet name is the workbook's to choose: one holding "/" must not send the
+    // file into another folder, nor a very long one make a name no folder can hold.
+    QString name = ProjectRoutines::FileNameOf(workbook) + QLatin1Char('_');
+    for (const QChar c : sheet) {
+        if (c == QLatin1Char('/'))
+            name += QLatin1String("%2F");
+        else if (c.isNull())
+            name += QLatin1String("%00");
+        else
+            name += c;
+    }
+    constexpr qsizetype longest = 200; // bytes, well inside the usual 255
+    if (name.toUtf8().size() > longest) {
+        const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        qsizetype keep = 0;
+        qsizetype bytes = 0;
+        while (keep < name.size()) {
+            const qsizetype step = name.at(keep).isHighSurrogate() && keep + 1 < name.size() ? 2 : 1;
+            const qsizetype add = name.mid(keep, step).toUtf8().size();
+            if (bytes + add > longest - 17)
+                break;
+            bytes += add;
+            keep += step;
+        }
+        name = name.left(keep) + QLatin1Char('~') + QString::fromLatin1(hash);
+    }
+    return WorkPath + name + QStringLiteral(".dim");
+}
 
 SheetGrid *TQNMain::Grid(int slot) const
 {
@@ -225,11 +259,6 @@ void TQNMain::CreateGrid(int n, int s)
     GridArea[size_t(n)]->layout()->addWidget(grid);
     SG[size_t(s)] = grid;
     ConnectGrid(grid, s);
-    if (s <= 32) {
-        cX[size_t(s)] = QStringLiteral("1");
-        cY[size_t(s)] = QStringLiteral("1");
-        cSel[size_t(s)] = QStringLiteral("c_1 r_1");
-    }
 }
 
 bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
@@ -294,6 +323,7 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
                     CreateGrid(n, s);
                 xls.setActiveSheet(i);
                 setupFlag = SetupGrid(n, N);
+                RememberGridSelection(s);
                 built = true;
             }
         }
@@ -311,8 +341,8 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
                 found = loadKey(xls.sheetName(i)) == loadKey(sheet);
             if (!found) {
                 QNMessage(UIText[255],
-                          UIText[338] + QStringLiteral(" ") + sheet.trimmed() + QStringLiteral(" ") + UIText[339]
-                              + QStringLiteral(" ") + P,
+                          UIText[338] + QStringLiteral(" ") + ClipForMessage(sheet.trimmed()) + QStringLiteral(" ")
+                              + UIText[339] + QStringLiteral(" ") + ClipForMessage(P),
                           mkInfo, mfCancel);
             }
         }
@@ -323,17 +353,21 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
     } catch (const std::exception &e) {
         Xls[size_t(n)]->reset();
         setWindowTitle(PrgTitle);
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + QString::fromStdString(e.what()), mkError,
-                  mfCancel);
+        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(QString::fromStdString(e.what()), 400),
+                  mkError, mfCancel);
         return false;
     }
 }
 
 bool TQNMain::SetupGrid(int n, const QString &S)
 {
-    const QString widthFile = WorkPath + ProjectRoutines::FileNameOf(DBNames[size_t(n)]) + QStringLiteral("_") + S + QStringLiteral(".dim");
+    const QString widthFile = WidthFilePath(DBNames[size_t(n)], S);
     QStringList widths;
-    const bool hasWidths = QFileInfo::exists(widthFile) && LineListFile::load(widthFile, widths);
+    QString widthError;
+    const bool hasWidths = QFileInfo::exists(widthFile)
+        && LineListFile::load(widthFile, widths, &widthError, LineListFile::SettingsFileLimit);
+    if (!widthError.isEmpty())
+        QNErrorMessage(widthError); // the default widths apply
     const int s = RitornaGriglia(n, S);
     General_ActiveGrid = s;
     EditGriglia->setText(QString::number(s));
@@ -362,9 +396,9 @@ bool TQNMain::SetupGrid(int n, const QString &S)
     const double defaultWidth = locale.toDouble(ConfDefaultCellWidth, &defaultOk);
     // A preferences file without a usable default width (the key missing or garbled)
     // must not keep every sheet from opening: the program's own default applies.
+    // Widths from the files are kept within what a column can sensibly be.
     double fallback = defaultOk ? defaultWidth : ConfDefaultCellWidth.toDouble(&defaultOk);
-    if (!defaultOk || fallback <= 0)
-        fallback = 90;
+    fallback = SheetGrid::SaneColumnWidth(defaultOk ? fallback : qQNaN(), 90);
     std::vector<double> columnWidths;
     for (int c = 0; c < texts.columnCount(); ++c) {
         const QString title = texts.textString(0, c);
@@ -382,7 +416,7 @@ bool TQNMain::SetupGrid(int n, const QString &S)
         double width = 0;
         if (hasWidths && c < widths.size())
             width = locale.toDouble(widths.at(c), &ok);
-        columnWidths.push_back(ok ? width : fallback);
+        columnWidths.push_back(ok ? SheetGrid::SaneColumnWidth(width, fallback) : fallback);
     }
     G->LoadTexts(std::move(texts));
     for (int c = 0; c < int(columnWidths.size()); ++c)
@@ -438,9 +472,7 @@ void TQNMain::SaveColDim()
         for (int c = 0; c < G->ColumnCount(); ++c)
             lines << locale.toString(G->ColumnWidths(c), 'g', 15);
         lbSystem->addItems(lines);
-        LineListFile::save(WorkPath + ProjectRoutines::FileNameOf(db.DB_FileName) + QStringLiteral("_") + db.DB_ActiveSheet
-                               + QStringLiteral(".dim"),
-                           lines);
+        LineListFile::save(WidthFilePath(db.DB_FileName, db.DB_ActiveSheet), lines);
     }
 }
 
@@ -479,7 +511,8 @@ bool TQNMain::ControlloStringaNonConsentita(const QString &T, const QString &S, 
     for (const char *separator : {"_1_", "_2_", "_3_"}) {
         if (C.contains(QLatin1String(separator))) {
             QNMessage(T,
-                      UIText[406] + QLatin1String(separator) + UIText[407] + C + UIText[408] + S + UIText[409],
+                      UIText[406] + QLatin1String(separator) + UIText[407] + ClipForMessage(C) + UIText[408]
+                          + ClipForMessage(S) + UIText[409],
                       mkError, mfCancel);
             result = false;
         }
@@ -551,16 +584,21 @@ void TQNMain::SheetTabChange(int n)
     }
     General_ActiveRaggrCode = frmProject->SearchRaggrCode();
     General_ActiveRaggrCodeX = G ? RP_FNC(General_ActiveRaggrCode, G->Texts()) : -1;
+    // The keyboard stays with the grids: the grid shown takes over the focus of the
+    // one hidden.
+    const bool gridHadFocus = qobject_cast<SheetGrid *>(QApplication::focusWidget()) != nullptr;
     if (n == 1)
         SG1->hide();
     for (int e = 2; e <= 1024; ++e) {
         if (SlotInfo[size_t(e)].Slot == n && SG[size_t(e)])
             SG[size_t(e)]->hide();
     }
-    if (n == 1 && RitornaGriglia(1, General_ActiveSheet) == 1)
-        SG1->show();
-    else if (G)
-        G->show();
+    SheetGrid *shown = n == 1 && RitornaGriglia(1, General_ActiveSheet) == 1 ? SG1 : G;
+    if (shown) {
+        shown->show();
+        if (gridHadFocus)
+            shown->setFocus();
+    }
     ResetImagePreview();
     if (s >= 1 && s <= 32)
         ShowCoord(n, General_ActiveSheet, Col[size_t(s)], Row[size_t(s)]);

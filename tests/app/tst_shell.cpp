@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ElidedLabel.h"
 #include "Language.h"
 #include "Program.h"
 #include "QNMessage.h"
@@ -44,7 +45,10 @@ private Q_SLOTS:
     void manualFollowsLanguage_data();
     void manualFollowsLanguage();
     void supportFollowsPreferenceButtons();
+    void desktopOpenFailureIsReported_data();
+    void desktopOpenFailureIsReported();
     void narrowWindowHidesStatus();
+    void longStatusIsElided();
     void menuTextsFollowLanguage();
     void aboutWindowDoesNotDetect();
     void splashCannotBeClosedByTheUser();
@@ -55,6 +59,7 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_home;
     QList<QStringList> m_shell;
+    int m_exitCode = 0; // what the recorded programs answer
 };
 
 void TestShell::initTestCase()
@@ -63,7 +68,7 @@ void TestShell::initTestCase()
     Clock::setScale(1000);
     Shell::setRunner([this](const QString &program, const QStringList &args) {
         m_shell.append(QStringList{program} + args);
-        return 0;
+        return m_exitCode;
     });
     SetExecutableFolder(m_home.filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
     QVERIFY(CreateForms({QStringLiteral("Quindro")}));
@@ -81,6 +86,7 @@ void TestShell::init()
 {
     TestHooks::clear();
     m_shell.clear();
+    m_exitCode = 0;
 }
 
 void TestShell::setMenus()
@@ -231,6 +237,51 @@ void TestShell::supportFollowsPreferenceButtons()
     QCOMPARE(m_shell[1].last(), TQNMain::SupportPageIT);
 }
 
+void TestShell::desktopOpenFailureIsReported_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exitCode"); // -1: the opener could not start
+    QTest::addColumn<QString>("target");
+    const QString workbook = QStringLiteral("/data/Listino <2026>.xlsx");
+    for (const auto &[code, what] : {std::pair{0, "opened"}, {3, "nothing opens it"}, {-1, "no opener"}}) {
+        QTest::addRow("manual, %s", what) << "manual" << code << ExePath + QStringLiteral("../Resources/Help/Quindro_EN.pdf");
+        QTest::addRow("support page, %s", what) << "support" << code << TQNMain::SupportPageEN;
+        QTest::addRow("workbook, %s", what) << "workbook" << code << workbook;
+        QTest::addRow("workbook shown, %s", what) << "reveal" << code << workbook;
+    }
+}
+
+void TestShell::desktopOpenFailureIsReported()
+{
+    QFETCH(QString, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, target);
+    UILanguage = QStringLiteral("EN");
+    frmConfig->rbLanguageEng->setChecked(true);
+    DBNames[1] = QStringLiteral("/data/Listino <2026>.xlsx");
+    QNMain->General_ActiveDBFileIndex = 1;
+    m_exitCode = exitCode;
+    TestHooks::setAutoAnswer(ansOk);
+    if (command == QLatin1String("manual"))
+        QNMain->Action_ManualeDiQuindro();
+    else if (command == QLatin1String("support"))
+        QNMain->Action_AssistenzaSupporto();
+    else if (command == QLatin1String("workbook"))
+        QNMain->Action_ApriDocumento();
+    else
+        QNMain->Action_RivelaDocumento();
+    DBNames[1].clear();
+    QCOMPARE(m_shell.size(), 1);
+    const auto &shown = TestHooks::shownMessages();
+    if (exitCode == 0) {
+        QVERIFY(shown.isEmpty());
+        return;
+    }
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, int(mkError));
+    QCOMPARE(shown.first().text, UIText[283] + ": <b>" + target.toHtmlEscaped() + "</b>");
+}
+
 void TestShell::narrowWindowHidesStatus()
 {
     const QSize before = QNMain->size();
@@ -242,6 +293,43 @@ void TestShell::narrowWindowHidesStatus()
     QTRY_VERIFY(QNMain->LabelStatus->isVisible());
     QVERIFY(QNMain->Line1->isVisible());
     QNMain->resize(before);
+}
+
+void TestShell::longStatusIsElided()
+{
+    auto *status = qobject_cast<ElidedLabel *>(QNMain->LabelStatus);
+    QVERIFY(status);
+    const QString whole = QStringLiteral("The file Catalogo autunno inverno 2026.xlsx has been saved.");
+    status->setText(whole);
+    status->setToolTip(QString());
+    QCOMPARE(status->text(), whole);
+    const QString shown = status->DisplayedText();
+    QVERIFY2(shown.endsWith(QStringLiteral("...")), qPrintable(shown));
+    QVERIFY(whole.startsWith(shown.chopped(3)));
+    QVERIFY(status->fontMetrics().horizontalAdvance(shown) <= status->contentsRect().width());
+    QCOMPARE(status->ToolTipText(), whole);
+    // A reason set as the tip follows the whole text.
+    status->setToolTip(QStringLiteral("Disk full"));
+    QCOMPARE(status->ToolTipText(), whole + QStringLiteral("\nDisk full"));
+    // A text that fits is drawn whole, with its own tip only.
+    status->setText(QStringLiteral("Ready"));
+    QCOMPARE(status->DisplayedText(), QStringLiteral("Ready"));
+    QCOMPARE(status->ToolTipText(), QStringLiteral("Disk full"));
+    // The elided form is what the label paints.
+    status->setText(whole);
+    status->setToolTip(QString());
+    QImage painted(status->size(), QImage::Format_ARGB32);
+    painted.fill(Qt::white);
+    status->render(&painted);
+    QLabel reference;
+    reference.setFont(status->font());
+    reference.setText(shown);
+    reference.resize(status->size());
+    reference.setAlignment(status->alignment());
+    QImage expected(status->size(), QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    reference.render(&expected);
+    QCOMPARE(painted, expected);
 }
 
 void TestShell::menuTextsFollowLanguage()

@@ -13,8 +13,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,12 @@ private Q_SLOTS:
     void cleanup();
     void positionLines_data();
     void positionLines();
+    void positionFitsOnScreen_data();
+    void positionFitsOnScreen();
+    void absurdPositionFileKeepsWindowOnScreen_data();
+    void absurdPositionFileKeepsWindowOnScreen();
+    void hugeSettingsFileIsNotRead_data();
+    void hugeSettingsFileIsNotRead();
     void commandLine_data();
     void commandLine();
     void firstRunCreatesWorkFolderAndConf();
@@ -117,6 +125,92 @@ void TestStartup::positionLines()
         QCOMPARE(got[i].value_or(-1), values[i]);
     QCOMPARE(p.floating ? int(*p.floating) : -1, floating);
     QCOMPARE(p.corner.value_or(0), corner);
+}
+
+void TestStartup::positionFitsOnScreen_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QRect>("expected");
+    // Two screens side by side: 1920x1040 available, then 1280x1024 to its right.
+    QTest::newRow("as stored") << QStringList{"T:100", "L:50", "H:600", "W:900"} << QRect(50, 100, 900, 600);
+    QTest::newRow("on the second screen") << QStringList{"T:10", "L:2000", "H:600", "W:900"} << QRect(2000, 10, 900, 600);
+    QTest::newRow("largest int") << QStringList{"T:2147483647", "L:2147483647", "H:2147483647", "W:2147483647"}
+                                 << QRect(0, 0, 1920, 1040);
+    QTest::newRow("40000 wide and high") << QStringList{"T:0", "L:0", "H:40000", "W:40000"} << QRect(0, 0, 1920, 1040);
+    QTest::newRow("negative place") << QStringList{"T:-5000", "L:-3000", "H:500", "W:700"} << QRect(0, 0, 700, 500);
+    QTest::newRow("smallest int") << QStringList{"T:-2147483648", "L:-2147483648", "H:-2147483648", "W:-2147483648"}
+                                  << QRect(0, 0, 1, 1);
+    QTest::newRow("hanging over the right edge") << QStringList{"T:100", "L:3000", "H:600", "W:900"}
+                                                 << QRect(2300, 100, 900, 600);
+    QTest::newRow("nothing stored") << QStringList{} << QRect(10, 20, 800, 600);
+}
+
+void TestStartup::positionFitsOnScreen()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QRect, expected);
+    const QList<QRect> screens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024)};
+    QCOMPARE(WindowPosition::fromLines(lines).placed(QRect(10, 20, 800, 600), screens), expected);
+}
+
+void TestStartup::absurdPositionFileKeepsWindowOnScreen_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("largest int") << QStringList{"T:2147483647", "L:2147483647", "H:2147483647", "W:2147483647", "F:0"};
+    QTest::newRow("40000") << QStringList{"T:40000", "L:40000", "H:40000", "W:40000", "F:0"};
+    QTest::newRow("negative") << QStringList{"T:-40000", "L:-40000", "H:300", "W:400", "F:0"};
+}
+
+void TestStartup::absurdPositionFileKeepsWindowOnScreen()
+{
+    QFETCH(QStringList, lines);
+    const QString work = m_home->filePath(QStringLiteral("Library/Orvel/Quindro1"));
+    QVERIFY(QDir().mkpath(work));
+    QVERIFY(LineListFile::save(work + QStringLiteral("/Position.cfg"), lines));
+    start();
+    QCOMPARE(PositionFileName, work + QStringLiteral("/Position.cfg"));
+    // On the screen, no larger than it (unless the window cannot be made that small).
+    const QRect screen = QNMain->screen()->availableGeometry();
+    const QSize least = QNMain->minimumSizeHint().expandedTo(QNMain->minimumSize());
+    const QString got = QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                            .arg(QNMain->x()).arg(QNMain->y()).arg(QNMain->width()).arg(QNMain->height())
+                            .arg(screen.width()).arg(screen.height());
+    QVERIFY2(screen.contains(QNMain->frameGeometry().topLeft()), qPrintable(got));
+    QVERIFY2(QNMain->width() <= std::max(screen.width(), least.width()), qPrintable(got));
+    QVERIFY2(QNMain->height() <= std::max(screen.height(), least.height()), qPrintable(got));
+}
+
+void TestStartup::hugeSettingsFileIsNotRead_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("Conf.cfg") << "Conf.cfg" << QByteArray("PRG_SHOWTAG:1\n");
+    QTest::newRow("Position.cfg") << "Position.cfg" << QByteArray("T:100\n");
+}
+
+void TestStartup::hugeSettingsFileIsNotRead()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, line);
+    const QString work = m_home->filePath(QStringLiteral("Library/Orvel/Quindro1"));
+    QVERIFY(QDir().mkpath(work));
+    // A sane preferences file, so only the file under test is odd.
+    QVERIFY(LineListFile::save(work + QStringLiteral("/Conf.cfg"), {QStringLiteral("PRG_LANGUAGE:EN")}));
+    {
+        QFile f(work + QLatin1Char('/') + file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(line.repeated(1000000));
+    }
+    TestHooks::setAutoAnswer(ansOk);
+    start();
+    // One message naming the file; the program starts with what it has.
+    const auto shown = TestHooks::shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, int(mkError));
+    QVERIFY2(shown.first().text.contains(work + QLatin1Char('/') + file), qPrintable(shown.first().text));
+    QVERIFY(QNMain->isVisible());
+    if (file == QLatin1String("Conf.cfg"))
+        QVERIFY(!frmConfig->cbShowTag->isChecked());
 }
 
 void TestStartup::commandLine_data()
@@ -213,17 +307,18 @@ void TestStartup::positionRestoredOnSecondStart()
 {
     start();
     QNMain->move(40, 30);
-    QNMain->resize(900, 640);
+    QNMain->resize(700, 540);
     QNMain->rbFloatingRD->setChecked(true);
     QVERIFY(QNMain->close());
     QStringList lines;
     QVERIFY(LineListFile::load(PositionFileName, lines));
-    QCOMPARE(lines, (QStringList{"T:30", "L:40", "H:640", "W:900", "F:0", "P:4"}));
+    QCOMPARE(lines, (QStringList{"T:30", "L:40", "H:540", "W:700", "F:0", "P:4"}));
     DestroyForms();
 
     InitVars();
     start();
-    QCOMPARE(QNMain->size(), QSize(900, 640));
+    QCOMPARE(QNMain->size(), QSize(700, 540));
+    QCOMPARE(QNMain->pos(), QPoint(40, 30));
     QVERIFY(QNMain->rbFloatingRD->isChecked());
     QVERIFY(!QNMain->cbFloatingImage->isChecked());
 }

@@ -1,6 +1,7 @@
 #include "BridgeFiles.h"
 #include "BridgeText.h"
 #include "CommandFile.h"
+#include "CommandLineStore.h"
 #include "DoneFile.h"
 #include "InDesignVersion.h"
 #include "Language.h"
@@ -56,6 +57,9 @@ private Q_SLOTS:
     void commandFileLayouts_data();
     void commandFileLayouts();
     void commandFileEscapesAndReadsBack();
+    void commandFileCarriesAnyText_data();
+    void commandFileCarriesAnyText();
+    void commandLinesFromStore();
     void commandFileRefuses_data();
     void commandFileRefuses();
 
@@ -212,6 +216,89 @@ void TestBridgeFiles::commandFileEscapesAndReadsBack()
     QCOMPARE(back.items.first().tag.value_or(QString()), tag);
     QCOMPARE(back.items.first().value.value_or(QString()), value);
     QCOMPARE(back.items.first().type, QStringLiteral("text"));
+}
+
+void TestBridgeFiles::commandFileCarriesAnyText_data()
+{
+    // What a cell holds, and what the layout program must read back: characters XML
+    // cannot carry are left out, a carriage return arrives as itself.
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("arrives");
+    const auto u = [](std::initializer_list<char16_t> units) { return QString(reinterpret_cast<const QChar *>(units.begin()), qsizetype(units.size())); };
+    QTest::newRow("U+0001") << u({'a', 0x01, 'b'}) << "ab";
+    QTest::newRow("U+0008, U+000B, U+000C") << u({0x08, 'a', 0x0B, 0x0C, 'b'}) << "ab";
+    QTest::newRow("U+000E to U+001F") << u({0x0E, 'x', 0x1F}) << "x";
+    QTest::newRow("U+0000") << u({'a', 0x00, 'b'}) << "ab";
+    QTest::newRow("U+FFFE, U+FFFF") << u({'a', 0xFFFE, 0xFFFF, 'b'}) << "ab";
+    QTest::newRow("lone high surrogate") << u({'a', 0xD800, 'b'}) << "ab";
+    QTest::newRow("lone low surrogate at the end") << u({'a', 0xDC00}) << "a";
+    QTest::newRow("pair kept") << u({'a', 0xD83D, 0xDE00, 'b'}) << u({'a', 0xD83D, 0xDE00, 'b'});
+    QTest::newRow("carriage return") << "riga 1\rriga 2\r\nriga 3" << "riga 1\rriga 2\r\nriga 3";
+    QTest::newRow("tab and line feed") << "a\tb\nc" << "a\tb\nc";
+    QTest::newRow("mixed with markup") << u({'<', 0x07, '&', '\r', '>'}) << "<&\r>";
+}
+
+void TestBridgeFiles::commandFileCarriesAnyText()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, arrives);
+    // The value, and the same text as a tag, in a file of three items: all three read back.
+    QStringList lines;
+    CommandFile::addHeader(lines, CommandFile::Insert);
+    for (int i = 0; i < 3; ++i) {
+        CommandItem item;
+        item.type = QStringLiteral("text");
+        item.tag = QStringLiteral("_1_nome_2_codice_3_") + value;
+        item.value = i == 1 ? value : QStringLiteral("plain");
+        CommandFile::addItem(lines, item);
+    }
+    CommandFile::addFooter(lines);
+    QVERIFY(CommandFile::save(path(BridgeFiles::dataInName()), lines));
+    CommandData back;
+    QString error;
+    QVERIFY2(CommandFile::read(path(BridgeFiles::dataInName()), &back, &error), qPrintable(error));
+    QCOMPARE(back.items.size(), 3);
+    QCOMPARE(back.items.at(1).value.value_or(QString()), arrives);
+    QCOMPARE(back.items.at(2).tag.value_or(QString()), QStringLiteral("_1_nome_2_codice_3_") + arrives);
+    // The parameter file of the tag script and the tools script's document path
+    // go through the same writer.
+    const QStringList config = TagScriptConfig::lines(QStringLiteral("/w/") + value + QStringLiteral("/"));
+    QVERIFY(TagScriptConfig::save(path(BridgeFiles::tagConfigName()), config));
+    TagScriptSettings settings;
+    QVERIFY2(TagScriptConfig::read(path(BridgeFiles::tagConfigName()), &settings, &error), qPrintable(error));
+    QCOMPARE(settings.datainPath, QStringLiteral("/w/") + arrives);
+    const QString config2 = path(BridgeFiles::toolsConfigName());
+    QVERIFY(ToolsConfig::save(config2, ToolsConfig::openDocumentLines(QStringLiteral("/d/") + value + QStringLiteral(".indd"))));
+    ToolsRequest request;
+    QVERIFY2(ToolsConfig::read(config2, &request, &error), qPrintable(error));
+    QCOMPARE(request.fileIndd, QStringLiteral("/d/") + arrives + QStringLiteral(".indd"));
+}
+
+void TestBridgeFiles::commandLinesFromStore()
+{
+    // Lines kept in the store read as those made alone, across its blocks, and a
+    // hold keeps them readable after the store has let go.
+    QStringList stored;
+    QStringList alone;
+    CommandLineStore::Hold hold;
+    {
+        CommandLineStore store;
+        const QString longValue(3 << 20, QLatin1Char('v')); // larger than a block
+        for (int i = 0; i < 60000; ++i) {
+            const QString value = i == 1000 ? longValue : QStringLiteral("Vite & bullone <M%1>\r").arg(i % 97);
+            CommandFile::addValue(stored, value, &store);
+            CommandFile::addValue(alone, value);
+            CommandFile::addTag(stored, QStringLiteral("_1_a_2_b_3_%1").arg(i), &store);
+            CommandFile::addTag(alone, QStringLiteral("_1_a_2_b_3_%1").arg(i));
+        }
+        hold = store.hold();
+        store.clear();
+        QVERIFY(!hold.empty());
+    }
+    QCOMPARE(stored, alone);
+    QCOMPARE(stored.at(2), QStringLiteral("    <value>Vite &amp; bullone &lt;M1&gt;&#13;</value>"));
+    QVERIFY(CommandFile::save(path(BridgeFiles::dataInName()), stored));
+    QCOMPARE(fileBytes(path(BridgeFiles::dataInName())), expectedFile(alone));
 }
 
 void TestBridgeFiles::commandFileRefuses_data()

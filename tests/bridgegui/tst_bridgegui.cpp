@@ -10,6 +10,7 @@
 #include "Program.h"
 #include "QNMessage.h"
 #include "ResultList.h"
+#include "SelectionString.h"
 #include "SheetGrid.h"
 #include "Shell.h"
 #include "StandinTest.h"
@@ -21,6 +22,7 @@
 #include "Vars.h"
 #include "projects/config/TfrmConfig.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -34,6 +36,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +71,9 @@ private Q_SLOTS:
     void insertsSelection_data();
     void insertsSelection();
     void emptySelectionSendsNoItem();
+    void cellsXmlCannotCarryAreSent();
+    void shownAndSentCellAgree_data();
+    void shownAndSentCellAgree();
     void updatesSelectionAndDocument();
     void editedUniqueCodeIsLookedUpAgain();
     void reopenedProjectIsLookedUpAfresh();
@@ -82,7 +88,11 @@ private Q_SLOTS:
     void statusCodeEndsCommand();
     void failedReadPhaseSendsNoSecondCommand();
     void logProgressAdvances();
+    void progressFollowsSlowLayoutProgram();
+    void stopEndsWaitForTagList_data();
     void stopEndsWaitForTagList();
+    void keyboardBackOnGridAfterCommand_data();
+    void keyboardBackOnGridAfterCommand();
     void stopCancelsPollThatNeverEnds();
     void testBoxStopsBeforeScriptAndSendResends();
     void spokenMessageWhenAsked();
@@ -96,6 +106,9 @@ private:
     void run(void (TQNMain::*action)(), const QString &selection = QString());
     bool waitIdle();
     void editCell(int col, int row, const QString &text);
+    // Clicks a cell of a grid as the user does.
+    static void clickCell(SheetGrid *grid, int col, int row);
+    static void clickSheetTab(int position);
     QString dataInMode();
     // Runs programs as the program does, each recorded in calls as its file name
     // and arguments joined by "|".
@@ -197,6 +210,17 @@ void TestBridgeGui::editCell(int col, int row, const QString &text)
     QNMain->GridCellEditDone(1, col, row, old, text);
 }
 
+void TestBridgeGui::clickCell(SheetGrid *grid, int col, int row)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->Model()->cellIndex(col, row)).center());
+}
+
+void TestBridgeGui::clickSheetTab(int position)
+{
+    QTabBar *bar = QNMain->tcSheets[1]->findChild<QTabBar *>();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(position).center());
+}
+
 QString TestBridgeGui::dataInMode()
 {
     CommandData data;
@@ -274,6 +298,71 @@ void TestBridgeGui::emptySelectionSendsNoItem()
     QCOMPARE(ItemCount, 7);
     QCOMPARE(dataInMode(), QStringLiteral("insert"));
     QVERIFY(placed().isEmpty());
+}
+
+void TestBridgeGui::shownAndSentCellAgree_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("keepsCell"); // the clicked cell stays the current one
+    QTest::newRow("other sheet and back") << "tabs" << true;
+    QTest::newRow("project opened again") << "reopen" << false;
+    QTest::newRow("database reloaded") << "reload" << false;
+}
+
+void TestBridgeGui::shownAndSentCellAgree()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, keepsCell);
+    openProject();
+    QVERIFY(QTest::qWaitForWindowActive(QNMain));
+    // A cell of the second data row, then one of the third: the memory of the first
+    // grid no longer holds what a fresh load gives.
+    clickCell(QNMain->SG1, 2, 2);
+    clickCell(QNMain->SG1, 1, 3);
+    QCOMPARE(QNMain->EditSelItem->text(), QStringLiteral("c_2 r_4"));
+    if (step == QLatin1String("tabs")) {
+        clickSheetTab(2);
+        QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
+        clickSheetTab(1);
+        QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
+    } else if (step == QLatin1String("reopen")) {
+        frmProject->OpenProjectFromHistory(path(QStringLiteral("test.zuz")));
+    } else {
+        QNMain->Action_RicaricaDatabase();
+    }
+    QVERIFY(QNMain->SG1->isVisible());
+    const GridCell cell = QNMain->SG1->FocusedCell();
+    if (keepsCell)
+        QCOMPARE(cell, (GridCell{1, 3}));
+    QCOMPARE(QNMain->SG1->Selection(), (GridCellRange{cell.Col, cell.Row, cell.Col, cell.Row}));
+    QCOMPARE(QNMain->EditSelItem->text(), CellSelectionString(cell.Col, cell.Row));
+    const QString place = UIText[238] + QString::number(cell.Row) + u'/' + UIText[239] + QString::number(cell.Col + 1) + u' ';
+    QVERIFY2(QNMain->LabelCoord->text().startsWith(u' ' + place), qPrintable(QNMain->LabelCoord->text()));
+    QVERIFY2(QNMain->HTMLGeneralCoord->text().startsWith(u' ' + place), qPrintable(QNMain->HTMLGeneralCoord->text()));
+    // The arrow keys move on from that cell.
+    QCOMPARE(QApplication::focusWidget(), QNMain->SG1);
+    run(&TQNMain::Action_Inserisci);
+    const QStringList sent = placed();
+    QCOMPARE(sent.size(), 1);
+    QVERIFY2(sent.first().endsWith(u'|' + QNMain->SG1->Cells(cell.Col, cell.Row)), qPrintable(sent.first()));
+}
+
+void TestBridgeGui::cellsXmlCannotCarryAreSent()
+{
+    openProject();
+    // Cells of the column as an .xls may hold them: a control character, a lone
+    // surrogate, a carriage return kept by the text.
+    QNMain->SG1->SetCells(2, 1, QStringLiteral("Sedia\u0001 Nora"));
+    QNMain->SG1->SetCells(2, 2, QStringLiteral("Sedia Lia ") + QChar(0xD800) + QStringLiteral("& Co"));
+    QNMain->SG1->SetCells(2, 4, QStringLiteral("Tavolo\rNoce"));
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3"));
+    QCOMPARE(ItemCount, 5);
+    QCOMPARE(placed(), (QStringList{"text|_1_descrizione_2_codice_3_codice|Descrizione",
+                                    "text|_1_descrizione_2_codice_3_a1|Sedia Nora",
+                                    "text|_1_descrizione_2_codice_3_a2|Sedia Lia & Co",
+                                    "text|_1_descrizione_2_codice_3_a3|Tavolo <Rovere>",
+                                    "text|_1_descrizione_2_codice_3_a4|Tavolo\rNoce"}));
+    QVERIFY(TestHooks::shownMessages().isEmpty());
 }
 
 void TestBridgeGui::updatesSelectionAndDocument()
@@ -552,39 +641,128 @@ void TestBridgeGui::logProgressAdvances()
     QCOMPARE(QNMain->Last_n, seen.last());
 }
 
+void TestBridgeGui::progressFollowsSlowLayoutProgram()
+{
+    openProject();
+    // The real osascript of the bundle, each item slowed down: the bar and the
+    // counter must move while it works, not only once it has returned.
+    qputenv("QUINDRO_STANDIN_DELAY_MS", "15");
+    QStringList counters;
+    QList<int> values;
+    connect(QNMain->PBMain, &QProgressBar::valueChanged, this, [&values](int v) {
+        if (QNMain->CommandRunning())
+            values << v;
+    });
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&counters] {
+        const QString now = QNMain->LabelProgress->text();
+        if (QNMain->CommandRunning() && (counters.isEmpty() || counters.last() != now))
+            counters << now;
+    });
+    watch.start(1);
+    QNMain->EditSelItem->setText(QStringLiteral("ci_1 cf_4"));
+    QNMain->Action_Inserisci();
+    QVERIFY(waitIdle());
+    watch.stop();
+    QCOMPARE(ItemCount, 20);
+    QCOMPARE(placed().size(), 20);
+    // Counts from 3 on, rising, while the layout program still had items to do.
+    QVERIFY2(!values.isEmpty(), qPrintable(counters.join(QLatin1Char(' '))));
+    QVERIFY(values.first() >= 3);
+    QVERIFY(values.first() < 20);
+    QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+    bool counted = false;
+    for (const QString &c : std::as_const(counters))
+        counted |= c.endsWith(QStringLiteral("/20")) && c != QStringLiteral("0/20") && c != QStringLiteral("20/20");
+    QVERIFY2(counted, qPrintable(counters.join(QLatin1Char(' '))));
+    QVERIFY(!QNMain->PanelInterrompi->isVisible());
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[265]);
+}
+
+void TestBridgeGui::stopEndsWaitForTagList_data()
+{
+    QTest::addColumn<bool>("duringWait"); // false: while osascript runs, before the wait
+    QTest::newRow("during the wait") << true;
+    QTest::newRow("before the wait") << false;
+}
+
 void TestBridgeGui::stopEndsWaitForTagList()
 {
+    QFETCH(bool, duringWait);
     openProject();
     run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
     // A layout program that never answers: neither the tag list nor the completion.
     QStringList calls;
-    Shell::setRunner([&calls](const QString &program, const QStringList &) {
+    bool panelShown = false;
+    Shell::setRunner([&](const QString &program, const QStringList &) {
         calls << program;
+        if (!duringWait) {
+            panelShown = QNMain->PanelInterrompi->isVisible();
+            QNMain->btnInterrompi->click();
+        }
         return 0;
     });
-    // Stop once the wait for the tag list has begun (on a busy machine the read
-    // phase before it may take longer than any fixed delay).
-    bool panelShown = false;
-    QTimer stopper;
-    stopper.setInterval(5);
-    connect(&stopper, &QTimer::timeout, this, [&panelShown, &stopper] {
-        if (!QNMain->WaitingForFile())
-            return;
-        stopper.stop();
-        panelShown = QNMain->PanelInterrompi->isVisible();
-        QNMain->btnInterrompi->click();
+    // The key is pressed once the panel shows and the wait has begun.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (QNMain->PanelInterrompi->isVisible() && QNMain->WaitingForFile()) {
+            watch.stop();
+            panelShown = true;
+            QNMain->btnInterrompi->click();
+        }
     });
-    stopper.start();
+    if (duringWait)
+        watch.start(0);
     QNMain->Action_AggiornaInteroDocumento();
-    stopper.stop();
+    watch.stop();
     QVERIFY(panelShown);
     QCOMPARE(calls.size(), 1); // the read phase only
     QCOMPARE(dataInMode(), QStringLiteral("readalltags"));
     QVERIFY(!QNMain->CommandRunning());
+    QVERIFY(!QNMain->WaitingForFile());
     QVERIFY(QNMain->ToolBarMain->isEnabled());
     QVERIFY(QNMain->mnuModifica->menuAction()->isEnabled());
     QVERIFY(!QNMain->PanelInterrompi->isVisible());
     QVERIFY(!QNMain->TimerReadDone.isActive());
+}
+
+void TestBridgeGui::keyboardBackOnGridAfterCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("insert") << "insert";
+    QTest::newRow("update of the document") << "document";
+    QTest::newRow("stopped") << "stopped";
+    QTest::newRow("database saved") << "save";
+}
+
+void TestBridgeGui::keyboardBackOnGridAfterCommand()
+{
+    QFETCH(QString, command);
+    openProject();
+    QVERIFY(QTest::qWaitForWindowActive(QNMain));
+    clickCell(QNMain->SG1, 2, 2);
+    QCOMPARE(QApplication::focusWidget(), QNMain->SG1);
+    if (command == QLatin1String("insert")) {
+        run(&TQNMain::Action_Inserisci);
+    } else if (command == QLatin1String("document")) {
+        run(&TQNMain::Action_Inserisci);
+        run(&TQNMain::Action_AggiornaInteroDocumento);
+    } else if (command == QLatin1String("save")) {
+        editCell(3, 4, QStringLiteral("61.00"));
+        QNMain->Action_SalvaDatabase();
+        QVERIFY(!DatabaseModified);
+    } else {
+        TheProject.Project_Indd_Version = QStringLiteral("CS5"); // osascript fails: the poll never ends
+        QNMain->Action_Inserisci();
+        QVERIFY(QNMain->CommandRunning());
+        QNMain->btnInterrompi->click();
+    }
+    QVERIFY(!QNMain->CommandRunning());
+    QCOMPARE(QApplication::focusWidget(), QNMain->SG1);
+    // The arrow keys move on from the cell at once.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QNMain->SG1->FocusedCell(), (GridCell{2, 3}));
+    QCOMPARE(QNMain->EditSelItem->text(), QStringLiteral("c_3 r_4"));
 }
 
 void TestBridgeGui::stopCancelsPollThatNeverEnds()

@@ -29,6 +29,10 @@ private Q_SLOTS:
     void lineListRoundTrip();
     void lineListReadsForeignLineEnds();
     void lineListFailedSaveKeepsOldFile();
+    void lineListSizeBound_data();
+    void lineListSizeBound();
+    void clipForMessage_data();
+    void clipForMessage();
     void clockScales();
     void sheetTextsEditAndResize();
     void sheetTextsJoinsParts();
@@ -212,6 +216,69 @@ void TestCore::lineListFailedSaveKeepsOldFile()
     QStringList back;
     QVERIFY(LineListFile::load(path, back));
     QCOMPARE(back, QStringList{"old"});
+}
+
+void TestCore::lineListSizeBound_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("at the limit") << qint64(1000) << qint64(1000) << true;
+    QTest::newRow("one byte over") << qint64(1001) << qint64(1000) << false;
+    QTest::newRow("no limit") << qint64(5000) << qint64(-1) << true;
+    QTest::newRow("settings limit, a million lines")
+        << qint64(1000000) * 17 << LineListFile::SettingsFileLimit << false;
+}
+
+void TestCore::lineListSizeBound()
+{
+    QFETCH(qint64, size);
+    QFETCH(qint64, limit);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Conf.cfg"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray line("PRG_LANGUAGE:EN\n"); // 16 bytes
+        QByteArray bytes;
+        while (bytes.size() + line.size() <= size)
+            bytes += line;
+        bytes += QByteArray(size - bytes.size(), 'x');
+        f.write(bytes);
+    }
+    QStringList lines{QStringLiteral("stale")};
+    QString error;
+    QCOMPARE(LineListFile::load(path, lines, &error, limit), read);
+    if (read) {
+        QVERIFY(error.isEmpty());
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.first(), QStringLiteral("PRG_LANGUAGE:EN"));
+    } else {
+        QVERIFY(lines.isEmpty());
+        QVERIFY2(error.contains(path) && error.contains(QStringLiteral("too large")), qPrintable(error));
+    }
+}
+
+void TestCore::clipForMessage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("short") << "Listino" << 10 << "Listino";
+    QTest::newRow("at the limit") << "0123456789" << 10 << "0123456789";
+    QTest::newRow("longer") << "0123456789A" << 10 << "0123456789...";
+    QTest::newRow("pair kept whole") << (QStringLiteral("012345678") + QString::fromUtf16(u"\U0001F600")) << 10
+                                     << "012345678...";
+}
+
+void TestCore::clipForMessage()
+{
+    QFETCH(QString, text);
+    QFETCH(int, limit);
+    QFETCH(QString, shown);
+    QCOMPARE(ClipForMessage(text, limit), shown);
+    QCOMPARE(ClipForMessage(QString(10000000, QLatin1Char('n'))).size(), 103);
 }
 
 void TestCore::clockScales()

@@ -314,7 +314,6 @@ void TestProjectFile::read_data()
     QTest::newRow("program lines and unknown keys are ignored")
         << QByteArray("ZUZ_VERSION:9\nPRJ_FILE:/elsewhere.zuz\nPRJ_LASTSAVE:x\nFOO:bar\n\n")
         << QStringList { "file=/in.zuz", "name=" };
-    QTest::newRow("empty file names no project file") << QByteArray() << QStringList { "file=", "dbCount=0" };
     QTest::newRow("byte-order mark and CR LF")
         << QByteArray("\xEF\xBB\xBFPRJ_NAME:n\r\nPRJ_TAG:CA\r\n") << QStringList { "name=n", "tag=CA" };
     QTest::newRow("tag and method keys")
@@ -333,15 +332,9 @@ void TestProjectFile::read_data()
     QTest::newRow("huge and negative indexes are ignored") << QByteArray(
         "PRJ_DB_FILENAME_99999999999999999999:/a\nPRJ_DB_SHEET_-1:/b\nPRJ_DB_ACTIVESHEET_-3:x\n")
                                                            << QStringList { "db1.file=", "db1.sheet=" };
-    QTest::newRow("count above 32 is ignored")
-        << QByteArray("PRJ_DB_COUNT:3\nPRJ_DB_COUNT:33\n") << QStringList { "dbCount=3" };
-    QTest::newRow("negative count is ignored")
-        << QByteArray("PRJ_DB_COUNT:-1\n") << QStringList { "dbCount=0" };
     QTest::newRow("document index 0 and 33 are ignored")
         << QByteArray("PRJ_INDDFILE_COUNT:1\nPRJ_INDDFILE_FILENAME_0:/zero\nPRJ_INDDFILE_FILENAME_33:/big\n")
         << QStringList { "rows=1", "indd1=<unset>", "indd32=<unset>" };
-    QTest::newRow("document count above 32 is ignored")
-        << QByteArray("PRJ_INDDFILE_COUNT:2000000000\n") << QStringList { "rows=<unset>", "inddCount=0" };
     QTest::newRow("signed numbers") << QByteArray("PRJ_DB_COUNT:+2\nPRJ_DB_FILENAME_+1:/a\n")
                                     << QStringList { "dbCount=2", "db1.file=/a" };
     QTest::newRow("long key reads at most 100 index characters")
@@ -376,23 +369,45 @@ void TestProjectFile::read()
 void TestProjectFile::badNumbersDiscardTheProject_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("where");
-    QTest::newRow("count without colon") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT\n") << "Line 2";
-    QTest::newRow("count is text") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:three\n") << "Line 2";
-    QTest::newRow("count with blanks") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT: 3\n") << "Line 2";
-    QTest::newRow("index is text") << QByteArray("PRJ_NAME:n\n\nPRJ_DB_RAGGFIELD_x:a\n") << "Line 3";
-    QTest::newRow("key is the bare prefix") << QByteArray("PRJ_NAME:n\nPRJ_DB_IMAGEFIELD:a\n") << "Line 2";
-    QTest::newRow("prefix and separator only") << QByteArray("PRJ_NAME:n\nPRJ_DB_FILENAME_:a\n") << "Line 2";
+    QTest::addColumn<QString>("says"); // after the file's path ("<path>" stands for it)
+    const QString number = QStringLiteral("not a whole number");
+    QTest::newRow("count without colon") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT\n") << "Line 2 of \"<path>\": the count of PRJ_DB_COUNT is " + number;
+    QTest::newRow("count is text") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:three\n") << "Line 2 of \"<path>\": the count of PRJ_DB_COUNT is " + number;
+    QTest::newRow("count with blanks") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT: 3\n") << "Line 2 of \"<path>\": the count of PRJ_DB_COUNT is " + number;
+    QTest::newRow("index is text") << QByteArray("PRJ_NAME:n\n\nPRJ_DB_RAGGFIELD_x:a\n") << "Line 3 of \"<path>\": the index of PRJ_DB_RAGGFIELD_x is " + number;
+    QTest::newRow("key is the bare prefix") << QByteArray("PRJ_NAME:n\nPRJ_DB_IMAGEFIELD:a\n") << "Line 2 of \"<path>\": the index of PRJ_DB_IMAGEFIELD is " + number;
+    QTest::newRow("prefix and separator only") << QByteArray("PRJ_NAME:n\nPRJ_DB_FILENAME_:a\n") << "Line 2 of \"<path>\": the index of PRJ_DB_FILENAME_ is " + number;
     QTest::newRow("document count is a fraction")
-        << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_COUNT:1.5\n") << "Line 2";
+        << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_COUNT:1.5\n") << "Line 2 of \"<path>\": the count of PRJ_INDDFILE_COUNT is " + number;
     QTest::newRow("document index missing")
-        << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_FILENAME_:a\n") << "Line 2";
+        << QByteArray("PRJ_NAME:n\nPRJ_INDDFILE_FILENAME_:a\n") << "Line 2 of \"<path>\": the index of PRJ_INDDFILE_FILENAME_ is " + number;
+    // A count out of range would open an empty project, or lose entries.
+    QTest::newRow("count above 32") << QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:33\n")
+                                    << "Line 2 of \"<path>\": the count of PRJ_DB_COUNT is out of range (0 to 32): \"33\"";
+    QTest::newRow("negative count") << QByteArray("PRJ_DB_COUNT:-1\n") << "Line 1 of \"<path>\": the count of PRJ_DB_COUNT is out of range";
+    QTest::newRow("huge count") << QByteArray("PRJ_DB_COUNT:99999999999999999999\n")
+                                << "Line 1 of \"<path>\": the count of PRJ_DB_COUNT is out of range";
+    QTest::newRow("document count above 32") << QByteArray("PRJ_INDDFILE_COUNT:2000000000\n")
+                                             << "Line 1 of \"<path>\": the count of PRJ_INDDFILE_COUNT is out of range";
+    // Nothing of these is a project.
+    const QString notProject = QStringLiteral("\"<path>\" is not a project file");
+    QByteArray utf16("\xFF\xFE");
+    for (const char c : QByteArray("PRJ_NAME:n\nPRJ_DB_COUNT:1\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    QTest::newRow("empty") << QByteArray() << notProject;
+    QTest::newRow("blank lines") << QByteArray("\n\n\n") << notProject;
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20) << notProject;
+    QTest::newRow("UTF-16") << utf16 << notProject;
+    QTest::newRow("other key-value file") << QByteArray("PRG_LANGUAGE:EN\nPRG_DFCELLWIDTH:90\n") << notProject;
+    QTest::newRow("keys in small letters") << QByteArray("prj_name:n\nprj_db_count:1\n") << notProject;
 }
 
 void TestProjectFile::badNumbersDiscardTheProject()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, where);
+    QFETCH(QString, says);
     const QString path = m_dir.filePath(QStringLiteral("bad.zuz"));
     QVERIFY(writeBytes(path, bytes));
     ProjectRecord record;
@@ -402,9 +417,8 @@ void TestProjectFile::badNumbersDiscardTheProject()
     form.ImagePath = QStringLiteral("kept");
     QString error;
     QVERIFY(!ProjectFile::read(path, record, form, &error));
-    QVERIFY2(
-        error.contains(where) && error.contains(path) && error.contains(QStringLiteral("not a whole number")),
-        qPrintable(error));
+    says.replace(QStringLiteral("<path>"), path);
+    QVERIFY2(error.contains(says), qPrintable(error));
     QVERIFY(record.Project_Name.isEmpty());
     QVERIFY(record.Project_FileName.isEmpty());
     QCOMPARE(record.DB_Count, 0);

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -445,7 +446,7 @@ void TestSearchPanel::reloadWithEdit()
     openThreeSheets();
     QNMain->tcSheets[1]->setCurrentIndex(2);
     QNMain->SetGridEditing(true);
-    SheetGrid *luci = QNMain->SG[2];
+    QPointer<SheetGrid> luci = QNMain->SG[2];
     luci->SetCells(2, 1, QStringLiteral("Lampada Stella"));
     QNMain->GridCellEditDone(2, 2, 1, QStringLiteral("Lampada Sole"), QStringLiteral("Lampada Stella"));
     QVERIFY(DatabaseModified);
@@ -468,7 +469,8 @@ void TestSearchPanel::reloadWithEdit()
     QVERIFY(QNMain->SG[2]->isVisible());
     QCOMPARE(QNMain->SG[2]->FocusedCell(), (GridCell{3, 2}));
     QCOMPARE(QNMain->SG[2]->Cells(2, 1), reloaded ? QStringLiteral("Lampada Sole") : QStringLiteral("Lampada Stella"));
-    QCOMPARE(QNMain->SG[2] == luci, !reloaded);
+    // A reload frees the grid (a new one may take its address): the old one is gone.
+    QCOMPARE(luci.isNull(), reloaded);
 }
 
 void TestSearchPanel::reloadWithoutEditAsksNothing()
@@ -476,10 +478,10 @@ void TestSearchPanel::reloadWithoutEditAsksNothing()
     openThreeSheets();
     QNMain->TCMain->setCurrentIndex(1);
     QNMain->SG[3]->SelectCell(2, 2);
-    SheetGrid *before = QNMain->SG[3];
+    QPointer<SheetGrid> before = QNMain->SG[3];
     QNMain->Action_RicaricaDatabase();
     QVERIFY(TestHooks::shownMessages().isEmpty());
-    QVERIFY(QNMain->SG[3] != before); // built again
+    QVERIFY(before.isNull()); // built again
     QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Prezzi"));
     QCOMPARE(QNMain->General_ActiveDBFileIndex, 2);
     QCOMPARE(QNMain->SG[3]->FocusedCell(), (GridCell{2, 2}));

@@ -58,6 +58,16 @@ void TestLinkTag::validChars()
     QFETCH(QString, expected);
     QCOMPARE(ValidChars(input), expected);
     QCOMPARE(ValidCharsHash(input), ValidCharsHash(expected));
+    // Appended piece by piece, and compared without being built.
+    QString pieces = u"_1_"_qs;
+    AppendValidChars(pieces, QStringView(input).left(input.size() / 2));
+    AppendValidChars(pieces, QStringView(input).mid(input.size() / 2));
+    QCOMPARE(pieces, u"_1_"_qs + expected);
+    QVERIFY(ValidCharsEquals(input, expected));
+    QVERIFY(!ValidCharsEquals(input, QString(expected + u"x"_qs)));
+    QVERIFY(!ValidCharsEquals(QString(input + u"x"_qs), expected));
+    if (!expected.isEmpty())
+        QVERIFY(!ValidCharsEquals(input, QString(expected.chopped(1) + u"#"_qs)));
 }
 
 void TestLinkTag::validCharsIdempotentOnEveryCodeUnit()

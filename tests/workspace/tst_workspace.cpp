@@ -23,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using Entry = TestEntry;
 
 Q_DECLARE_METATYPE(TestHooks::DialogAnswer)
@@ -38,18 +41,29 @@ private Q_SLOTS:
     void sheetTabsSwitchGrids();
     void columnWidthsSurviveClose();
     void garbageWidthFileGivesDefaults();
+    void widthFileStaysInWorkFolder_data();
+    void widthFileStaysInWorkFolder();
+    void longSheetNameGivesShortWidthFile();
+    void absurdWidthsAreBounded_data();
+    void absurdWidthsAreBounded();
+    void hugeWidthFileIsNotRead();
     void missingSheetIsReported();
+    void hugeNamesAreClippedInMessages_data();
+    void hugeNamesAreClippedInMessages();
     void relinksMissingWorkbook();
     void cancelledRelinkLeavesWorkspaceHidden();
     void refusedTitleAbandonsProject();
     void closeWithEdits_data();
     void closeWithEdits();
     void saveWritesOnlyEditedCells();
+    void saveRefusedKeepsBackupOrSaysWhy_data();
+    void saveRefusedKeepsBackupOrSaysWhy();
     void selectionStrings_data();
     void selectionStrings();
     void tabSwitchRestoresRememberedCell();
     void editingToggle();
     void openCommandUsesTheDialog();
+    void brokenProjectFileOpensNothing_data();
     void brokenProjectFileOpensNothing();
     void saveAsOverExistingFile_data();
     void saveAsOverExistingFile();
@@ -186,6 +200,101 @@ void TestWorkspace::garbageWidthFileGivesDefaults()
     QCOMPARE(QNMain->SG1->ColumnWidths(4), 90.0);
 }
 
+void TestWorkspace::widthFileStaysInWorkFolder_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("file"); // in the work folder
+    QTest::newRow("slash") << "Luci/Arredo" << "catalog.xlsx_Luci%2FArredo.dim";
+    QTest::newRow("climbing out") << "x/../../../escaped" << "catalog.xlsx_x%2F..%2F..%2F..%2Fescaped.dim";
+    QTest::newRow("plain") << "Tessili" << "catalog.xlsx_Tessili.dim";
+    QTest::newRow("percent as it is") << "Sconto 10%" << "catalog.xlsx_Sconto 10%.dim";
+}
+
+void TestWorkspace::widthFileStaysInWorkFolder()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, file);
+    // A sheet the workbook lacks still gets its widths file (those of the first grid).
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
+                       {fixture("catalog.xlsx"), sheet, "Codice", "", ""}}));
+    QNMain->SG1->SetColumnWidths(1, 133);
+    QNMain->Action_ChiudiProgetto(0);
+    QStringList lines;
+    QVERIFY(LineListFile::load(WorkPath + file, lines));
+    QCOMPARE(lines.value(1), QStringLiteral("133"));
+    QCOMPARE(QNMain->WidthFilePath(fixture("catalog.xlsx"), sheet), WorkPath + file);
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("Library/escaped.dim"))));
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("escaped.dim"))));
+}
+
+void TestWorkspace::longSheetNameGivesShortWidthFile()
+{
+    const QString a = QString(100000, QChar(0x00E8)) + QStringLiteral("a");
+    const QString b = QString(100000, QChar(0x00E8)) + QStringLiteral("b");
+    const QString pathA = QNMain->WidthFilePath(fixture("catalog.xlsx"), a);
+    const QString pathB = QNMain->WidthFilePath(fixture("catalog.xlsx"), b);
+    QVERIFY(pathA != pathB);
+    for (const QString &path : {pathA, pathB}) {
+        QVERIFY(path.startsWith(WorkPath));
+        QVERIFY(path.endsWith(QStringLiteral(".dim")));
+        QVERIFY(!path.mid(WorkPath.size()).contains(QLatin1Char('/')));
+        QVERIFY(QFileInfo(path).fileName().toUtf8().size() <= 210);
+    }
+    QDir().mkpath(WorkPath);
+    QVERIFY(LineListFile::save(pathA, {QStringLiteral("77")}));
+}
+
+void TestWorkspace::absurdWidthsAreBounded_data()
+{
+    QTest::addColumn<QString>("stored");  // the width file's first line; null: no file
+    QTest::addColumn<QString>("fallback"); // PRG_DFCELLWIDTH
+    QTest::addColumn<double>("first");    // the first column's width
+    QTest::addColumn<double>("others");   // the other columns' width
+    QTest::newRow("huge") << "1e308" << "90" << 2000.0 << 90.0;
+    QTest::newRow("wider than sane") << "3000" << "90" << 2000.0 << 90.0;
+    QTest::newRow("zero") << "0" << "90" << 4.0 << 90.0;
+    QTest::newRow("negative") << "-50" << "90" << 4.0 << 90.0;
+    QTest::newRow("infinite") << "inf" << "90" << 90.0 << 90.0;
+    QTest::newRow("not a number") << "nan" << "90" << 90.0 << 90.0;
+    QTest::newRow("default huge") << QString() << "1e308" << 2000.0 << 2000.0;
+    QTest::newRow("default zero") << QString() << "0" << 4.0 << 4.0;
+    QTest::newRow("default infinite") << QString() << "inf" << 90.0 << 90.0;
+    QTest::newRow("default not a number") << QString() << "nan" << 90.0 << 90.0;
+    QTest::newRow("both absurd") << "nan" << "-1e308" << 4.0 << 4.0;
+    QTest::newRow("sane") << "120" << "75" << 120.0 << 75.0;
+}
+
+void TestWorkspace::absurdWidthsAreBounded()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, fallback);
+    QFETCH(double, first);
+    QFETCH(double, others);
+    QDir().mkpath(WorkPath);
+    if (!stored.isNull())
+        QVERIFY(LineListFile::save(WorkPath + QStringLiteral("catalog.xlsx_Arredo.dim"), {stored}));
+    ConfDefaultCellWidth = fallback;
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}));
+    QCOMPARE(QNMain->SG1->ColumnWidths(0), first);
+    QCOMPARE(QNMain->SG1->ColumnWidths(3), others);
+    QCOMPARE(QNMain->SG1->columnWidth(0), int(first));
+}
+
+void TestWorkspace::hugeWidthFileIsNotRead()
+{
+    QDir().mkpath(WorkPath);
+    {
+        QFile file(WorkPath + QStringLiteral("catalog.xlsx_Arredo.dim"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("120\n").repeated(1000000));
+    }
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}));
+    QCOMPARE(QNMain->SG1->ColumnWidths(0), 90.0);
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QVERIFY(TestHooks::shownMessages().first().text.contains(WorkPath + QStringLiteral("catalog.xlsx_Arredo.dim")));
+    QVERIFY(QNMain->TCMain->isVisible());
+}
+
 void TestWorkspace::missingSheetIsReported()
 {
     open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
@@ -197,6 +306,38 @@ void TestWorkspace::missingSheetIsReported()
     QVERIFY(QNMain->TCMain->isVisible());
     QCOMPARE(QNMain->SlotInfo[1].SheetName, QStringLiteral("Arredo"));
     QCOMPARE(QNMain->SlotInfo[2].Slot, 0);
+}
+
+void TestWorkspace::hugeNamesAreClippedInMessages_data()
+{
+    QTest::addColumn<QString>("part"); // which name of the project is a megabyte long
+    QTest::newRow("sheet") << "sheet";
+    QTest::newRow("workbook") << "workbook";
+    QTest::newRow("unique-code column") << "code";
+}
+
+void TestWorkspace::hugeNamesAreClippedInMessages()
+{
+    QFETCH(QString, part);
+    const QString huge = QStringLiteral("Nome") + QString(1000000, QLatin1Char('x'));
+    Entry entry{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""};
+    if (part == QLatin1String("sheet"))
+        open(writeProject({entry, {fixture("catalog.xlsx"), huge, "Codice", "", ""}}));
+    else if (part == QLatin1String("workbook"))
+        open(writeProject({{fixture(huge.left(200) + QStringLiteral("/") + huge + QStringLiteral(".xlsx")), "Arredo", "Codice", "", ""}}));
+    else {
+        open(writeProject({{fixture("catalog.xlsx"), "Arredo", huge, "", ""}}));
+        QNMain->EditSelItem->setText(QStringLiteral("c_1 r_2"));
+        QNMain->Command(1, 2); // an insert: the sheet has no such column, which is said first
+    }
+    const auto &shown = TestHooks::shownMessages();
+    QVERIFY(!shown.isEmpty());
+    bool named = false;
+    for (const auto &m : shown) {
+        QVERIFY2(m.text.size() < 2000, qPrintable(m.text.left(200)));
+        named |= m.text.contains(QStringLiteral("Nomexxxx")) && m.text.contains(QStringLiteral("x..."));
+    }
+    QVERIFY(named);
 }
 
 void TestWorkspace::relinksMissingWorkbook()
@@ -290,6 +431,71 @@ void TestWorkspace::saveWritesOnlyEditedCells()
     QCOMPARE(backup.cellText(3, 1), QStringLiteral("A2"));
 }
 
+void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QString>("says"); // in the message, after the target or the workbook's name
+    QTest::newRow("workbook changed on disk") << "changed" << "by another program since it was opened";
+    QTest::newRow("backup name taken by a folder") << "folder" << "refers to a directory";
+    QTest::newRow("no room for the backup") << "room" << "File too large";
+}
+
+void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy()
+{
+    QFETCH(QString, trouble);
+    QFETCH(QString, says);
+    const QString workbook = fixture("catalog.xlsx");
+    const QString backup = workbook + QStringLiteral(".old");
+    // The copy a save made before.
+    QVERIFY(LineListFile::save(backup, {QStringLiteral("the previous backup")}));
+    open(writeProject({{workbook, "Arredo", "Codice", "", ""}}));
+    QNMain->SetGridEditing(true);
+    QNMain->SG1->SetCells(0, 2, QStringLiteral("A2-bis"));
+    QNMain->GridCellEditDone(1, 0, 2, QStringLiteral("A2"), QStringLiteral("A2-bis"));
+    QByteArray before;
+    {
+        QFile f(workbook);
+        QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Append));
+        if (trouble == QLatin1String("changed"))
+            f.write("another program's change");
+        f.seek(0);
+        before = f.readAll();
+    }
+    struct rlimit oldLimit {};
+    if (trouble == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(backup));
+        QVERIFY(QDir().mkpath(backup + QStringLiteral("/inside")));
+    } else if (trouble == QLatin1String("room")) {
+        // A file system with no room left: writes beyond a few bytes fail.
+        std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        struct rlimit small = oldLimit;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    TestHooks::shownMessages().clear();
+    QNMain->Action_SalvaDatabase();
+    if (trouble == QLatin1String("room"))
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    QVERIFY(DatabaseModified);
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QVERIFY(QNMain->TCMain->isEnabled());
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    const QString text = TestHooks::shownMessages().first().text;
+    QVERIFY2(text.startsWith(UIText[284] + QStringLiteral(": ")) && text.contains(says), qPrintable(text));
+    if (trouble != QLatin1String("changed"))
+        QVERIFY2(text.contains(backup), qPrintable(text));
+    // The workbook is as it was, and so is the previous backup where it could be kept.
+    QFile after(workbook);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+    if (trouble != QLatin1String("folder")) {
+        QStringList lines;
+        QVERIFY(LineListFile::load(backup, lines));
+        QCOMPARE(lines, QStringList{QStringLiteral("the previous backup")});
+    }
+}
+
 void TestWorkspace::selectionStrings_data()
 {
     QTest::addColumn<int>("c1");
@@ -365,20 +571,43 @@ void TestWorkspace::openCommandUsesTheDialog()
     QVERIFY(QNMain->TCMain->isVisible());
 }
 
+void TestWorkspace::brokenProjectFileOpensNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: the project with a garbled count
+    QTest::addColumn<QString>("says");
+    QTest::newRow("count not a number") << QByteArray() << "not a whole number";
+    QTest::newRow("count out of range") << QByteArray("PRJ_NAME:x\nPRJ_DB_COUNT:40\n") << "out of range";
+    QTest::newRow("empty file") << QByteArray("\xEF\xBB\xBF") << "is not a project file";
+    QTest::newRow("binary") << QByteArray("\x00\x01\xFF\xFEgarbage\x00", 13) << "is not a project file";
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFEP\0R\0J\0_\0N\0A\0M\0E\0:\0x\0\n\0", 24) << "is not a project file";
+    QTest::newRow("too large") << QByteArray("PRJ_NAME:x\n").repeated(300000) << "too large";
+}
+
 void TestWorkspace::brokenProjectFileOpensNothing()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
     const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}});
-    QStringList lines;
-    QVERIFY(LineListFile::load(project, lines));
-    lines.replaceInStrings(QStringLiteral("PRJ_DB_COUNT:1"), QStringLiteral("PRJ_DB_COUNT:1x"));
-    QVERIFY(LineListFile::save(project, lines));
+    if (bytes.isEmpty()) {
+        QStringList lines;
+        QVERIFY(LineListFile::load(project, lines));
+        lines.replaceInStrings(QStringLiteral("PRJ_DB_COUNT:1"), QStringLiteral("PRJ_DB_COUNT:1x"));
+        QVERIFY(LineListFile::save(project, lines));
+    } else {
+        QFile file(project);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
     TestHooks::queueFileName(project);
     QNMain->mnuApriProgetto->trigger();
     QVERIFY(!QNMain->TCMain->isVisible());
     QVERIFY(ProjectFileName.isEmpty());
     QCOMPARE(TheProject.DB_Count, 0);
-    QVERIFY(!TestHooks::shownMessages().isEmpty());
+    // One message, the reader's, naming the file; not the layout program's.
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
     QCOMPARE(TestHooks::shownMessages().last().title, UIText[250]);
+    QVERIFY2(TestHooks::shownMessages().last().text.contains(says), qPrintable(TestHooks::shownMessages().last().text));
+    QVERIFY(TestHooks::shownMessages().last().text.contains(project.toHtmlEscaped()));
 }
 
 void TestWorkspace::saveAsOverExistingFile_data()

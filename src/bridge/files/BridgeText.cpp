@@ -4,22 +4,59 @@
 
 namespace BridgeText {
 
+namespace {
+
+// Characters that XML character data cannot hold as they are: markup, the carriage
+// return (a reader turns it into a line feed) and every character XML 1.0 does not
+// allow. A surrogate is looked at here and its pairing checked in the slow path.
+bool needsXmlCare(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x20)
+        return u != u'\t' && u != u'\n';
+    if (u < 0xD800)
+        return u == u'&' || u == u'<' || u == u'>';
+    return u <= 0xDFFF || u >= 0xFFFE;
+}
+
+} // namespace
+
 QString xmlEscape(const QString &text)
 {
-    const auto special = [](QChar c) { return c == u'&' || c == u'<' || c == u'>'; };
-    if (std::none_of(text.cbegin(), text.cend(), special))
+    if (std::none_of(text.cbegin(), text.cend(), needsXmlCare))
         return text; // shared, no copy
     QString out;
     out.reserve(text.size() + 8);
-    for (const QChar c : text) {
+    appendXmlEscaped(out, text);
+    return out;
+}
+
+void appendXmlEscaped(QString &out, QStringView text)
+{
+    const auto plainEnd = std::find_if(text.cbegin(), text.cend(), needsXmlCare);
+    out.append(QStringView(text.cbegin(), plainEnd));
+    const qsizetype n = text.size();
+    for (qsizetype i = plainEnd - text.cbegin(); i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!needsXmlCare(c)) {
+            out += c;
+            continue;
+        }
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
-        default: out += c;
+        case '\r': out += QLatin1String("&#13;"); break;
+        default:
+            // A whole surrogate pair is a character like any other; a lone half,
+            // U+FFFE, U+FFFF and the other control characters are left out.
+            if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += text.at(++i);
+            }
+            break;
         }
     }
-    return out;
 }
 
 QString appleScriptEscape(const QString &text)

@@ -6,8 +6,15 @@
 namespace BridgeText {
 
 // Escapes text for XML character data: "&", "<" and ">" become entity references,
-// so a product name such as "Salt & Pepper <1kg>" reaches the reader as itself.
+// so a product name such as "Salt & Pepper <1kg>" reaches the reader as itself; a
+// carriage return becomes "&#13;", which a reader keeps as itself (a line feed and a
+// tab stay as they are). Characters that XML 1.0 cannot carry at all (U+0000 to
+// U+001F but tab, line feed and carriage return; U+FFFE, U+FFFF; a surrogate
+// without its other half, as an .xls string may hold) are left out, so the file
+// stays well-formed and every other character arrives.
 QString xmlEscape(const QString &text);
+// Appends xmlEscape(text) to out.
+void appendXmlEscaped(QString &out, QStringView text);
 
 // Escapes text for the inside of an AppleScript string literal (between double
 // quotation marks): backslash, double quotation mark, LF, CR and tab.

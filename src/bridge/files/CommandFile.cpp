@@ -2,6 +2,7 @@
 
 #include "BridgeFiles.h"
 #include "BridgeText.h"
+#include "CommandLineStore.h"
 #include "LineListFile.h"
 #include "XmlInput.h"
 
@@ -61,14 +62,32 @@ void CommandFile::addType(QStringList &lines, const QString &type)
     lines.append(QLatin1String("    <type>") + BridgeText::xmlEscape(type) + QLatin1String("</type>"));
 }
 
-void CommandFile::addTag(QStringList &lines, const QString &tag)
+namespace {
+
+// An element line built in one allocation: a long command holds hundreds of
+// thousands of them.
+QString elementLine(QLatin1String open, QStringView text, QLatin1String close, CommandLineStore *store)
 {
-    lines.append(QLatin1String("    <tag>") + BridgeText::xmlEscape(tag) + QLatin1String("</tag>"));
+    if (store)
+        return store->line(open, text, close);
+    QString line;
+    line.reserve(open.size() + text.size() + close.size());
+    line.append(open);
+    BridgeText::appendXmlEscaped(line, text);
+    line.append(close);
+    return line;
 }
 
-void CommandFile::addValue(QStringList &lines, const QString &value)
+} // namespace
+
+void CommandFile::addTag(QStringList &lines, QStringView tag, CommandLineStore *store)
 {
-    lines.append(QLatin1String("    <value>") + BridgeText::xmlEscape(value) + QLatin1String("</value>"));
+    lines.append(elementLine(QLatin1String("    <tag>"), tag, QLatin1String("</tag>"), store));
+}
+
+void CommandFile::addValue(QStringList &lines, QStringView value, CommandLineStore *store)
+{
+    lines.append(elementLine(QLatin1String("    <value>"), value, QLatin1String("</value>"), store));
 }
 
 void CommandFile::addItem(QStringList &lines, const CommandItem &item)

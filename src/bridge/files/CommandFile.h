@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class CommandLineStore;
+
 // One item of a command: a grid cell, or a read-back link tag.
 struct CommandItem
 {
@@ -72,8 +74,9 @@ public:
     // The column and row lines of an item of a rectangle selection (from 1).
     static void addRectangle(QStringList &lines, int col, int row);
     static void addType(QStringList &lines, const QString &type);
-    static void addTag(QStringList &lines, const QString &tag);
-    static void addValue(QStringList &lines, const QString &value);
+    // With a store, the line's text is kept there (see CommandLineStore).
+    static void addTag(QStringList &lines, QStringView tag, CommandLineStore *store = nullptr);
+    static void addValue(QStringList &lines, QStringView value, CommandLineStore *store = nullptr);
     // A whole item: rectangle lines when col and row are set, then the type (when
     // set), tag (when set) and value (when set) lines.
     static void addItem(QStringList &lines, const CommandItem &item);

@@ -1,5 +1,7 @@
 #include "QNMessage.h"
 
+#include "Language.h"
+
 #include "TestHooks.h"
 #include "TfrmQNMessage.h"
 
@@ -25,6 +27,11 @@ int QNMessage(const QString &title, const QString &text, int kind, int focus)
     }
     TestHooks::recordMessage({title, text, kind, answer});
     return answer;
+}
+
+int QNErrorMessage(const QString &plainText)
+{
+    return QNMessage(UIText[250], QStringLiteral("<br><br>") + plainText.toHtmlEscaped(), mkError, mfCancel);
 }
 
 void SystemMessage(const QString &text)

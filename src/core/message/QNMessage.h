@@ -33,6 +33,10 @@ enum MessageAnswer : int {
 // an HTML fragment (<b>, </b>, <br>). Tests answer it through TestHooks.
 int QNMessage(const QString &title, const QString &text, int kind, int focus = mfDefault);
 
+// The error box of a failure described in plain text (a file that could not be
+// read or written): title "System error", the text below two line breaks.
+int QNErrorMessage(const QString &plainText);
+
 // The platform's own information dialog.
 void SystemMessage(const QString &text);
 // The platform's confirmation dialog: "Y", "N", "C" (with Cancel) or "" for any

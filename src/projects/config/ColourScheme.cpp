@@ -44,7 +44,7 @@ bool ColourScheme::parse(const QStringList &lines, const QString &path, ColourSc
 bool ColourScheme::read(const QString &path, ColourScheme &scheme, QString *error)
 {
     QStringList fileLines;
-    if (!LineListFile::load(path, fileLines, error))
+    if (!LineListFile::load(path, fileLines, error, LineListFile::SettingsFileLimit))
         return false;
     return parse(fileLines, path, scheme, error);
 }

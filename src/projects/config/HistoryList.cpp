@@ -23,7 +23,7 @@ QStringList HistoryList::lines() const
 bool HistoryList::read(const QString &path, HistoryList *list, QString *error)
 {
     QStringList fileLines;
-    if (!LineListFile::load(path, fileLines, error))
+    if (!LineListFile::load(path, fileLines, error, LineListFile::SettingsFileLimit))
         return false;
     *list = fromLines(fileLines);
     return true;

@@ -108,7 +108,7 @@ bool PreferencesFile::read(
     const QString &path, Preferences &preferences, QStringList *problems, QString *error)
 {
     QStringList fileLines;
-    if (!LineListFile::load(path, fileLines, error))
+    if (!LineListFile::load(path, fileLines, error, LineListFile::SettingsFileLimit))
         return false;
     parse(fileLines, path, preferences, problems);
     return true;

@@ -3,6 +3,7 @@
 #include "LineListFile.h"
 #include "ProjectMethods.h"
 #include "ProjectRoutines.h"
+#include "Universal.h"
 #include "Vars.h"
 
 #include <QLocale>
@@ -46,8 +47,29 @@ std::optional<qint64> wholeNumber(QStringView text)
 
 QString clipped(const QString &text)
 {
-    constexpr qsizetype limit = 40;
-    return text.size() <= limit ? text : text.left(limit) + QStringLiteral("...");
+    return ClipForMessage(text, 40);
+}
+
+// The keys a project file is written with, the numbered ones by their prefix.
+bool isProjectKey(const QString &key)
+{
+    static const QLatin1String plain[] = {
+        QLatin1String("ZUZ_VERSION"), QLatin1String("PRG_NAME"), QLatin1String("PRG_VERSION"),
+        QLatin1String("PRG_BUILD"), QLatin1String("PRG_DATE"), QLatin1String("PRJ_FILE"),
+        QLatin1String("PRJ_LASTSAVE"), QLatin1String("PRJ_NAME"), QLatin1String("PRJ_DESCRIPTION"),
+        QLatin1String("PRJ_INDD_VERSION"), QLatin1String("PRJ_USEIMAGEPATH"), QLatin1String("PRJ_IMAGEPATH"),
+        QLatin1String("PRJ_TAG"), QLatin1String("PRJ_METHOD"), QLatin1String("PRJ_DB_COUNT"),
+        QLatin1String("PRJ_INDDFILE_COUNT"),
+    };
+    for (const QLatin1String &k : plain) {
+        if (key == k)
+            return true;
+    }
+    for (const QLatin1String &prefix : {kDbFileName, kDbActiveSheet, kDbMainField, kDbRaggField, kDbImageField, kInddFileName}) {
+        if (key.startsWith(prefix))
+            return true;
+    }
+    return false;
 }
 
 QString where(const QString &path, qsizetype line)
@@ -144,6 +166,7 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
         { kDbImageField, &DBRecord::DB_ImageField },
     };
 
+    bool knownKey = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
@@ -162,10 +185,20 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
             const std::optional<qint64> n = number(value, QStringLiteral("the count of %1").arg(key));
             if (!n)
                 return false;
-            if (*n >= 0 && *n <= limit)
-                *target = int(*n);
+            if (*n < 0 || *n > limit) {
+                // A project that would silently open empty, or lose entries.
+                if (error)
+                    *error = QStringLiteral("%1: the count of %2 is out of range (0 to %3): \"%4\"")
+                                 .arg(where(path, i + 1), key)
+                                 .arg(limit)
+                                 .arg(clipped(value));
+                return false;
+            }
+            *target = int(*n);
             return true;
         };
+        if (!knownKey && isProjectKey(key))
+            knownKey = true;
 
         if (key == QLatin1String("PRJ_NAME")) {
             rec.Project_Name = value;
@@ -210,10 +243,8 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
             int count = -1;
             if (!countOf(MaxInddFiles, &count))
                 return false;
-            if (count >= 0) {
-                rec.InddFile_Count = count;
-                values.InddFileCount = count;
-            }
+            rec.InddFile_Count = count;
+            values.InddFileCount = count;
         } else if (key.startsWith(kInddFileName)) {
             const QStringView indexText = QStringView(key).mid(kInddFileName.size() + 1);
             const std::optional<qint64> n
@@ -224,6 +255,12 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
                 values.InddFileNames[size_t(*n)] = value;
         }
     }
+    if (!knownKey) {
+        // An empty, binary or differently encoded file: nothing of it is a project.
+        if (error)
+            *error = QStringLiteral("\"%1\" is not a project file").arg(path);
+        return false;
+    }
     project = rec;
     form = values;
     return true;
@@ -232,7 +269,7 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
 bool ProjectFile::read(const QString &path, ProjectRecord &project, ProjectFormValues &form, QString *error)
 {
     QStringList fileLines;
-    if (!LineListFile::load(path, fileLines, error)) {
+    if (!LineListFile::load(path, fileLines, error, LineListFile::SettingsFileLimit)) {
         ProjectRoutines::ResetProject(project);
         return false;
     }

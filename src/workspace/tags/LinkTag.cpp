@@ -123,9 +123,30 @@ TagMethod TagMethodFromKey(QStringView key)
 QString ValidChars(QStringView s)
 {
     QString out;
-    out.reserve(s.size() + 16);
-    Normalise(s, [&out](char16_t c) { out.append(QChar(c)); });
+    AppendValidChars(out, s);
     return out;
+}
+
+void AppendValidChars(QString &out, QStringView s)
+{
+    // The exact length first, so the text is written in place in one go.
+    qsizetype length = 0;
+    Normalise(s, [&length](char16_t) { ++length; });
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    char16_t *at = reinterpret_cast<char16_t *>(out.data()) + start;
+    Normalise(s, [&at](char16_t c) { *at++ = c; });
+}
+
+bool ValidCharsEquals(QStringView s, QStringView normalised)
+{
+    qsizetype at = 0;
+    bool same = true;
+    Normalise(s, [&](char16_t c) {
+        same = same && at < normalised.size() && normalised[at].unicode() == c;
+        ++at;
+    });
+    return same && at == normalised.size();
 }
 
 quint64 ValidCharsHash(QStringView s)
@@ -193,11 +214,10 @@ QString ReturnItemTag(const SheetTexts &grid, int aCol, int aRow, const QString 
     switch (method) {
     case TagMethod::CR:
     case TagMethod::CREF: {
-        const QStringView value = uniqueCodeX < 0 ? QStringView() : grid.text(aRow, uniqueCodeX);
-        const QString label = method == TagMethod::CREF ? sheet : QString();
-        const QString tag = label + u"_1_" + grid.text(0, aCol) + u"_2_" + uniqueCode + u"_3_"
-                            + value;
-        return ValidChars(tag);
+        QString tag = ItemTagColumnPart(grid, aCol, sheet, uniqueCode, method);
+        if (uniqueCodeX >= 0)
+            AppendValidChars(tag, grid.text(aRow, uniqueCodeX));
+        return tag;
     }
     case TagMethod::CA:
     case TagMethod::CAEF: {
@@ -210,6 +230,15 @@ QString ReturnItemTag(const SheetTexts &grid, int aCol, int aRow, const QString 
         break;
     }
     return QString();
+}
+
+QString ItemTagColumnPart(const SheetTexts &grid, int aCol, const QString &sheet, const QString &uniqueCode,
+                          TagMethod method)
+{
+    if (method != TagMethod::CR && method != TagMethod::CREF)
+        return QString();
+    const QString label = method == TagMethod::CREF ? sheet : QString();
+    return ValidChars(QString(label + u"_1_" + grid.text(0, aCol) + u"_2_" + uniqueCode + u"_3_"));
 }
 
 QString ReturnItemTag(const SheetTexts &grid, int aCol, int aRow, const QString &sheet,

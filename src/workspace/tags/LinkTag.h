@@ -30,6 +30,11 @@ TagMethod TagMethodFromKey(QStringView key);
 // and ValidChars(ValidChars(s)) == ValidChars(s) for every s.
 // "Città" -> "città", "ÉTÉ" -> "ÉtÉ", "/" -> ".-002f-.", U+00A0 -> ".-00a0-.".
 QString ValidChars(QStringView s);
+// Appends ValidChars(s) to out. ValidChars works code unit by code unit, so the
+// normalised form of a text is the normalised forms of its pieces put together.
+void AppendValidChars(QString &out, QStringView s);
+// Whether ValidChars(s) equals normalised, without building it.
+bool ValidCharsEquals(QStringView s, QStringView normalised);
 
 // A 64-bit hash of ValidChars(s), computed without building that text: texts
 // equal after ValidChars hash alike. For indexes; equal hashes still need the
@@ -75,6 +80,12 @@ QString NormalisedTitle(QStringView title);
 //   CAEF, sheet "Foglio 1", cell (0, 1)           -> "foglio1_1_0_2_1"
 QString ReturnItemTag(const SheetTexts &grid, int aCol, int aRow, const QString &sheet,
                       const QString &uniqueCode, int uniqueCodeX, TagMethod method);
+// The part of a "CR" or "CREF" tag that is the same for every row of column aCol:
+// everything before the unique-code value, normalised. The tag of a row is this
+// part followed by AppendValidChars of its unique-code value. "" for the other
+// methods.
+QString ItemTagColumnPart(const SheetTexts &grid, int aCol, const QString &sheet, const QString &uniqueCode,
+                          TagMethod method);
 // The same with the method given by its key ("CR", "CREF", "CA", "CAEF").
 QString ReturnItemTag(const SheetTexts &grid, int aCol, int aRow, const QString &sheet,
                       const QString &uniqueCode, int uniqueCodeX, QStringView methodKey);

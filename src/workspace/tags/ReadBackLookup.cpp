@@ -27,8 +27,8 @@ QString FieldNotFound(const QString &part)
 } // namespace
 
 // The indexes of one grid: normalised titles to their first column, and per
-// column looked up, the rows searched sorted by the hash of their normalised
-// cell text (row order kept within a hash).
+// column looked up, the rows searched chained by the hash of their normalised
+// cell text (row order kept within a chain).
 class ReadBackLookup::GridIndex
 {
 public:
@@ -62,31 +62,62 @@ public:
         if (x < 0 || x >= m_texts.columnCount()) // every cell outside the sheet reads as ""
             return value.isEmpty() ? m_firstRow : -1;
         auto it = m_rows.find(x);
-        if (it == m_rows.end()) {
-            // (hash, row) of every row searched, sorted: the rows of one hash
-            // come out in row order, so the first that really matches wins.
-            std::vector<std::pair<quint64, int>> rows;
-            rows.reserve(size_t(m_texts.rowCount() - m_firstRow));
-            for (int r = m_firstRow; r < m_texts.rowCount(); ++r)
-                rows.emplace_back(ValidCharsHash(m_texts.text(r, x)), r);
-            std::sort(rows.begin(), rows.end());
-            it = m_rows.emplace(x, std::move(rows)).first;
-        }
-        const std::vector<std::pair<quint64, int>> &rows = it->second;
-        for (auto at = std::lower_bound(rows.begin(), rows.end(), std::pair(valueHash, INT_MIN));
-             at != rows.end() && at->first == valueHash; ++at) {
-            if (ValidChars(m_texts.text(at->second, x)) == value)
-                return at->second;
+        if (it == m_rows.end())
+            it = m_rows.emplace(x, ColumnRows(m_texts, x, m_firstRow)).first;
+        const ColumnRows &rows = it->second;
+        for (int r = rows.first(valueHash); r >= 0; r = rows.next(r)) {
+            if (rows.hash(r) == valueHash && ValidCharsEquals(m_texts.text(r, x), value))
+                return r;
         }
         return -1;
     }
+
+private:
+    // The rows searched of one column, by the hash of their normalised text: a
+    // table of chains, each in row order, so the first row that really matches
+    // is found first. Built in one pass.
+    class ColumnRows
+    {
+    public:
+        ColumnRows(const SheetTexts &texts, int x, int firstRow)
+            : m_firstRow(firstRow)
+        {
+            const int count = std::max(0, texts.rowCount() - firstRow);
+            size_t buckets = 16;
+            while (buckets < size_t(count) * 2)
+                buckets *= 2;
+            m_mask = buckets - 1;
+            m_heads.assign(buckets, -1);
+            m_next.assign(size_t(count), -1);
+            m_hashes.resize(size_t(count));
+            // Backwards, each row put at the front of its chain: the chains run forwards.
+            for (int i = count - 1; i >= 0; --i) {
+                const quint64 h = ValidCharsHash(texts.text(firstRow + i, x));
+                m_hashes[size_t(i)] = h;
+                int &head = m_heads[size_t(h & m_mask)];
+                m_next[size_t(i)] = head;
+                head = i;
+            }
+        }
+        int first(quint64 hash) const { return toRow(m_heads[size_t(hash & m_mask)]); }
+        int next(int row) const { return toRow(m_next[size_t(row - m_firstRow)]); }
+        quint64 hash(int row) const { return m_hashes[size_t(row - m_firstRow)]; }
+
+    private:
+        int toRow(int i) const { return i < 0 ? -1 : i + m_firstRow; }
+        int m_firstRow;
+        size_t m_mask = 0;
+        std::vector<int> m_heads;
+        std::vector<int> m_next;
+        std::vector<quint64> m_hashes;
+    };
 
 private:
     const SheetTexts &m_texts;
     const int m_firstRow;
     bool m_titlesBuilt = false;
     QHash<QString, int> m_titles;
-    std::map<int, std::vector<std::pair<quint64, int>>> m_rows;
+    std::map<int, ColumnRows> m_rows;
 };
 
 // What a tag needs for every grid, worked out once per look-up.

@@ -9,6 +9,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -134,6 +135,13 @@ SheetGrid::~SheetGrid()
     m_applying = true;
     setItemDelegate(nullptr);
     setModel(nullptr);
+}
+
+double SheetGrid::SaneColumnWidth(double width, double fallback)
+{
+    if (!std::isfinite(width))
+        return fallback;
+    return std::clamp(width, double(MinColumnWidth), double(MaxColumnWidth));
 }
 
 QString SheetGrid::Cells(int col, int row) const
@@ -458,4 +466,14 @@ void SheetGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+bool SheetGrid::focusNextPrevChild(bool next)
+{
+    // A grid that is being hidden while it has the focus hands the focus on. The
+    // view would first play a Tab key on itself, moving its current cell one column
+    // on behind the back of the selection that the window remembers.
+    if (!isVisible())
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    return QTableView::focusNextPrevChild(next);
 }

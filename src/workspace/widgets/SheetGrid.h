@@ -49,8 +49,12 @@ class SheetGrid : public QTableView
     Q_OBJECT
 public:
     static constexpr int DefaultRowHeight = 18;
-    // The narrowest a user can drag a column.
+    // The narrowest a user can drag a column, and the widest a stored width may make it.
     static constexpr int MinColumnWidth = 4;
+    static constexpr int MaxColumnWidth = 2000;
+    // A width read from outside, within those bounds; fallback when it is no number
+    // at all (infinite or not a number).
+    static double SaneColumnWidth(double width, double fallback);
 
     explicit SheetGrid(QWidget *parent = nullptr);
     ~SheetGrid() override;
@@ -134,6 +138,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void syncFromView();

@@ -1,0 +1,62 @@
+#include "ElidedLabel.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+QString ElidedLabel::DisplayedText() const
+{
+    const QString whole = text();
+    const QFontMetrics metrics = fontMetrics();
+    const int room = contentsRect().width() - 2 * margin();
+    if (metrics.horizontalAdvance(whole) <= room)
+        return whole;
+    const QString dots = QStringLiteral("...");
+    // The longest beginning that fits with the dots after it.
+    qsizetype low = 0;
+    qsizetype high = whole.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (metrics.horizontalAdvance(whole.left(mid) + dots) <= room)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    // A surrogate pair is not split.
+    if (low > 0 && whole.at(low - 1).isHighSurrogate())
+        --low;
+    QString shown = whole.left(low);
+    while (!shown.isEmpty() && shown.back().isSpace())
+        shown.chop(1);
+    return shown + dots;
+}
+
+QString ElidedLabel::ToolTipText() const
+{
+    if (!Elided())
+        return toolTip();
+    return toolTip().isEmpty() ? text() : text() + QLatin1Char('\n') + toolTip();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *event)
+{
+    if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text())) || !Elided()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, room, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(),
+                          DisplayedText(), foregroundRole());
+}
+
+bool ElidedLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && Elided()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), ToolTipText(), this);
+        return true;
+    }
+    return QLabel::event(event);
+}

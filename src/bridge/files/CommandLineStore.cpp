@@ -1,0 +1,55 @@
+#include "CommandLineStore.h"
+
+#include "BridgeText.h"
+#include "LargePageAllocator.h"
+
+#include <algorithm>
+
+// Room for characters, left unwritten until lines are put in (no page is touched
+// ahead of its use).
+struct CommandLineStore::Block
+{
+    explicit Block(qsizetype size)
+        : chars(LargePageAllocator<char16_t>().allocate(size_t(size)))
+        , size(size)
+    {
+    }
+    ~Block() { LargePageAllocator<char16_t>().deallocate(chars, size_t(size)); }
+    Block(const Block &) = delete;
+    Block &operator=(const Block &) = delete;
+    char16_t *chars;
+    qsizetype size;
+    qsizetype used = 0;
+};
+
+CommandLineStore::CommandLineStore() = default;
+CommandLineStore::~CommandLineStore() = default;
+
+QString CommandLineStore::line(QLatin1String open, QStringView text, QLatin1String close)
+{
+    m_scratch.resize(0);
+    m_scratch.append(open);
+    BridgeText::appendXmlEscaped(m_scratch, text);
+    m_scratch.append(close);
+    const qsizetype n = m_scratch.size();
+    if (m_blocks.empty() || m_blocks.back()->used + n > m_blocks.back()->size) {
+        // Two million characters a block (4 MB): large pages, and few of them.
+        constexpr qsizetype blockChars = qsizetype(2) << 20;
+        m_blocks.push_back(std::make_shared<Block>(std::max(blockChars, n)));
+    }
+    Block &block = *m_blocks.back();
+    char16_t *at = block.chars + block.used;
+    std::copy_n(reinterpret_cast<const char16_t *>(m_scratch.constData()), n, at);
+    block.used += n;
+    return QString::fromRawData(reinterpret_cast<const QChar *>(at), n);
+}
+
+void CommandLineStore::clear()
+{
+    m_blocks.clear();
+}
+
+CommandLineStore::Hold CommandLineStore::hold() const
+{
+    return Hold(m_blocks.begin(), m_blocks.end());
+}
