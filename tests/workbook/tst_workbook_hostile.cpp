@@ -1,6 +1,7 @@
 // Hostile and unlucky files: each fixture is generated here, small, and shows one
 // way a file (or the disk under it) can try to crash, stall or mislead the engine.
 
+#include "CellReference.h"
 #include "HostileFiles.h"
 #include "NumberFormat.h"
 #include "SheetTexts.h"
@@ -110,6 +111,8 @@ private slots:
     void saveWritesIntoTheBytesReadAtOpen();
     void saveThroughALinkKeepsTheLink();
     void wbdumpFailsOnATooLargeSheet();
+    void saveIntoOddSheetKeepsTheEdit_data();
+    void saveIntoOddSheetKeepsTheEdit();
 };
 
 void TestWorkbookHostile::refusedFiles_data()
@@ -519,6 +522,92 @@ void TestWorkbookHostile::wbdumpFailsOnATooLargeSheet()
     const QString stderrText = QString::fromUtf8(dump.readAllStandardError());
     QVERIFY2(stderrText.contains(QStringLiteral("The sheet \"Wide\" is too large to show: 2000 rows by 16384 columns")),
              qPrintable(stderrText));
+}
+
+void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit_data()
+{
+    // Sheets whose rows or cells are not in the order the format asks for, which
+    // the reader still takes (the last of a position wins). An edit saved into them
+    // shows when the file is read again and every other cell keeps its value; where
+    // the edit cannot be put in its place the save is refused, the file left alone.
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QString>("cell"); // the edited cell
+    QTest::addColumn<QStringList>("expected"); // "A1=text" after the save; "A1=" empty; none: refused
+
+    QTest::newRow("rows out of order")
+        << QByteArray("<row r=\"5\"><c r=\"A5\"><v>5</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A3" << QStringList();
+    QTest::newRow("a row given twice")
+        << QByteArray("<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"2\"><c r=\"B2\"><v>2</v></c></row>")
+        << "B2" << QStringList();
+    QTest::newRow("a cell given twice")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c><c r=\"B1\"><v>3</v></c></row>")
+        << "A1" << QStringList();
+    QTest::newRow("cells of a row out of order")
+        << QByteArray("<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c></row>")
+        << "A1" << QStringList();
+    QTest::newRow("new cell before cells out of order")
+        << QByteArray("<row r=\"1\"><c r=\"C1\"><v>3</v></c><c r=\"A1\"><v>1</v></c></row>")
+        << "B1" << QStringList();
+    QTest::newRow("rows without numbers, cells with references")
+        << QByteArray("<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"A3\"><v>3</v></c></row>"
+                      "<row><c r=\"A4\"><v>4</v></c></row>")
+        << "A3" << QStringList{"A1=1", "A2=", "A3=edited", "A4=4"};
+    QTest::newRow("new row among rows without numbers")
+        << QByteArray("<row><c r=\"A1\"><v>1</v></c></row><row><c r=\"A3\"><v>3</v></c></row>"
+                      "<row><c r=\"A4\"><v>4</v></c></row>")
+        << "A2" << QStringList{"A1=1", "A2=edited", "A3=3", "A4=4"};
+    QTest::newRow("a cell naming another row than its own")
+        << QByteArray("<row r=\"1\"><c r=\"A2\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A2" << QStringList();
+    QTest::newRow("a cell between rows")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><c r=\"B1\"><v>2</v></c>")
+        << "B1" << QStringList();
+    QTest::newRow("empty rows out of order")
+        << QByteArray("<row r=\"9\"/><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>") << "A5" << QStringList();
+    QTest::newRow("rows out of order far from the edit")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"8\"><c r=\"A8\"><v>8</v></c></row>"
+                      "<row r=\"7\"><c r=\"A7\"><v>7</v></c></row>")
+        << "A1" << QStringList();
+    QTest::newRow("rows and cells without numbers")
+        << QByteArray("<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row><row><c><v>4</v></c></row>")
+        << "B2" << QStringList{"A1=1", "B1=2", "A2=3", "B2=edited", "A3=4"};
+}
+
+void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("odd.xlsx"));
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Odd", HostileFiles::worksheet(rows)}})));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    int row = 0, col = 0;
+    QCOMPARE(CellReference::parse(cell.toStdString(), &row, &col), CellReference::Ok);
+    QVERIFY(book.setCellFromText(row, col, QStringLiteral("edited")));
+    const QByteArray before = readFile(path);
+    if (expected.isEmpty()) {
+        // Where an edit cannot be put in its place the save says so and leaves the file alone.
+        QVERIFY(!book.save(&error));
+        QCOMPARE(error.code, ErrorCode::WriteFailed);
+        QVERIFY2(error.message.contains(QStringLiteral("not stored in row and column order")), qPrintable(error.message));
+        QCOMPARE(readFile(path), before);
+        QVERIFY(book.isModified());
+        return;
+    }
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QVERIFY(again.data().sheets[0].inFileOrder); // and can be saved into again
+    for (const QString &e : expected) {
+        const QStringList kv = e.split(u'=');
+        QCOMPARE(CellReference::parse(kv[0].toStdString(), &row, &col), CellReference::Ok);
+        QVERIFY2(again.cellText(1, row, col) == kv[1],
+                 qPrintable(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(kv[0], again.cellText(1, row, col), kv[1])));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookHostile)
