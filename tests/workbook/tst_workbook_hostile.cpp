@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 using namespace wb;
 
@@ -113,6 +114,8 @@ private slots:
     void wbdumpFailsOnATooLargeSheet();
     void saveIntoOddSheetKeepsTheEdit_data();
     void saveIntoOddSheetKeepsTheEdit();
+    void failedSaveLeavesTheFileAndCanBeRetried_data();
+    void failedSaveLeavesTheFileAndCanBeRetried();
 };
 
 void TestWorkbookHostile::refusedFiles_data()
@@ -608,6 +611,115 @@ void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit()
         QVERIFY2(again.cellText(1, row, col) == kv[1],
                  qPrintable(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(kv[0], again.cellText(1, row, col), kv[1])));
     }
+}
+
+void TestWorkbookHostile::failedSaveLeavesTheFileAndCanBeRetried_data()
+{
+    QTest::addColumn<QString>("file");     // under the fixtures
+    QTest::addColumn<QString>("password"); // empty: none asked
+    QTest::addColumn<QString>("how");      // what stands in the way of the first save
+    const QList<std::pair<QString, QString>> files = {{"edit.xlsx", ""},
+                                                      {"encrypted_agile.xlsx", "Secret-1"},
+                                                      {"encrypted_standard.xlsx", "Secret-1"},
+                                                      {"../xls/plain.xls", ""},
+                                                      {"../xls/encrypted_rc4.xls", "secret"}};
+    for (const auto &[file, password] : files) {
+        for (const QString how : {"read-only folder", "file size limit"})
+            QTest::addRow("%s, %s", qPrintable(QFileInfo(file).fileName()), qPrintable(how)) << file << password << how;
+    }
+}
+
+void TestWorkbookHostile::failedSaveLeavesTheFileAndCanBeRetried()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, password);
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("books"));
+    QVERIFY(QDir().mkpath(folder));
+    // As root a folder's permissions stop nothing: a file system of its own is
+    // made read-only instead.
+    const bool root = ::geteuid() == 0;
+    struct Unmount
+    {
+        QString at;
+        ~Unmount()
+        {
+            if (!at.isEmpty())
+                QProcess::execute(QStringLiteral("umount"), {at});
+        }
+    } unmount;
+    auto remount = [&](const char *mode) {
+        return QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,%1").arg(QLatin1String(mode)), folder}) == 0;
+    };
+    if (how == QLatin1String("read-only folder") && root) {
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                        QStringLiteral("size=4m"), QStringLiteral("tmpfs"), folder}) != 0)
+            QSKIP("a file system of its own cannot be mounted here");
+        unmount.at = folder;
+    }
+    const QString path = QDir(folder).filePath(QFileInfo(file).fileName());
+    QVERIFY(QFile::copy(kFixtures + u'/' + file, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    const QByteArray before = readFile(path);
+    Workbook book;
+    book.setPasswordProvider([password](QString *p) {
+        *p = password;
+        return !password.isEmpty();
+    });
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("first try")));
+
+    bool saved;
+    QString reason;
+    if (how == QLatin1String("read-only folder")) {
+        if (root)
+            QVERIFY(remount("ro"));
+        else
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        saved = book.save(&error);
+        reason = root ? QStringLiteral("not writable") : QStringLiteral("Permission denied");
+        if (root)
+            QVERIFY(remount("rw"));
+        else
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    } else {
+        struct rlimit old;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = rlim_t(before.size() / 2);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        saved = book.save(&error);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        reason = QStringLiteral("File too large");
+    }
+    QVERIFY(!saved);
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(reason), qPrintable(error.message));
+    QVERIFY2(!error.message.contains(QStringLiteral("Unknown error")), qPrintable(error.message));
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+    QVERIFY(book.isModified());
+
+    // Once the way is free, the same edits are saved, with one more.
+    QVERIFY(book.setCellFromText(3, 1, QStringLiteral("second try")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QVERIFY(!book.isModified());
+    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    Workbook again;
+    again.setPasswordProvider([password](QString *p) {
+        *p = password;
+        return !password.isEmpty();
+    });
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.isEncrypted(), book.isEncrypted());
+    QCOMPARE(again.cellText(book.activeSheet(), 2, 1), QStringLiteral("first try"));
+    QCOMPARE(again.cellText(book.activeSheet(), 3, 1), QStringLiteral("second try"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookHostile)
