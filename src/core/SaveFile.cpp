@@ -2,7 +2,8 @@
 
 #include <QSaveFile>
 
-bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
+bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
+                        const std::function<bool(QString *reason)> &beforeCommit)
 {
     QSaveFile file(path);
     auto fail = [&](const QString &why) {
@@ -23,6 +24,10 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *r
             return fail(why);
         }
         done += n;
+    }
+    if (QString why; beforeCommit && !beforeCommit(&why)) {
+        file.cancelWriting();
+        return fail(why);
     }
     if (!file.commit())
         return fail(file.errorString());
