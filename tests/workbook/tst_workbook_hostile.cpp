@@ -116,6 +116,9 @@ private slots:
     void saveIntoOddSheetKeepsTheEdit();
     void failedSaveLeavesTheFileAndCanBeRetried_data();
     void failedSaveLeavesTheFileAndCanBeRetried();
+    void saveCopiesOtherEntriesWhole_data();
+    void saveCopiesOtherEntriesWhole();
+    void saveIntoAZip64Package();
 };
 
 void TestWorkbookHostile::refusedFiles_data()
@@ -720,6 +723,127 @@ void TestWorkbookHostile::failedSaveLeavesTheFileAndCanBeRetried()
     QCOMPARE(again.cellText(book.activeSheet(), 2, 1), QStringLiteral("first try"));
     QCOMPARE(again.cellText(book.activeSheet(), 3, 1), QStringLiteral("second try"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+}
+
+void TestWorkbookHostile::saveCopiesOtherEntriesWhole_data()
+{
+    QTest::addColumn<int>("descriptor");
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<QByteArray>("comment");
+    QTest::newRow("plain") << int(HostileFiles::ZipForm::NoDescriptor) << QByteArray() << QByteArray();
+    QTest::newRow("data descriptors") << int(HostileFiles::ZipForm::SignedDescriptor) << QByteArray() << QByteArray();
+    QTest::newRow("data descriptors without signature")
+        << int(HostileFiles::ZipForm::UnsignedDescriptor) << QByteArray() << QByteArray();
+    // What a writer streaming to a pipe writes: the ZIP64 field in each local
+    // header and 8-byte sizes in the descriptor, though every entry is small.
+    QTest::newRow("ZIP64 data descriptors") << int(HostileFiles::ZipForm::Zip64Descriptor) << QByteArray() << QByteArray();
+    // An extended-timestamp field, and an archive comment.
+    QTest::newRow("extra fields and a comment") << int(HostileFiles::ZipForm::NoDescriptor)
+                                                << QByteArray("UT\x05\x00\x03\x10\x20\x30\x40", 9)
+                                                << QByteArray("made by hand");
+}
+
+void TestWorkbookHostile::saveCopiesOtherEntriesWhole()
+{
+    // Every entry that holds no edit keeps each of its bytes: local header, data
+    // and data descriptor, whatever form the writer of the file chose.
+    QFETCH(int, descriptor);
+    QFETCH(QByteArray, extra);
+    QFETCH(QByteArray, comment);
+    HostileFiles::ZipForm form;
+    form.descriptor = HostileFiles::ZipForm::Descriptor(descriptor);
+    form.extra = extra;
+    form.comment = comment;
+    const QByteArray rows = numberRows(5, "0");
+    const QByteArray original = HostileFiles::zip(
+        HostileFiles::workbook({{"One", HostileFiles::worksheet(rows)}, {"Two", HostileFiles::worksheet(rows)}}), {}, form);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("form.xlsx"));
+    QVERIFY(writeFile(path, original));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setActiveSheet(1));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("7")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    const QByteArray saved = readFile(path);
+
+    // Each entry's bytes from its local header to the next entry (or the directory).
+    auto entries = [](const QByteArray &zip) {
+        std::map<QByteArray, QByteArray> out;
+        const qint64 end = zip.lastIndexOf(QByteArray("PK\5\6", 4));
+        const quint32 directory = qFromLittleEndian<quint32>(zip.constData() + end + 16);
+        std::vector<std::pair<quint32, QByteArray>> starts;
+        for (qint64 at = directory; at + 46 <= end && zip.mid(at, 4) == QByteArray("PK\1\2", 4);) {
+            const quint16 name = qFromLittleEndian<quint16>(zip.constData() + at + 28);
+            const quint16 more = qFromLittleEndian<quint16>(zip.constData() + at + 30);
+            const quint16 note = qFromLittleEndian<quint16>(zip.constData() + at + 32);
+            starts.emplace_back(qFromLittleEndian<quint32>(zip.constData() + at + 42), zip.mid(at + 46, name));
+            at += 46 + name + more + note;
+        }
+        std::sort(starts.begin(), starts.end());
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const quint32 next = i + 1 < starts.size() ? starts[i + 1].first : directory;
+            out[starts[i].second] = zip.mid(starts[i].first, next - starts[i].first);
+        }
+        return out;
+    };
+    const auto before = entries(original);
+    const auto after = entries(saved);
+    QCOMPARE(after.size(), before.size());
+    for (const auto &[name, bytes] : before) {
+        if (name == "xl/worksheets/sheet1.xml" || name == "xl/workbook.xml")
+            continue;
+        QVERIFY2(after.count(name) && after.at(name) == bytes, name.constData());
+    }
+    QVERIFY(saved.endsWith(comment));
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("7"));
+    QCOMPARE(again.cellText(2, 2, 1), QStringLiteral("1.5"));
+}
+
+void TestWorkbookHostile::saveIntoAZip64Package()
+{
+    // A package whose directory is found through a ZIP64 end record is rebuilt by
+    // the zip library: every part keeps its content, the edit goes in.
+    HostileFiles::ZipForm form;
+    form.zip64End = true;
+    form.descriptor = HostileFiles::ZipForm::SignedDescriptor;
+    const QByteArray original = HostileFiles::zip(
+        HostileFiles::workbook({{"One", HostileFiles::worksheet(numberRows(5, "0"))}, {"Two", HostileFiles::worksheet(numberRows(3, "0"))}}),
+        {}, form);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zip64.xlsx"));
+    QVERIFY(writeFile(path, original));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setActiveSheet(1));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("zip64")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("zip64"));
+    QCOMPARE(again.cellText(1, 5, 1), QStringLiteral("1.5"));
+    QCOMPARE(again.cellText(2, 3, 1), QStringLiteral("1.5"));
+    ZipPackage before, after;
+    const QByteArray saved = readFile(path);
+    QVERIFY(before.open(original, &error));
+    QVERIFY2(after.open(saved, &error), qPrintable(error.message));
+    QStringList names = before.partNames();
+    QStringList savedNames = after.partNames();
+    names.sort();
+    savedNames.sort();
+    QCOMPARE(savedNames, names);
+    for (const QString &name : names) {
+        if (name == QLatin1String("xl/worksheets/sheet1.xml") || name == QLatin1String("xl/workbook.xml"))
+            continue;
+        QByteArray a, b;
+        QVERIFY(before.read(name, &a, &error));
+        QVERIFY2(after.read(name, &b, &error), qPrintable(name));
+        QVERIFY2(a == b, qPrintable(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookHostile)
