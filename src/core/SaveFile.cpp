@@ -2,6 +2,10 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+
+#include <unistd.h>
+
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
                         const std::function<bool(QString *reason)> &beforeCommit)
 {
@@ -24,6 +28,14 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *r
             return fail(why);
         }
         done += n;
+    }
+    // The data must be on the disk before the new file takes the old one's place:
+    // QSaveFile flushes it but takes no notice of a failure, which a network share
+    // reports only here when its disk is full.
+    if (::fsync(file.handle()) != 0) {
+        const QString why = qt_error_string(errno);
+        file.cancelWriting();
+        return fail(why);
     }
     if (QString why; beforeCommit && !beforeCommit(&why)) {
         file.cancelWriting();

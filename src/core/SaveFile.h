@@ -13,7 +13,9 @@
 //
 // QSaveFile alone is not enough: a buffered device reports a short write made
 // while committing (a full disk) as success, and a truncated file replaces the
-// old one. Writing unbuffered, to the last byte, catches it.
+// old one. Writing unbuffered, to the last byte, catches it; so does a flush to
+// the disk whose failure is not overlooked (a network share may report a full
+// disk only then).
 //
 // beforeCommit, when given, runs once the new bytes are written, right before
 // they replace the old file: false (with its reason in *reason) leaves the old

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void lineListReadsForeignLineEnds();
     void lineListFailedSaveKeepsOldFile();
     void saveFileLastLookKeepsOldFile();
+    void saveFileFailedFlushKeepsOldFile();
     void lineListSizeBound_data();
     void lineListSizeBound();
     void clipForMessage_data();
@@ -251,6 +253,31 @@ void TestCore::saveFileLastLookKeepsOldFile()
     f.close();
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("new bytes"));
+}
+
+void TestCore::saveFileFailedFlushKeepsOldFile()
+{
+#ifndef QUINDRO_SAVEFILE_FLUSH_FAILS
+    QSKIP("the flush cannot be made to fail on this system");
+#else
+    // A file system may report a lost write only when the data is flushed (a
+    // network share whose disk is full): the new file must not replace the old one.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(saveFileAtomically(path, "the old content", nullptr));
+    QProcess save;
+    save.start(QStringLiteral(QUINDRO_SAVEFILE_FLUSH_FAILS), {path, QStringLiteral("new")});
+    QVERIFY(save.waitForFinished(30000));
+    if (save.exitCode() == 2)
+        QSKIP("a process cannot be restricted here");
+    const QString reason = QString::fromLocal8Bit(save.readAllStandardOutput()).trimmed();
+    QCOMPARE(save.exitCode(), 1);
+    QCOMPARE(reason, QStringLiteral("Input/output error"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("the old content"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.xlsx")});
+#endif
 }
 
 void TestCore::lineListSizeBound_data()
