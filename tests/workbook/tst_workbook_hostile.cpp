@@ -119,6 +119,7 @@ private slots:
     void saveCopiesOtherEntriesWhole_data();
     void saveCopiesOtherEntriesWhole();
     void saveIntoAZip64Package();
+    void partOf4GbIsRefused();
 };
 
 void TestWorkbookHostile::refusedFiles_data()
@@ -843,6 +844,24 @@ void TestWorkbookHostile::saveIntoAZip64Package()
         QVERIFY(before.read(name, &a, &error));
         QVERIFY2(after.read(name, &b, &error), qPrintable(name));
         QVERIFY2(a == b, qPrintable(name));
+    }
+}
+
+void TestWorkbookHostile::partOf4GbIsRefused()
+{
+    // A part that would unpack to 4 GB or more needs ZIP64 sizes, which the
+    // package writer does not write: it says so instead of cutting the sizes.
+    const QByteArray package = HostileFiles::zip(HostileFiles::workbook({{"One", HostileFiles::worksheet(numberRows(2, "0"))}}));
+    ZipPackage::Deflated huge;
+    huge.data = QByteArray("\x03\x00", 2); // an empty deflate stream stands in for the data
+    huge.size = qint64(5) << 30;
+    for (const char *name : {"xl/worksheets/sheet1.xml", "xl/new.xml"}) {
+        QByteArray out;
+        Error error;
+        QVERIFY(!ZipPackage::rewrite(package, {}, {{QString::fromLatin1(name), huge}}, {}, &out, &error));
+        QCOMPARE(error.code, ErrorCode::WriteFailed);
+        QVERIFY2(error.message.contains(QStringLiteral("4 GB")), qPrintable(error.message));
+        QVERIFY(out.isEmpty());
     }
 }
 

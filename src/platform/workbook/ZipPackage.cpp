@@ -530,6 +530,12 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
                 return fail(error, ErrorCode::WriteFailed, QStringLiteral("the part \"%1\" cannot be compressed").arg(part));
             parts[normalized(part)] = Deflated{deflater.compressed(), deflater.crc(), deflater.size()};
         }
+        // New parts are written with 4-byte sizes, in both ways below.
+        for (const auto &[key, part] : parts) {
+            if (quint64(part.size) >= 0xFFFFFFFFu || quint64(part.data.size()) >= 0xFFFFFFFFu)
+                return fail(error, ErrorCode::WriteFailed,
+                            QStringLiteral("the part \"%1\" would take 4 GB or more, more than this program writes").arg(key));
+        }
         QSet<QString> dropped;
         for (const QString &part : removed)
             dropped.insert(normalized(part));
