@@ -623,7 +623,18 @@ void TestWorkbookRoundTrip::roundTrip()
                          qPrintable(QStringLiteral("directory record of %1 changed").arg(QString::fromUtf8(name))));
             }
             QCOMPARE(fresh.size() + (chainDropped ? 1 : 0), old.size());
-        } else {
+        }
+        if (format == Format::EncryptedXlsx) {
+            // The container keeps its other streams (the data-space descriptions).
+            auto old = oleStreams(before);
+            auto fresh = oleStreams(after);
+            for (auto *streams : {&old, &fresh}) {
+                streams->erase(QStringLiteral("EncryptionInfo"));
+                streams->erase(QStringLiteral("EncryptedPackage"));
+            }
+            g_figures.entriesCompared += int(old.size());
+            QVERIFY(old == fresh);
+        } else if (!xlsx) {
             const auto old = oleStreams(before);
             const auto fresh = oleStreams(after);
             QVERIFY(!old.empty());
@@ -662,6 +673,29 @@ void TestWorkbookRoundTrip::roundTrip()
             const auto oldParts = substreams(oldStream);
             const auto newParts = substreams(newStream);
             QCOMPARE(newParts.size(), oldParts.size());
+            // The globals keep every record but the string table and its index;
+            // the sheet list changes in its stream positions only, and new cell
+            // styles follow the file's own.
+            auto globalRecords = [](const Substream &part, int keepXfs) {
+                std::vector<std::pair<quint16, QByteArray>> kept;
+                bool inTable = false;
+                int xfs = 0;
+                for (const auto &[id, body] : part.records) {
+                    inTable = id == biff::Sst || (inTable && id == biff::Continue);
+                    if (inTable || id == biff::ExtSst || (id == biff::Xf && ++xfs > keepXfs))
+                        continue;
+                    kept.emplace_back(id, id == biff::BoundSheet ? body.mid(4) : body);
+                }
+                return kept;
+            };
+            const int oldXfs = int(std::count_if(oldParts[0].records.begin(), oldParts[0].records.end(),
+                                                 [](const auto &r) { return r.first == biff::Xf; }));
+            const auto oldGlobals = globalRecords(oldParts[0], oldXfs);
+            const auto newGlobals = globalRecords(newParts[0], oldXfs);
+            QCOMPARE(newGlobals.size(), oldGlobals.size());
+            for (size_t r = 0; r < oldGlobals.size(); ++r)
+                QVERIFY2(newGlobals[r] == oldGlobals[r],
+                         qPrintable(QStringLiteral("globals, record %1 (0x%2) changed").arg(r).arg(oldGlobals[r].first, 0, 16)));
             for (size_t i = 1; i < oldParts.size(); ++i) {
                 if (editedSheets.count(oldParts[i].pos))
                     continue;
