@@ -113,6 +113,9 @@ public:
     // Reads a project file into the record and the project form; false when the file
     // could not be read (the reader has said why and nothing half-read is kept).
     bool Action_CaricaProgetto(const QString &FileName);
+    // True from the reading of a project file until the project form has put it into
+    // the window (or stopped doing so).
+    bool ProjectLoading = false;
     void Action_SalvaDatabase();
     void Action_RicaricaDatabase();
     void Action_ApriDocumento();
