@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void methodDescriptionsFollowTheChoice();
     void openingStoppedEarlyIsAbandonedByTheNext_data();
     void openingStoppedEarlyIsAbandonedByTheNext();
+    void handedOverFileWaitsForTheOpenDialog_data();
+    void handedOverFileWaitsForTheOpenDialog();
 
 private:
     QString fixture(const QString &name) const { return m_dir->filePath(name); }
@@ -513,4 +516,43 @@ void TestNewProject::openingStoppedEarlyIsAbandonedByTheNext()
     }
     QVERIFY(!frmProject->isVisible());
     QCOMPARE(bytesOf(broken), brokenFile);
+}
+
+void TestNewProject::handedOverFileWaitsForTheOpenDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("project settings") << "frmProject";
+    QTest::newRow("preferences") << "frmConfig";
+}
+
+void TestNewProject::handedOverFileWaitsForTheOpenDialog()
+{
+    QFETCH(QString, dialog);
+    const QString first = writeProject({ { fixture("catalog.xlsx"), "Arredo", "Codice", "", "" } }, "first.zuz");
+    const QString second = writeProject({ { fixture("listino.xlsx"), "Prezzi", "Codice", "", "" } }, "second.zuz");
+    open(first);
+    const QByteArray firstFile = bytesOf(first);
+    bool handedOver = false;
+    WhenShown::run(dialog, [&](QWidget *) {
+        // The desktop hands a project over while the dialog is open: nothing changes
+        // beneath the dialog.
+        QNMain->MacOpenFile(second);
+        QCOMPARE(ProjectFileName, first);
+        QCOMPARE(sheets(), QStringLiteral("Arredo"));
+        QCOMPARE(frmProject->EditNomeProgetto->text(), QStringLiteral("Test"));
+        handedOver = true;
+        // Left with Cancel: the settings form puts back what it showed.
+    });
+    if (dialog == QLatin1String("frmProject"))
+        QNMain->mnuImpostazioneProgetto->trigger();
+    else
+        QNMain->mnuPreferenze->trigger();
+    QVERIFY(handedOver);
+    QCOMPARE(bytesOf(first), firstFile);
+    // Once the dialog is closed, the file handed over is opened.
+    QTRY_COMPARE(ProjectFileName, second);
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(sheets(), QStringLiteral("Prezzi"));
+    QCOMPARE(DBNames[1], fixture("listino.xlsx"));
+    QVERIFY(!QNMain->AniIndicatorMain->isVisible());
 }
