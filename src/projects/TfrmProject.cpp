@@ -616,6 +616,13 @@ void TfrmProject::tabClicked(int index)
 void TfrmProject::showTab(int index)
 {
     TCConfig->setCurrentIndex(index);
+    // In the wizard the step text and the Back and Next keys follow the step shown:
+    // from the first step, Back alone would lead nowhere and Next would stay off.
+    if (IsInWizard) {
+        SetWizPhase();
+        btnWizLeft->setEnabled(index > 0);
+        btnWizRight->setEnabled(index < TCConfig->count() - 1);
+    }
 }
 
 void TfrmProject::SetWizPhase()
@@ -649,9 +656,12 @@ void TfrmProject::SetRiepilogo()
 void TfrmProject::EditNomeProgettoChange()
 {
     LabelRiepilogo_NomeProgetto->setText(EditNomeProgetto->text());
-    if (EditNomeProgetto->text().trimmed().isEmpty()) {
+    const bool enable = !EditNomeProgetto->text().trimmed().isEmpty();
+    // A blank name closes the other tabs. In the wizard Next opens them again step by
+    // step; in the settings, where every tab is open, the name typed again does.
+    if (!enable || (!IsInWizard && !IsInSetMethod)) {
         for (int t = 1; t < kTabCount; ++t)
-            TCConfig->setTabEnabled(t, false);
+            TCConfig->setTabEnabled(t, enable);
     }
 }
 
