@@ -273,7 +273,11 @@ void TQNMain::FormShow()
         frmSplash->ShowModal();
     }
 
-    if (!StartFileName.isEmpty() && QFileInfo(StartFileName).isFile() && Action_CaricaProgetto(StartFileName))
+    // Opened by its full path, as every other way of opening does: a name relative to
+    // the folder the program was started from would not lead back to the project from
+    // the recent list or the project's own file.
+    const QString startFile = StartFileName.isEmpty() ? QString() : QFileInfo(StartFileName).absoluteFilePath();
+    if (!startFile.isEmpty() && QFileInfo(startFile).isFile() && Action_CaricaProgetto(startFile))
         frmProject->SetProject();
     SetBusy(false);
     QCoreApplication::processEvents();
