@@ -346,6 +346,10 @@ void TfrmProject::ApplyInterfaceLanguage()
     LabelFoglio->setText(UIText[246]);
     SGFileDati->setHorizontalHeaderLabels(
         { UIText[120], UIText[121], UIText[122], UIText[123], UIText[124], UIText[125] });
+    // A column is at least as wide as its title in the language shown.
+    for (int c = 0; c < SGFileDati->columnCount(); ++c)
+        SGFileDati->setColumnWidth(
+            c, std::max(SGFileDati->columnWidth(c), SGFileDati->horizontalHeader()->sectionSizeHint(c)));
     cbUsaCartellaImmagini->setText(UIText[126]);
     gbCartellaImmagini->setTitle(UIText[302]);
     gbDatabase->setTitle(UIText[190]);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +132,8 @@ private Q_SLOTS:
     void documentDeleteAndMove();
     void imageFolderSummary();
     void languageSwitchFollowsCaptions();
+    void dataListHeadersShowWhole_data();
+    void dataListHeadersShowWhole();
     void lookupsUseTheMainWindow();
 
 private:
@@ -806,6 +809,28 @@ void TestProjectForm::imageFolderSummary()
     QCOMPARE(form->EditImagePath->text(), QStringLiteral("/pictures"));
     QCOMPARE(form->LabelRiepilogo_CartellaImmagini->text(), QStringLiteral("/pictures"));
     QCOMPARE(form->projectFileContent().UseImagePath, true);
+}
+
+void TestProjectForm::dataListHeadersShowWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Italian") << "IT";
+    QTest::newRow("English") << "EN";
+}
+
+void TestProjectForm::dataListHeadersShowWhole()
+{
+    QFETCH(QString, language);
+    LoadLanguage(language);
+    auto form = makeForm();
+    form->Normal();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    // Every column of the data-file list is wide enough for its title.
+    const QHeaderView *header = form->SGFileDati->horizontalHeader();
+    for (int c = 0; c < form->SGFileDati->columnCount(); ++c)
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+            qPrintable(form->SGFileDati->horizontalHeaderItem(c)->text()));
 }
 
 void TestProjectForm::languageSwitchFollowsCaptions()
