@@ -114,6 +114,11 @@ public:
     // could not be read (the reader has said why and nothing half-read is kept).
     bool Action_CaricaProgetto(const QString &FileName);
     void Action_SalvaDatabase();
+    // Saves the grid edits of database file n into its workbook; false when the save
+    // was refused or failed (a message has said why) and the edits are kept.
+    bool SaveDatabase(int n);
+    // Saves every workbook that holds unsaved grid edits; false at the first failure.
+    bool SaveEditedDatabases();
     void Action_RicaricaDatabase();
     void Action_ApriDocumento();
     void Action_RivelaDocumento();

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void closeWithEdits_data();
     void closeWithEdits();
     void saveWritesOnlyEditedCells();
+    void editsOfEveryWorkbookAreKept_data();
+    void editsOfEveryWorkbookAreKept();
     void saveRefusedKeepsBackupOrSaysWhy_data();
     void saveRefusedKeepsBackupOrSaysWhy();
     void selectionStrings_data();
@@ -429,6 +431,60 @@ void TestWorkspace::saveWritesOnlyEditedCells()
     wb::Workbook backup;
     QVERIFY(backup.open(fixture("catalog.xlsx.old")));
     QCOMPARE(backup.cellText(3, 1), QStringLiteral("A2"));
+}
+
+void TestWorkspace::editsOfEveryWorkbookAreKept_data()
+{
+    QTest::addColumn<bool>("saveFirst"); // the active workbook saved from the menu before the close
+    QTest::addColumn<bool>("catalogRefused"); // another program changed catalog.xlsx meanwhile
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("one saved, the other asked for at the close") << true << false << true;
+    QTest::newRow("the close saves both") << false << false << true;
+    QTest::newRow("a refused save keeps the project open") << false << true << false;
+}
+
+void TestWorkspace::editsOfEveryWorkbookAreKept()
+{
+    QFETCH(bool, saveFirst);
+    QFETCH(bool, catalogRefused);
+    QFETCH(bool, closed);
+    const QString catalog = fixture("catalog.xlsx");
+    const QString listino = fixture("listino.xlsx");
+    open(writeProject({{catalog, "Arredo", "Codice", "", ""}, {listino, "Prezzi", "Codice", "", ""}}));
+    QCOMPARE(QNMain->RitornaGriglia(2, QStringLiteral("Prezzi")), 2);
+    QNMain->SetGridEditing(true);
+    QNMain->SG1->SetCells(0, 2, QStringLiteral("A2-bis"));
+    QNMain->GridCellEditDone(1, 0, 2, QStringLiteral("A2"), QStringLiteral("A2-bis"));
+    QNMain->Grid(2)->SetCells(1, 1, QStringLiteral("46.00"));
+    QNMain->GridCellEditDone(2, 1, 1, QStringLiteral("45.00"), QStringLiteral("46.00"));
+    QCOMPARE(QNMain->General_ActiveDBFileIndex, 1);
+    if (saveFirst) {
+        QNMain->Action_SalvaDatabase();
+        // The listino's edit is not saved yet: the close must still ask.
+        QVERIFY(DatabaseModified);
+    }
+    if (catalogRefused) {
+        QFile f(catalog);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        f.write("another program's change");
+    }
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(ansYes);
+    QCOMPARE(QNMain->Action_ChiudiProgetto(0), closed);
+    QCOMPARE(TestHooks::shownMessages().first().kind, int(mkYesNoCancel));
+    QCOMPARE(QNMain->TCMain->isVisible(), !closed);
+    wb::Workbook check;
+    QVERIFY(check.open(listino));
+    QCOMPARE(check.cellText(2, 2), closed ? QStringLiteral("46.00") : QStringLiteral("45.00"));
+    if (closed) {
+        QVERIFY(check.open(catalog));
+        QCOMPARE(check.cellText(3, 1), QStringLiteral("A2-bis"));
+    } else {
+        // Nothing was lost: the edits are still in the grids, still to be saved.
+        QVERIFY(DatabaseModified);
+        QCOMPARE(QNMain->SG1->Cells(0, 2), QStringLiteral("A2-bis"));
+        QCOMPARE(QNMain->Grid(2)->Cells(1, 1), QStringLiteral("46.00"));
+    }
 }
 
 void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy_data()
