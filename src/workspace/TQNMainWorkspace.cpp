@@ -628,6 +628,9 @@ void TQNMain::TCMainChange()
     EditGriglia->setText(QString::number(s));
     SheetGrid *G = Grid(s);
     General_ActiveUniqueCodeX = G ? RP_FNC(General_ActiveUniqueCode, G->Texts()) : -1;
+    // The grouping column is the sheet's own too: the coordinate line shows its value.
+    General_ActiveRaggrCode = frmProject->SearchRaggrCode();
+    General_ActiveRaggrCodeX = G ? RP_FNC(General_ActiveRaggrCode, G->Texts()) : -1;
     const GridCellRange sel = G ? G->Selection() : GridCellRange{};
     EditInitCol->setText(QString::number(sel.StartCol + 1));
     EditInitRow->setText(QString::number(sel.StartRow + 1));

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void cleanup();
     void opensMultiWorkbookProject();
     void sheetTabsSwitchGrids();
+    void workbookTabShowsItsOwnGrouping();
     void columnWidthsSurviveClose();
     void garbageWidthFileGivesDefaults();
     void widthFileStaysInWorkFolder_data();
@@ -174,6 +175,25 @@ void TestWorkspace::sheetTabsSwitchGrids()
     QCOMPARE(QNMain->General_ActiveDBFileIndex, 1);
     QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Arredo"));
     QVERIFY(QNMain->SG1->isVisible());
+}
+
+void TestWorkspace::workbookTabShowsItsOwnGrouping()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "Famiglia", ""},
+                       {fixture("listino.xlsx"), "Prezzi", "Codice", "", ""}}));
+    const QString grouping = QStringLiteral("   ") + UIText[242] + QStringLiteral(": <b>");
+    QCOMPARE(QNMain->General_ActiveRaggrCodeX, 1);
+    QVERIFY(QNMain->HTMLGeneralCoord->text().contains(grouping + QStringLiteral("Sedie</b>")));
+    // The price list has no grouping column: its coordinate line shows none.
+    QNMain->TCMain->setCurrentIndex(1);
+    QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Prezzi"));
+    QCOMPARE(QNMain->General_ActiveRaggrCode, QString());
+    QCOMPARE(QNMain->General_ActiveRaggrCodeX, -1);
+    QVERIFY2(!QNMain->HTMLGeneralCoord->text().contains(grouping), qPrintable(QNMain->HTMLGeneralCoord->text()));
+    QNMain->TCMain->setCurrentIndex(0);
+    QCOMPARE(QNMain->General_ActiveRaggrCode, QStringLiteral("Famiglia"));
+    QCOMPARE(QNMain->General_ActiveRaggrCodeX, 1);
+    QVERIFY(QNMain->HTMLGeneralCoord->text().contains(grouping + QStringLiteral("Sedie</b>")));
 }
 
 void TestWorkspace::columnWidthsSurviveClose()
