@@ -101,7 +101,7 @@ bool TQNMain::SaveDatabase(int n)
             continue;
         xls.setActiveSheet(r.SheetIndex);
         const auto edited = EditedCells.find(r.Grid);
-        PBMain->setRange(0, std::max(0, G->RowCount() - 1));
+        PBMain->setRange(0, std::max(1, G->RowCount() - 1)); // 0 would show the busy animation
         PBMain->setValue(0);
         if (edited != EditedCells.end()) {
             int done = 0;

@@ -435,7 +435,7 @@ void TQNMain::UpdateGrid(int n, const QString &S)
     const int s = RitornaGriglia(n, S);
     General_ActiveGrid = s;
     SheetGrid *G = Grid(s);
-    PBMain->setRange(0, std::max(0, G->RowCount() - 1));
+    PBMain->setRange(0, std::max(1, G->RowCount() - 1)); // 0 would show the busy animation
     PBMain->setValue(0);
     for (int r = 0; r < G->RowCount(); ++r) {
         for (int c = 0; c < G->ColumnCount(); ++c)

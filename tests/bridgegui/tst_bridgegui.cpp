@@ -89,6 +89,8 @@ private Q_SLOTS:
     void statusCodeEndsCommand();
     void failedReadPhaseSendsNoSecondCommand();
     void logProgressAdvances();
+    void progressBarIdleAfterCommand_data();
+    void progressBarIdleAfterCommand();
     void progressFollowsSlowLayoutProgram();
     void stopEndsWaitForTagList_data();
     void stopEndsWaitForTagList();
@@ -594,6 +596,35 @@ void TestBridgeGui::statusCodeEndsCommand()
     QVERIFY(QNMain->PanelKeys->isEnabled());
     QCOMPARE(QNMain->PBMain->value(), 0);
     QVERIFY(QNMain->LabelProgress->text().isEmpty());
+}
+
+void TestBridgeGui::progressBarIdleAfterCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("update of a document without tags") << "document";
+    QTest::newRow("insert of an empty selection") << "empty";
+    QTest::newRow("command file of a one-row rectangle") << "rectangle";
+}
+
+void TestBridgeGui::progressBarIdleAfterCommand()
+{
+    QFETCH(QString, command);
+    openProject();
+    if (command == QLatin1String("document")) {
+        TestHooks::queueMessageAnswer(ansYes);
+        run(&TQNMain::Action_AggiornaInteroDocumento);
+        QCOMPARE(ItemCount, 0);
+    } else if (command == QLatin1String("empty")) {
+        ItemCount = 0;
+        run(&TQNMain::Action_Inserisci, QStringLiteral(""));
+    } else {
+        QNMain->EditSelItem->setText(QStringLiteral("ci_2 cf_3 ri_2 rf_2"));
+        QVERIFY(QNMain->Command_Insert());
+    }
+    // A bar whose maximum is its minimum shows the busy animation, as if work went on.
+    QVERIFY2(QNMain->PBMain->maximum() > QNMain->PBMain->minimum(),
+             qPrintable(QString::number(QNMain->PBMain->maximum())));
+    QCOMPARE(QNMain->PBMain->value(), 0);
 }
 
 void TestBridgeGui::failedReadPhaseSendsNoSecondCommand()
