@@ -73,6 +73,7 @@ class TestWorkbook : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void openErrors_data();
     void openErrors();
     void failedOpenLeavesEmptyWorkbook();
@@ -97,6 +98,8 @@ private slots:
     void numbersTypedAsShownStayNumbers_data();
     void numbersTypedAsShownStayNumbers();
     void typedValuesShowAsTyped();
+    void typedInLocaleShownAsSaved_data();
+    void typedInLocaleShownAsSaved();
     void typedDatesInThe1904System_data();
     void typedDatesInThe1904System();
     void saveWithPrefixesAndInlineStrings();
@@ -614,7 +617,7 @@ void TestWorkbook::numbersTypedAsShownStayNumbers_data()
     QTest::newRow("unit") << "0\" pz.\"" << "12 pz." << true << 12.0;
     QTest::newRow("accounting negative") << "#,##0.00_);(#,##0.00)" << "(1,234.50)" << true << -1234.5;
     QTest::newRow("plain number") << "#,##0.00 \"\u20AC\"" << "2250" << true << 2250.0;
-    QTest::newRow("not as the format shows it") << "#,##0.00 \"\u20AC\"" << "2,250 \u20AC" << false << 0.0;
+    QTest::newRow("another currency") << "#,##0.00 \"\u20AC\"" << "2,250.00 $" << false << 0.0;
     QTest::newRow("words around a number") << "0" << "Lampada 2" << false << 0.0;
     QTest::newRow("General cell") << "General" << "2,250.00 \u20AC" << false << 0.0;
     QTest::newRow("apostrophe") << "#,##0.00 \"\u20AC\"" << "'2,250.00 \u20AC" << false << 0.0;
@@ -1018,6 +1021,101 @@ void TestWorkbook::encryptedSaveStaysEncrypted()
     if (python.exitCode() != 0 && python.readAllStandardError().contains("No module named"))
         QSKIP("python3-msoffcrypto-tool is not installed");
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+}
+
+// Typed numbers and dates are read in the conventions of the system locale, which
+// the rest of these tests fix to the C locale's.
+void TestWorkbook::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+// What a user types under a locale into a cell of a given format: what the engine
+// shows at once is what it stores, saves, reads back from the file and shows then.
+// Columns of typed.xlsx: 2 a euro price, 3 a dd/mm/yyyy date, 4 a whole number
+// ("0"), 5 General.
+void TestWorkbook::typedInLocaleShownAsSaved_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<wb::CellKind>("kind");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("shown");
+    const auto number = CellKind::Number;
+    const auto text = CellKind::String;
+    const QString euro = QStringLiteral(" \u20AC");
+    for (const char *locale : {"it_IT", "en_US", "en_GB"}) {
+        const QString l = QLatin1String(locale);
+        const auto row = [&](const char *what) -> QTestData & { return QTest::newRow(qPrintable(l + u' ' + QLatin1String(what))); };
+        // The column's own day-first format decides the order under every locale.
+        row("3 April") << l << 3 << "03/04/2027" << number << 46480.0 << "03/04/2027";
+        row("12 May") << l << 3 << "12/05/2027" << number << 46519.0 << "12/05/2027";
+        row("25 December") << l << 3 << "25/12/2027" << number << 46746.0 << "25/12/2027";
+        row("ISO date") << l << 3 << "2027-06-30" << number << 46568.0 << "30/06/2027";
+        row("no such day") << l << 3 << "12/25/2027" << text << 0.0 << "12/25/2027";
+        row("plain decimal point") << l << 2 << "1234.5" << number << 1234.5 << "1,234.50" + euro;
+        row("half in a whole column") << l << 4 << "12.5" << number << 12.5 << "13";
+        row("plain text") << l << 2 << "su richiesta" << text << 0.0 << "su richiesta";
+        row("ISO date in General") << l << 5 << "2027-06-30" << number << 46568.0 << "6/30/2027";
+    }
+    // Italian separators, and the euro sign the column shows.
+    QTest::newRow("it_IT grouped comma") << "it_IT" << 2 << "1.234,50" << number << 1234.5 << "1,234.50" + euro;
+    QTest::newRow("it_IT euro") << "it_IT" << 2 << "99,90 \u20AC" << number << 99.9 << "99.90" + euro;
+    QTest::newRow("it_IT euro before") << "it_IT" << 2 << "\u20AC 5,5" << number << 5.5 << "5.50" + euro;
+    QTest::newRow("it_IT comma in a whole column") << "it_IT" << 4 << "12,5" << number << 12.5 << "13";
+    QTest::newRow("it_IT English grouping") << "it_IT" << 2 << "1,234.50" << text << 0.0 << "1,234.50";
+    QTest::newRow("it_IT day first in General") << "it_IT" << 5 << "03/04/2027" << number << 46480.0 << "3-Apr-27";
+    QTest::newRow("it_IT text with a comma") << "it_IT" << 5 << "rosso, blu" << text << 0.0 << "rosso, blu";
+    // English separators.
+    QTest::newRow("en_US grouped") << "en_US" << 2 << "1,234.50" << number << 1234.5 << "1,234.50" + euro;
+    QTest::newRow("en_US euro") << "en_US" << 2 << "99.90 \u20AC" << number << 99.9 << "99.90" + euro;
+    QTest::newRow("en_US Italian comma") << "en_US" << 2 << "99,90 \u20AC" << text << 0.0 << "99,90 \u20AC";
+    QTest::newRow("en_US Italian grouping") << "en_US" << 2 << "1.234,50" << text << 0.0 << "1.234,50";
+    QTest::newRow("en_US month first in General") << "en_US" << 5 << "03/04/2027" << number << 46450.0 << "3/4/2027";
+    QTest::newRow("en_US no such month") << "en_US" << 5 << "25/12/2027" << text << 0.0 << "25/12/2027";
+    QTest::newRow("en_GB grouped") << "en_GB" << 2 << "1,234.50" << number << 1234.5 << "1,234.50" + euro;
+    QTest::newRow("en_GB day first in General") << "en_GB" << 5 << "25/12/2027" << number << 46746.0 << "25-Dec-27";
+    QTest::newRow("en_GB no such month") << "en_GB" << 5 << "12/25/2027" << text << 0.0 << "12/25/2027";
+}
+
+void TestWorkbook::typedInLocaleShownAsSaved()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(wb::CellKind, kind);
+    QFETCH(double, number);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(locale));
+    struct Restore
+    {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("typed.xlsx"));
+    QVERIFY(QFile::copy(kFixtures + QStringLiteral("/../workspace/typed.xlsx"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, col, text));
+    const QString before = book.cellText(2, col);
+    QCOMPARE(before, shown);
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QCOMPARE(book.cellText(2, col), before);
+
+    Workbook saved;
+    QVERIFY2(saved.open(path, &error), qPrintable(error.message));
+    const Cell *cell = saved.data().sheets[0].find(2, col);
+    QVERIFY(cell);
+    QCOMPARE(cell->kind, kind);
+    if (kind == CellKind::Number)
+        QCOMPARE(cell->number, number);
+    else
+        QCOMPARE(saved.data().strings[cell->string], text);
+    QCOMPARE(saved.cellText(2, col), before);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)

@@ -303,7 +303,7 @@ bool Workbook::setCellFromText(int row, int col, const QString &text, Error *err
         return fail(error, ErrorCode::TooLarge,
                     QStringLiteral("The cell at row %1, column %2 is outside the sheet.").arg(row).arg(col));
     SheetData &sheet = m_data.sheets[size_t(m_active - 1)];
-    TypedInput::apply(m_data, sheet, row, col, text);
+    TypedInput::apply(m_data, sheet, row, col, text, QLocale());
     m_modified = true;
     return true;
 }

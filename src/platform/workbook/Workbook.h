@@ -59,7 +59,9 @@ public:
     // Active sheet; text interpreted as a user would type it: empty clears the cell,
     // "=..." a formula, a number ("1.5", "-2e3", "12%"), a date ("2024-03-15",
     // "3/15/2024", with an optional time), TRUE/FALSE, an error ("#N/A"), else text;
-    // a leading apostrophe keeps the rest as text. C-locale conventions.
+    // a leading apostrophe keeps the rest as text. Numbers and dates are read in the
+    // conventions of the default locale (the system's) and of the cell's format;
+    // see TypedInput.
     bool setCellFromText(int row, int col, const QString &text, Error *error = nullptr);
     bool isModified() const;
     // Whether the file on disk is still the one opened (or last saved): the same
