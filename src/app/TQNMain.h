@@ -128,9 +128,13 @@ public:
     bool SaveDatabase(int n);
     // Saves every workbook that holds unsaved grid edits; false at the first failure.
     bool SaveEditedDatabases();
-    // Shows the edited cells of a grid whose edits were just saved as the workbook
-    // now shows them (the cell's number format applied to what was typed).
-    void ShowSavedCells(const wb::Workbook &xls, int slot);
+    // Puts what the user typed into a grid cell into the grid's workbook object, read
+    // as typed into that cell (its number format, the system locale), and shows in
+    // the cell the text the workbook shows for it, which the save then writes. False
+    // (after a message) when the workbook refused the cell.
+    bool StoreTypedCell(int slot, int col, int row, const QString &typed);
+    // The database file numbers whose workbooks hold unsaved grid edits.
+    std::set<int> EditedDatabases() const;
     void Action_RicaricaDatabase();
     void Action_ApriDocumento();
     void Action_RivelaDocumento();

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void savedCellsShowAsTheWorkbookShowsThem();
     void editsOfEveryWorkbookAreKept_data();
     void editsOfEveryWorkbookAreKept();
+    void saveNamesWorkbooksStillEdited();
     void saveRefusedKeepsBackupOrSaysWhy_data();
     void saveRefusedKeepsBackupOrSaysWhy();
     void selectionStrings_data();
@@ -697,6 +698,43 @@ void TestWorkspace::editsOfEveryWorkbookAreKept()
         QCOMPARE(QNMain->SG1->Cells(0, 2), QStringLiteral("A2-bis"));
         QCOMPARE(QNMain->Grid(2)->Cells(1, 1), QStringLiteral("46.00"));
     }
+}
+
+// Save database writes the active workbook only; the status line and the saved
+// message then name the workbooks whose edits are still to be saved.
+void TestWorkspace::saveNamesWorkbooksStillEdited()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
+                       {fixture("listino.xlsx"), "Prezzi", "Codice", "", ""}}));
+    QNMain->SetGridEditing(true);
+    QNMain->SG1->SetCells(0, 2, QStringLiteral("A2-bis"));
+    QNMain->GridCellEditDone(1, 0, 2, QStringLiteral("A2"), QStringLiteral("A2-bis"));
+    QNMain->Grid(2)->SetCells(1, 1, QStringLiteral("46"));
+    QNMain->GridCellEditDone(2, 1, 1, QStringLiteral("45.00"), QStringLiteral("46"));
+    // The edit shows at once as the workbook will show it.
+    QCOMPARE(QNMain->Grid(2)->Cells(1, 1), QStringLiteral("46.00"));
+
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(ansOk);
+    QVERIFY(QNMain->SaveDatabase(1));
+    QVERIFY(DatabaseModified);
+    const QString status = QNMain->LabelStatus->text();
+    QVERIFY2(status.startsWith(UIText[316] + QStringLiteral(" catalog.xlsx ") + UIText[317]), qPrintable(status));
+    QVERIFY2(status.endsWith(QStringLiteral("listino.xlsx")), qPrintable(status));
+    QVERIFY(TestHooks::shownMessages().last().text.contains(QStringLiteral("listino.xlsx")));
+    wb::Workbook check;
+    QVERIFY(check.open(fixture("listino.xlsx")));
+    QCOMPARE(check.cellText(2, 2), QStringLiteral("45.00"));
+
+    // Nothing left to save: the line names no workbook.
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(ansOk);
+    QVERIFY(QNMain->SaveDatabase(2));
+    QVERIFY(!DatabaseModified);
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[316] + QStringLiteral(" listino.xlsx ") + UIText[317]);
+    QVERIFY(!TestHooks::shownMessages().last().text.contains(QStringLiteral("catalog.xlsx")));
+    QVERIFY(check.open(fixture("listino.xlsx")));
+    QCOMPARE(check.cellText(2, 2), QStringLiteral("46.00"));
 }
 
 void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy_data()
