@@ -1099,7 +1099,6 @@ void TestBridgeGui::typedPriceAndDateSentAsSaved()
     const auto type = [G](int col, int row, const QString &text) {
         G->SelectCell(col, row);
         G->setFocus();
-        QTest::keyClick(G, Qt::Key_F2);
         QPointer<QLineEdit> editor = openCellEditor(G, col, row);
         QVERIFY(editor);
         editor->selectAll();
