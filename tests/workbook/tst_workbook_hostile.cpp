@@ -121,9 +121,11 @@ private slots:
     void saveIntoAZip64Package();
     void partOf4GbIsRefused();
 
-    // Files other programs read differently.
+    // Files other programs read differently, and the backup a save keeps.
     void readDifferentlyElsewhere_data();
     void readDifferentlyElsewhere();
+    void backupRefusedWhenContentChanged();
+    void backupTakesTheWorkbooksModeAndGroup();
 };
 
 void TestWorkbookHostile::refusedFiles_data()
@@ -870,7 +872,7 @@ void TestWorkbookHostile::partOf4GbIsRefused()
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookHostile)
-// ---- Files other programs read differently ----
+// ---- Files other programs read differently, and the backup a save keeps ----
 
 void TestWorkbookHostile::readDifferentlyElsewhere_data()
 {
@@ -919,6 +921,86 @@ void TestWorkbookHostile::readDifferentlyElsewhere()
     QCOMPARE(book.sheetCount(), 1); // left empty
     // No password is asked for an encryption that cannot be read anyway.
     QVERIFY(!asked);
+}
+
+void TestWorkbookHostile::backupRefusedWhenContentChanged()
+{
+    // Another program changes the workbook in place, keeping its size and time:
+    // the backup is refused before the previous one is touched.
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
+    const QString backup = path + QStringLiteral(".old");
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    // While the file is unchanged, the backup is a copy of it.
+    QVERIFY2(book.backUp(backup, &error), qPrintable(error.message));
+    QCOMPARE(readFile(backup), readFile(path));
+    QVERIFY(writeFile(backup, "the previous backup"));
+    const struct timespec when = modifiedOf(path);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(f.size() / 3));
+        QCOMPARE(f.write(QByteArray(64, '\x55')), qint64(64));
+    }
+    QVERIFY(setModified(path, when));
+    const QByteArray changed = readFile(path);
+    QVERIFY(book.checkFileUnchanged(&error)); // the same file, size and time
+    QVERIFY(!book.backUp(backup, &error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(QStringLiteral("\"edit.xlsx\" was changed by another program")),
+             qPrintable(error.message));
+    QCOMPARE(readFile(backup), QByteArray("the previous backup"));
+    QCOMPARE(readFile(path), changed);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary file left
+}
+
+void TestWorkbookHostile::backupTakesTheWorkbooksModeAndGroup()
+{
+    // A private workbook's backup is as private as the workbook, whatever the
+    // previous backup's mode; it and the saved workbook keep the workbook's group
+    // where the system lets the user give it.
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
+    const QByteArray native = QFile::encodeName(path);
+    const QString backup = path + QStringLiteral(".old");
+    QVERIFY(writeFile(backup, "the previous backup"));
+    QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
+    QCOMPARE(::chmod(native.constData(), 0600), 0);
+    // A group other than the user's own that the user may give a file: any for
+    // the superuser, else one the user belongs to.
+    gid_t group = ::getegid();
+    if (::geteuid() == 0) {
+        group = 4242;
+    } else {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        for (int i = 0; i < n; ++i) {
+            if (groups[i] != ::getegid())
+                group = groups[i];
+        }
+    }
+    QCOMPARE(::chown(native.constData(), uid_t(-1), group), 0);
+    auto statOf = [](const QString &file) {
+        struct stat st {};
+        ::stat(QFile::encodeName(file).constData(), &st);
+        return st;
+    };
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY2(book.backUp(backup, &error), qPrintable(error.message));
+    QCOMPARE(statOf(backup).st_mode & 0777, mode_t(0600));
+    QCOMPARE(statOf(backup).st_gid, group);
+    QCOMPARE(readFile(backup), readFile(path));
+    // The saved workbook is a new file in its place: still private, same group.
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("mine")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QCOMPARE(statOf(path).st_mode & 0777, mode_t(0600));
+    QCOMPARE(statOf(path).st_gid, group);
 }
 
 #include "tst_workbook_hostile.moc"
