@@ -4,43 +4,16 @@
 
 #include "Language.h"
 #include "QNMessage.h"
-#include "SaveFile.h"
 #include "SheetGrid.h"
 #include "TfrmProject.h"
 #include "Vars.h"
 #include "Workbook.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
-
-namespace {
-
-// Copies source to target through a temporary file, replacing target only when the
-// whole copy was written; a failure says which file and why (missing, no room,
-// no permission, ...), as the system tells it.
-bool copyReplacing(const QString &source, const QString &target, QString *error)
-{
-    const auto failed = [&](const QString &why) {
-        *error = QStringLiteral("the backup copy \"%1\" was not made: %2").arg(target, why);
-        return false;
-    };
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return failed(QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
-    QString why;
-    if (!saveFileAtomically(target, bytes, &why))
-        return failed(why);
-    return true;
-}
-
-} // namespace
 
 void TQNMain::Action_SalvaDatabase()
 {
@@ -76,16 +49,13 @@ bool TQNMain::SaveDatabase(int n)
         return false;
     };
 
-    // A workbook another program changed since it was read is not saved: that is
-    // found out before the backup, which must keep the user's previous copy then.
+    // The backup comes first: without it the workbook is not touched. A workbook
+    // another program changed since it was read is refused before the backup is
+    // written, which keeps the user's previous copy then.
     wb::Workbook &xls = *Xls[size_t(n)];
-    wb::Error changed;
-    if (!xls.checkFileUnchanged(&changed))
-        return fail(changed.message);
-    // The backup comes next: without it the workbook is not touched.
-    QString error;
-    if (!copyReplacing(P, P + QStringLiteral(".old"), &error))
-        return fail(error);
+    wb::Error backupError;
+    if (!xls.backUp(P + QStringLiteral(".old"), &backupError))
+        return fail(backupError.message);
 
     // The edited cells are in the workbook object since each edit ended (StoreTypedCell):
     // only they go back into the file; formulas, formats and types of every other

@@ -26,7 +26,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using Entry = TestEntry;
 
@@ -742,6 +744,7 @@ void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy_data()
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<QString>("says"); // in the message, after the target or the workbook's name
     QTest::newRow("workbook changed on disk") << "changed" << "by another program since it was opened";
+    QTest::newRow("content changed, size and time kept") << "in place" << "was changed by another program";
     QTest::newRow("backup name taken by a folder") << "folder" << "refers to a directory";
     QTest::newRow("no room for the backup") << "room" << "File too large";
 }
@@ -759,6 +762,20 @@ void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy()
     QNMain->SG1->SetCells(0, 2, QStringLiteral("A2-bis"));
     QNMain->GridCellEditDone(1, 0, 2, QStringLiteral("A2"), QStringLiteral("A2-bis"));
     QByteArray before;
+    if (trouble == QLatin1String("in place")) {
+        // Bytes overwritten, the size and the time (to the nanosecond) kept.
+        const QByteArray native = QFile::encodeName(workbook);
+        struct stat st {};
+        QCOMPARE(::stat(native.constData(), &st), 0);
+        {
+            QFile f(workbook);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() / 2));
+            f.write("another program's change");
+        }
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+    }
     {
         QFile f(workbook);
         QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Append));
@@ -791,7 +808,7 @@ void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy()
     QCOMPARE(TestHooks::shownMessages().size(), 1);
     const QString text = TestHooks::shownMessages().first().text;
     QVERIFY2(text.startsWith(UIText[284] + QStringLiteral(": ")) && text.contains(says), qPrintable(text));
-    if (trouble != QLatin1String("changed"))
+    if (trouble != QLatin1String("changed") && trouble != QLatin1String("in place"))
         QVERIFY2(text.contains(backup), qPrintable(text));
     // The workbook is as it was, and so is the previous backup where it could be kept.
     QFile after(workbook);

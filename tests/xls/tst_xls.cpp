@@ -605,8 +605,6 @@ void TestXls::recordDecoding_data()
     QTest::newRow("MULBLANK") << one(
         biff::MulBlank, B::u16(0) + B::u16(0) + B::u16(15) + B::u16(15) + B::u16(1))
                               << 1 << 2 << "";
-    QTest::newRow("LABELSST beyond the table")
-        << one(biff::LabelSst, B::cell(0, 0) + B::u32(99)) << 1 << 1 << "";
     // Records a chart substream nested in the sheet holds are not cells.
     QTest::newRow("nested chart") << workbookStream({},
         { { biff::Bof, B::bof(biff::Chart) }, { biff::Number, B::cell(0, 0) + B::f64(9) }, { biff::Eof, {} },
@@ -698,6 +696,10 @@ void TestXls::damagedStreams_data()
     QTest::newRow("column beyond 256")
         << workbookStream({}, { { biff::Number, B::cell(0, 300) + B::f64(1) } }) << int(ErrorCode::Damaged)
         << "column 301";
+    // The .xlsx reader refuses the same fault: the cell would show nothing.
+    QTest::newRow("LABELSST beyond the table")
+        << workbookStream({}, { { biff::LabelSst, B::cell(0, 0) + B::u32(99) } }) << int(ErrorCode::Damaged)
+        << "refers to shared string 99, but the table holds 0";
     QTest::newRow("MULRK past column 256") << workbookStream({},
         { { biff::MulRk,
             B::u16(0) + B::u16(255) + B::u16(15) + B::u32(2) + B::u16(15) + B::u32(2) + B::u16(256) } })

@@ -342,6 +342,36 @@ bool Workbook::checkFileUnchanged(Error *error) const
     return true;
 }
 
+bool Workbook::loadUnchangedFile(QByteArray *bytes, Error *error) const
+{
+    if (!checkFileUnchanged(error))
+        return false;
+    if (!loadFile(bytes, error)) {
+        if (error)
+            error->code = ErrorCode::WriteFailed;
+        return false;
+    }
+    if (m_fileHash.isEmpty() || contentHash(*bytes) != m_fileHash)
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
+                                   "it was not saved, to keep that change.").arg(displayName(m_path)));
+    return true;
+}
+
+bool Workbook::backUp(const QString &target, Error *error) const
+{
+    QByteArray bytes;
+    if (!loadUnchangedFile(&bytes, error))
+        return false;
+    QString why;
+    if (!saveCopyAtomically(target, bytes, m_path, &why))
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("the backup copy \"%1\" was not made: %2").arg(target, why));
+    if (error)
+        *error = {};
+    return true;
+}
+
 bool Workbook::save(Error *error)
 {
     if (!m_backend || m_path.isEmpty())
@@ -360,18 +390,9 @@ bool Workbook::save(Error *error)
                         .arg(key & 0xFFFF));
         }
     }
-    if (!checkFileUnchanged(error))
-        return false;
     QByteArray container;
-    if (!loadFile(&container, error)) {
-        if (error)
-            error->code = ErrorCode::WriteFailed;
+    if (!loadUnchangedFile(&container, error))
         return false;
-    }
-    if (m_fileHash.isEmpty() || contentHash(container) != m_fileHash)
-        return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
-                                   "it was not saved, to keep that change.").arg(name));
     QByteArray package = container;
     if (m_encryption) {
         OfficeCrypto::Params params;

@@ -69,6 +69,13 @@ public:
     // has become a symbolic link since. False with a message otherwise; save()
     // refuses to write then, and callers may ask before they act on the file.
     bool checkFileUnchanged(Error *error = nullptr) const;
+    // Writes a copy of the file (the backup a save keeps of it) to target,
+    // replacing an older copy only once the whole copy is written. The copy is of
+    // the file as it was read at open (or written by the last save): a file that
+    // another program changed since, even in place keeping its size and time, is
+    // refused before target is touched. The copy takes the file's permission
+    // bits and, where the system allows, its group.
+    bool backUp(const QString &target, Error *error = nullptr) const;
     // Same path, same format, atomic. The edits are written into the bytes read at
     // open (or written by the last save): the file is read again and refused when
     // its content differs, never written over whatever is on disk now.
@@ -82,6 +89,9 @@ public:
 private:
     bool openInto(const QString &path, Error *error);
     bool loadFile(QByteArray *bytes, Error *error) const;
+    // The file's bytes, when they are still those read at open or written by the
+    // last save; false with the reason otherwise.
+    bool loadUnchangedFile(QByteArray *bytes, Error *error) const;
     const SheetData *sheetAt(int sheet) const;
 
     // What identifies the file at a path, to tell whether another program replaced it.
