@@ -3,6 +3,7 @@
 #include "TQNMain.h"
 
 #include "Language.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "SaveFile.h"
 #include "SheetGrid.h"
@@ -25,15 +26,15 @@ namespace {
 bool copyReplacing(const QString &source, const QString &target, QString *error)
 {
     const auto failed = [&](const QString &why) {
-        *error = QStringLiteral("the backup copy \"%1\" was not made: %2").arg(target, why);
+        *error = ProgramText(ProgramTextId::BackupNotMade).arg(target, why);
         return false;
     };
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
+        return failed(ProgramText(ProgramTextId::CannotReadFileLower).arg(source, in.errorString()));
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return failed(QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
+        return failed(ProgramText(ProgramTextId::CannotReadFileLower).arg(source, in.errorString()));
     QString why;
     if (!saveFileAtomically(target, bytes, &why))
         return failed(why);
