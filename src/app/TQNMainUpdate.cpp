@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "Language.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "Shell.h"
 #include "UpdateDownload.h"
@@ -37,9 +38,6 @@ void ShowFailure(QLabel *status, const QString &summary, const QString &why)
     status->setToolTip(summary + QStringLiteral(": ") + why);
 }
 
-const QString kCheckFailed = QStringLiteral("Update check failed");
-const QString kDownloadFailed = QStringLiteral("Update download failed");
-
 } // namespace
 
 void TQNMain::ConnectUpdate()
@@ -70,7 +68,7 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
 
     // A failure is shown in the status line; from the menu a message says why.
     auto failed = [this, Verbose](const QString &why) {
-        ShowFailure(LabelStatus, kCheckFailed, why);
+        ShowFailure(LabelStatus, ProgramText(ProgramTextId::UpdateCheckFailed), why);
         if (Verbose)
             QNMessage(UIText[255], QStringLiteral("<br>") + why.toHtmlEscaped(), mkError, mfCancel);
     };
@@ -83,7 +81,7 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
     if (!settings.enabled) {
         // Switched off: the automatic check does nothing at all.
         if (Verbose)
-            failed(QStringLiteral("The update check is switched off (QUINDRO_UPDATE_SERVICE is \"off\")."));
+            failed(ProgramText(ProgramTextId::UpdateSwitchedOff));
         return;
     }
 
@@ -139,7 +137,7 @@ bool TQNMain::Action_ScaricaAggiornamenti()
     LabelStatus->setText(UIText[271]);
     QCoreApplication::processEvents();
     auto failed = [this](const QString &why) {
-        ShowFailure(LabelStatus, kDownloadFailed, why);
+        ShowFailure(LabelStatus, ProgramText(ProgramTextId::UpdateDownloadFailed), why);
         QNMessage(UIText[255], QStringLiteral("<br>") + why.toHtmlEscaped(), mkError, mfCancel);
         return false;
     };

@@ -1,5 +1,7 @@
 #include "SaveFile.h"
 
+#include "ProgramText.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -54,8 +56,9 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *reas
     for (qint64 done = 0; done < bytes.size();) {
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
         if (n <= 0) {
-            const QString why = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : QStringLiteral("the data could not be written");
+            const QString why = file.error() != QFileDevice::NoError
+                ? file.errorString()
+                : ProgramText(ProgramTextId::DataNotWritten);
             file.cancelWriting();
             return fail(why);
         }

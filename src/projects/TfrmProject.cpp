@@ -3,6 +3,7 @@
 #include "ClickLabel.h"
 #include "Language.h"
 #include "MakeControl.h"
+#include "ProgramText.h"
 #include "ProjectFile.h"
 #include "ProjectMethods.h"
 #include "ProjectRoutines.h"
@@ -892,7 +893,8 @@ ProjectFileContent TfrmProject::projectFileContent() const
 bool TfrmProject::SProject(const QString &NP, bool Verbose)
 {
     if (cbImpaginatore->currentIndex() < 0) {
-        showError(QStringLiteral("Cannot write \"%1\": no InDesign version is selected").arg(NP));
+        showError(ProgramText(ProgramTextId::CannotWriteFile)
+                      .arg(NP, ProgramText(ProgramTextId::ProjectNoInDesignVersion)));
         return false;
     }
     const ProjectFileContent content = projectFileContent();

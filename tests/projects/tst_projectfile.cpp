@@ -151,6 +151,8 @@ private:
 void TestProjectFile::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // The refusals are compared in English.
+    LoadLanguage(QStringLiteral("EN"));
 }
 
 void TestProjectFile::init()

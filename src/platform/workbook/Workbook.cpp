@@ -7,6 +7,7 @@
 #include "WorkbookBackend.h"
 #include "XlsxBackend.h"
 
+#include "ProgramText.h"
 #include "SaveFile.h"
 #include "SheetTexts.h"
 
@@ -366,7 +367,7 @@ bool Workbook::backUp(const QString &target, Error *error) const
     QString why;
     if (!saveCopyAtomically(target, bytes, m_path, &why))
         return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("the backup copy \"%1\" was not made: %2").arg(target, why));
+                    ProgramText(ProgramTextId::BackupNotMade).arg(target, why));
     if (error)
         *error = {};
     return true;
