@@ -647,6 +647,20 @@ void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit_data()
     QTest::newRow("rows and cells without numbers")
         << QByteArray("<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row><row><c><v>4</v></c></row>")
         << "B2" << QStringList{"A1=1", "B1=2", "A2=3", "B2=edited", "A3=4"};
+    // Rows the writer copies without an edit, holding markup that looks like the
+    // end of the row and a new one: the edit goes into the real row.
+    QTest::newRow("row end in a comment of a row")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><!-- </row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row> -->"
+                      "</row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A3" << QStringList{"A1=1", "A3=edited"};
+    QTest::newRow("row end in CDATA of a row")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v><![CDATA[</row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row>]]>"
+                      "</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A3" << QStringList{"A1=</row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row>", "A3=edited"};
+    QTest::newRow("row end in a processing instruction of a row")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><?keep </row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row>?>"
+                      "</row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A3" << QStringList{"A1=1", "A3=edited"};
 }
 
 void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit()
@@ -678,7 +692,7 @@ void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit()
     QVERIFY2(again.open(path, &error), qPrintable(error.message));
     QVERIFY(again.data().sheets[0].inFileOrder); // and can be saved into again
     for (const QString &e : expected) {
-        const QStringList kv = e.split(u'=');
+        const QStringList kv{e.section(u'=', 0, 0), e.section(u'=', 1)}; // the text may hold a '='
         QCOMPARE(CellReference::parse(kv[0].toStdString(), &row, &col), CellReference::Ok);
         QVERIFY2(again.cellText(1, row, col) == kv[1],
                  qPrintable(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(kv[0], again.cellText(1, row, col), kv[1])));

@@ -52,13 +52,33 @@ bool parseIndex(std::string_view raw, int limit, int *value)
     return true;
 }
 
-// Where needle first occurs in text from `from` on, or npos.
-size_t findIn(std::string_view text, std::string_view needle, size_t from = 0)
+// Where the end tag of the row whose content starts at `from` begins, looking at
+// each markup start once; npos when the row does not end, or when markup that may
+// hide its end or start another row (a comment, CDATA, a processing instruction,
+// a row start tag) comes first.
+size_t plainRowEnd(std::string_view text, size_t from, std::string_view prefix)
 {
-    if (from > text.size())
-        return std::string_view::npos;
-    const void *hit = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return hit ? size_t(static_cast<const char *>(hit) - text.data()) : std::string_view::npos;
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
+    const char *p = begin + from;
+    for (;;) {
+        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!p || end - p < 2)
+            return std::string_view::npos;
+        const char next = p[1];
+        if (next == '!' || next == '?')
+            return std::string_view::npos;
+        const char *name = p + (next == '/' ? 2 : 1);
+        if (size_t(end - name) >= prefix.size() + 3 && std::memcmp(name, prefix.data(), prefix.size()) == 0
+            && std::memcmp(name + prefix.size(), "row", 3) == 0) {
+            if (next != '/')
+                return std::string_view::npos;
+            const char *close = name + prefix.size() + 3;
+            if (close < end && *close == '>')
+                return size_t(p - begin);
+        }
+        ++p;
+    }
 }
 
 // Attribute spans of a start tag: [nameStart, valueEnd + 1) for attribute name.
@@ -393,14 +413,9 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
                 // first cell, is copied as it is: the scan goes on at its end tag,
                 // unless markup that may hide one (a comment, CDATA) lies between.
                 if (!editsHere && pendingMasters.empty()) {
-                    const std::string prefix = prefixOf(tag);
-                    const size_t end = findIn(in, "</" + prefix + "row>", copied);
-                    if (end != std::string_view::npos) {
-                        const std::string_view inside = in.substr(copied, end - copied);
-                        if (findIn(inside, "<!") == std::string_view::npos && findIn(inside, "<?") == std::string_view::npos
-                            && findIn(inside, "<" + prefix + "row") == std::string_view::npos)
-                            xml.skipTo(qint64(end));
-                    }
+                    const size_t end = plainRowEnd(in, copied, prefixOf(tag));
+                    if (end != std::string_view::npos)
+                        xml.skipTo(qint64(end));
                 }
             }
             continue;
