@@ -47,6 +47,12 @@ QByteArray contentHash(const QByteArray &bytes)
     return QByteArray(reinterpret_cast<const char *>(digest), int(length));
 }
 
+// The hash of bytes, computed by a thread of its own.
+std::shared_future<QByteArray> hashAside(const QByteArray &bytes)
+{
+    return std::async(std::launch::async, [bytes] { return contentHash(bytes); }).share();
+}
+
 } // namespace
 
 Workbook::Workbook()
@@ -72,7 +78,7 @@ void Workbook::reset()
     m_active = 1;
     m_modified = false;
     m_identity = {};
-    m_fileHash.clear();
+    m_fileHash = {};
 }
 
 Workbook::FileIdentity Workbook::FileIdentity::of(const QString &path)
@@ -136,9 +142,9 @@ bool Workbook::openInto(const QString &path, Error *error)
     QByteArray bytes;
     if (!loadFile(&bytes, error))
         return false;
-    // The content's hash, computed beside the reading (the future waits for it on
-    // every way out).
-    auto hashing = std::async(std::launch::async, [container = bytes] { return contentHash(container); });
+    // The content's hash, for the save to tell whether another program changed the
+    // file; no one waits for it before a save.
+    m_fileHash = hashAside(bytes);
 
     ReadContext context;
     context.path = path;
@@ -193,7 +199,6 @@ bool Workbook::openInto(const QString &path, Error *error)
     if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))
         m_data.fileActiveSheet = 1;
     m_active = m_data.fileActiveSheet;
-    m_fileHash = hashing.get();
     return true;
 }
 
@@ -368,14 +373,23 @@ bool Workbook::save(Error *error)
             error->code = ErrorCode::WriteFailed;
         return false;
     }
-    if (m_fileHash.isEmpty() || contentHash(container) != m_fileHash)
+    // The bytes are hashed while the new file is made; nothing is written, and no
+    // other fault reported, before they are found to be the ones read.
+    std::shared_future<QByteArray> containerHash = hashAside(container);
+    auto changedByAnother = [&] {
+        const QByteArray read = m_fileHash.valid() ? m_fileHash.get() : QByteArray();
+        if (!read.isEmpty() && containerHash.get() == read)
+            return false;
         return fail(error, ErrorCode::WriteFailed,
                     QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
                                    "it was not saved, to keep that change.").arg(name));
+    };
     QByteArray package = container;
     if (m_encryption) {
         OfficeCrypto::Params params;
         if (!OfficeCrypto::decrypt(container, m_encryption->password, &package, &params, name, error)) {
+            if (changedByAnother())
+                return false;
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;
@@ -383,6 +397,8 @@ bool Workbook::save(Error *error)
     }
     QByteArray plain;
     if (!m_backend->write(package, m_data, &plain, error)) {
+        if (changedByAnother())
+            return false;
         // The backend sees bytes, not a path: its reason ("sheet ..., row ..., column
         // ...: ...") is told with the workbook it is about.
         if (error) {
@@ -394,11 +410,15 @@ bool Workbook::save(Error *error)
     QByteArray out = plain;
     if (m_encryption) {
         if (!OfficeCrypto::encrypt(plain, m_encryption->password, m_encryption->params, container, &out, error)) {
+            if (changedByAnother())
+                return false;
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;
         }
     }
+    if (changedByAnother())
+        return false;
     // Another program may have replaced the file while the new one was made and
     // written: the last look comes right before it takes the old one's place.
     Error replaced;
@@ -417,7 +437,7 @@ bool Workbook::save(Error *error)
     m_data.fileStyleCount += quint32(m_data.addedStyles.size());
     m_data.addedStyles.clear();
     m_identity = FileIdentity::of(m_path);
-    m_fileHash = contentHash(out);
+    m_fileHash = hashAside(out);
     m_modified = false;
     return true;
 }
