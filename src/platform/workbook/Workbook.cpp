@@ -47,10 +47,14 @@ QByteArray contentHash(const QByteArray &bytes)
     return QByteArray(reinterpret_cast<const char *>(digest), int(length));
 }
 
-// The hash of bytes, computed by a thread of its own.
+// The hash of bytes, computed by a thread of its own, which lets go of them when
+// done (the future's state outlives the computation).
 std::shared_future<QByteArray> hashAside(const QByteArray &bytes)
 {
-    return std::async(std::launch::async, [bytes] { return contentHash(bytes); }).share();
+    return std::async(std::launch::async, [bytes]() mutable {
+               const QByteArray own = std::move(bytes);
+               return contentHash(own);
+           }).share();
 }
 
 } // namespace
