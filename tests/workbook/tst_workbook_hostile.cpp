@@ -105,6 +105,8 @@ private slots:
     void xlsSheetPastTheCellLimitIsRefused();
     void longFormatCodeIsGeneral();
     void cellTextIsBounded();
+    void largeStringTableCountIsChecked_data();
+    void largeStringTableCountIsChecked();
     void fullDiskKeepsTheSystemsReason_data();
     void fullDiskKeepsTheSystemsReason();
     void saveRefusesReplacedFile_data();
@@ -322,6 +324,72 @@ void TestWorkbookHostile::cellTextIsBounded()
     QCOMPARE(shown.size(), NumberFormat::kMaxTextLength);
     QCOMPARE(shown, QString(NumberFormat::kMaxTextLength, u'y'));
     QCOMPARE(NumberFormat(QStringLiteral("@\"!\"")).formatText(QStringLiteral("short")), QStringLiteral("short!"));
+}
+
+void TestWorkbookHostile::largeStringTableCountIsChecked_data()
+{
+    QTest::addColumn<QByteArray>("countAttribute"); // on the table's root
+    QTest::addColumn<int>("index");                 // of the shared string cell A1 refers to
+    QTest::addColumn<QString>("message");           // empty: the file opens
+
+    // The table holds 20,000 entries, enough to be read beside the sheet.
+    QTest::newRow("true count") << QByteArray(" uniqueCount=\"20000\"") << 19999 << QString();
+    QTest::newRow("count too small") << QByteArray(" uniqueCount=\"10\"") << 19999 << QString();
+    QTest::newRow("count too large") << QByteArray(" uniqueCount=\"30000\"") << 19999 << QString();
+    QTest::newRow("no count") << QByteArray() << 19999 << QString();
+    QTest::newRow("count not a number") << QByteArray(" uniqueCount=\"2e4\"") << 19999 << QString();
+    const QString past = QStringLiteral("cell A1 refers to shared string %1, but the table holds 20000");
+    QTest::newRow("true count, index past the table") << QByteArray(" uniqueCount=\"20000\"") << 20000
+                                                      << past.arg(20000);
+    QTest::newRow("count too large, index past the table") << QByteArray(" uniqueCount=\"30000\"") << 25000
+                                                           << past.arg(25000);
+    QTest::newRow("count too small, index past the table") << QByteArray(" uniqueCount=\"10\"") << 20001
+                                                           << past.arg(20001);
+    QTest::newRow("no count, index past the table") << QByteArray() << 20000 << past.arg(20000);
+}
+
+void TestWorkbookHostile::largeStringTableCountIsChecked()
+{
+    QFETCH(QByteArray, countAttribute);
+    QFETCH(int, index);
+    QFETCH(QString, message);
+    constexpr int entries = 20000;
+    QByteArray table = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""
+                       + countAttribute + ">";
+    for (int i = 0; i < entries; ++i)
+        table += "<si><t>entry " + QByteArray::number(i) + " of the table</t></si>";
+    table += "</sst>";
+    // The sheet's own texts (an error value, an inline string) follow the table's entries.
+    const QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + QByteArray::number(index)
+                          + "</v></c><c r=\"B1\" t=\"e\"><v>#N/A</v></c>"
+                            "<c r=\"C1\" t=\"inlineStr\"><is><t>own</t></is></c></row>"
+                            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>";
+    std::vector<HostileFiles::Part> parts = HostileFiles::workbook({{"One", HostileFiles::worksheet(rows)}});
+    for (HostileFiles::Part &p : parts) {
+        if (p.name == "xl/_rels/workbook.xml.rels")
+            p.data.replace("</Relationships>",
+                           "<Relationship Id=\"rIdT\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+    }
+    parts.push_back({"xl/sharedStrings.xml", table});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.xlsx"));
+    QVERIFY(HostileFiles::write(path, parts));
+
+    Workbook book;
+    Error error;
+    const bool opened = book.open(path, &error);
+    if (!message.isEmpty()) {
+        QVERIFY(!opened);
+        QCOMPARE(error.code, ErrorCode::Damaged);
+        QVERIFY2(error.message.contains(message), qPrintable(error.message));
+        return;
+    }
+    QVERIFY2(opened, qPrintable(error.message));
+    QCOMPARE(book.cellText(1, 1, 1), QStringLiteral("entry %1 of the table").arg(index));
+    QCOMPARE(book.cellText(1, 1, 2), QStringLiteral("#N/A"));
+    QCOMPARE(book.cellText(1, 1, 3), QStringLiteral("own"));
+    QCOMPARE(book.cellText(1, 2, 1), QStringLiteral("entry 0 of the table"));
 }
 
 void TestWorkbookHostile::fullDiskKeepsTheSystemsReason_data()
@@ -585,6 +653,20 @@ void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit_data()
     QTest::newRow("rows and cells without numbers")
         << QByteArray("<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row><row><c><v>4</v></c></row>")
         << "B2" << QStringList{"A1=1", "B1=2", "A2=3", "B2=edited", "A3=4"};
+    // Rows the writer copies without an edit, holding markup that looks like the
+    // end of the row and a new one: the edit goes into the real row.
+    QTest::newRow("row end in a comment of a row")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><!-- </row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row> -->"
+                      "</row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A3" << QStringList{"A1=1", "A3=edited"};
+    QTest::newRow("row end in CDATA of a row")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v><![CDATA[</row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row>]]>"
+                      "</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A3" << QStringList{"A1=</row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row>", "A3=edited"};
+    QTest::newRow("row end in a processing instruction of a row")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><?keep </row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row>?>"
+                      "</row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A3" << QStringList{"A1=1", "A3=edited"};
 }
 
 void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit()
@@ -616,7 +698,7 @@ void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit()
     QVERIFY2(again.open(path, &error), qPrintable(error.message));
     QVERIFY(again.data().sheets[0].inFileOrder); // and can be saved into again
     for (const QString &e : expected) {
-        const QStringList kv = e.split(u'=');
+        const QStringList kv{e.section(u'=', 0, 0), e.section(u'=', 1)}; // the text may hold a '='
         QCOMPARE(CellReference::parse(kv[0].toStdString(), &row, &col), CellReference::Ok);
         QVERIFY2(again.cellText(1, row, col) == kv[1],
                  qPrintable(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(kv[0], again.cellText(1, row, col), kv[1])));

@@ -48,6 +48,16 @@ QByteArray contentHash(const QByteArray &bytes)
     return QByteArray(reinterpret_cast<const char *>(digest), int(length));
 }
 
+// The hash of bytes, computed by a thread of its own, which lets go of them when
+// done (the future's state outlives the computation).
+std::shared_future<QByteArray> hashAside(const QByteArray &bytes)
+{
+    return std::async(std::launch::async, [bytes]() mutable {
+               const QByteArray own = std::move(bytes);
+               return contentHash(own);
+           }).share();
+}
+
 } // namespace
 
 Workbook::Workbook()
@@ -73,7 +83,7 @@ void Workbook::reset()
     m_active = 1;
     m_modified = false;
     m_identity = {};
-    m_fileHash.clear();
+    m_fileHash = {};
 }
 
 Workbook::FileIdentity Workbook::FileIdentity::of(const QString &path)
@@ -137,9 +147,9 @@ bool Workbook::openInto(const QString &path, Error *error)
     QByteArray bytes;
     if (!loadFile(&bytes, error))
         return false;
-    // The content's hash, computed beside the reading (the future waits for it on
-    // every way out).
-    auto hashing = std::async(std::launch::async, [container = bytes] { return contentHash(container); });
+    // The content's hash, for the save to tell whether another program changed the
+    // file; no one waits for it before a save.
+    m_fileHash = hashAside(bytes);
 
     ReadContext context;
     context.path = path;
@@ -194,7 +204,6 @@ bool Workbook::openInto(const QString &path, Error *error)
     if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))
         m_data.fileActiveSheet = 1;
     m_active = m_data.fileActiveSheet;
-    m_fileHash = hashing.get();
     return true;
 }
 
@@ -352,7 +361,8 @@ bool Workbook::loadUnchangedFile(QByteArray *bytes, Error *error) const
             error->code = ErrorCode::WriteFailed;
         return false;
     }
-    if (m_fileHash.isEmpty() || contentHash(*bytes) != m_fileHash)
+    const QByteArray read = m_fileHash.valid() ? m_fileHash.get() : QByteArray();
+    if (read.isEmpty() || contentHash(*bytes) != read)
         return fail(error, ErrorCode::WriteFailed,
                     QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
                                    "it was not saved, to keep that change.").arg(displayName(m_path)));
@@ -391,13 +401,31 @@ bool Workbook::save(Error *error)
                         .arg(key & 0xFFFF));
         }
     }
-    QByteArray container;
-    if (!loadUnchangedFile(&container, error))
+    if (!checkFileUnchanged(error))
         return false;
+    QByteArray container;
+    if (!loadFile(&container, error)) {
+        if (error)
+            error->code = ErrorCode::WriteFailed;
+        return false;
+    }
+    // The bytes are hashed while the new file is made; nothing is written, and no
+    // other fault reported, before they are found to be the ones read.
+    std::shared_future<QByteArray> containerHash = hashAside(container);
+    auto changedByAnother = [&] {
+        const QByteArray read = m_fileHash.valid() ? m_fileHash.get() : QByteArray();
+        if (!read.isEmpty() && containerHash.get() == read)
+            return false;
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
+                                   "it was not saved, to keep that change.").arg(name));
+    };
     QByteArray package = container;
     if (m_encryption) {
         OfficeCrypto::Params params;
         if (!OfficeCrypto::decrypt(container, m_encryption->password, &package, &params, name, error)) {
+            if (changedByAnother())
+                return false;
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;
@@ -405,6 +433,8 @@ bool Workbook::save(Error *error)
     }
     QByteArray plain;
     if (!m_backend->write(package, m_data, &plain, error)) {
+        if (changedByAnother())
+            return false;
         // The backend sees bytes, not a path: its reason ("sheet ..., row ..., column
         // ...: ...") is told with the workbook it is about.
         if (error) {
@@ -416,11 +446,15 @@ bool Workbook::save(Error *error)
     QByteArray out = plain;
     if (m_encryption) {
         if (!OfficeCrypto::encrypt(plain, m_encryption->password, m_encryption->params, container, &out, error)) {
+            if (changedByAnother())
+                return false;
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;
         }
     }
+    if (changedByAnother())
+        return false;
     // Another program may have replaced the file while the new one was made and
     // written: the last look comes right before it takes the old one's place.
     Error replaced;
@@ -439,7 +473,7 @@ bool Workbook::save(Error *error)
     m_data.fileStyleCount += quint32(m_data.addedStyles.size());
     m_data.addedStyles.clear();
     m_identity = FileIdentity::of(m_path);
-    m_fileHash = contentHash(out);
+    m_fileHash = hashAside(out);
     m_modified = false;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class SheetTexts;
@@ -114,7 +115,10 @@ private:
     int m_active = 1;
     bool m_modified = false;
     FileIdentity m_identity; // of m_path when it was read
-    QByteArray m_fileHash;   // SHA-256 of the file's bytes as read (not kept: a large file's memory)
+    // SHA-256 of the file's bytes as read (not the bytes: a large file's memory),
+    // computed by a thread of its own while the workbook is read and shown;
+    // waited for when a save needs it.
+    std::shared_future<QByteArray> m_fileHash;
 };
 
 } // namespace wb

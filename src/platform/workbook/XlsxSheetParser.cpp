@@ -390,33 +390,6 @@ constexpr qsizetype kPiece = 2 << 20;     // bytes of XML a piece holds, at the 
 constexpr qsizetype kLongestPiece = 32 << 20; // no row boundary within this: scan whole
 constexpr quint32 kPieceText = 0x80000000u;  // a cell's text index local to its piece
 
-// Where the last row start tag ("<row", any prefix) begins in text, or -1.
-qsizetype lastRowStart(const std::string &text)
-{
-    const char *begin = text.data();
-    const char *end = begin + text.size();
-    while (end > begin) {
-        const void *lt = ::memrchr(begin, '<', size_t(end - begin));
-        if (!lt)
-            return -1;
-        const char *p = static_cast<const char *>(lt);
-        const char *n = p + 1;
-        const char *stop = begin + text.size();
-        while (n < stop && *n != ' ' && *n != '>' && *n != '/' && *n != '\t' && *n != '\n' && *n != '\r')
-            ++n;
-        if (n < stop) { // the whole name is there
-            std::string_view name(p + 1, size_t(n - p - 1));
-            const size_t colon = name.rfind(':');
-            if (colon != std::string_view::npos)
-                name.remove_prefix(colon + 1);
-            if (name == "row")
-                return qsizetype(p - begin);
-        }
-        end = p;
-    }
-    return -1;
-}
-
 struct Piece
 {
     std::string xml;
@@ -603,6 +576,32 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
     sheet.inFileOrder = !outOfOrder;
     sheet.normalize();
     return true;
+}
+
+qsizetype XlsxSheetParser::lastRowStart(std::string_view text)
+{
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    while (end > begin) {
+        const void *lt = ::memrchr(begin, '<', size_t(end - begin));
+        if (!lt)
+            return -1;
+        const char *p = static_cast<const char *>(lt);
+        const char *n = p + 1;
+        const char *stop = begin + text.size();
+        while (n < stop && *n != ' ' && *n != '>' && *n != '/' && *n != '\t' && *n != '\n' && *n != '\r')
+            ++n;
+        if (n < stop) { // the whole name is there
+            std::string_view name(p + 1, size_t(n - p - 1));
+            const size_t colon = name.rfind(':');
+            if (colon != std::string_view::npos)
+                name.remove_prefix(colon + 1);
+            if (name == "row")
+                return qsizetype(p - begin);
+        }
+        end = p;
+    }
+    return -1;
 }
 
 } // namespace wb
