@@ -1,5 +1,6 @@
 #include "ClickLabel.h"
 #include "Language.h"
+#include "ProgramText.h"
 #include "ProjectFile.h"
 #include "QNMessage.h"
 #include "TestHooks.h"
@@ -82,6 +83,8 @@ void loadEnglishTexts()
     };
     for (const auto &[slot, text] : texts)
         UIText[slot] = text;
+    // The program's own messages in English too, as the English loader picks them.
+    SetProgramTextLanguage(ProgramTextLanguage::English);
     for (int slot = 397; slot <= 403; ++slot)
         UIText[slot] = QStringLiteral("description %1").arg(slot);
 }

@@ -44,34 +44,15 @@ void LoadOtherLanguage(std::span<const LanguageEntry> table)
 
 } // namespace
 
-void LoadLanguageEN()
-{
-    LoadOtherLanguage(TextsEN);
-}
-void LoadLanguageFR()
-{
-    LoadOtherLanguage(TextsFR);
-}
-void LoadLanguageSP()
-{
-    LoadOtherLanguage(TextsSP);
-}
-void LoadLanguageDE()
-{
-    LoadOtherLanguage(TextsDE);
-}
-void LoadLanguagePR()
-{
-    LoadOtherLanguage(TextsPR);
-}
-void LoadLanguageGR()
-{
-    LoadOtherLanguage(TextsGR);
-}
-void LoadLanguageRU()
-{
-    LoadOtherLanguage(TextsRU);
-}
+// clang-format off
+void LoadLanguageEN() { LoadOtherLanguage(TextsEN); }
+void LoadLanguageFR() { LoadOtherLanguage(TextsFR); }
+void LoadLanguageSP() { LoadOtherLanguage(TextsSP); }
+void LoadLanguageDE() { LoadOtherLanguage(TextsDE); }
+void LoadLanguagePR() { LoadOtherLanguage(TextsPR); }
+void LoadLanguageGR() { LoadOtherLanguage(TextsGR); }
+void LoadLanguageRU() { LoadOtherLanguage(TextsRU); }
+// clang-format on
 
 void LoadLanguage(const QString &code)
 {
