@@ -98,6 +98,8 @@ private slots:
     void numbersTypedAsShownStayNumbers_data();
     void numbersTypedAsShownStayNumbers();
     void typedValuesShowAsTyped();
+    void dayOrMonthFirst_data();
+    void dayOrMonthFirst();
     void typedInLocaleShownAsSaved_data();
     void typedInLocaleShownAsSaved();
     void typedDatesInThe1904System_data();
@@ -1034,6 +1036,36 @@ void TestWorkbook::initTestCase()
 // shows at once is what it stores, saves, reads back from the file and shows then.
 // Columns of typed.xlsx: 2 a euro price, 3 a dd/mm/yyyy date, 4 a whole number
 // ("0"), 5 General.
+// Which of day and month a typed "3/4/2027" gives first: the cell's own date format
+// tells when it shows both; else the locale's short date.
+void TestWorkbook::dayOrMonthFirst_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::newRow("dd/mm/yyyy") << "dd/mm/yyyy" << "en_US" << true;
+    QTest::newRow("mm/dd/yyyy") << "mm/dd/yyyy" << "it_IT" << false;
+    QTest::newRow("ISO order") << "yyyy-mm-dd" << "it_IT" << false;
+    QTest::newRow("minutes before the date") << "hh:mm dd/mm/yy" << "en_US" << true;
+    QTest::newRow("quoted d skipped") << "\"d\" mm/dd" << "it_IT" << false;
+    QTest::newRow("locale tag and long month") << "[$-410]d mmmm yyyy" << "en_US" << true;
+    QTest::newRow("month and year only: Italian") << "mmm-yy" << "it_IT" << true;
+    QTest::newRow("General: American") << "General" << "en_US" << false;
+    QTest::newRow("General: British") << "General" << "en_GB" << true;
+    QTest::newRow("General: C") << "" << "C" << false;
+    QTest::newRow("General: Japanese year first") << "" << "ja_JP" << false;
+}
+
+void TestWorkbook::dayOrMonthFirst()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, locale);
+    QFETCH(bool, dayFirst);
+    const CellEdit e = TypedInput::interpret(QStringLiteral("3/4/2027"), QLocale(locale), code);
+    QCOMPARE(e.kind, CellKind::Number);
+    QCOMPARE(e.number, dayFirst ? 46480.0 : 46450.0);
+}
+
 void TestWorkbook::typedInLocaleShownAsSaved_data()
 {
     QTest::addColumn<QString>("locale");
