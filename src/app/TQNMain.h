@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include "CommandLineStore.h"
+#include "PasswordMemory.h"
 #include "ReadBackLookup.h"
 
 #include <array>
@@ -122,6 +124,20 @@ public:
     // True from the reading of a project file until the project form has put it into
     // the window (or stopped doing so).
     bool ProjectLoading = false;
+    // Closes the project (closeMode as for Action_ChiudiProgetto) and opens the file
+    // path again, keeping the passwords of its workbooks; false when the close was
+    // cancelled and the project stays as it was.
+    bool ReopenProject(const QString &path, int closeMode);
+    // The passwords of the open project's protected workbooks, in memory only.
+    wb::PasswordMemory Passwords;
+    // Opens a workbook of the project: a remembered password is used without asking.
+    bool OpenWorkbook(wb::Workbook &xls, const QString &path, wb::Error *error);
+    // Shows a form that is not modal in front of the main window with the keyboard in
+    // focus; at start-up it comes to the front again once the main window is up.
+    void ShowFormInFront(QWidget *form, QWidget *focus);
+    // Whether to go on saving into the workbook at path: asked (default No) when a
+    // spreadsheet program's lock file says it has the workbook open.
+    bool SaveDespiteLock(const QString &path);
     void Action_SalvaDatabase();
     // Saves the grid edits of database file n into its workbook; false when the save
     // was refused or failed (a message has said why) and the edits are kept.
@@ -469,6 +485,11 @@ public:
     std::map<int, std::set<std::pair<int, int>>> EditedCells;
     void Action_AbortProgetto();
     void ClearWorkspace(bool deleteGrids);
+    // Asks at a close whether to save a project whose workbook was reconnected; false
+    // when the close must stop (Cancel, or the project could not be written).
+    bool AskToSaveRelinkedProject();
+    bool m_reopening = false;        // ReopenProject's close: the passwords stay
+    QPointer<QWidget> m_frontForm;   // to bring in front once the main window is up
     void SetGridEditing(bool on);
     int ColumnOfTitle(const QString &title, int slot) const;
     void ShowProjectForm();
@@ -719,6 +740,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -33,15 +33,16 @@ bool TQNMain::SaveDatabase(int n)
 {
     // A cell still being edited is saved with what was typed into it.
     FinishGridEdits();
-    SetCommandsEnabled(false);
     const QString P = DBNames[size_t(n)];
+    if (!SaveDespiteLock(P))
+        return false;
+    SetCommandsEnabled(false);
     const QString name = QFileInfo(P).fileName();
     LabelStatus->setText(UIText[281] + QStringLiteral(" ") + name + QStringLiteral("..."));
 
     // The commands, and the keyboard on the active grid, come back at the end.
     auto giveBack = [this] { SetCommandsEnabled(true); };
     auto fail = [&](const QString &reason) {
-        setWindowTitle(PrgTitle);
         // The status line stops saying that the file is being saved.
         LabelStatus->setText(UIText[284] + QStringLiteral(" ") + name);
         giveBack();
@@ -139,13 +140,11 @@ void TQNMain::Action_RicaricaDatabase()
     const int x = GridX;
     const int y = GridY;
     // The edits are given up already: no second question.
-    Action_ChiudiProgetto(DatabaseModified ? 1 : 0);
-    const bool loaded = Action_CaricaProgetto(path);
-    if (loaded)
-        frmProject->SetProject();
+    if (!ReopenProject(path, DatabaseModified ? 1 : 0))
+        return;
     SetBusy(false);
     QCoreApplication::processEvents();
-    if (!loaded || TCMain->isHidden())
+    if (TCMain->isHidden())
         return;
     GridActive(s);
     if (SheetGrid *G = Grid(s))

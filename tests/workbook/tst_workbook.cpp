@@ -1,5 +1,6 @@
 #include "CellTextRenderer.h"
 #include "ExpectedTexts.h"
+#include "PasswordMemory.h"
 #include "PrefetchReader.h"
 #include "SheetTexts.h"
 #include "TypedInput.h"
@@ -116,6 +117,9 @@ private slots:
     void encryptedOpen();
     void encryptedSaveStaysEncrypted_data();
     void encryptedSaveStaysEncrypted();
+    void passwordMemoryAsksOncePerFile();
+    void passwordMemoryAsksAgainWhenRefused_data();
+    void passwordMemoryAsksAgainWhenRefused();
 };
 
 void TestWorkbook::openErrors_data()
@@ -1148,6 +1152,121 @@ void TestWorkbook::typedInLocaleShownAsSaved()
     else
         QCOMPARE(saved.data().strings[cell->string], text);
     QCOMPARE(saved.cellText(2, col), before);
+}
+
+// Answers the password questions of a test from a list, counting them.
+struct PasswordAnswers
+{
+    QStringList answers;
+    QStringList askedFor;
+    QString current;
+    PasswordMemory::Asker asker()
+    {
+        return [this](QString *password) {
+            askedFor.append(current);
+            if (answers.isEmpty())
+                return false;
+            const QString answer = answers.takeFirst();
+            if (answer.isNull())
+                return false; // cancelled
+            *password = answer;
+            return true;
+        };
+    }
+};
+
+void TestWorkbook::passwordMemoryAsksOncePerFile()
+{
+    QTemporaryDir dir;
+    const QString agile = writableCopy(dir, QStringLiteral("encrypted_agile.xlsx"));
+    const QString standard = writableCopy(dir, QStringLiteral("encrypted_standard.xlsx"));
+    const QString plain = writableCopy(dir, QStringLiteral("handmade.xlsx"));
+    QVERIFY(!agile.isEmpty() && !standard.isEmpty() && !plain.isEmpty());
+    PasswordMemory memory;
+    PasswordAnswers user{{QStringLiteral("Secret-1"), QStringLiteral("Secret-1")}, {}, {}};
+    Workbook book;
+    Error error;
+    for (int round = 1; round <= 3; ++round) {
+        for (const QString &path : {agile, standard, plain}) {
+            user.current = path;
+            QVERIFY2(memory.open(book, path, user.asker(), &error), qPrintable(error.message));
+        }
+    }
+    // Each protected file asked once; the same file under another spelling of its
+    // path is the same file.
+    QCOMPARE(user.askedFor, (QStringList{agile, standard}));
+    user.current = dir.path() + QStringLiteral("/./") + QStringLiteral("encrypted_agile.xlsx");
+    QVERIFY(memory.open(book, user.current, user.asker(), &error));
+    QCOMPARE(user.askedFor.size(), 2);
+    QCOMPARE(book.cellText(1, 2, 1), QStringLiteral("item 1"));
+    // Afterwards the workbook asks the user itself, as one opened on its own does.
+    user.answers = {QStringLiteral("Secret-1")};
+    user.current = QStringLiteral("direct");
+    QVERIFY(book.open(agile, &error));
+    QCOMPARE(user.askedFor.last(), QStringLiteral("direct"));
+    // Forgotten (the project closed): asked again.
+    QVERIFY(memory.remembers(agile));
+    memory.forget();
+    QVERIFY(!memory.remembers(agile));
+    user.answers = {QStringLiteral("Secret-1")};
+    user.current = agile;
+    QVERIFY(memory.open(book, agile, user.asker(), &error));
+    QCOMPARE(user.askedFor.last(), agile);
+    QCOMPARE(user.askedFor.size(), 4);
+}
+
+void TestWorkbook::passwordMemoryAsksAgainWhenRefused_data()
+{
+    QTest::addColumn<QStringList>("answers"); // a null text cancels
+    QTest::addColumn<int>("asked");           // questions of the second open
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<ErrorCode>("code");
+    QTest::addColumn<bool>("remembered"); // afterwards
+    QTest::newRow("new password given") << QStringList{QStringLiteral("secret")} << 1 << true << ErrorCode::None << true;
+    QTest::newRow("wrong again") << QStringList{QStringLiteral("Secret-1")} << 1 << false << ErrorCode::WrongPassword
+                                 << false;
+    QTest::newRow("cancelled") << QStringList{QString()} << 1 << false << ErrorCode::PasswordCancelled << false;
+}
+
+void TestWorkbook::passwordMemoryAsksAgainWhenRefused()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(int, asked);
+    QFETCH(bool, opens);
+    QFETCH(ErrorCode, code);
+    QFETCH(bool, remembered);
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("encrypted_agile.xlsx"));
+    QVERIFY(!path.isEmpty());
+    PasswordMemory memory;
+    PasswordAnswers user{{QStringLiteral("Secret-1")}, {}, path};
+    Workbook book;
+    Error error;
+    QVERIFY(memory.open(book, path, user.asker(), &error));
+    // A wrong password typed at first is not remembered.
+    PasswordAnswers other{{QStringLiteral("nope")}, {}, path};
+    const QString standard = writableCopy(dir, QStringLiteral("encrypted_standard.xlsx"));
+    QVERIFY(!memory.open(book, standard, other.asker(), &error));
+    QCOMPARE(error.code, ErrorCode::WrongPassword);
+    QVERIFY(!memory.remembers(standard));
+
+    // The file is replaced by one with another password: the remembered one no
+    // longer opens it, and the user is asked.
+    const QString replacement = QStringLiteral(QUINDRO_WORKBOOK_FIXTURES "/../xls/encrypted_cryptoapi.xls");
+    QVERIFY2(QFile::exists(replacement), qPrintable(replacement));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(replacement, path));
+    user.answers = answers;
+    user.askedFor.clear();
+    QCOMPARE(memory.open(book, path, user.asker(), &error), opens);
+    QCOMPARE(user.askedFor.size(), asked);
+    QCOMPARE(error.code, code);
+    QCOMPARE(memory.remembers(path), remembered);
+    if (!opens)
+        return;
+    // From now on the new password is used without asking.
+    QVERIFY(memory.open(book, path, user.asker(), &error));
+    QCOMPARE(user.askedFor.size(), asked);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)

@@ -30,6 +30,15 @@ QString AsciiUpper(QStringView text)
     return upper;
 }
 
+QString FirstRunLanguage(QStringView systemLanguage)
+{
+    // The language part ends at the region or script part, or at an encoding.
+    qsizetype end = 0;
+    while (end < systemLanguage.size() && systemLanguage[end].isLetter() && systemLanguage[end].unicode() < 128)
+        ++end;
+    return AsciiUpper(systemLanguage.left(end)) == QLatin1String("IT") ? QStringLiteral("IT") : QStringLiteral("EN");
+}
+
 QStringList PreferencesFile::lines(const Preferences &p)
 {
     QStringList out;
