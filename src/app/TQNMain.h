@@ -466,6 +466,7 @@ public:
     void Action_AbortProgetto();
     void ClearWorkspace(bool deleteGrids);
     void SetGridEditing(bool on);
+    bool GridEditing = false; // switched on in the Database menu
     int ColumnOfTitle(const QString &title, int slot) const;
     void ShowProjectForm();
     // Shows and starts, or hides and stops, the busy indicator.
