@@ -1086,6 +1086,8 @@ void TestXls::saveFillsStringTableRecords_data()
     QTest::newRow("empty table, wide text longer than a record")
         << emptyTable << QString(6000, u'中') + QStringLiteral("end");
     QTest::newRow("no table, text longer than a record") << noTable << QString(9000, u'x');
+    QTest::newRow("LibreOffice without a table, long text") << readAll(fixture(QStringLiteral("numbers.xls")))
+                                                            << QString(9000, u'n');
     QTest::newRow("xlwt table without index, long text") << readAll(fixture(QStringLiteral("plain.xls")))
                                                          << QString(10000, u'y');
     QTest::newRow("LibreOffice table over several records")
@@ -1146,6 +1148,7 @@ void TestXls::saveMarksRecalculation_data()
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("LibreOffice, with an engine mark") << readAll(fixture(QStringLiteral("formulas.xls")));
     QTest::newRow("xlwt, without one") << readAll(fixture(QStringLiteral("plain.xls")));
+    QTest::newRow("LibreOffice, without strings") << readAll(fixture(QStringLiteral("numbers.xls")));
     QTest::newRow("without a string table")
         << compoundFile(workbookStream({}, { { biff::Number, B::cell(0, 0) + B::f64(1) } }));
 }
