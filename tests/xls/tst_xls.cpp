@@ -442,6 +442,35 @@ QString xlrdTexts(const QString &path, const QList<QPair<int, int>> &cells)
     return QString::fromUtf8(xlrd.readAllStandardOutput());
 }
 
+// A workbook stream of the given sheets (name, BOF type), the one at index
+// dialog (0-based) a dialog sheet; every sheet but a chart or dialog sheet holds
+// its place (1-based) in A1.
+QByteArray sheetsStream(const QList<QPair<QByteArray, quint16>> &sheets, int dialog = -1)
+{
+    using B = Biff;
+    Biff g;
+    g.rec(biff::Bof, B::bof(biff::Globals));
+    for (int i = 0; i < 16; ++i)
+        g.rec(biff::Xf, B::u16(0) + B::u16(0) + B::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+    QList<qint64> entries;
+    for (const auto &[name, type] : sheets) {
+        entries << g.size();
+        const char dt = type == biff::Chart ? 2 : type == biff::MacroSheet ? 1 : 0;
+        g.rec(biff::BoundSheet, B::u32(0) + '\0' + dt + char(name.size()) + '\0' + name);
+    }
+    g.rec(biff::Eof, {});
+    for (int i = 0; i < sheets.size(); ++i) {
+        biff::put32(reinterpret_cast<uchar *>(g.data().data()) + entries[i] + 4, quint32(g.size()));
+        g.rec(biff::Bof, B::bof(sheets[i].second));
+        if (i == dialog)
+            g.rec(biff::WsBool, B::u16(0x0411)); // a dialog sheet, outline symbols shown
+        else if (sheets[i].second != biff::Chart)
+            g.rec(biff::Number, B::cell(0, 0) + B::f64(i + 1));
+        g.rec(biff::Eof, {});
+    }
+    return g.data();
+}
+
 // A workbook of three sheets: worksheets "One" (A1 = 1) and "Two" (A1 = 3)
 // around "Odd", a sheet of the given kind ("chart", "macro" or "dialog") that
 // cannot hold cells; .xls or .xlsm.
@@ -472,33 +501,11 @@ QByteArray workbookWithOddSheet(const QString &kind, bool xlsm)
         }
         return HostileFiles::zip(parts);
     }
-    using B = Biff;
-    Biff g;
-    g.rec(biff::Bof, B::bof(biff::Globals));
-    for (int i = 0; i < 16; ++i)
-        g.rec(biff::Xf, B::u16(0) + B::u16(0) + B::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
     const quint16 oddType = kind == QLatin1String("chart") ? biff::Chart
         : kind == QLatin1String("macro")                   ? biff::MacroSheet
                                                            : biff::Worksheet;
-    const QList<QPair<QByteArray, quint16>> sheets { { "One", biff::Worksheet }, { "Odd", oddType },
-        { "Two", biff::Worksheet } };
-    QList<qint64> entries;
-    for (const auto &[name, type] : sheets) {
-        entries << g.size();
-        const char dt = type == biff::Chart ? 2 : type == biff::MacroSheet ? 1 : 0;
-        g.rec(biff::BoundSheet, B::u32(0) + '\0' + dt + char(name.size()) + '\0' + name);
-    }
-    g.rec(biff::Eof, {});
-    for (int i = 0; i < sheets.size(); ++i) {
-        biff::put32(reinterpret_cast<uchar *>(g.data().data()) + entries[i] + 4, quint32(g.size()));
-        g.rec(biff::Bof, B::bof(sheets[i].second));
-        if (i == 1 && kind == QLatin1String("dialog"))
-            g.rec(biff::WsBool, B::u16(0x0411)); // a dialog sheet, outline symbols shown
-        if (i != 1 || kind == QLatin1String("macro"))
-            g.rec(biff::Number, B::cell(0, 0) + B::f64(i + 1));
-        g.rec(biff::Eof, {});
-    }
-    return compoundFile(g.data());
+    return compoundFile(sheetsStream({ { "One", biff::Worksheet }, { "Odd", oddType }, { "Two", biff::Worksheet } },
+        kind == QLatin1String("dialog") ? 1 : -1));
 }
 
 } // namespace
@@ -1777,30 +1784,11 @@ void TestXls::biff5Records()
 // an edit into one of them is refused without touching the file.
 void TestXls::chartSheetsListedWithoutCells()
 {
-    using B = Biff;
-    Biff g;
-    g.rec(biff::Bof, B::bof(biff::Globals));
-    for (int i = 0; i < 16; ++i)
-        g.rec(biff::Xf, B::u16(0) + B::u16(0) + B::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
-    const QList<QPair<QByteArray, quint16>> sheets { { "One", biff::Worksheet }, { "Chart", biff::Chart },
-        { "Macro", biff::MacroSheet }, { "Two", biff::Worksheet } };
-    QList<qint64> entries;
-    for (const auto &[name, type] : sheets) {
-        entries << g.size();
-        const char kind = type == biff::Chart ? 2 : type == biff::MacroSheet ? 1 : 0;
-        g.rec(biff::BoundSheet, B::u32(0) + '\0' + kind + char(name.size()) + '\0' + name);
-    }
-    g.rec(biff::Eof, {});
-    for (int i = 0; i < sheets.size(); ++i) {
-        biff::put32(reinterpret_cast<uchar *>(g.data().data()) + entries[i] + 4, quint32(g.size()));
-        g.rec(biff::Bof, B::bof(sheets[i].second));
-        if (sheets[i].second != biff::Chart)
-            g.rec(biff::Number, B::cell(0, 0) + B::f64(i + 1));
-        g.rec(biff::Eof, {});
-    }
+    const QByteArray stream = sheetsStream({ { "One", biff::Worksheet }, { "Chart", biff::Chart },
+        { "Macro", biff::MacroSheet }, { "Two", biff::Worksheet } });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheets.xls"));
-    QVERIFY(writeFile(path, compoundFile(g.data())));
+    QVERIFY(writeFile(path, compoundFile(stream)));
     const QByteArray before = readAll(path);
     Workbook book;
     Error error;
