@@ -491,6 +491,7 @@ public:
     bool m_reopening = false;        // ReopenProject's close: the passwords stay
     QPointer<QWidget> m_frontForm;   // to bring in front once the main window is up
     void SetGridEditing(bool on);
+    bool GridEditing = false; // switched on in the Database menu
     int ColumnOfTitle(const QString &title, int slot) const;
     void ShowProjectForm();
     // Shows and starts, or hides and stops, the busy indicator.

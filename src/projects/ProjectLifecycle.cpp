@@ -258,7 +258,7 @@ void TfrmProject::SetProject()
     }
     M.SG1->setVisible(true);
 
-    if (M.SG1->EditingEnabled())
+    if (M.GridEditing)
         M.SetGridEditing(false);
     UIText[230] = UIText[231];
 
@@ -370,12 +370,19 @@ bool TQNMain::Action_CaricaProgetto(const QString &FileName)
 
 void TQNMain::SetGridEditing(bool on)
 {
-    SG1->SetEditingEnabled(on);
-    SG1->SetClipboardEnabled(on);
+    GridEditing = on;
+    // The grid of a chart, macro or dialog sheet stays read-only: it cannot hold cells.
+    auto editable = [&](int grid) {
+        const SlotInfoRecord *r = EntryOfGrid(grid);
+        const wb::Workbook *book = r && r->Slot >= 1 && r->Slot <= 32 ? Xls[size_t(r->Slot)].get() : nullptr;
+        return on && (!book || book->holdsCells(r->SheetIndex));
+    };
+    SG1->SetEditingEnabled(editable(1));
+    SG1->SetClipboardEnabled(editable(1));
     for (int e = 2; e <= 1024; ++e) {
         if (SlotInfo[size_t(e)].Slot != 0 && SG[size_t(e)]) {
-            SG[size_t(e)]->SetEditingEnabled(on);
-            SG[size_t(e)]->SetClipboardEnabled(on);
+            SG[size_t(e)]->SetEditingEnabled(editable(e));
+            SG[size_t(e)]->SetClipboardEnabled(editable(e));
         }
     }
     ImgAbilitaGriglia->setPixmap(QIcon(on ? QStringLiteral(":/icons/unlocked.svg") : QStringLiteral(":/icons/locked.svg")).pixmap(20, 20));
@@ -388,7 +395,7 @@ void TQNMain::Action_AbilitaGriglia()
     const int s = RitornaGriglia(General_ActiveDBFileIndex, General_ActiveSheet);
     General_ActiveGrid = s;
     EditGriglia->setText(QString::number(s));
-    SetGridEditing(!SG1->EditingEnabled());
+    SetGridEditing(!GridEditing);
     if (SheetGrid *G = Grid(s))
         G->setFocus();
 }

@@ -1,5 +1,6 @@
 #include "CellTextRenderer.h"
 #include "ExpectedTexts.h"
+#include "HostileFiles.h"
 #include "PasswordMemory.h"
 #include "PrefetchReader.h"
 #include "SheetTexts.h"
@@ -90,6 +91,7 @@ private slots:
     void setCellShowsAndCounts();
     void saveKeepsEverythingElse();
     void saveMovesSharedFormula();
+    void saveStartsSharedRangeAtNewFirstCell();
     void saveTwiceKeepsBothEdits();
     void typedDatesAndPercentagesGetAFormat();
     void typedValuesShowAsTyped_data();
@@ -492,6 +494,51 @@ void TestWorkbook::saveMovesSharedFormula()
     const QByteArray chain = part(path, QStringLiteral("xl/calcChain.xml"));
     QVERIFY(!chain.contains("r=\"A8\""));
     QVERIFY(chain.contains("r=\"A9\""));
+}
+
+// The first cell of a shared formula overwritten: the group's next cell takes
+// the formula over and the range starts there; a range over several rows keeps
+// the columns its later rows reach.
+void TestWorkbook::saveStartsSharedRangeAtNewFirstCell()
+{
+    QByteArray rows = "<row r=\"1\">";
+    for (int c = 0; c < 7; ++c)
+        rows += "<c r=\"" + QByteArray(1, char('A' + c)) + "1\"><v>" + QByteArray::number(c + 1) + "</v></c>";
+    rows += "</row><row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:G2\" si=\"0\">A1*2</f><v>2</v></c>";
+    for (int c = 1; c < 7; ++c)
+        rows += "<c r=\"" + QByteArray(1, char('A' + c)) + "2\"><f t=\"shared\" si=\"0\"/><v>"
+            + QByteArray::number(2 * (c + 1)) + "</v></c>";
+    rows += "</row><row r=\"4\"><c r=\"A4\"><f t=\"shared\" ref=\"A4:C5\" si=\"1\">A1+1</f><v>2</v></c>"
+            "<c r=\"B4\"><f t=\"shared\" si=\"1\"/><v>3</v></c><c r=\"C4\"><f t=\"shared\" si=\"1\"/><v>4</v></c></row>"
+            "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" si=\"1\"/><v>3</v></c>"
+            "<c r=\"B5\"><f t=\"shared\" si=\"1\"/><v>5</v></c><c r=\"C5\"><f t=\"shared\" si=\"1\"/><v>7</v></c></row>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.xlsx"));
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Data", HostileFiles::worksheet(rows)}})));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("5")));
+    QVERIFY(book.setCellFromText(4, 1, QStringLiteral("6")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    const QByteArray sheet = part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    auto formulaOf = [&](const QByteArray &cell) {
+        const qsizetype at = sheet.indexOf(QByteArray("<c r=\"" + cell + "\""));
+        const qsizetype end = sheet.indexOf("</c>", at);
+        return at < 0 || end < 0 ? QByteArray() : sheet.mid(at, end - at);
+    };
+    const QByteArray b2 = formulaOf("B2");
+    QVERIFY2(b2.contains("ref=\"B2:G2\"") && b2.contains(">B1*2</f>"), b2.constData());
+    const QByteArray b4 = formulaOf("B4");
+    QVERIFY2(b4.contains("ref=\"A4:C5\"") && b4.contains(">B1+1</f>"), b4.constData());
+    QVERIFY2(!sheet.contains("A2:G2"), sheet.constData());
+    QVERIFY2(formulaOf("C2").contains("<f t=\"shared\" si=\"0\"/>"), sheet.constData());
+    QVERIFY2(formulaOf("A5").contains("<f t=\"shared\" si=\"1\"/>"), sheet.constData());
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("5"));
+    QCOMPARE(again.cellText(1, 2, 7), QStringLiteral("14"));
+    QCOMPARE(again.cellText(1, 5, 1), QStringLiteral("3"));
 }
 
 void TestWorkbook::saveTwiceKeepsBothEdits()

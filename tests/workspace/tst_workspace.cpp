@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "GuiTest.h"
+#include "HostileFiles.h"
 #include "Language.h"
 #include "LineListFile.h"
 #include "Program.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void selectionStrings();
     void tabSwitchRestoresRememberedCell();
     void editingToggle();
+    void editingLeavesSheetWithoutCellsReadOnly();
     void openCommandUsesTheDialog();
     void brokenProjectFileOpensNothing_data();
     void brokenProjectFileOpensNothing();
@@ -880,6 +882,34 @@ void TestWorkspace::editingToggle()
     QVERIFY(!QNMain->SG[2]->EditingEnabled());
     QCOMPARE(UIText[230], UIText[231]);
     QCOMPARE(QNMain->mnuAbilitaGriglia->text(), UIText[280]);
+}
+
+// A chart sheet's grid stays read-only while editing is on: it cannot hold cells.
+void TestWorkspace::editingLeavesSheetWithoutCellsReadOnly()
+{
+    std::vector<HostileFiles::Part> parts = HostileFiles::workbook(
+        {{"Arredo", HostileFiles::worksheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Codice</t></is></c></row>)"
+                                            R"(<row r="2"><c r="A2" t="inlineStr"><is><t>A-1</t></is></c></row>)")},
+         {"Grafico", "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}});
+    for (HostileFiles::Part &part : parts) {
+        if (part.name == "xl/_rels/workbook.xml.rels")
+            part.data.replace("relationships/worksheet\" Target=\"worksheets/sheet2.xml\"",
+                              "relationships/chartsheet\" Target=\"worksheets/sheet2.xml\"");
+    }
+    QVERIFY(HostileFiles::write(fixture("charts.xlsx"), parts));
+    open(writeProject({{fixture("charts.xlsx"), "Arredo", "Codice", "", ""},
+                       {fixture("charts.xlsx"), "Grafico", "", "", ""}}));
+    QVERIFY(QNMain->SG[2]);
+    QVERIFY(!QNMain->GridEditing);
+    QNMain->Action_AbilitaGriglia();
+    QVERIFY(QNMain->GridEditing);
+    QVERIFY(QNMain->SG1->EditingEnabled());
+    QVERIFY(!QNMain->SG[2]->EditingEnabled());
+    QCOMPARE(QNMain->SG[2]->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(QNMain->mnuAbilitaGriglia->text(), UIText[279]);
+    QNMain->Action_AbilitaGriglia();
+    QVERIFY(!QNMain->GridEditing);
+    QVERIFY(!QNMain->SG1->EditingEnabled());
 }
 
 void TestWorkspace::openCommandUsesTheDialog()

@@ -230,6 +230,12 @@ QString Workbook::sheetName(int sheet) const
     return s ? s->name : QString();
 }
 
+bool Workbook::holdsCells(int sheet) const
+{
+    const SheetData *s = sheetAt(sheet);
+    return s && s->holdsCells;
+}
+
 int Workbook::fileActiveSheet() const
 {
     return m_data.fileActiveSheet;
@@ -309,6 +315,9 @@ bool Workbook::fillTexts(int sheet, SheetTexts &out, Error *error) const
 
 bool Workbook::setCellFromText(int row, int col, const QString &text, Error *error)
 {
+    if (!holdsCells(m_active))
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The sheet \"%1\" cannot hold cells.").arg(sheetName(m_active)));
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
         return fail(error, ErrorCode::TooLarge,
                     QStringLiteral("The cell at row %1, column %2 is outside the sheet.").arg(row).arg(col));

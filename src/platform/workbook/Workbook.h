@@ -40,6 +40,8 @@ public:
     QString fileName() const;
     int sheetCount() const;
     QString sheetName(int sheet) const;    // 1-based
+    // False for a chart, macro or dialog sheet: it shows no cells and takes no edit.
+    bool holdsCells(int sheet) const;
     int fileActiveSheet() const;           // the tab active when the file was saved, 1-based
     int activeSheet() const;               // 1-based
     bool setActiveSheet(int sheet);

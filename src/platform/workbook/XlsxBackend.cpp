@@ -484,7 +484,8 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
         const SheetPart &part = layout.sheets[i];
         SheetData &sheet = data.sheets[i];
         sheet.name = part.name;
-        if (part.part.isEmpty())
+        sheet.holdsCells = !part.part.isEmpty(); // a chart, macro or dialog sheet has no worksheet part
+        if (!sheet.holdsCells)
             continue;
         if (!zip.has(part.part)) {
             sheetsOk = fail(&sheetError, ErrorCode::Damaged,

@@ -528,14 +528,16 @@ bool rewritePiece(RewriteState &state, std::string_view in, bool last, const She
             if (master != pendingMasters.end()) {
                 const Master &m = master->second;
                 // This cell becomes the group's first: its formula is the old first's
-                // shifted by the distance between them; the range starts at its row.
+                // shifted by the distance between them; the range starts at this cell,
+                // or at its row where later rows of the range reach further left.
                 std::string range = m.ref;
                 const size_t colon = range.find(':');
                 int r1, c1, r2, c2;
                 if (colon != std::string::npos
                     && CellReference::parse(std::string_view(range).substr(0, colon), &r1, &c1) == CellReference::Ok
                     && CellReference::parse(std::string_view(range).substr(colon + 1), &r2, &c2) == CellReference::Ok)
-                    range = CellReference::toString(row, std::min(c1, col)) + ":" + CellReference::toString(r2, c2);
+                    range = CellReference::toString(row, row >= r2 ? col : std::min(c1, col)) + ":"
+                        + CellReference::toString(r2, c2);
                 else
                     range = CellReference::toString(row, col);
                 std::string fTag = XlsxSheetWriter::removeAttribute(tag, "ref");

@@ -83,6 +83,22 @@ bool recordString(Version version, const uchar *p, qint64 length, int countBytes
                                      : byteString(p, length, countBytes, codePage, out);
 }
 
+// Whether the worksheet whose BOF record lies at bofPos is a dialog sheet: its
+// sheet options (WSBOOL), which come before its cells, say so.
+bool isDialogSheet(const QByteArray &stream, qint64 bofPos)
+{
+    BiffStream in(stream);
+    in.seek(bofPos);
+    BiffStream::Record r;
+    if (!in.next(&r))
+        return false;
+    while (in.next(&r) && r.id != biff::Eof && r.id != biff::Dimensions && !biff::isBof(r.id)) {
+        if (r.id == biff::WsBool)
+            return r.length >= 1 && (r.body[0] & 0x10) != 0;
+    }
+    return false;
+}
+
 QString damaged(const QString &where, const QString &what)
 {
     return QStringLiteral("the file is damaged: %1: %2").arg(where, what);
@@ -732,7 +748,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
     for (const SheetEntry &e : entries) {
         const bool isActive = tab++ == activeTab;
         // Worksheets (and dialog sheets, filed as such), macro sheets and charts are
-        // tabs of the workbook; the macro and chart sheets show no cells. Excel 5.0
+        // tabs of the workbook; the macro, chart and dialog sheets show no cells. Excel 5.0
         // modules of Visual Basic code are not tabs of a later version.
         if (e.type > 2)
             continue;
@@ -754,7 +770,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             const quint16 type = u16(r.body + 2);
             if (type != biff::Worksheet && type != biff::Chart && type != biff::MacroSheet)
                 continue; // a module filed as a worksheet
-            hasCells = type == biff::Worksheet;
+            hasCells = type == biff::Worksheet && !isDialogSheet(stream, e.bofPos);
         }
         if (hasCells) {
             // Two sheets on one set of records would multiply the cells in memory.
@@ -767,6 +783,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             data.fileActiveSheet = int(data.sheets.size()) + 1;
         data.sheets.emplace_back();
         data.sheets.back().name = e.name;
+        data.sheets.back().holdsCells = hasCells;
         layout->sheetBof.push_back(hasCells ? qint64(e.bofPos) : -1);
         if (!cells || !hasCells)
             continue;
