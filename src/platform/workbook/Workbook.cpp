@@ -203,9 +203,12 @@ bool Workbook::openInto(const QString &path, Error *error)
     if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))
         m_data.fileActiveSheet = 1;
     m_active = m_data.fileActiveSheet;
-    // The hash holds the file's bytes until it is done: the texts shown next must
-    // not find them still in memory. It is done long before the reading is.
-    m_fileHash.wait();
+    // The hash holds the file's bytes, and its thread what it took, until it is
+    // joined: the texts shown next must not find them still in memory. It is done
+    // long before the reading is.
+    std::promise<QByteArray> hash;
+    hash.set_value(m_fileHash.get());
+    m_fileHash = hash.get_future().share();
     return true;
 }
 
