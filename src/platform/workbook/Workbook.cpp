@@ -148,7 +148,7 @@ bool Workbook::openInto(const QString &path, Error *error)
     if (!loadFile(&bytes, error))
         return false;
     // The content's hash, for the save to tell whether another program changed the
-    // file; no one waits for it before a save.
+    // file, computed beside the reading.
     m_fileHash = hashAside(bytes);
 
     ReadContext context;
@@ -204,6 +204,12 @@ bool Workbook::openInto(const QString &path, Error *error)
     if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))
         m_data.fileActiveSheet = 1;
     m_active = m_data.fileActiveSheet;
+    // The hash holds the file's bytes, and its thread what it took, until it is
+    // joined: the texts shown next must not find them still in memory. It is done
+    // long before the reading is.
+    std::promise<QByteArray> hash;
+    hash.set_value(m_fileHash.get());
+    m_fileHash = hash.get_future().share();
     return true;
 }
 

@@ -413,6 +413,8 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
     std::condition_variable changed;
     std::deque<std::shared_ptr<Piece>> queue;   // waiting for a thread
     std::deque<std::shared_ptr<Piece>> inOrder; // every piece not yet merged
+    std::vector<std::string> spare;             // buffers of scanned pieces
+    constexpr size_t kSpareBuffers = 4;
     bool stop = false;
 
     auto scan = [&](Piece &piece) {
@@ -435,6 +437,11 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
                 && !state.unsure && piece.texts.size() < kPieceText
                 && (piece.last || (state.inSheetData && !state.inCell && state.inValue == 0));
         piece.outOfOrder = state.outOfOrder;
+        // The buffer serves a later piece: fresh memory costs a fault per page.
+        piece.xml.clear();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (spare.size() < kSpareBuffers)
+            spare.push_back(std::move(piece.xml));
         piece.xml = std::string();
     };
     const int threads = std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, 6);
@@ -561,12 +568,20 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
                 ok = false;
             continue;
         }
-        std::string rest = pending.substr(size_t(cut));
+        std::string rest;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!spare.empty()) {
+                rest = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        rest.reserve(size_t(kPiece + kRead));
+        rest.assign(pending, size_t(cut));
         pending.resize(size_t(cut));
         submit(std::move(pending), first, false);
         first = false;
         pending = std::move(rest);
-        pending.reserve(size_t(kPiece + kRead));
     }
     if (ok)
         submit(std::move(pending), first, true);

@@ -332,19 +332,24 @@ bool ZipPackage::read(const QString &part, QByteArray *out, Error *error)
     XmlScanner::Reader r = reader(part, error);
     if (!r)
         return false;
-    out->clear();
     const qint64 i = index(part);
-    out->reserve(qsizetype(m_streams[i]->declared));
+    // Unpacked straight into the result, with room for one byte more than
+    // declared, which the reader refuses.
+    out->clear();
+    out->resize(qsizetype(m_streams[i]->declared) + 1);
     LargePageAllocator<char>::advise(out->data(), size_t(out->capacity()));
-    char buf[65536];
+    qint64 have = 0;
     for (;;) {
-        const qint64 n = r(buf, sizeof buf);
-        if (n < 0)
+        const qint64 n = r(out->data() + have, qint64(out->size()) - have);
+        if (n < 0) {
+            out->clear();
             return fail(error, ErrorCode::Damaged, m_readError);
+        }
         if (n == 0)
             break;
-        out->append(buf, qsizetype(n));
+        have += n;
     }
+    out->resize(qsizetype(have));
     m_streams.erase(i);
     return true;
 }
