@@ -349,8 +349,13 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
     } catch (const std::exception &e) {
         Xls[size_t(n)]->reset();
         setWindowTitle(PrgTitle);
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(QString::fromStdString(e.what()), 400),
-                  mkError, mfCancel);
+        // Memory that ran out is said in words, not by the exception's name.
+        const QString what = dynamic_cast<const std::bad_alloc *>(&e) ? wb::Workbook::notEnoughMemory(P)
+                                                                        : QString::fromStdString(e.what());
+        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(what, 400), mkError, mfCancel);
+        // The failure is the one message: the file's sheets are not what went wrong,
+        // so the caller does not go on to say they do not match.
+        setupFlag = false;
         return false;
     }
 }
