@@ -10,9 +10,9 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <new>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
