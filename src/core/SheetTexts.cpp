@@ -38,6 +38,8 @@ void SheetTexts::resize(int rows, int columns)
 
 void SheetTexts::clear()
 {
+    m_full = false;
+    m_shown = 0;
     m_rows = 0;
     m_columns = 0;
     m_chars.clear();
@@ -87,14 +89,64 @@ void SheetTexts::setText(int row, int column, QStringView text)
     if (row < 0 || column < 0 || row >= m_rows || column >= m_columns)
         return;
     const qsizetype i = index(row, column);
-    if (text.isEmpty()) {
+    if (text.isEmpty() || m_chars.size() + text.size() > kMaxCharacters
+        || m_shown + text.size() > kMaxShownCharacters) {
+        m_full = m_full || !text.isEmpty();
         m_start[size_t(i)] = 0;
         m_length[size_t(i)] = 0;
         return;
     }
+    m_shown += text.size();
     m_start[size_t(i)] = m_chars.size();
     m_length[size_t(i)] = quint32(std::min<qsizetype>(text.size(), 0xFFFFFFFF));
     m_chars.append(text);
+}
+
+bool SheetTexts::copyText(int row, int column, int fromRow, int fromColumn)
+{
+    if (row < 0 || column < 0 || row >= m_rows || column >= m_columns || fromRow < 0 || fromColumn < 0
+        || fromRow >= m_rows || fromColumn >= m_columns)
+        return false;
+    const size_t i = size_t(index(row, column));
+    const size_t from = size_t(index(fromRow, fromColumn));
+    if (m_shown + m_length[from] > kMaxShownCharacters) {
+        m_full = true;
+        m_start[i] = 0;
+        m_length[i] = 0;
+        return true;
+    }
+    m_shown += m_length[from];
+    m_start[i] = m_start[from];
+    m_length[i] = m_length[from];
+    return true;
+}
+
+namespace {
+// Characters a part counts before adding them to the shared count.
+constexpr qsizetype kCountBatch = qsizetype(1) << 20;
+} // namespace
+
+bool SheetTexts::Part::take(qsizetype count, bool store)
+{
+    if (m_full)
+        return false;
+    m_shown += count;
+    m_pendingShown += count;
+    if (store) {
+        m_stored += count;
+        m_pendingStored += count;
+    }
+    if (m_pendingShown >= kCountBatch && m_budget) {
+        const qsizetype shown = m_budget->shown.fetch_add(m_pendingShown) + m_pendingShown;
+        const qsizetype stored = m_budget->stored.fetch_add(m_pendingStored) + m_pendingStored;
+        m_pendingShown = 0;
+        m_pendingStored = 0;
+        if (shown > kMaxShownCharacters || stored > kMaxCharacters)
+            m_full = true;
+    }
+    if (m_shown > kMaxShownCharacters || m_stored > kMaxCharacters)
+        m_full = true;
+    return !m_full;
 }
 
 void SheetTexts::Part::setText(int row, int column, QStringView text)
@@ -103,7 +155,7 @@ void SheetTexts::Part::setText(int row, int column, QStringView text)
     if (row < 0 || column < 0 || row >= t.m_rows || column >= t.m_columns)
         return;
     const qsizetype i = t.index(row, column);
-    if (text.isEmpty()) {
+    if (text.isEmpty() || !take(text.size(), true)) {
         t.m_start[size_t(i)] = 0;
         t.m_length[size_t(i)] = 0;
         return;
@@ -130,19 +182,58 @@ void SheetTexts::Part::setText(int row, int column, QStringView text)
     m_last = std::max(m_last, i);
 }
 
+bool SheetTexts::Part::copyText(int row, int column, int fromRow, int fromColumn)
+{
+    SheetTexts &t = *m_texts;
+    if (row < 0 || column < 0 || row >= t.m_rows || column >= t.m_columns || fromRow < 0 || fromColumn < 0
+        || fromRow >= t.m_rows || fromColumn >= t.m_columns)
+        return false;
+    const qsizetype i = t.index(row, column);
+    const qsizetype from = t.index(fromRow, fromColumn);
+    // Only inside this part's run, and on the same side of a spill: join() moves
+    // the region's texts and the spilled ones by different amounts.
+    if (m_first < 0 || from < m_first || from > m_last || i <= from)
+        return false;
+    if (m_spillFirst >= 0 && from < m_spillFirst)
+        return false;
+    if (!take(qsizetype(t.m_length[size_t(from)]), false)) {
+        t.m_start[size_t(i)] = 0;
+        t.m_length[size_t(i)] = 0;
+        return true;
+    }
+    t.m_start[size_t(i)] = t.m_start[size_t(from)];
+    t.m_length[size_t(i)] = t.m_length[size_t(from)];
+    m_last = std::max(m_last, i);
+    return true;
+}
+
 std::vector<SheetTexts::Part> SheetTexts::regionParts(const std::vector<qsizetype> &sizes)
 {
-    qsizetype total = m_chars.size();
+    qsizetype asked = 0;
     for (qsizetype s : sizes)
-        total += s;
+        asked += s;
+    // Never more room than the budget: texts past it are refused anyway, and the
+    // ones a guess left out go aside (join() appends them).
+    const double scale = asked > kMaxCharacters ? double(kMaxCharacters) / double(asked) : 1.0;
+    std::vector<qsizetype> room;
+    room.reserve(sizes.size());
+    qsizetype total = m_chars.size();
+    for (qsizetype s : sizes) {
+        room.push_back(qsizetype(double(s) * scale));
+        total += room.back();
+    }
     reserveLarge(m_chars, total);
     qsizetype at = m_chars.size();
+    auto budget = std::make_shared<Part::Budget>();
+    budget->stored = at;
+    budget->shown = m_shown;
     m_chars.resize(total); // left as it is: what no text fills is never touched
     QChar *chars = m_chars.data();
     std::vector<Part> parts;
     parts.reserve(sizes.size());
-    for (qsizetype s : sizes) {
+    for (qsizetype s : room) {
         Part p(*this);
+        p.m_budget = budget;
         p.m_region = chars + at;
         p.m_regionStart = at;
         p.m_regionSize = s;
@@ -185,6 +276,16 @@ void SheetTexts::join(std::vector<Part> &parts)
             releasePages(chars + std::max(at, p.m_regionStart), chars + p.m_regionStart + p.m_regionUsed);
         }
         m_chars.resize(at);
+        qsizetype spilled = 0;
+        for (const Part &p : parts) {
+            spilled += p.m_chars.size();
+            m_shown += p.m_shown;
+            m_full = m_full || p.m_full;
+        }
+        if (m_full || at + spilled > kMaxCharacters || m_shown > kMaxShownCharacters) {
+            fillFailed(parts);
+            return;
+        }
         // Texts that did not fit their region follow.
         for (Part &p : parts) {
             if (p.m_spillFirst >= 0)
@@ -196,8 +297,15 @@ void SheetTexts::join(std::vector<Part> &parts)
         return;
     }
     qsizetype total = m_chars.size();
-    for (const Part &p : parts)
+    for (const Part &p : parts) {
         total += p.m_chars.size();
+        m_shown += p.m_shown;
+        m_full = m_full || p.m_full;
+    }
+    if (m_full || total > kMaxCharacters || m_shown > kMaxShownCharacters) {
+        fillFailed(parts);
+        return;
+    }
     reserveLarge(m_chars, total);
     for (Part &p : parts) {
         if (p.m_first >= 0)
@@ -205,17 +313,53 @@ void SheetTexts::join(std::vector<Part> &parts)
     }
 }
 
+void SheetTexts::fillFailed(std::vector<Part> &parts)
+{
+    // The texts would pass the budget: none is kept (the cells' starts may point
+    // into parts' characters that never joined).
+    for (Part &p : parts)
+        p.m_chars = QString();
+    clear();
+    m_full = true;
+}
+
 void SheetTexts::compact()
 {
+    // Cells that share characters keep sharing them: the texts are copied in the
+    // order of their starts, each distinct span once.
+    std::vector<size_t> order;
+    order.reserve(m_start.size());
+    for (size_t i = 0; i < m_start.size(); ++i) {
+        if (m_length[i] != 0)
+            order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+        return m_start[a] != m_start[b] ? m_start[a] < m_start[b] : m_length[a] < m_length[b];
+    });
     QString chars;
     qsizetype used = 0;
-    for (quint32 len : m_length)
-        used += len;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[k];
+        if (k == 0 || m_start[i] != m_start[order[k - 1]] || m_length[i] != m_length[order[k - 1]])
+            used += m_length[i];
+    }
     chars.reserve(used);
-    for (size_t i = 0; i < m_start.size(); ++i) {
+    qsizetype lastFrom = -1;
+    quint32 lastLength = 0;
+    qsizetype lastTo = 0;
+    for (size_t i : order) {
         const qsizetype from = m_start[i];
-        m_start[i] = chars.size();
-        chars.append(QStringView(m_chars).mid(from, m_length[i]));
+        if (from != lastFrom || m_length[i] != lastLength) {
+            lastFrom = from;
+            lastLength = m_length[i];
+            lastTo = chars.size();
+            chars.append(QStringView(m_chars).mid(from, m_length[i]));
+        }
+        m_start[i] = lastTo;
+    }
+    for (size_t i = 0; i < m_start.size(); ++i) {
+        if (m_length[i] == 0)
+            m_start[i] = 0;
     }
     m_chars = std::move(chars);
 }

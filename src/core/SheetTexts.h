@@ -5,15 +5,25 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 // The displayed texts of one sheet, held compactly: all characters in one buffer,
-// one start offset and one length per cell, no object per cell. Rows and columns
+// one start offset and one length per cell, no object per cell. Cells that show
+// the same text may point at the same characters (copyText). Rows and columns
 // are 0-based. A text that is replaced leaves its old characters in the buffer
 // until compact() runs; edits are few next to a sheet's cells.
 class SheetTexts
 {
 public:
+    // Most characters the buffer takes (512 MB), and most the cells show all
+    // together, a text shared by several cells counted for each of them (what a
+    // reader of every cell goes through). A text that would pass either is not
+    // stored and full() turns true: the sheet is too large to show.
+    static constexpr qsizetype kMaxCharacters = qsizetype(256) << 20;
+    static constexpr qsizetype kMaxShownCharacters = qsizetype(1) << 30;
+
     SheetTexts() = default;
     SheetTexts(int rows, int columns);
 
@@ -48,6 +58,12 @@ public:
     const QString &characters() const { return m_chars; }
     // Sets the text of a cell inside the sheet; ignored outside it.
     void setText(int row, int column, QStringView text);
+    // Makes a cell show the characters of another cell, with no copy of them;
+    // false (nothing done) when either cell lies outside the sheet.
+    bool copyText(int row, int column, int fromRow, int fromColumn);
+    // Whether a text was refused because it would have passed kMaxCharacters or
+    // kMaxShownCharacters.
+    bool full() const { return m_full; }
 
     // Filling from several threads at once: each thread sets texts through its own
     // Part, then join() gathers the parts' characters into the sheet's buffer.
@@ -60,11 +76,33 @@ public:
         explicit Part(SheetTexts &texts) : m_texts(&texts) {}
         // As SheetTexts::setText.
         void setText(int row, int column, QStringView text);
+        // As SheetTexts::copyText, from a cell set earlier through this part; false
+        // (nothing done) when it cannot share that cell's characters: set the text.
+        bool copyText(int row, int column, int fromRow, int fromColumn);
+        // As SheetTexts::full, for the texts set through this part and the others
+        // of the same regionParts() (counted a few million characters at a time).
+        bool full() const { return m_full; }
 
     private:
         friend class SheetTexts;
+        // Counts characters shown (and stored, with store); false (and full) past
+        // the sheet's budget.
+        bool take(qsizetype count, bool store);
         SheetTexts *m_texts;
         QString m_chars;
+        // Characters of all the parts of one regionParts(), and this part's not
+        // yet added to them.
+        struct Budget
+        {
+            std::atomic<qsizetype> stored{0};
+            std::atomic<qsizetype> shown{0};
+        };
+        std::shared_ptr<Budget> m_budget;
+        qsizetype m_pendingStored = 0;
+        qsizetype m_pendingShown = 0;
+        qsizetype m_stored = 0;
+        qsizetype m_shown = 0;
+        bool m_full = false;
         qsizetype m_first = -1; // run of cells set through this part
         qsizetype m_last = -1;
         // A part of regionParts(): its texts go into the sheet's buffer at
@@ -88,10 +126,13 @@ public:
     qsizetype memoryBytes() const;
 
 private:
+    void fillFailed(std::vector<Part> &parts);
     qsizetype index(int row, int column) const { return qsizetype(row) * m_columns + column; }
 
     int m_rows = 0;
     int m_columns = 0;
+    bool m_full = false;
+    qsizetype m_shown = 0; // characters the cells show, shared ones counted each time
     QString m_chars;
     std::vector<qsizetype, LargePageAllocator<qsizetype>> m_start;
     std::vector<quint32, LargePageAllocator<quint32>> m_length;

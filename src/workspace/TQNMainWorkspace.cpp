@@ -35,6 +35,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <new>
+#include <stdexcept>
+
 namespace {
 
 // Names in the loader are compared trimmed, with ASCII letters upper-cased.
@@ -268,6 +271,22 @@ void TQNMain::CreateGrid(int n, int s)
     ConnectGrid(grid, s);
 }
 
+namespace {
+// A workbook or sheet that does not fit in memory: said once, and the opening
+// stops there (the project's sheets are not what went wrong).
+struct TooLargeError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void throwWorkbookError(const wb::Error &error)
+{
+    if (error.code == wb::ErrorCode::TooLarge)
+        throw TooLargeError(error.message.toStdString());
+    throw std::runtime_error(error.message.toStdString());
+}
+} // namespace
+
 bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
 {
     setupFlag = true;
@@ -277,7 +296,7 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
         wb::Workbook &xls = *Xls[size_t(n)];
         wb::Error error;
         if (!OpenWorkbook(xls, P, &error))
-            throw std::runtime_error(error.message.toStdString());
+            throwWorkbookError(error);
 
         QTabWidget *tabs = tcSheets[size_t(n)];
         if (n == 1) {
@@ -361,8 +380,15 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
         Xls[size_t(n)]->reset();
         // The title keeps naming the project being opened.
         setWindowTitle(ProjectFileName.isEmpty() ? PrgTitle : ProjectRoutines::ProjectCaption(ProjectFileName));
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(QString::fromStdString(e.what()), 400),
-                  mkError, mfCancel);
+        // Memory that ran out is said in words, not by the exception's name.
+        const bool outOfMemory = dynamic_cast<const std::bad_alloc *>(&e) != nullptr;
+        const QString what = outOfMemory ? wb::Workbook::notEnoughMemory(P) : QString::fromStdString(e.what());
+        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(what, 400), mkError, mfCancel);
+        // A workbook too large for the memory is the one message: the project's
+        // sheets are not what went wrong, so the caller does not go on to say they
+        // do not match.
+        if (outOfMemory || dynamic_cast<const TooLargeError *>(&e))
+            setupFlag = false;
         return false;
     }
 }
@@ -398,7 +424,7 @@ bool TQNMain::SetupGrid(int n, const QString &S)
     SheetTexts texts;
     wb::Error error;
     if (!xls.fillTexts(xls.activeSheet(), texts, &error))
-        throw std::runtime_error(error.message.toStdString());
+        throwWorkbookError(error);
     const QLocale locale;
     bool defaultOk = false;
     const double defaultWidth = locale.toDouble(ConfDefaultCellWidth, &defaultOk);

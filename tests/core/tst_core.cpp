@@ -41,6 +41,10 @@ private Q_SLOTS:
     void clockScales();
     void sheetTextsEditAndResize();
     void sheetTextsJoinsParts();
+    void sheetTextsShareCharacters();
+    void sheetTextsPartsShareCharacters_data();
+    void sheetTextsPartsShareCharacters();
+    void sheetTextsRefusePastTheBudget();
 };
 
 void TestCore::split_data()
@@ -401,6 +405,111 @@ void TestCore::sheetTextsJoinsParts()
     QCOMPARE(t.text(1, 2), u"bb");
     QCOMPARE(t.text(3, 2), u"dddd");
     QCOMPARE(t.text(3, 0), u"after");
+}
+
+void TestCore::sheetTextsShareCharacters()
+{
+    SheetTexts t(3, 2);
+    const QString longText(1000, u'x');
+    t.setText(0, 0, longText);
+    QVERIFY(t.copyText(1, 1, 0, 0));
+    QVERIFY(t.copyText(2, 0, 0, 0));
+    QVERIFY(!t.copyText(3, 0, 0, 0)); // outside
+    QCOMPARE(t.text(1, 1), longText);
+    QCOMPARE(t.characters().size(), 1000);
+    // Changing one cell leaves the others' text.
+    t.setText(1, 1, u"own");
+    QCOMPARE(t.text(1, 1), u"own");
+    QCOMPARE(t.text(2, 0), longText);
+    // Compacting drops the replaced text and keeps the sharing.
+    t.setText(0, 1, u"other");
+    t.compact();
+    QCOMPARE(t.characters().size(), 1000 + 3 + 5);
+    QCOMPARE(t.text(0, 0), longText);
+    QCOMPARE(t.text(2, 0), longText);
+    QCOMPARE(t.text(1, 1), u"own");
+    QCOMPARE(t.text(0, 1), u"other");
+}
+
+void TestCore::sheetTextsPartsShareCharacters_data()
+{
+    QTest::addColumn<bool>("regions");
+    QTest::addColumn<qsizetype>("room"); // characters each region is given
+    QTest::newRow("parts of their own") << false << qsizetype(0);
+    QTest::newRow("regions large enough") << true << qsizetype(100);
+    // The second text of a part does not fit its region: from there on its texts
+    // go aside, and a later cell shares only a text that went aside too.
+    QTest::newRow("regions that overflow") << true << qsizetype(12);
+}
+
+void TestCore::sheetTextsPartsShareCharacters()
+{
+    QFETCH(bool, regions);
+    QFETCH(qsizetype, room);
+    SheetTexts t(4, 3);
+    std::vector<SheetTexts::Part> parts = regions ? t.regionParts({room, room}) : std::vector<SheetTexts::Part>(2, SheetTexts::Part(t));
+    const QString a(10, u'a');
+    const QString b(20, u'b');
+    // Part 0: rows 0-1; part 1: rows 2-3.
+    parts[0].setText(0, 0, a);
+    QVERIFY(parts[0].copyText(0, 1, 0, 0));
+    parts[0].setText(0, 2, b);
+    QVERIFY(parts[0].copyText(1, 0, 0, 2));
+    if (parts[0].copyText(1, 1, 0, 0) == false) // a lies in the region, the cell past the spill
+        parts[0].setText(1, 1, a);
+    QVERIFY(!parts[0].copyText(0, 0, 1, 0)); // only from an earlier cell
+    parts[1].setText(2, 0, b);
+    QVERIFY(!parts[1].copyText(2, 1, 0, 0)); // not from another part's cell
+    parts[1].setText(2, 1, a);
+    QVERIFY(parts[1].copyText(3, 2, 2, 0));
+    t.join(parts);
+    QVERIFY(!t.full());
+    QCOMPARE(t.text(0, 0), a);
+    QCOMPARE(t.text(0, 1), a);
+    QCOMPARE(t.text(0, 2), b);
+    QCOMPARE(t.text(1, 0), b);
+    QCOMPARE(t.text(1, 1), a);
+    QVERIFY(t.text(1, 2).isEmpty());
+    QCOMPARE(t.text(2, 0), b);
+    QCOMPARE(t.text(2, 1), a);
+    QCOMPARE(t.text(3, 2), b);
+    QVERIFY(t.characters().size() <= 2 * (10 + 20) + 10);
+}
+
+void TestCore::sheetTextsRefusePastTheBudget()
+{
+    // Cells sharing one text still count it each: past what a sheet may show, the
+    // texts are refused, whether set directly or through parts.
+    const QString text(32767, u'z');
+    const int cells = int(SheetTexts::kMaxShownCharacters / text.size()) + 2;
+    const int columns = 1000;
+    const int rows = cells / columns + 1;
+    {
+        SheetTexts t(rows, columns);
+        t.setText(0, 0, text);
+        for (int i = 1; i < cells && !t.full(); ++i)
+            t.copyText(i / columns, i % columns, 0, 0);
+        QVERIFY(t.full());
+        QCOMPARE(t.characters().size(), text.size());
+    }
+    {
+        // Each part alone stays within the budget; together they pass it.
+        const int half = (cells / 2 / columns + 1) * columns;
+        QVERIFY(qint64(half) * text.size() < SheetTexts::kMaxShownCharacters);
+        SheetTexts t(2 * half / columns, columns);
+        std::vector<SheetTexts::Part> parts = t.regionParts({text.size() + 10, text.size() + 10});
+        parts[0].setText(0, 0, text);
+        parts[1].setText(half / columns, 0, text);
+        for (int i = 1; i < half; ++i) {
+            parts[0].copyText(i / columns, i % columns, 0, 0);
+            parts[1].copyText((half + i) / columns, (half + i) % columns, half / columns, 0);
+        }
+        QVERIFY(parts[0].full() || parts[1].full());
+        t.join(parts);
+        QVERIFY(t.full());
+        QCOMPARE(t.rowCount(), 0); // nothing half-filled is left
+        QVERIFY(t.text(0, 0).isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCore)

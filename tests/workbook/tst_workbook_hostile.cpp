@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,14 @@ private slots:
     void readDifferentlyElsewhere();
     void backupRefusedWhenContentChanged();
     void backupTakesTheWorkbooksModeAndGroup();
+
+    // Memory bounded by what a sheet shows, not by what a file asks for.
+    void smallFileAskingForGigabytes_data();
+    void smallFileAskingForGigabytes();
+    void longTextsAreCutAndSaidSo();
+    void repeatedTextsAreHeldOnce_data();
+    void repeatedTextsAreHeldOnce();
+    void outOfMemoryIsSaidInWords();
 };
 
 void TestWorkbookHostile::refusedFiles_data()
@@ -951,6 +960,277 @@ void TestWorkbookHostile::partOf4GbIsRefused()
         QVERIFY2(error.message.contains(QStringLiteral("4 GB")), qPrintable(error.message));
         QVERIFY(out.isEmpty());
     }
+}
+
+// ---------------------------------------------------------------------------
+// Memory bounded by what a sheet shows, not by what a file asks for.
+
+namespace {
+
+// A workbook package of the sheets (name, rows XML), with a shared string table
+// of the texts (when any) and a styles part (when given).
+QByteArray bookWithStrings(const std::vector<std::pair<QByteArray, QByteArray>> &sheets, const QList<QByteArray> &shared,
+                           const QByteArray &styles = {})
+{
+    std::vector<std::pair<QByteArray, QByteArray>> parts;
+    for (const auto &[name, rows] : sheets)
+        parts.emplace_back(name, HostileFiles::worksheet(rows));
+    std::vector<HostileFiles::Part> package = HostileFiles::workbook(parts, styles);
+    if (!shared.isEmpty()) {
+        QByteArray sst = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        for (const QByteArray &text : shared)
+            sst += "<si><t>" + text + "</t></si>";
+        sst += "</sst>";
+        package.push_back({"xl/sharedStrings.xml", sst});
+        for (HostileFiles::Part &p : package) {
+            if (p.name == "xl/_rels/workbook.xml.rels")
+                p.data.replace("</Relationships>",
+                               "<Relationship Id=\"rIdT\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                               "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+        }
+    }
+    return HostileFiles::zip(package);
+}
+
+// Rows of `columns` cells each, every cell the same XML.
+QByteArray sameCells(int rows, int columns, const QByteArray &cell)
+{
+    QByteArray xml;
+    xml.reserve(qsizetype(rows) * (columns * cell.size() + 24));
+    for (int r = 1; r <= rows; ++r) {
+        xml += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < columns; ++c)
+            xml += cell;
+        xml += "</row>";
+    }
+    return xml;
+}
+
+// 60,000 sheets, each in a part of its own holding one cell: every part is read
+// through a zip stream of its own. Built here directly, as a package of this many
+// parts is beyond what the generic helper is made for.
+QByteArray manySheets(int count)
+{
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    QByteArray rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    QByteArray list;
+    std::vector<HostileFiles::Part> parts;
+    parts.push_back({"[Content_Types].xml",
+                     "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                     "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"});
+    parts.push_back({"_rels/.rels",
+                     "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+    const QByteArray sheet = HostileFiles::worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/s" + n + ".xml\"/>";
+        list += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        parts.push_back({"xl/worksheets/s" + n + ".xml", sheet});
+    }
+    parts.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
+    parts.push_back({"xl/workbook.xml",
+                     "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                     "xmlns:r=\"" + rel + "\"><sheets>" + list + "</sheets></workbook>"});
+    return HostileFiles::zip(parts);
+}
+
+// A 255-character number format: a literal and a number.
+QByteArray longFormatStyles()
+{
+    return stylesWithCode("&quot;" + QByteArray(250, 'x') + "&quot;0.0");
+}
+
+struct DumpResult
+{
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QString errors;
+};
+
+// wbdump on path with `addressSpace` bytes of address space, as `prlimit --as`
+// gives it; what it prints is thrown away.
+DumpResult dumpWithin(const QString &path, quint64 addressSpace)
+{
+    QProcess dump;
+    dump.setStandardOutputFile(QProcess::nullDevice());
+    dump.setChildProcessModifier([addressSpace] {
+        const struct rlimit limit = {rlim_t(addressSpace), rlim_t(addressSpace)};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    dump.start(QStringLiteral(QUINDRO_WBDUMP), {path});
+    DumpResult result;
+    if (!dump.waitForFinished(120000)) {
+        dump.kill();
+        dump.waitForFinished();
+        result.errors = QStringLiteral("(wbdump did not finish)");
+        return result;
+    }
+    result.status = dump.exitStatus();
+    result.exitCode = dump.exitCode();
+    result.errors = QString::fromUtf8(dump.readAllStandardError());
+    return result;
+}
+
+constexpr quint64 k2GiB = quint64(2) << 30;
+
+} // namespace
+
+void TestWorkbookHostile::smallFileAskingForGigabytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says"); // on wbdump's error output
+
+    const QByteArray longText(kMaxCellText, 'L');
+    // 163,840 cells showing one text of the most a cell holds: 5.4 billion
+    // characters to show, past what a sheet may show even when held once.
+    QTest::newRow("one long text in 163,840 cells")
+        << bookWithStrings({{"Long", sameCells(10240, 16, "<c t=\"s\"><v>0</v></c>")}}, {longText}) << 1
+        << "The sheet \"Long\" is too large to show";
+    // 64 cells showing one text of 60 MB: held as the 32,767 characters a cell
+    // holds, and said so.
+    QTest::newRow("a text of 60 MB in 64 cells")
+        << bookWithStrings({{"Huge", sameCells(8, 8, "<c t=\"s\"><v>0</v></c>")}}, {QByteArray(60 << 20, 'H')}) << 0
+        << "note: One text of the file is longer than the 32,767 characters a cell holds";
+    // A 255-character format on 1,638,400 cells of one value: one text, shown by
+    // every cell.
+    QTest::newRow("a long format on 1,638,400 cells")
+        << bookWithStrings({{"Format", sameCells(102400, 16, "<c s=\"1\"><v>1.5</v></c>")}}, {}, longFormatStyles())
+        << 0 << "";
+    // 60,000 sheets in parts of their own: a part's zip stream goes once it is read.
+    QTest::newRow("60,000 sheets on parts of their own") << manySheets(60000) << 0 << "";
+}
+
+void TestWorkbookHostile::smallFileAskingForGigabytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QVERIFY2(bytes.size() < (20 << 20), "the fixture is a small file");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("asking.xlsx"));
+    QVERIFY(writeFile(path, bytes));
+    const DumpResult result = dumpWithin(path, k2GiB);
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.errors));
+    QVERIFY2(result.errors.contains(says), qPrintable(result.errors));
+    QVERIFY2(!result.errors.contains(QStringLiteral("bad_alloc")), qPrintable(result.errors));
+}
+
+void TestWorkbookHostile::longTextsAreCutAndSaidSo()
+{
+    // Texts past a cell's 32,767 characters, from the shared string table, an
+    // inline string and a formula's text result, are held as a spreadsheet holds
+    // them; one of exactly that length is kept whole. A surrogate pair is not split.
+    const QByteArray over(kMaxCellText + 10, 's');
+    const QByteArray exact(kMaxCellText, 'e');
+    const QByteArray pairAtEdge = QByteArray(kMaxCellText - 1, 'p') + "\xF0\x9F\x98\x80" + "tail";
+    const QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                            "<c r=\"C1\" t=\"inlineStr\"><is><t>" + QByteArray(100000, 'i') + "</t></is></c>"
+                            "<c r=\"D1\" t=\"str\"><f>REPT(\"f\",40000)</f><v>" + QByteArray(40000, 'f') + "</v></c>"
+                            "<c r=\"E1\" t=\"s\"><v>2</v></c></row>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    QVERIFY(writeFile(path, bookWithStrings({{"Texts", rows}}, {over, exact, pairAtEdge})));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QCOMPARE(book.cellText(1, 1), QString(kMaxCellText, u's'));
+    QCOMPARE(book.cellText(1, 2), QString::fromLatin1(exact));
+    QCOMPARE(book.cellText(1, 3), QString(kMaxCellText, u'i'));
+    QCOMPARE(book.cellText(1, 4), QString(kMaxCellText, u'f'));
+    QCOMPARE(book.cellText(1, 5), QString(kMaxCellText - 1, u'p'));
+    QCOMPARE(book.note(),
+             QStringLiteral("4 texts of the file are longer than the 32,767 characters a cell holds: they are shown "
+                            "cut to that length."));
+    // A file without such texts has nothing to say.
+    Workbook plain;
+    QVERIFY(plain.open(kFixtures + QStringLiteral("/handmade.xlsx"), &error));
+    QVERIFY(plain.note().isEmpty());
+}
+
+void TestWorkbookHostile::repeatedTextsAreHeldOnce_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<int>("rows");
+
+    const QByteArray text(kMaxCellText, 'R');
+    // Few cells are rendered by one thread, many by several: both share (20,000
+    // cells of the long text show 655 million characters, within what a sheet may).
+    for (int rows : {100, 5000}) {
+        QTest::addRow("one shared text, %d rows", rows)
+            << bookWithStrings({{"S", sameCells(rows, 4, "<c t=\"s\"><v>0</v></c>")}}, {text}) << QString::fromLatin1(text)
+            << QString::fromLatin1(text) << rows;
+        QTest::addRow("one long format, %d rows", rows)
+            << bookWithStrings({{"S", sameCells(rows, 4, "<c s=\"1\"><v>1.5</v></c>")}}, {}, longFormatStyles())
+            << QString(250, u'x') + QStringLiteral("1.5") << QString(250, u'x') + QStringLiteral("1.5") << rows;
+    }
+    // Long texts that differ between cells are each held: the last cells differ
+    // from the first.
+    QByteArray rows;
+    for (int r = 1; r <= 20000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c t=\"s\"><v>" + QByteArray::number(r % 3) + "</v></c></row>";
+    QTest::newRow("three long texts, alternating")
+        << bookWithStrings({{"S", rows}}, {QByteArray(40, 'a'), QByteArray(40, 'b'), QByteArray(40, 'c')})
+        << QString(40, u'b') << QString(40, u'c') << 20000;
+}
+
+void TestWorkbookHostile::repeatedTextsAreHeldOnce()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(int, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("repeated.xlsx"));
+    QVERIFY(writeFile(path, bytes));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    SheetTexts texts;
+    QVERIFY2(book.fillTexts(1, texts, &error), qPrintable(error.message));
+    QCOMPARE(texts.rowCount(), rows);
+    QCOMPARE(texts.text(0, 0).toString(), first);
+    QCOMPARE(texts.text(rows - 1, texts.columnCount() - 1).toString(), last);
+    qint64 shown = 0;
+    for (int r = 0; r < texts.rowCount(); ++r) {
+        for (int c = 0; c < texts.columnCount(); ++c)
+            shown += texts.text(r, c).size();
+    }
+    // Each distinct text is held a few times at most (once per rendering thread),
+    // not once per cell.
+    QVERIFY2(texts.characters().size() <= 8 * (3 * 40 + kMaxCellText), qPrintable(QString::number(texts.characters().size())));
+    QVERIFY(shown >= qint64(rows) * first.size());
+}
+
+void TestWorkbookHostile::outOfMemoryIsSaidInWords()
+{
+    // Memory that runs out while a workbook is read gives the program's message,
+    // not an abort or the name of an exception. The limit: the least address space
+    // (to 8 MB) in which wbdump opens a one-cell workbook, and 48 MB more, far
+    // less than a shared text of 60 MB needs while it is read.
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small.xlsx"));
+    QVERIFY(writeFile(small, HostileFiles::zip(HostileFiles::workbook({{"One", HostileFiles::worksheet(numberRows(1, "0"))}}))));
+    quint64 fails = quint64(16) << 20;
+    quint64 opens = k2GiB;
+    QCOMPARE(dumpWithin(small, opens).exitCode, 0);
+    while (opens - fails > (quint64(8) << 20)) {
+        const quint64 middle = (fails + opens) / 2;
+        (dumpWithin(small, middle).exitCode == 0 ? opens : fails) = middle;
+    }
+    const QString path = dir.filePath(QStringLiteral("huge.xlsx"));
+    QVERIFY(writeFile(path, bookWithStrings({{"Huge", sameCells(8, 8, "<c t=\"s\"><v>0</v></c>")}}, {QByteArray(60 << 20, 'H')})));
+    const DumpResult result = dumpWithin(path, opens + (quint64(48) << 20));
+    QCOMPARE(result.status, QProcess::NormalExit);
+    QVERIFY2(result.exitCode == 1, qPrintable(result.errors));
+    QVERIFY2(result.errors.contains(QStringLiteral("There is not enough memory to open the file \"huge.xlsx\".")),
+             qPrintable(result.errors));
+    QVERIFY2(!result.errors.contains(QStringLiteral("bad_alloc")), qPrintable(result.errors));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookHostile)

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void sheetsNotMatchingNameTheWorkbook_data();
     void sheetsNotMatchingNameTheWorkbook();
     void refusedTitleAbandonsProject();
+    void failedOpenIsSaidOnce();
     void closeWithEdits_data();
     void closeWithEdits();
     void saveWritesOnlyEditedCells();
@@ -486,6 +487,21 @@ void TestWorkspace::refusedTitleAbandonsProject()
     QVERIFY(refused);
     QVERIFY(!QNMain->TCMain->isVisible());
     QVERIFY(ProjectFileName.isEmpty());
+}
+
+void TestWorkspace::failedOpenIsSaidOnce()
+{
+    // A workbook that cannot be shown gives its one error, not followed by the
+    // message that the project's sheets do not match the workbook's.
+    open(writeProject({{fixture("toolarge.xlsx"), "Dati", "Codice", "", ""}}));
+    QVERIFY(!TestHooks::pending());
+    const auto shown = TestHooks::shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, mkError);
+    QVERIFY2(shown.first().text.startsWith(UIText[283] + QStringLiteral(": ")), qPrintable(shown.first().text));
+    QVERIFY2(shown.first().text.contains(QStringLiteral("The sheet \"Dati\" is too large to show")),
+             qPrintable(shown.first().text));
+    QVERIFY(!QNMain->TCMain->isVisible());
 }
 
 void TestWorkspace::closeWithEdits_data()

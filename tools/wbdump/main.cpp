@@ -5,8 +5,9 @@
 // Output (UTF-8): "file", "sheets", "active" lines, then for each sheet a line
 // "sheet<TAB>index<TAB>name<TAB>rows<TAB>cols" followed by its rows as TSV
 // (tab, newline, carriage return and backslash escaped as \t \n \r \\).
-// Exit code 0 on success, 1 with the error on stderr when the file cannot be read or
-// a sheet is too large to show.
+// Exit code 0 on success, 1 with the error on stderr when the file cannot be read,
+// a sheet is too large to show or the memory runs out. What a user should know of a
+// file that opened (texts cut to what a cell holds) goes to stderr as a note.
 
 #include "SheetTexts.h"
 #include "Workbook.h"
@@ -16,8 +17,13 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <new>
 
 namespace {
+// Writes text with tab, newline, carriage return and backslash escaped; a text
+// that holds none of them (most do) goes out as it is.
+void writeEscaped(QTextStream &out, QStringView text);
+
 QString escaped(QStringView text)
 {
     QString out;
@@ -42,7 +48,21 @@ QString escaped(QStringView text)
     }
     return out;
 }
+
+void writeEscaped(QTextStream &out, QStringView text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\t' || u == '\n' || u == '\r' || u == '\\') {
+            out << escaped(text);
+            return;
+        }
+    }
+    out << text;
+}
 } // namespace
+
+static int dump(const QCommandLineParser &parser, const QCommandLineOption &password, const QCommandLineOption &sheetOption);
 
 int main(int argc, char **argv)
 {
@@ -60,7 +80,18 @@ int main(int argc, char **argv)
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
+    try {
+        return dump(parser, password, sheetOption);
+    } catch (const std::bad_alloc &) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "wbdump: %s\n",
+                     qPrintable(wb::Workbook::notEnoughMemory(parser.positionalArguments().first())));
+        return 1;
+    }
+}
 
+static int dump(const QCommandLineParser &parser, const QCommandLineOption &password, const QCommandLineOption &sheetOption)
+{
     wb::Workbook book;
     bool asked = false;
     book.setPasswordProvider([&](QString *pw) {
@@ -75,6 +106,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "wbdump: %s\n", qPrintable(error.message));
         return 1;
     }
+    if (!book.note().isEmpty())
+        std::fprintf(stderr, "wbdump: note: %s\n", qPrintable(book.note()));
     QTextStream out(stdout);
     out.setEncoding(QStringConverter::Utf8);
     out << "file\t" << book.fileName() << '\n';
@@ -96,7 +129,7 @@ int main(int argc, char **argv)
             for (int c = 0; c < texts.columnCount(); ++c) {
                 if (c)
                     out << '\t';
-                out << escaped(texts.text(r, c));
+                writeEscaped(out, texts.text(r, c));
             }
             out << '\n';
         }

@@ -4,6 +4,8 @@
 #include "SheetTexts.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
 #include <thread>
 
 namespace wb {
@@ -38,6 +40,79 @@ const NumberFormat *CellTextRenderer::formatOf(quint32 style)
     }
     return m_formats[index].get();
 }
+
+quint32 CellTextRenderer::formatIndexOf(quint32 style) const
+{
+    const quint32 none = quint32(m_data.formatCodes.size());
+    if (style >= m_data.styleFormat.size())
+        return none;
+    return std::min(m_data.styleFormat[style], none);
+}
+
+namespace {
+// Texts from this length on are shared between the cells that show them.
+constexpr qsizetype kShareFrom = 32;
+
+// The cells that last showed a long text, by what made it: a number or a string
+// of the store, and the format it went through. A fixed table (a slot per hash,
+// the latest cell wins), so that a sheet of distinct texts costs no more than a
+// lookup per long text, and a sheet repeating a long text holds it once.
+class RepeatedTexts
+{
+public:
+    enum Kind : quint32 { Number, String, FormattedString };
+
+    explicit RepeatedTexts(size_t formats) : m_long(formats + 1, 0) {}
+
+    // Whether the format (an index of formatOf) has made a long text yet: only
+    // then are its numbers looked up.
+    bool longFormat(quint32 format) const { return m_long[format] != 0; }
+    // The cell (row, column) that showed the text of key, or false.
+    bool find(Kind kind, quint64 key, quint32 format, int *row, int *column) const
+    {
+        if (m_slots.empty())
+            return false;
+        const Slot &s = m_slots[slot(kind, key, format)];
+        if (s.row < 0 || s.key != key || s.format != format || s.kind != kind)
+            return false;
+        *row = s.row;
+        *column = s.column;
+        return true;
+    }
+    void put(Kind kind, quint64 key, quint32 format, int row, int column)
+    {
+        m_long[format] = 1;
+        if (m_slots.empty())
+            m_slots.resize(kSlots); // only a sheet that shows a long text pays for the table
+        m_slots[slot(kind, key, format)] = {key, format, kind, row, column};
+    }
+
+private:
+    static constexpr size_t kSlots = 4096;
+    struct Slot
+    {
+        quint64 key = 0;
+        quint32 format = 0;
+        quint32 kind = 0;
+        int row = -1;
+        int column = 0;
+    };
+    static size_t slot(Kind kind, quint64 key, quint32 format)
+    {
+        quint64 h = (key ^ (quint64(format) << 40) ^ (quint64(kind) << 60)) * 0x9E3779B97F4A7C15ull;
+        return size_t(h >> 52) % kSlots;
+    }
+    std::vector<quint8> m_long;
+    std::vector<Slot> m_slots;
+};
+
+quint64 bitsOf(double value)
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+} // namespace
 
 QString CellTextRenderer::text(const Cell &cell)
 {
@@ -74,7 +149,24 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
     // no string is allocated for a cell.
     TextBuffer buffer;
     const bool date1904 = m_data.date1904;
+    const quint32 raw = quint32(m_data.formatCodes.size()); // a text shown as it is
+    RepeatedTexts repeated(m_data.formatCodes.size());
+    // Sets the text of a cell, and remembers it when it is long.
+    auto set = [&](int row, int col, QStringView text, RepeatedTexts::Kind kind, quint64 key, quint32 format) {
+        out.setText(row, col, text);
+        if (text.size() >= kShareFrom)
+            repeated.put(kind, key, format, row, col);
+    };
+    // Whether the cell now shows the text an earlier cell showed for the same key.
+    auto repeat = [&](int row, int col, RepeatedTexts::Kind kind, quint64 key, quint32 format) {
+        int fromRow = 0;
+        int fromCol = 0;
+        return repeated.find(kind, key, format, &fromRow, &fromCol) && out.copyText(row, col, fromRow, fromCol);
+    };
     for (const Cell *c = begin; c != end; ++c) {
+        // Texts past the budget are refused: nothing more to do.
+        if (((c - begin) & 4095) == 0 && out.full())
+            return;
         const int row = int(c->row) - 1;
         const int col = int(c->col) - 1;
         switch (c->kind) {
@@ -82,15 +174,41 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
             break;
         case CellKind::Number: {
             const NumberFormat *f = formatOf(c->style);
-            out.setText(row, col, f ? f->format(c->number, date1904, buffer) : formatGeneral(c->number, buffer));
-            break;
-        }
-        case CellKind::String:
-            if (c->string < m_data.strings.size() && ((c->flags & CellTypedFormula) || !formatOf(c->style))) {
-                out.setText(row, col, m_data.strings[c->string]);
+            if (!f) {
+                out.setText(row, col, formatGeneral(c->number, buffer));
                 break;
             }
-            out.setText(row, col, text(*c));
+            const quint32 format = formatIndexOf(c->style);
+            const quint64 bits = bitsOf(c->number);
+            if (repeated.longFormat(format) && repeat(row, col, RepeatedTexts::Number, bits, format))
+                break;
+            set(row, col, f->format(c->number, date1904, buffer), RepeatedTexts::Number, bits, format);
+            break;
+        }
+        case CellKind::String: {
+            if (c->string >= m_data.strings.size())
+                break;
+            const QString &s = m_data.strings[c->string];
+            if ((c->flags & CellTypedFormula) || !formatOf(c->style)) {
+                if (s.size() >= kShareFrom && repeat(row, col, RepeatedTexts::String, c->string, raw))
+                    break;
+                set(row, col, s, RepeatedTexts::String, c->string, raw);
+                break;
+            }
+            const quint32 format = formatIndexOf(c->style);
+            if ((s.size() >= kShareFrom || repeated.longFormat(format))
+                && repeat(row, col, RepeatedTexts::FormattedString, c->string, format))
+                break;
+            set(row, col, text(*c), RepeatedTexts::FormattedString, c->string, format);
+            break;
+        }
+        case CellKind::Error:
+            if (c->string < m_data.strings.size()) {
+                const QString &s = m_data.strings[c->string];
+                if (s.size() >= kShareFrom && repeat(row, col, RepeatedTexts::String, c->string, raw))
+                    break;
+                set(row, col, s, RepeatedTexts::String, c->string, raw);
+            }
             break;
         default:
             out.setText(row, col, text(*c));
@@ -119,26 +237,62 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
         formatOf(style);
     // Each thread writes into a region of the sheet's one buffer, sized by a
     // generous guess (the room its texts do not take costs no memory): no second
-    // buffer to gather the texts into afterwards.
+    // buffer to gather the texts into afterwards. A long string is counted once
+    // per thread, as the cells repeating it share its characters.
     std::vector<qsizetype> room(threads, 0);
+    std::vector<quint8> counted; // thread + 1 that counted a long string
     for (size_t t = 0; t < threads; ++t) {
         for (const Cell *c = cells + count * t / threads, *end = cells + count * (t + 1) / threads; c != end; ++c) {
-            if (c->kind == CellKind::String && c->string < m_data.strings.size())
-                room[t] += m_data.strings[c->string].size() + 16;
-            else
+            if (c->kind == CellKind::String && c->string < m_data.strings.size()) {
+                const qsizetype size = m_data.strings[c->string].size();
+                if (size >= kShareFrom) {
+                    if (counted.empty())
+                        counted.resize(m_data.strings.size(), 0);
+                    if (counted[c->string] == quint8(t + 1))
+                        continue;
+                    counted[c->string] = quint8(t + 1);
+                }
+                room[t] += size + 16;
+            } else {
                 room[t] += 32;
+            }
         }
     }
+    counted = {};
     std::vector<SheetTexts::Part> parts = out.regionParts(room);
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (size_t t = 0; t < threads; ++t) {
-        const Cell *begin = cells + count * t / threads;
-        const Cell *end = cells + count * (t + 1) / threads;
-        workers.emplace_back([this, begin, end, &part = parts[t]] { render(begin, end, part); });
+    std::vector<std::exception_ptr> failures(threads);
+    {
+        std::vector<std::thread> workers;
+        workers.reserve(threads);
+        // The threads are joined on every way out, also when one cannot be started.
+        struct Joiner
+        {
+            std::vector<std::thread> &workers;
+            ~Joiner()
+            {
+                for (std::thread &w : workers)
+                    w.join();
+            }
+        } joiner{workers};
+        for (size_t t = 0; t < threads; ++t) {
+            const Cell *begin = cells + count * t / threads;
+            const Cell *end = cells + count * (t + 1) / threads;
+            workers.emplace_back([this, begin, end, &part = parts[t], &failure = failures[t]] {
+                try {
+                    render(begin, end, part);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        }
     }
-    for (std::thread &w : workers)
-        w.join();
+    for (std::exception_ptr &failure : failures) {
+        if (failure) {
+            parts.clear();
+            out.clear();
+            std::rethrow_exception(failure);
+        }
+    }
     out.join(parts);
 }
 

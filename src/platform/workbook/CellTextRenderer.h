@@ -24,7 +24,9 @@ public:
 
     QString text(const Cell &cell);
     // All texts of a sheet, sized lastRow x lastColumn; a large sheet is rendered
-    // by several threads.
+    // by several threads. Cells showing the same long text share its characters.
+    // When the texts would pass SheetTexts::kMaxCharacters, out is left empty and
+    // full(). An allocation that fails throws std::bad_alloc, out left empty.
     void fill(const SheetData &sheet, SheetTexts &out);
 
     // The code of a built-in number format id; empty when there is none.
@@ -33,6 +35,9 @@ public:
 private:
     // The format of a style, or nullptr for "General".
     const NumberFormat *formatOf(quint32 style);
+    // The index of a style's format in WorkbookData::formatCodes; formatCodes.size()
+    // for a style without one ("General").
+    quint32 formatIndexOf(quint32 style) const;
     // The texts of the cells [begin, end) into out (SheetTexts or one of its parts).
     template<class Sink>
     void render(const Cell *begin, const Cell *end, Sink &out);

@@ -18,7 +18,17 @@ XmlScanner::Reader PrefetchReader::wrap(XmlScanner::Reader source)
 
 PrefetchReader::PrefetchReader(XmlScanner::Reader source) : m_source(std::move(source))
 {
-    m_thread = std::thread(&PrefetchReader::run, this);
+    m_thread = std::thread([this] {
+        try {
+            run();
+        } catch (...) { // out of memory: the reader's thread throws it on
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+            m_failed = true;
+            m_error = std::current_exception();
+            m_changed.notify_all();
+        }
+    });
 }
 
 PrefetchReader::~PrefetchReader()
@@ -71,8 +81,11 @@ qint64 PrefetchReader::read(char *buf, qint64 max)
             m_at = 0;
         }
         m_changed.wait(lock, [this] { return !m_full.empty() || m_done; });
-        if (m_full.empty())
+        if (m_full.empty()) {
+            if (m_error)
+                std::rethrow_exception(m_error);
             return m_failed ? -1 : 0;
+        }
         m_current = std::move(m_full.front());
         m_full.pop_front();
         m_at = 0;

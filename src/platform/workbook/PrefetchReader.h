@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -43,6 +44,7 @@ private:
     std::vector<Chunk> m_spare; // used up, for the source to fill again
     bool m_done = false;        // the source returned 0 or -1
     bool m_failed = false;      // ... and it was -1
+    std::exception_ptr m_error; // what stopped the reading thread (out of memory), thrown by read()
     bool m_stop = false;        // the consumer is gone
     Chunk m_current;            // the consumer's, outside the lock
     qint64 m_at = 0;

@@ -17,6 +17,8 @@
 #include <openssl/evp.h>
 
 #include <future>
+#include <new>
+#include <system_error>
 
 #include <sys/stat.h>
 
@@ -107,7 +109,16 @@ Workbook::FileIdentity Workbook::FileIdentity::of(const QString &path)
 bool Workbook::open(const QString &path, Error *error)
 {
     Error local;
-    const bool ok = openInto(path, &local);
+    bool ok = false;
+    try {
+        ok = openInto(path, &local);
+    } catch (const std::bad_alloc &) {
+        reset(); // gives the memory back before anything else is asked of it
+        fail(&local, ErrorCode::TooLarge, notEnoughMemory(path));
+    } catch (const std::system_error &) { // a thread that could not start: no room for its stack
+        reset();
+        fail(&local, ErrorCode::TooLarge, notEnoughMemory(path));
+    }
     if (!ok) {
         reset();
         if (error)
@@ -201,6 +212,7 @@ bool Workbook::openInto(const QString &path, Error *error)
     }
     if (m_data.sheets.empty())
         return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: it holds no sheet.").arg(name));
+    m_data.clipTexts();
     if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))
         m_data.fileActiveSheet = 1;
     m_active = m_data.fileActiveSheet;
@@ -314,9 +326,43 @@ bool Workbook::fillTexts(int sheet, SheetTexts &out, Error *error) const
         return fail(error, ErrorCode::TooLarge,
                     QStringLiteral("The sheet \"%1\" is too large to show: %2 rows by %3 columns.")
                         .arg(s->name).arg(s->lastRow()).arg(s->lastColumn()));
-    CellTextRenderer renderer(m_data);
-    renderer.fill(*s, out);
+    const auto tooLarge = [&] {
+        out.clear();
+        return fail(error, ErrorCode::TooLarge,
+                    QStringLiteral("The sheet \"%1\" is too large to show: its texts take more memory than this "
+                                   "program gives a sheet.")
+                        .arg(s->name));
+    };
+    try {
+        CellTextRenderer renderer(m_data);
+        renderer.fill(*s, out);
+    } catch (const std::bad_alloc &) {
+        return tooLarge();
+    } catch (const std::system_error &) {
+        return tooLarge();
+    }
+    if (out.full())
+        return tooLarge();
     return true;
+}
+
+QString Workbook::note() const
+{
+    if (m_data.cutTexts == 0)
+        return {};
+    if (m_data.cutTexts == 1)
+        return QStringLiteral("One text of the file is longer than the %L1 characters a cell holds: it is shown "
+                              "cut to that length.")
+            .arg(kMaxCellText);
+    return QStringLiteral("%L1 texts of the file are longer than the %L2 characters a cell holds: they are shown "
+                          "cut to that length.")
+        .arg(m_data.cutTexts)
+        .arg(kMaxCellText);
+}
+
+QString Workbook::notEnoughMemory(const QString &path)
+{
+    return QStringLiteral("There is not enough memory to open the file \"%1\".").arg(displayName(path));
 }
 
 bool Workbook::setCellFromText(int row, int col, const QString &text, Error *error)

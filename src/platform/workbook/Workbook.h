@@ -55,8 +55,15 @@ public:
     // Every displayed text of sheet (1-based) into out; out row 0 = workbook row 1,
     // sized rowCount x colCount of that sheet.
     void fillTexts(int sheet, SheetTexts &out) const;
-    // The same, false (out empty) when the sheet is too large to hold as texts.
+    // The same, false (out empty) when the sheet is too large to hold as texts:
+    // more cells than kMaxGridCells, texts past SheetTexts::kMaxCharacters, or not
+    // enough memory for them.
     bool fillTexts(int sheet, SheetTexts &out, Error *error) const;
+    // What a user should know about the opened file though it opened: empty, or
+    // that texts longer than a cell holds were cut.
+    QString note() const;
+    // The message of an open that ran out of memory.
+    static QString notEnoughMemory(const QString &path);
     // Most cells fillTexts holds (rows x columns of the used range).
     static constexpr qint64 kMaxGridCells = kMaxSheetCells;
     // Active sheet; text interpreted as a user would type it: empty clears the cell,

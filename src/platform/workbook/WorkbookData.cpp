@@ -113,6 +113,26 @@ quint32 WorkbookData::addString(const QString &text)
     return quint32(strings.size() - 1);
 }
 
+bool WorkbookData::clipText(QString &text)
+{
+    if (text.size() <= kMaxCellText)
+        return false;
+    qsizetype keep = kMaxCellText;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    text.truncate(keep);
+    text.squeeze();
+    return true;
+}
+
+void WorkbookData::clipTexts()
+{
+    for (QString &s : strings) {
+        if (clipText(s))
+            ++cutTexts;
+    }
+}
+
 quint32 WorkbookData::addFormatCode(const QString &code)
 {
     for (size_t i = 0; i < formatCodes.size(); ++i) {

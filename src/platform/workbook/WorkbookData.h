@@ -19,6 +19,10 @@ constexpr qint64 kMaxSheetCells = qint64(16) * 1024 * 1024;
 constexpr qint64 kMaxWorkbookCells = 2 * kMaxSheetCells;
 // Most characters a spreadsheet program keeps in one cell.
 constexpr int kMaxCellText = 32767;
+// Most bytes of a text's source a reader keeps: room for kMaxCellText characters
+// however they are written (UTF-8, character references, "_xHHHH_" escapes), and
+// still more than kMaxCellText once decoded, so that the cut shows.
+constexpr qsizetype kMaxCellTextSource = qsizetype(8) * kMaxCellText;
 
 enum class CellKind : quint8 {
     Blank,   // a cell that holds only a style
@@ -130,7 +134,16 @@ struct WorkbookData
     std::vector<AddedStyle> addedStyles;
     quint32 fileStyleCount = 0;
 
+    // Texts that were longer than a cell holds and were cut to kMaxCellText.
+    qint64 cutTexts = 0;
+
     quint32 addString(const QString &text);
+    // Cuts every text longer than kMaxCellText to that length, as a spreadsheet
+    // program holds it, and counts them in cutTexts; run once a file is read.
+    void clipTexts();
+    // The text cut to kMaxCellText characters (never inside a surrogate pair);
+    // true when it was cut.
+    static bool clipText(QString &text);
     // Index of code in formatCodes, added when new.
     quint32 addFormatCode(const QString &code);
     const QString &formatCodeOfStyle(quint32 style) const;

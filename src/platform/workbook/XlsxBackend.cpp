@@ -10,6 +10,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <map>
 #include <thread>
@@ -434,6 +435,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     std::vector<QString> table;
     Error tableError;
     bool tableOk = true;
+    std::exception_ptr tableFailure;
     std::thread tableReader;
     struct Joiner
     {
@@ -450,15 +452,22 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
         XmlScanner::Reader reader = zip.reader(layout.sharedStrings, error);
         if (!reader)
             return false;
-        tableReader = std::thread([&file, &layout, &table, &tableError, &tableOk] {
-            ZipPackage own;
-            tableOk = own.open(file, &tableError) && readSharedStrings(own, layout.sharedStrings, table, &tableError);
+        tableReader = std::thread([&file, &layout, &table, &tableError, &tableOk, &tableFailure] {
+            try {
+                ZipPackage own;
+                tableOk = own.open(file, &tableError) && readSharedStrings(own, layout.sharedStrings, table, &tableError);
+            } catch (...) { // out of memory: thrown on once the thread is joined
+                tableOk = false;
+                tableFailure = std::current_exception();
+            }
         });
         // An announced count that is false shows when the thread is done: the
         // workbook is then read again, one part after the other.
         if (!sharedStringCount(std::move(reader), zip.declaredSize(layout.sharedStrings), &shared)) {
             // The table is damaged: report it as the thread that reads it whole does.
             tableReader.join();
+            if (tableFailure)
+                std::rethrow_exception(tableFailure);
             if (!tableOk) {
                 if (error)
                     *error = tableError;
@@ -532,6 +541,8 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     }
     if (concurrent) {
         tableReader.join();
+        if (tableFailure)
+            std::rethrow_exception(tableFailure);
         // The table comes before the sheets: its fault is the one to report.
         if (!tableOk) {
             if (error)

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -41,6 +42,31 @@ std::string_view trimmed(std::string_view s)
     while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
+}
+
+// Appends the character data of one text token to out, keeping out within
+// kMaxCellTextSource bytes (and one more, so that a cut can be told): a text
+// longer than a cell holds is cut when the file is read, and a file that asks
+// for gigabytes of text gets only what a cell shows. False on a malformed
+// character reference.
+bool appendWithin(std::string_view raw, bool cdata, std::string *out)
+{
+    if (qsizetype(out->size()) > kMaxCellTextSource)
+        return true;
+    const size_t room = size_t(kMaxCellTextSource) + 1 - out->size();
+    if (raw.size() > room) {
+        raw = raw.substr(0, room);
+        // Not inside a character reference ("&#x1F600;" takes at most 12 bytes).
+        const size_t amp = raw.rfind('&');
+        if (!cdata && amp != std::string_view::npos && raw.size() - amp < 16
+            && raw.find(';', amp) == std::string_view::npos)
+            raw = raw.substr(0, amp);
+    }
+    if (cdata) {
+        XmlScanner::appendText(raw, out);
+        return true;
+    }
+    return XmlScanner::decodeUtf8(raw, out);
 }
 } // namespace
 
@@ -117,13 +143,9 @@ bool XlsxSheetParser::readRichText(XmlScanner &xml, QString *text, QString *prob
             }
             break;
         case XmlScanner::Text:
-            if (inT) {
-                if (xml.isCData())
-                    XmlScanner::appendText(xml.text(), &bytes);
-                else if (!XmlScanner::decodeUtf8(xml.text(), &bytes)) {
-                    *problem = QStringLiteral("a malformed character reference in a text");
-                    return false;
-                }
+            if (inT && !appendWithin(xml.text(), xml.isCData(), &bytes)) {
+                *problem = QStringLiteral("a malformed character reference in a text");
+                return false;
             }
             break;
         case XmlScanner::Eof:
@@ -297,9 +319,7 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
             }
         } else if (tok == XmlScanner::Text) {
             if (inValue == InV) {
-                if (xml.isCData())
-                    XmlScanner::appendText(xml.text(), &value);
-                else if (!XmlScanner::decodeUtf8(xml.text(), &value))
+                if (!appendWithin(xml.text(), xml.isCData(), &value))
                     return damaged(QStringLiteral("a malformed character reference in a value"));
                 haveValue = true;
             }
@@ -401,6 +421,7 @@ struct Piece
     bool done = false;
     bool ok = false;
     bool outOfOrder = false;
+    std::exception_ptr failure; // out of memory while scanning: thrown on by the merge
 };
 
 } // namespace
@@ -457,7 +478,11 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
                 piece = std::move(queue.front());
                 queue.pop_front();
             }
-            scan(*piece);
+            try {
+                scan(*piece);
+            } catch (...) {
+                piece->failure = std::current_exception();
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 piece->done = true;
@@ -502,6 +527,8 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
                 piece = std::move(inOrder.front());
                 inOrder.pop_front();
             }
+            if (piece->failure)
+                std::rethrow_exception(piece->failure);
             if (!ok || !piece->ok) {
                 ok = false;
                 continue;

@@ -6,6 +6,9 @@ namespace wb {
 
 namespace {
 constexpr size_t kChunk = 1 << 20;
+// A part starts with a small buffer that grows to kChunk once the part proves
+// larger: a workbook of thousands of tiny parts does not clear a megabyte for each.
+constexpr size_t kFirstChunk = 16 << 10;
 
 bool isSpace(char c)
 {
@@ -41,7 +44,7 @@ void appendUtf8(std::string *out, char32_t cp)
 XmlScanner::XmlScanner(Reader reader, qint64 maxItemBytes)
     : m_reader(std::move(reader)), m_maxItem(maxItemBytes)
 {
-    m_own.resize(kChunk);
+    m_own.resize(kFirstChunk);
     m_buf = m_own.data();
 }
 
@@ -70,6 +73,8 @@ bool XmlScanner::fill()
             return false;
         }
         m_own.resize(std::min<size_t>(m_own.size() * 2, size_t(m_maxItem)));
+    } else if (m_own.size() < kChunk && m_base > 0) {
+        m_own.resize(m_own.size() * 2);
     }
     m_buf = m_own.data();
     const qint64 n = m_reader(m_own.data() + m_end, qint64(m_own.size() - m_end));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <set>
 #include <utility>
 #include <vector>
@@ -155,17 +156,30 @@ bool entriesApart(const QByteArray &file, QString *problem)
 }
 } // namespace
 
+namespace {
+// Memory the zip library could not get is the same fault as memory the engine
+// could not get: it ends the open with the program's out-of-memory message.
+void throwIfOutOfMemory(zip_error_t *error)
+{
+    if (zip_error_code_zip(error) == ZIP_ER_MEMORY)
+        throw std::bad_alloc();
+}
+} // namespace
+
 struct ZipPackage::Stream
 {
     zip_file *file = nullptr;
     qint64 declared = 0;
     qint64 done = 0;
+    bool failed = false;
     QString name;
-    ~Stream()
+    void close()
     {
         if (file)
             zip_fclose(file);
+        file = nullptr;
     }
+    ~Stream() { close(); }
 };
 
 ZipPackage::ZipPackage() = default;
@@ -184,6 +198,10 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
     zip_source_t *src = zip_source_buffer_create(file.constData(), zip_uint64_t(file.size()), 0, &ze);
     if (!src) {
         const QString m = zipMessage(&ze);
+        if (zip_error_code_zip(&ze) == ZIP_ER_MEMORY) {
+            zip_error_fini(&ze);
+            throw std::bad_alloc();
+        }
         zip_error_fini(&ze);
         return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: its zip structure cannot be read (%1)").arg(m));
     }
@@ -191,6 +209,10 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
     if (!m_zip) {
         const QString m = zipMessage(&ze);
         zip_source_free(src);
+        if (zip_error_code_zip(&ze) == ZIP_ER_MEMORY) {
+            zip_error_fini(&ze);
+            throw std::bad_alloc();
+        }
         zip_error_fini(&ze);
         return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: its zip structure cannot be read (%1)").arg(m));
     }
@@ -300,6 +322,7 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
     auto stream = std::make_unique<Stream>();
     stream->file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!stream->file) {
+        throwIfOutOfMemory(zip_get_error(m_zip));
         fail(error, ErrorCode::Damaged,
              QStringLiteral("the file is damaged: the part \"%1\" cannot be unpacked (%2)").arg(part, QString::fromUtf8(zip_strerror(m_zip))));
         return {};
@@ -312,17 +335,28 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
         // One byte more than declared is asked for, to catch a part that inflates
         // past its declared size.
         const qint64 room = s->declared - s->done + 1;
+        if (!s->file)
+            return s->failed ? -1 : 0; // read to its end (or its fault): the stream is gone
         const zip_int64_t n = zip_fread(s->file, buf, zip_uint64_t(std::min(max, room)));
         if (n < 0) {
+            throwIfOutOfMemory(zip_file_get_error(s->file));
             m_readError = QStringLiteral("the part \"%1\" cannot be unpacked (%2)")
                               .arg(s->name, QString::fromUtf8(zip_file_strerror(s->file)));
+            s->failed = true;
+            s->close();
             return -1;
         }
         s->done += n;
         if (s->done > s->declared) {
             m_readError = QStringLiteral("the part \"%1\" unpacks to more than its declared size").arg(s->name);
+            s->failed = true;
+            s->close();
             return -1;
         }
+        // The inflate state and its window (some 48 KB) go as soon as the part is
+        // read, not when the package closes: a workbook may hold thousands of parts.
+        if (n == 0 && max > 0)
+            s->close();
         return n;
     };
 }
