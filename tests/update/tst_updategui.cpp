@@ -87,6 +87,7 @@ private Q_SLOTS:
 
 private:
     void start();
+    void runFailingCheck(bool fromMenu, bool downloading);
     void useServer() { qputenv("QUINDRO_UPDATE_SERVICE", m_server->base().toUtf8()); }
     QString downloads() const { return m_home->filePath(QStringLiteral("Downloads")); }
     std::unique_ptr<QTemporaryDir> m_home;
@@ -135,6 +136,22 @@ void TestUpdateGui::start()
     QVERIFY(m_server->requests.isEmpty());
     TestHooks::shownMessages().clear();
     useServer();
+}
+
+// Starts a check from the menu or as the automatic one, which fails: yes to both
+// download questions when it goes on to the download, OK to the message that says why.
+void TestUpdateGui::runFailingCheck(bool fromMenu, bool downloading)
+{
+    if (downloading) {
+        TestHooks::queueMessageAnswer(ansYes);
+        TestHooks::queueMessageAnswer(ansYes);
+    }
+    if (fromMenu || downloading)
+        TestHooks::queueMessageAnswer(ansOk);
+    if (fromMenu)
+        QNMain->mnuCheckNewVersionClick();
+    else
+        QNMain->TimerNewVersionTimer();
 }
 
 void TestUpdateGui::automaticCheckAtStartUp()
@@ -366,16 +383,7 @@ void TestUpdateGui::failures()
         };
     }
     const bool downloading = !archive.isEmpty();
-    if (downloading) {
-        TestHooks::queueMessageAnswer(ansYes);
-        TestHooks::queueMessageAnswer(ansYes);
-    }
-    if (fromMenu || downloading)
-        TestHooks::queueMessageAnswer(ansOk);
-    if (fromMenu)
-        QNMain->mnuCheckNewVersionClick();
-    else
-        QNMain->TimerNewVersionTimer();
+    runFailingCheck(fromMenu, downloading);
 
     const auto shown = TestHooks::shownMessages();
     if (fromMenu || downloading) {
@@ -475,16 +483,7 @@ void TestUpdateGui::bounds()
                 QTest::keyClick(QNMain, Qt::Key_Escape);
         }, Qt::SingleShotConnection);
     };
-    if (downloading) {
-        TestHooks::queueMessageAnswer(ansYes);
-        TestHooks::queueMessageAnswer(ansYes);
-    }
-    if (fromMenu || downloading)
-        TestHooks::queueMessageAnswer(ansOk);
-    if (fromMenu)
-        QNMain->mnuCheckNewVersionClick();
-    else
-        QNMain->TimerNewVersionTimer();
+    runFailingCheck(fromMenu, downloading);
 
     const auto shown = TestHooks::shownMessages();
     QCOMPARE(shown.size(), downloading ? 3 : fromMenu ? 1 : 0);
