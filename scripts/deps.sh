@@ -9,7 +9,7 @@ packages=(
     libzip-dev zlib1g-dev libpugixml-dev libexpat1-dev libgsf-1-dev libssl-dev
     xvfb xauth
     desktop-file-utils
-    python3-msoffcrypto-tool
+    python3-msoffcrypto-tool python3-xlrd
     fonts-dejavu-core
 )
 if [[ "${1:-}" == "--run" ]]; then

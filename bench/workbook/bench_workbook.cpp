@@ -7,7 +7,9 @@
 //   save   - saving after one edited cell
 // The workbooks are generated once and cached beside the executable.
 //
-//   bench_workbook [--rows N] [--inline] [file.xlsx]   (a file: any other workbook)
+//   bench_workbook [--rows N] [--inline] [--saved COPY] [file.xlsx]
+//                               (a file: any other workbook; COPY: where the saved
+//                                workbook is kept, to compare it with the original)
 //   bench_workbook --table      (10k, 100k and 400k rows, shared and inline strings,
 //                                each measured in a process of its own)
 
@@ -218,6 +220,12 @@ int main(int argc, char **argv)
         return table(app.applicationFilePath());
     const bool machine = args.removeAll(QStringLiteral("--machine")) > 0;
     kInline = args.removeAll(QStringLiteral("--inline")) > 0;
+    QString savedCopy;
+    const qsizetype savedAt = args.indexOf(QStringLiteral("--saved"));
+    if (savedAt >= 0 && savedAt + 1 < args.size()) {
+        savedCopy = args[savedAt + 1];
+        args.remove(savedAt, 2);
+    }
     const qsizetype rowsAt = args.indexOf(QStringLiteral("--rows"));
     if (rowsAt >= 0 && rowsAt + 1 < args.size()) {
         kRows = args[rowsAt + 1].toInt();
@@ -280,6 +288,10 @@ int main(int argc, char **argv)
         return 1;
     }
     const double saveMs = t.nsecsElapsed() / 1e6;
+    if (!savedCopy.isEmpty()) {
+        QFile::remove(savedCopy);
+        QFile::copy(copy, savedCopy);
+    }
 
     if (machine) {
         std::printf("%.1f %.1f %lld %.1f\n", floorMs, readMs, peak, saveMs);

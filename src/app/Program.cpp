@@ -80,6 +80,9 @@ TfrmProject::MainWindowHooks ProjectFormHooks(TQNMain *main)
         main->OpenDialogFileName = fileName;
         return main->XlsPassword(password);
     };
+    h.openWorkbook = [main](wb::Workbook &xls, const QString &path, wb::Error *error) {
+        return main->OpenWorkbook(xls, path, error);
+    };
     return h;
 }
 

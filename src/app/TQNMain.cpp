@@ -157,6 +157,20 @@ void TQNMain::showEvent(QShowEvent *event)
     }
 }
 
+void TQNMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // A form shown before the main window was up comes to the front as it appears.
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_frontForm)
+        return;
+    QWidget *form = m_frontForm;
+    m_frontForm = nullptr;
+    if (form->isVisible()) {
+        form->raise();
+        form->activateWindow();
+    }
+}
+
 void TQNMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include "CommandLineStore.h"
+#include "PasswordMemory.h"
 #include "ReadBackLookup.h"
 
 #include <array>
@@ -122,15 +124,33 @@ public:
     // True from the reading of a project file until the project form has put it into
     // the window (or stopped doing so).
     bool ProjectLoading = false;
+    // Closes the project (closeMode as for Action_ChiudiProgetto) and opens the file
+    // path again, keeping the passwords of its workbooks; false when the close was
+    // cancelled and the project stays as it was.
+    bool ReopenProject(const QString &path, int closeMode);
+    // The passwords of the open project's protected workbooks, in memory only.
+    wb::PasswordMemory Passwords;
+    // Opens a workbook of the project: a remembered password is used without asking.
+    bool OpenWorkbook(wb::Workbook &xls, const QString &path, wb::Error *error);
+    // Shows a form that is not modal in front of the main window with the keyboard in
+    // focus; at start-up it comes to the front again once the main window is up.
+    void ShowFormInFront(QWidget *form, QWidget *focus);
+    // Whether to go on saving into the workbook at path: asked (default No) when a
+    // spreadsheet program's lock file says it has the workbook open.
+    bool SaveDespiteLock(const QString &path);
     void Action_SalvaDatabase();
     // Saves the grid edits of database file n into its workbook; false when the save
     // was refused or failed (a message has said why) and the edits are kept.
     bool SaveDatabase(int n);
     // Saves every workbook that holds unsaved grid edits; false at the first failure.
     bool SaveEditedDatabases();
-    // Shows the edited cells of a grid whose edits were just saved as the workbook
-    // now shows them (the cell's number format applied to what was typed).
-    void ShowSavedCells(const wb::Workbook &xls, int slot);
+    // Puts what the user typed into a grid cell into the grid's workbook object, read
+    // as typed into that cell (its number format, the system locale), and shows in
+    // the cell the text the workbook shows for it, which the save then writes. False
+    // (after a message) when the workbook refused the cell.
+    bool StoreTypedCell(int slot, int col, int row, const QString &typed);
+    // The database file numbers whose workbooks hold unsaved grid edits.
+    std::set<int> EditedDatabases() const;
     void Action_RicaricaDatabase();
     void Action_ApriDocumento();
     void Action_RivelaDocumento();
@@ -465,7 +485,13 @@ public:
     std::map<int, std::set<std::pair<int, int>>> EditedCells;
     void Action_AbortProgetto();
     void ClearWorkspace(bool deleteGrids);
+    // Asks at a close whether to save a project whose workbook was reconnected; false
+    // when the close must stop (Cancel, or the project could not be written).
+    bool AskToSaveRelinkedProject();
+    bool m_reopening = false;        // ReopenProject's close: the passwords stay
+    QPointer<QWidget> m_frontForm;   // to bring in front once the main window is up
     void SetGridEditing(bool on);
+    bool GridEditing = false; // switched on in the Database menu
     int ColumnOfTitle(const QString &title, int slot) const;
     void ShowProjectForm();
     // Shows and starts, or hides and stops, the busy indicator.
@@ -723,6 +749,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

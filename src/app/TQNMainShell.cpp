@@ -377,7 +377,7 @@ void TQNMain::ApplyStateTexts()
     if (!PanelKeys->isHidden())
         mnuPannelloLateraleAnteprimaImmagini->setText(UIText[207]);
     PanelEngineShownOrHidden(!PanelEngine->isHidden());
-    if (SG1 && SG1->EditingEnabled()) {
+    if (SG1 && GridEditing) {
         mnuAbilitaGriglia->setText(UIText[279]);
         UIText[230] = UIText[232];
     }

@@ -236,7 +236,9 @@ void TQNMain::FormShow()
         const QString language = OSPreferredLanguage();
         const bool ok = !language.isEmpty();
         if (ok) {
-            UILanguage = AsciiUpper(language);
+            // The language the interface can show in it, so that the texts and the
+            // ticked language agree from the first run on.
+            UILanguage = FirstRunLanguage(language);
             // The language buttons show the language in use from the first run on.
             frmConfig->SelectLanguageRadio();
             frmConfig->SConfig(false);

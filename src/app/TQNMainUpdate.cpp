@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "Language.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "Shell.h"
 #include "UpdateDownload.h"
@@ -38,10 +39,6 @@ void ShowFailure(QLabel *status, const QString &summary, const QString &why)
     status->setText(summary);
     status->setToolTip(summary + QStringLiteral(": ") + why);
 }
-
-const QString kCheckFailed = QStringLiteral("Update check failed");
-const QString kDownloadFailed = QStringLiteral("Update download failed");
-const QString kDownloadStopped = QStringLiteral("Update download stopped");
 
 // While the download runs, keys and clicks do nothing but end it: Esc anywhere or a
 // click on the Stop key. Every other one is dropped, so no command starts meanwhile.
@@ -114,7 +111,7 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
 
     // A failure is shown in the status line; from the menu a message says why.
     auto failed = [this, Verbose](const QString &why) {
-        ShowFailure(LabelStatus, kCheckFailed, why);
+        ShowFailure(LabelStatus, ProgramText(ProgramTextId::UpdateCheckFailed), why);
         if (Verbose)
             QNMessage(UIText[255], QStringLiteral("<br>") + why.toHtmlEscaped(), mkError, mfCancel);
     };
@@ -127,7 +124,7 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
     if (!settings.enabled) {
         // Switched off: the automatic check does nothing at all.
         if (Verbose)
-            failed(QStringLiteral("The update check is switched off (QUINDRO_UPDATE_SERVICE is \"off\")."));
+            failed(ProgramText(ProgramTextId::UpdateSwitchedOff));
         return;
     }
 
@@ -184,10 +181,12 @@ bool TQNMain::Action_ScaricaAggiornamenti()
 {
     LabelStatus->setText(UIText[271]);
     QCoreApplication::processEvents();
-    const QString stopped = QStringLiteral("The download of the update was stopped; nothing of it was kept.");
+    const QString stopped = ProgramText(ProgramTextId::UpdateStoppedByUser);
     auto failed = [this, &stopped](const QString &why) {
         PBMain->setValue(0);
-        ShowFailure(LabelStatus, why == stopped ? kDownloadStopped : kDownloadFailed, why);
+        ShowFailure(LabelStatus,
+            ProgramText(why == stopped ? ProgramTextId::UpdateDownloadStopped : ProgramTextId::UpdateDownloadFailed),
+            why);
         QNMessage(UIText[255], QStringLiteral("<br>") + why.toHtmlEscaped(), why == stopped ? mkInfo : mkError,
             mfCancel);
         return false;

@@ -9,6 +9,7 @@
 #include "Language.h"
 #include "LineListFile.h"
 #include "LogFile.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "RunScript.h"
 #include "ScriptRunResult.h"
@@ -64,8 +65,7 @@ void TQNMain::SetCommandsEnabled(bool on)
 
 QString TQNMain::CommandUnderWayText()
 {
-    return QStringLiteral("A command to the layout program is under way: wait for it to end, or press Stop, "
-                          "then close the program.");
+    return ProgramText(ProgramTextId::CommandUnderWay);
 }
 
 void TQNMain::SetActivityIndicator(bool on)

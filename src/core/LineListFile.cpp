@@ -1,6 +1,7 @@
 #include "LineListFile.h"
 
 #include "LargePageAllocator.h"
+#include "ProgramText.h"
 #include "SaveFile.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ bool save(const QString &path, const QStringList &lines, QString *error)
     QString why;
     if (!saveFileAtomically(path, bytes, &why)) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, why);
+            *error = ProgramText(ProgramTextId::CannotWriteFile).arg(path, why);
         return false;
     }
     return true;
@@ -73,19 +74,19 @@ bool load(const QString &path, QStringList &lines, QString *error, qint64 maxByt
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+            *error = ProgramText(ProgramTextId::CannotOpenFile).arg(path, file.errorString());
         return false;
     }
     // Read one byte past the limit: a file that grows meanwhile is caught too.
     const QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes + 1);
     if (maxBytes >= 0 && bytes.size() > maxBytes) {
         if (error)
-            *error = QStringLiteral("\"%1\" is too large (more than %2 bytes): it was not read").arg(path).arg(maxBytes);
+            *error = ProgramText(ProgramTextId::FileTooLarge).arg(path).arg(maxBytes);
         return false;
     }
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+            *error = ProgramText(ProgramTextId::CannotReadFile).arg(path, file.errorString());
         return false;
     }
     lines = splitLines(decode(bytes));

@@ -20,5 +20,14 @@
 // beforeCommit, when given, runs once the new bytes are written, right before
 // they replace the old file: false (with its reason in *reason) leaves the old
 // file as it is. It lets a caller check that nobody replaced the file meanwhile.
+//
+// A file that is replaced keeps its permission bits and, where the system
+// allows (the owner belongs to that group), its group.
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
                         const std::function<bool(QString *reason)> &beforeCommit = {});
+
+// The same for a copy of the file at original (a backup): the new file takes
+// original's permission bits and, where the system allows, its group, whatever
+// the file it replaces had; a private file's copy is as private as the file.
+// They are set before a byte is written.
+bool saveCopyAtomically(const QString &path, const QByteArray &bytes, const QString &original, QString *reason);

@@ -168,6 +168,7 @@ void TfrmProject::SetProject()
                     return;
                 }
                 DBNames[size_t(k)] = chosen;
+                WorkbookRelinked = true;
                 for (int r = 0; r < SGFileDati->rowCount(); ++r) {
                     QTableWidgetItem *item = SGFileDati->item(r, 5);
                     if (item && item->text() == old) {
@@ -200,7 +201,7 @@ void TfrmProject::SetProject()
             btnModifica->setEnabled(SGFileDati->rowCount() >= 1);
             for (QPushButton *b : {btnUp, btnDown, btnUpSheet, btnDownSheet})
                 b->setEnabled(SGFileDati->rowCount() >= 2);
-            show();
+            M.ShowFormInFront(this, SGFileDati);
             return;
         }
         if (!loaded) {
@@ -257,7 +258,7 @@ void TfrmProject::SetProject()
     }
     M.SG1->setVisible(true);
 
-    if (M.SG1->EditingEnabled())
+    if (M.GridEditing)
         M.SetGridEditing(false);
     UIText[230] = UIText[231];
 
@@ -369,12 +370,19 @@ bool TQNMain::Action_CaricaProgetto(const QString &FileName)
 
 void TQNMain::SetGridEditing(bool on)
 {
-    SG1->SetEditingEnabled(on);
-    SG1->SetClipboardEnabled(on);
+    GridEditing = on;
+    // The grid of a chart, macro or dialog sheet stays read-only: it cannot hold cells.
+    auto editable = [&](int grid) {
+        const SlotInfoRecord *r = EntryOfGrid(grid);
+        const wb::Workbook *book = r && r->Slot >= 1 && r->Slot <= 32 ? Xls[size_t(r->Slot)].get() : nullptr;
+        return on && (!book || book->holdsCells(r->SheetIndex));
+    };
+    SG1->SetEditingEnabled(editable(1));
+    SG1->SetClipboardEnabled(editable(1));
     for (int e = 2; e <= 1024; ++e) {
         if (SlotInfo[size_t(e)].Slot != 0 && SG[size_t(e)]) {
-            SG[size_t(e)]->SetEditingEnabled(on);
-            SG[size_t(e)]->SetClipboardEnabled(on);
+            SG[size_t(e)]->SetEditingEnabled(editable(e));
+            SG[size_t(e)]->SetClipboardEnabled(editable(e));
         }
     }
     ImgAbilitaGriglia->setPixmap(QIcon(on ? QStringLiteral(":/icons/unlocked.svg") : QStringLiteral(":/icons/locked.svg")).pixmap(20, 20));
@@ -387,7 +395,7 @@ void TQNMain::Action_AbilitaGriglia()
     const int s = RitornaGriglia(General_ActiveDBFileIndex, General_ActiveSheet);
     General_ActiveGrid = s;
     EditGriglia->setText(QString::number(s));
-    SetGridEditing(!SG1->EditingEnabled());
+    SetGridEditing(!GridEditing);
     if (SheetGrid *G = Grid(s))
         G->setFocus();
 }
@@ -453,6 +461,7 @@ void TQNMain::ClearWorkspace(bool deleteGrids)
 
 void TQNMain::Action_AbortProgetto()
 {
+    Passwords.forget();
     // The project form left open to correct the list of the abandoned project goes too.
     if (frmProject->isVisible() && !frmProject->isModal())
         frmProject->hide();
@@ -482,8 +491,55 @@ bool TQNMain::Action_ChiudiProgetto(int Mode)
         if (answer == ansCancel)
             return false;
     }
+    if (frmProject->WorkbookRelinked && !AskToSaveRelinkedProject())
+        return false;
+    // The passwords are kept only while the project is open; a reload opens it again.
+    if (!m_reopening)
+        Passwords.forget();
     ClearWorkspace(true);
     return true;
+}
+
+bool TQNMain::AskToSaveRelinkedProject()
+{
+    const QString name = ClipForMessage(ProjectRoutines::FileNameOf(ProjectFileName)).toHtmlEscaped();
+    const QString question = UILanguage == QLatin1String("IT")
+        ? QStringLiteral("Nel progetto <b>%1</b> un file dati è stato ricollegato a un nuovo file.<br><br>"
+                         "Desideri salvare il progetto prima di chiuderlo, così che mantenga il nuovo collegamento?")
+        : QStringLiteral("In the project <b>%1</b> a data file was reconnected to a new file.<br><br>"
+                         "Would you like to save the project before closing it, so that it keeps the new link?");
+    const int answer = QNMessage(UIText[256], QStringLiteral("<br><br><b>") + UIText[259] + QStringLiteral("</b>: ")
+                                                  + question.arg(name),
+                                 mkYesNoCancel, mfYes);
+    if (answer == ansCancel)
+        return false;
+    // A project that could not be written stays open, so that the new link is not lost.
+    return answer != ansYes || frmProject->SProject(ProjectFileName, false);
+}
+
+bool TQNMain::ReopenProject(const QString &path, int closeMode)
+{
+    m_reopening = true;
+    const bool closed = Action_ChiudiProgetto(closeMode);
+    m_reopening = false;
+    if (!closed)
+        return false;
+    QCoreApplication::processEvents();
+    if (Action_CaricaProgetto(path))
+        frmProject->SetProject();
+    return true;
+}
+
+void TQNMain::ShowFormInFront(QWidget *form, QWidget *focus)
+{
+    form->show();
+    if (focus)
+        focus->setFocus();
+    form->raise();
+    form->activateWindow();
+    // Shown while the main window is still coming up (a project opened at start-up),
+    // the form would end up behind it once it appears: it comes forward again then.
+    m_frontForm = isActiveWindow() ? nullptr : form;
 }
 
 void TQNMain::Action_NuovoProgetto()
@@ -504,6 +560,9 @@ void TQNMain::Action_NuovoProgetto()
     frmProject->Wizard();
     frmProject->SetInDesign();
     ShowProjectForm();
+    // Passwords typed for the workbooks of a project that was not made are dropped.
+    if (frmProject->NotDone)
+        Passwords.forget();
     if (!frmProject->NotDone && Action_CaricaProgetto(ProjectFileName))
         frmProject->SetProject();
     QNMain->SetBusy(false);
@@ -557,10 +616,7 @@ void TQNMain::Action_ImpostazioneProgetto()
         // A close cancelled over unsaved grid edits keeps the loaded project; the
         // saved list takes effect at the next reload.
         const QString path = ProjectFileName;
-        if (Action_ChiudiProgetto(0)) {
-            QCoreApplication::processEvents();
-            if (Action_CaricaProgetto(path))
-                frmProject->SetProject();
+        if (ReopenProject(path, 0)) {
             QCoreApplication::processEvents();
             QNMain->SetBusy(false);
             QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "ClickLabel.h"
 #include "Language.h"
 #include "MakeControl.h"
+#include "ProgramText.h"
 #include "ProjectFile.h"
 #include "ProjectMethods.h"
 #include "ProjectRoutines.h"
@@ -879,7 +880,9 @@ ProjectFileContent TfrmProject::projectFileContent() const
     ProjectFileContent c;
     c.Name = EditNomeProgetto->text();
     c.Description = EditDescrizione->text();
-    c.InddVersion = cbImpaginatore->currentText();
+    // Where no version can be chosen (none is installed here), the project keeps the
+    // one it was saved with.
+    c.InddVersion = cbImpaginatore->currentIndex() >= 0 ? cbImpaginatore->currentText() : TheProject.Project_Indd_Version;
     c.UseImagePath = cbUsaCartellaImmagini->isChecked();
     c.ImagePath = EditImagePath->text();
     c.Tag = RitornaTAG();
@@ -891,11 +894,12 @@ ProjectFileContent TfrmProject::projectFileContent() const
 
 bool TfrmProject::SProject(const QString &NP, bool Verbose)
 {
-    if (cbImpaginatore->currentIndex() < 0) {
-        showError(QStringLiteral("Cannot write \"%1\": no InDesign version is selected").arg(NP));
+    const ProjectFileContent content = projectFileContent();
+    if (content.InddVersion.isEmpty()) {
+        showError(ProgramText(ProgramTextId::CannotWriteFile)
+                      .arg(NP, ProgramText(ProgramTextId::ProjectNoInDesignVersion)));
         return false;
     }
-    const ProjectFileContent content = projectFileContent();
     TheProject.Project_Name = content.Name;
     TheProject.Project_Description = content.Description;
     TheProject.Project_Indd_Version = content.InddVersion;
@@ -906,6 +910,7 @@ bool TfrmProject::SProject(const QString &NP, bool Verbose)
         showError(error);
         return false;
     }
+    WorkbookRelinked = false;
     if (Verbose)
         QNMessage(
             UIText[255], UIText[381] + htmlName(QFileInfo(NP).fileName()) + UIText[382], mkInfo, mfCancel);
@@ -970,6 +975,7 @@ void TfrmProject::ClearData()
     rbFileAttivoFoglioAttivo->setChecked(true);
     MethodChange();
     SGFileName->setRowCount(0);
+    WorkbookRelinked = false;
 }
 
 // ---- Save, Cancel, Apply ----

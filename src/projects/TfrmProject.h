@@ -32,6 +32,7 @@ class QTableWidget;
 class QWidget;
 namespace wb {
 class Workbook;
+struct Error;
 }
 
 // The project form: where a project is defined, and at the same time the live store of
@@ -81,6 +82,9 @@ public:
         // The password prompt for a protected workbook, given its path; false when
         // the user cancels.
         std::function<bool(const QString &fileName, QString *password)> xlsPassword;
+        // Opens a workbook as the main window opens the project's workbooks (with the
+        // passwords it remembers); false with the reason in *error.
+        std::function<bool(wb::Workbook &xls, const QString &path, wb::Error *error)> openWorkbook;
     };
 
     explicit TfrmProject(MainWindowHooks hooks = {}, QWidget *parent = nullptr);
@@ -161,6 +165,9 @@ public:
     bool IsInWizard = false;
     bool JustSaved = false;
     bool IsFromProjectSelect = false;
+    // A missing workbook of the open project was reconnected to another file since
+    // the project file was last written: closing asks whether to save the project.
+    bool WorkbookRelinked = false;
     // The workbook the selection dialog, the edit command and the relink of a missing
     // workbook read sheets and titles from.
     std::unique_ptr<wb::Workbook> XlsTemp;

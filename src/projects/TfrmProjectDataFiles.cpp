@@ -71,7 +71,8 @@ bool TfrmProject::OpenXlsTemp(const QString &path, QString *error)
 {
     m_xlsTempPath = path;
     wb::Error failure;
-    if (XlsTemp->open(path, &failure))
+    const bool opened = m_hooks.openWorkbook ? m_hooks.openWorkbook(*XlsTemp, path, &failure) : XlsTemp->open(path, &failure);
+    if (opened)
         return true;
     if (error)
         *error = failure.message;

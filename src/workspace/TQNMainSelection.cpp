@@ -25,6 +25,9 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
             [this, slot](int col, int row, const QString &oldText, const QString &newText) {
                 GridCellEditDone(slot, col, row, oldText, newText);
             });
+    connect(grid, &SheetGrid::OnTextLimit, this, [this] {
+        LabelStatus->setText(QStringLiteral("A cell holds at most 32,767 characters: the characters typed past them were left out."));
+    });
     connect(grid, &SheetGrid::OnColumnSize, this, [grid](int col, double width) {
         if (width < 4)
             grid->SetColumnWidths(col, 4);
@@ -245,6 +248,11 @@ void TQNMain::GridCellEditDone(int slot, int col, int row, const QString &oldTex
 {
     if (oldText == newText)
         return;
+    if (!StoreTypedCell(slot, col, row, newText)) {
+        if (SheetGrid *G = Grid(slot))
+            G->SetCells(col, row, oldText);
+        return;
+    }
     DatabaseModified = true;
     const QString sheet = RitornaSheetName(slot);
     for (int i = 1; i <= TheProject.DB_Count; ++i) {

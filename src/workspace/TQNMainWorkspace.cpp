@@ -224,6 +224,17 @@ bool TQNMain::XlsPassword(QString *password)
     return true;
 }
 
+bool TQNMain::OpenWorkbook(wb::Workbook &xls, const QString &path, wb::Error *error)
+{
+    return Passwords.open(
+        xls, path,
+        [this, path](QString *password) {
+            OpenDialogFileName = path;
+            return XlsPassword(password);
+        },
+        error);
+}
+
 void TQNMain::SetupAspect(int n)
 {
     QTabWidget *tabs = tcSheets[size_t(n)];
@@ -265,7 +276,7 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
         OpenDialogFileName = P;
         wb::Workbook &xls = *Xls[size_t(n)];
         wb::Error error;
-        if (!xls.open(P, &error))
+        if (!OpenWorkbook(xls, P, &error))
             throw std::runtime_error(error.message.toStdString());
 
         QTabWidget *tabs = tcSheets[size_t(n)];
@@ -348,7 +359,8 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
         return built;
     } catch (const std::exception &e) {
         Xls[size_t(n)]->reset();
-        setWindowTitle(PrgTitle);
+        // The title keeps naming the project being opened.
+        setWindowTitle(ProjectFileName.isEmpty() ? PrgTitle : ProjectRoutines::ProjectCaption(ProjectFileName));
         QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(QString::fromStdString(e.what()), 400),
                   mkError, mfCancel);
         return false;

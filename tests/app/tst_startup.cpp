@@ -9,6 +9,7 @@
 #include "TestProject.h"
 #include "Vars.h"
 #include "projects/config/ColorText.h"
+#include "projects/config/PreferencesFile.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QCheckBox>
@@ -281,8 +282,10 @@ void TestStartup::firstRunCreatesWorkFolderAndConf()
     QStringList conf;
     QVERIFY(LineListFile::load(ConfFileName, conf));
     QCOMPARE(conf.size(), 23);
-    QVERIFY(conf.contains(QStringLiteral("PRG_ACTIVELANGUAGE:") + TQNMain::OSPreferredLanguage().toUpper()));
-    QCOMPARE(UILanguage, TQNMain::OSPreferredLanguage().toUpper());
+    // The language the interface uses for the system's language, stored as it is.
+    const QString language = FirstRunLanguage(TQNMain::OSPreferredLanguage());
+    QVERIFY(conf.contains(QStringLiteral("PRG_ACTIVELANGUAGE:") + language));
+    QCOMPARE(UILanguage, language);
     QVERIFY(conf.contains(QStringLiteral("PRG_BTNSTROKE:Black")));
     QVERIFY(conf.contains(QStringLiteral("PRG_BTNFILL:#0A00FF00")));
     // Start-up enabled the five top menus at its end.

@@ -99,6 +99,8 @@ private:
 void TestBridgeFiles::init()
 {
     QVERIFY(m_dir.isValid());
+    // The program's own messages are compared in English.
+    LoadLanguage(QStringLiteral("EN"));
 }
 
 void TestBridgeFiles::commandFileOneCell()

@@ -24,6 +24,7 @@
 #include "TestProject.h"
 #include "TfrmProject.h"
 #include "Vars.h"
+#include "Workbook.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -110,6 +112,7 @@ private Q_SLOTS:
     void readRunWithoutTagListEndsWait();
     void cellBeingEditedIsSentAsTyped_data();
     void cellBeingEditedIsSentAsTyped();
+    void typedPriceAndDateSentAsSaved();
     void secondPressDuringCommandIsIgnored_data();
     void sheetLabelFixedWhenCommandStarts_data();
     void activityIndicatorWhileLayoutProgramWorks();
@@ -1074,6 +1077,63 @@ void TestBridgeGui::cellBeingEditedIsSentAsTyped_data()
     QTest::addColumn<bool>("update"); // the cell was placed before and is updated
     QTest::newRow("insert") << false;
     QTest::newRow("update of the selection") << true;
+}
+
+// A price and a date typed the Italian way into a euro and a dd/mm/yyyy column: from
+// the end of the edit the grid shows, and the layout document receives, the texts
+// the workbook shows once saved, before the save and after it alike.
+void TestBridgeGui::typedPriceAndDateSentAsSaved()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("it_IT")));
+    struct Restore
+    {
+        ~Restore() { QLocale::setDefault(QLocale::system()); }
+    } restore;
+    const QString workbook = path(QStringLiteral("typed.xlsx"));
+    const QString project = writeTestProject(path(QStringLiteral("typed.zuz")), {{workbook, "Listino", "Codice", "", ""}});
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QVERIFY(QTest::qWaitForWindowActive(QNMain));
+    QNMain->SetGridEditing(true);
+    SheetGrid *G = QNMain->SG1;
+    const auto type = [G](int col, int row, const QString &text) {
+        G->SelectCell(col, row);
+        G->setFocus();
+        QPointer<QLineEdit> editor = openCellEditor(G, col, row);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!editor || !editor->isVisible());
+    };
+    type(1, 1, QStringLiteral("1.234,50"));
+    type(2, 1, QStringLiteral("03/04/2027"));
+    const QString price = QStringLiteral("1,234.50 \u20AC");
+    const QString date = QStringLiteral("03/04/2027");
+    QCOMPARE(G->Cells(1, 1), price);
+    QCOMPARE(G->Cells(2, 1), date);
+    QVERIFY(DatabaseModified);
+
+    run(&TQNMain::Action_Inserisci, QStringLiteral("ci_2 cf_3 ri_2 rf_2"));
+    const QStringList before = placed();
+    QCOMPARE(before, (QStringList{"text|_1_prezzo_2_codice_3_t1|" + price + "|1|1",
+                                  "text|_1_dal_2_codice_3_t1|" + date + "|2|1"}));
+
+    TestHooks::queueMessageAnswer(ansOk);
+    QNMain->Action_SalvaDatabase();
+    QVERIFY(!DatabaseModified);
+    QCOMPARE(G->Cells(1, 1), price);
+    QCOMPARE(G->Cells(2, 1), date);
+    run(&TQNMain::Action_AggiornaSelezione, QStringLiteral("ci_2 cf_3 ri_2 rf_2"));
+    QCOMPARE(placed(), before);
+
+    // The file holds the number and the date, shown so by a fresh reader.
+    wb::Workbook check;
+    QVERIFY(check.open(workbook));
+    QCOMPARE(check.cellText(2, 2), price);
+    QCOMPARE(check.cellText(2, 3), date);
+    QCOMPARE(check.data().sheets[0].find(2, 2)->number, 1234.5);
+    QCOMPARE(check.data().sheets[0].find(2, 3)->number, 46480.0); // 3 April 2027
 }
 
 void TestBridgeGui::cellBeingEditedIsSentAsTyped()

@@ -15,17 +15,35 @@
 #include <QDir>
 #include <QTest>
 
+#include <functional>
+
+// How a test starts the program, where it differs from the usual start.
+struct TestStart
+{
+    QStringList arguments{QStringLiteral("Quindro")};
+    bool inDesignInstalled = true;
+    // Runs once the hooks are reset, before the forms are created (answers queued
+    // here serve the start-up).
+    std::function<void()> beforeStart;
+};
+
 // False when a step failed.
-inline bool startTestProgram(const QString &dir)
+inline bool startTestProgram(const QString &dir, const TestStart &how = {})
 {
     qputenv("HOME", dir.toLocal8Bit());
     qputenv("QUINDRO_APPLICATIONS_ROOT", (dir + QStringLiteral("/Applications")).toLocal8Bit());
-    QDir().mkpath(dir + QStringLiteral("/Applications/Adobe InDesign 2021/Adobe InDesign 2021.app"));
+    const QString inDesign = dir + QStringLiteral("/Applications/Adobe InDesign 2021/Adobe InDesign 2021.app");
+    if (how.inDesignInstalled)
+        QDir().mkpath(inDesign);
+    else
+        QDir(inDesign).removeRecursively();
     prepareGuiTest();
     if (!copyWorkspaceFixtures(dir))
         return false;
     SetExecutableFolder(dir + QStringLiteral("/Quindro.app/Contents/MacOS"));
-    if (!CreateForms({QStringLiteral("Quindro")}))
+    if (how.beforeStart)
+        how.beforeStart();
+    if (!CreateForms(how.arguments))
         return false;
     QNMain->show();
     if (!QTest::qWaitForWindowExposed(QNMain))

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void languageSwitchKeepsStateTexts();
     void colourSchemeSavedAndLoadedBack();
     void refusedSchemeChangesNothing();
+    void refusalFollowsTheLanguage();
     void historyReadAtStart();
     void historyNotReadOnFirstRun();
     void historyWrittenOnlyWhenChanged();
@@ -691,6 +692,7 @@ void TestPreferences::colourSchemeSavedAndLoadedBack()
 
 void TestPreferences::refusedSchemeChangesNothing()
 {
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN") });
     start();
     const QString scheme = m_dir->filePath(QStringLiteral("bad.qns"));
     QVERIFY(LineListFile::save(scheme,
@@ -714,6 +716,39 @@ void TestPreferences::refusedSchemeChangesNothing()
     QCOMPARE(TestHooks::shownMessages().size(), 2);
     QCOMPARE(TestHooks::shownMessages()[1].title, UIText[250]);
     QVERIFY(!QDir(m_dir->filePath(QStringLiteral("no"))).exists());
+}
+
+// The program's own refusal of a scheme speaks the interface's language: English,
+// then Italian once the user has switched in the preferences.
+void TestPreferences::refusalFollowsTheLanguage()
+{
+    writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:EN") });
+    start();
+    const QString scheme = m_dir->filePath(QStringLiteral("bad.qns"));
+    QVERIFY(LineListFile::save(scheme, { QStringLiteral("PRG_COLORCELLBG:#XYZ") }));
+    const auto loadScheme = [&scheme] {
+        TestHooks::shownMessages().clear();
+        TestHooks::queueMessageAnswer(ansOk);
+        TestHooks::queueFileName(scheme);
+        QTest::mouseClick(frmConfig->btnLoadSkin, Qt::LeftButton);
+        return TestHooks::shownMessages().size() == 1 ? TestHooks::shownMessages()[0].text : QString();
+    };
+    const QString where = QStringLiteral(" 1 %1 &quot;") + scheme.toHtmlEscaped()
+        + QStringLiteral("&quot;: &quot;#XYZ&quot; ");
+    frmConfig->show();
+    QString text = loadScheme();
+    QVERIFY2(text.contains(QStringLiteral("Line") + where.arg(QStringLiteral("of"))
+                 + QStringLiteral("is not a colour; the colour scheme was not loaded.")),
+        qPrintable(text));
+
+    frmConfig->rbLanguageIta->setChecked(true);
+    QTest::mouseClick(frmConfig->btnSalva, Qt::LeftButton);
+    QCOMPARE(UILanguage, QStringLiteral("IT"));
+    frmConfig->show();
+    text = loadScheme();
+    QVERIFY2(text.contains(QStringLiteral("Riga") + where.arg(QStringLiteral("di"))
+                 + QStringLiteral("non è un colore; lo schema colori non è stato caricato.")),
+        qPrintable(text));
 }
 
 void TestPreferences::historyReadAtStart()

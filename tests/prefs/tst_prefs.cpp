@@ -68,6 +68,8 @@ private Q_SLOTS:
     void historyManage_data();
     void historyManage();
     void historyFile();
+    void firstRunLanguage_data();
+    void firstRunLanguage();
 
 private:
     QTemporaryDir m_dir;
@@ -506,6 +508,32 @@ void TestPrefs::historyFile()
     list.manage(QStringLiteral("/c.zuz"));
     QVERIFY(!list.write(m_dir.filePath(QStringLiteral("no/such/folder/History.cfg")), &error));
     QVERIFY(error.contains(QStringLiteral("History.cfg")));
+}
+
+void TestPrefs::firstRunLanguage_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("it") << "it" << "IT";
+    QTest::newRow("it-IT") << "it-IT" << "IT";
+    QTest::newRow("it_CH with encoding") << "it_CH.UTF-8" << "IT";
+    QTest::newRow("IT-SM") << "IT-SM" << "IT";
+    QTest::newRow("Latn script") << "it-Latn-IT" << "IT";
+    QTest::newRow("en-US") << "en-US" << "EN";
+    QTest::newRow("en-GB") << "en-GB" << "EN";
+    // Languages the preferences do not offer show English, and say so.
+    QTest::newRow("de-DE") << "de-DE" << "EN";
+    QTest::newRow("fr") << "fr" << "EN";
+    QTest::newRow("Italian spelled out") << "italian" << "EN";
+    QTest::newRow("ita") << "ita" << "EN";
+    QTest::newRow("empty") << "" << "EN";
+}
+
+void TestPrefs::firstRunLanguage()
+{
+    QFETCH(QString, system);
+    QFETCH(QString, stored);
+    QCOMPARE(FirstRunLanguage(system), stored);
 }
 
 QTEST_MAIN(TestPrefs)

@@ -4,7 +4,9 @@
 #include "ProjectMethods.h"
 #include "ProjectRoutines.h"
 #include "Vars.h"
+#include "WorkbookLock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +145,8 @@ private Q_SLOTS:
     void searchField();
     void itemIndexOf_data();
     void itemIndexOf();
+    void workbookLock_data();
+    void workbookLock();
 
 private:
     QTemporaryDir m_dir;
@@ -151,6 +155,8 @@ private:
 void TestProjectFile::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // The refusals are compared in English.
+    LoadLanguage(QStringLiteral("EN"));
 }
 
 void TestProjectFile::init()
@@ -645,6 +651,42 @@ void TestProjectFile::itemIndexOf()
     QFETCH(QString, text);
     QFETCH(int, index);
     QCOMPARE(ProjectRoutines::ItemIndexOf(items, text), index);
+}
+
+void TestProjectFile::workbookLock_data()
+{
+    QTest::addColumn<QString>("workbook");
+    QTest::addColumn<QStringList>("present"); // files beside it ("dir/" a folder)
+    QTest::addColumn<QString>("lock");        // the lock file found; empty: none
+    QTest::newRow("none") << "Rovere.xlsx" << QStringList{} << QString();
+    QTest::newRow("LibreOffice") << "Rovere.xlsx" << QStringList{".~lock.Rovere.xlsx#"} << ".~lock.Rovere.xlsx#";
+    QTest::newRow("Excel") << "Rovere.xlsx" << QStringList{"~$Rovere.xlsx"} << "~$Rovere.xlsx";
+    QTest::newRow("both: LibreOffice's first") << "Rovere.xls" << QStringList{"~$Rovere.xls", ".~lock.Rovere.xls#"}
+                                               << ".~lock.Rovere.xls#";
+    QTest::newRow("blanks and accents") << "Listino più 2027.xlsm" << QStringList{"~$Listino più 2027.xlsm"}
+                                        << "~$Listino più 2027.xlsm";
+    // Names compare exactly: another workbook's lock, or another letter case, is no lock of this one.
+    QTest::newRow("another workbook") << "Rovere.xlsx" << QStringList{".~lock.Noce.xlsx#", "~$Rovere.xlsm"} << QString();
+    QTest::newRow("other case") << "Rovere.xlsx" << QStringList{"~$rovere.xlsx"} << QString();
+    QTest::newRow("no hash") << "Rovere.xlsx" << QStringList{".~lock.Rovere.xlsx"} << QString();
+    QTest::newRow("a folder of that name") << "Rovere.xlsx" << QStringList{"~$Rovere.xlsx/"} << QString();
+}
+
+void TestProjectFile::workbookLock()
+{
+    QFETCH(QString, workbook);
+    QFETCH(QStringList, present);
+    QFETCH(QString, lock);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(LineListFile::save(dir.filePath(workbook), {QStringLiteral("workbook")}));
+    for (const QString &name : present) {
+        if (name.endsWith(QLatin1Char('/')))
+            QVERIFY(QDir(dir.path()).mkpath(name));
+        else
+            QVERIFY(LineListFile::save(dir.filePath(name), {QStringLiteral("owner")}));
+    }
+    QCOMPARE(WorkbookLock::presentLockFile(dir.filePath(workbook)), lock.isEmpty() ? QString() : dir.filePath(lock));
 }
 
 QTEST_GUILESS_MAIN(TestProjectFile)

@@ -1,5 +1,7 @@
 #include "ClickLabel.h"
 #include "Language.h"
+#include "LineListFile.h"
+#include "ProgramText.h"
 #include "ProjectFile.h"
 #include "QNMessage.h"
 #include "TestHooks.h"
@@ -82,6 +84,8 @@ void loadEnglishTexts()
     };
     for (const auto &[slot, text] : texts)
         UIText[slot] = text;
+    // The program's own messages in English too, as the English loader picks them.
+    SetProgramTextLanguage(ProgramTextLanguage::English);
     for (int slot = 397; slot <= 403; ++slot)
         UIText[slot] = QStringLiteral("description %1").arg(slot);
 }
@@ -590,9 +594,10 @@ void TestProjectForm::saveFailureKeepsTheFormOpen()
     QVERIFY(lastMessage().text.contains(QStringLiteral("missing-folder")));
     QVERIFY(!m_calls.contains(QStringLiteral("refresh")));
 
-    // No version to choose: nothing is written.
+    // No version to choose and none stored (a project not saved before): nothing is written.
     ProjectFileName = m_savePath;
     form->cbImpaginatore->clear();
+    TheProject.Project_Indd_Version.clear();
     TestHooks::queueMessageAnswer(ansOk);
     form->btnSalva->click();
     QVERIFY(form->isVisible());
@@ -609,6 +614,19 @@ void TestProjectForm::saveFailureKeepsTheFormOpen()
     QVERIFY(m_calls.contains(QStringLiteral("refresh")));
     QCOMPARE(lastMessage().text, QStringLiteral("<br><br>The project <b>new.zuz</b> has been saved."));
     QCOMPARE(form->windowTitle(), PrgTitle + QStringLiteral(" - Project: new.zuz"));
+
+    // No version to choose on this machine: the project keeps the one it has.
+    TheProject.Project_Indd_Version = QStringLiteral("CC2019");
+    form->cbImpaginatore->clear();
+    QVERIFY(QFile::remove(m_savePath));
+    form->show();
+    TestHooks::queueMessageAnswer(ansOk);
+    form->btnSalva->click();
+    QVERIFY(form->isHidden());
+    QStringList lines;
+    QVERIFY(LineListFile::load(m_savePath, lines));
+    QVERIFY(lines.contains(QStringLiteral("PRJ_INDD_VERSION:CC2019")));
+    QCOMPARE(TheProject.Project_Indd_Version, QStringLiteral("CC2019"));
 }
 
 void TestProjectForm::openFillsRecordAndForm()

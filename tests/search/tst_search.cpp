@@ -77,14 +77,56 @@ void TestSearch::matchRules_data()
     QTest::newRow("case alone") << "ab" << true << false << cells << QStringList{"xab"};
     QTest::newRow("exact alone") << "ab" << false << true << cells << QStringList{"AB"};
     QTest::newRow("neither") << "ab" << false << false << cells << cells;
-    // Only "a" to "z" are folded: accented and other letters compare as they are.
-    const QStringList accented{u"\u00C8lite"_qs, u"\u00E8lite"_qs, u"\u00E8LITE"_qs, u"STRASSE"_qs};
-    QTest::newRow("accented letter not folded") << u"\u00E8lite"_qs << false << false << accented
-                                                 << QStringList{u"\u00E8lite"_qs, u"\u00E8LITE"_qs};
-    QTest::newRow("accented exact") << u"\u00C8LITE"_qs << false << true << accented << QStringList{u"\u00C8lite"_qs};
-    QTest::newRow("sharp s not folded") << u"stra\u00DFe"_qs << false << false << accented << QStringList{};
-    QTest::newRow("greek not folded") << u"\u03B1b"_qs << false << false
-                                      << QStringList{u"\u0391B"_qs, u"x\u03B1B"_qs} << QStringList{u"x\u03B1B"_qs};
+    // Every letter is folded, not only "a" to "z": accented, Cyrillic, Greek, and
+    // letters beyond the Basic Multilingual Plane (Deseret).
+    const QStringList accented { u"\u00C8lite"_qs, u"\u00E8lite"_qs, u"\u00E8LITE"_qs, u"ELITE"_qs,
+        u"STRASSE"_qs };
+    QTest::newRow("accented letter folded")
+        << u"\u00E8lite"_qs << false << false << accented
+        << QStringList { u"\u00C8lite"_qs, u"\u00E8lite"_qs, u"\u00E8LITE"_qs };
+    QTest::newRow("accented capital folded")
+        << u"\u00C8"_qs << false << false << accented
+        << QStringList { u"\u00C8lite"_qs, u"\u00E8lite"_qs, u"\u00E8LITE"_qs };
+    QTest::newRow("accented exact") << u"\u00C8LITE"_qs << false << true << accented
+                                    << QStringList { u"\u00C8lite"_qs, u"\u00E8lite"_qs, u"\u00E8LITE"_qs };
+    QTest::newRow("accented, case sensitive")
+        << u"\u00E8lite"_qs << true << false << accented << QStringList { u"\u00E8lite"_qs };
+    // A fold that takes two letters is not made: "\u00DF" stays one letter.
+    QTest::newRow("sharp s not expanded")
+        << u"stra\u00DFe"_qs << false << false << accented << QStringList {};
+    const QStringList cyrillic { u"\u041C\u043E\u0441\u043A\u0432\u0430"_qs,
+        u"\u041C\u041E\u0421\u041A\u0412\u0410 2026"_qs, u"\u043C\u0438\u0440"_qs };
+    QTest::newRow("cyrillic") << u"\u043C\u043E\u0441\u043A\u0432\u0430"_qs << false << false << cyrillic
+                              << QStringList { cyrillic[0], cyrillic[1] };
+    QTest::newRow("cyrillic exact") << u"\u041C\u041E\u0421\u041A\u0412\u0410"_qs << false << true << cyrillic
+                                    << QStringList { cyrillic[0] };
+    QTest::newRow("cyrillic inside") << u"\u0421\u041A\u0412"_qs << false << false << cyrillic
+                                     << QStringList { cyrillic[0], cyrillic[1] };
+    QTest::newRow("cyrillic, case sensitive")
+        << u"\u043C\u043E\u0441\u043A\u0432\u0430"_qs << true << false << cyrillic << QStringList {};
+    QTest::newRow("greek") << u"\u03B1b"_qs << false << false
+                           << QStringList { u"\u0391B"_qs, u"x\u03B1B"_qs, u"ab"_qs }
+                           << QStringList { u"\u0391B"_qs, u"x\u03B1B"_qs };
+    // Final and medial sigma fold to one letter.
+    QTest::newRow("greek sigma") << u"\u03A3\u039F\u03A3"_qs << false << true
+                                 << QStringList { u"\u03C3\u03BF\u03C2"_qs }
+                                 << QStringList { u"\u03C3\u03BF\u03C2"_qs };
+    // The Kelvin sign folds to "k"; a text starting with "k" finds it.
+    QTest::newRow("kelvin sign") << "kg" << false << false << QStringList { u"5 \u212AG"_qs, "5 KG", "5 g" }
+                                 << QStringList { u"5 \u212AG"_qs, "5 KG" };
+    // Deseret capital and small long I (U+10400, U+10428), one surrogate pair each.
+    const QString deseretCapital = QString::fromUcs4(U"\U00010400x");
+    const QString deseretSmall = QString::fromUcs4(U"\U00010428X");
+    QTest::newRow("beyond the BMP") << deseretSmall << false << false
+                                    << QStringList { deseretCapital, u"\U00010401x"_qs }
+                                    << QStringList { deseretCapital };
+    QTest::newRow("beyond the BMP, exact")
+        << deseretCapital << false << true << QStringList { deseretSmall, "x" }
+        << QStringList { deseretSmall };
+    // A lone surrogate compares as it is.
+    QTest::newRow("lone surrogate") << QString(QChar(0xD801)) << false << false
+                                    << QStringList { QString(QChar(0xD801)), "a" }
+                                    << QStringList { QString(QChar(0xD801)) };
     // The text is taken as typed, blanks included.
     QTest::newRow("blank kept") << " ab" << false << false << QStringList{"ab", "x AB", " ab "} << QStringList{"x AB", " ab "};
     QTest::newRow("blank kept, exact") << "ab " << false << true << QStringList{"ab", "AB "} << QStringList{"AB "};

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void hitsInScopeOrder_data();
     void hitsInScopeOrder();
     void optionsAreApplied();
+    void caseBlindBeyondAscii_data();
+    void caseBlindBeyondAscii();
     void noHitRowDoesNothing();
     void numberColumnKeepsNumbersWhole();
     void emptyTextDoesNothing();
@@ -232,6 +234,49 @@ void TestSearchPanel::optionsAreApplied()
                                                         "Sedia Nora|Arredo|catalog.xlsx|3|2|1",
                                                         "Sedie|Arredo|catalog.xlsx|2|3|1",
                                                         "Sedia Lia & Co|Arredo|catalog.xlsx|3|3|1"}));
+}
+
+void TestSearchPanel::caseBlindBeyondAscii_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QStringList>("hits");
+    QTest::newRow("cyrillic capitals")
+        << u"москва"_qs << false
+        << QStringList { u"Москва|Citta|lingue.xlsx|2|2|1"_qs, u"МОСКВА|Citta|lingue.xlsx|2|3|1"_qs };
+    QTest::newRow("cyrillic part") << u"МОС"_qs << false
+                                   << QStringList { u"Москва|Citta|lingue.xlsx|2|2|1"_qs,
+                                          u"МОСКВА|Citta|lingue.xlsx|2|3|1"_qs,
+                                          u"мост|Citta|lingue.xlsx|2|5|1"_qs };
+    QTest::newRow("accented capital")
+        << u"è"_qs << false
+        << QStringList { u"ÈLITE|Citta|lingue.xlsx|3|2|1"_qs, u"Caffè|Citta|lingue.xlsx|3|4|1"_qs };
+    QTest::newRow("accented small") << u"É"_qs << false
+                                    << QStringList { u"élite|Citta|lingue.xlsx|3|3|1"_qs,
+                                           u"PERCHÉ|Citta|lingue.xlsx|3|5|1"_qs };
+    QTest::newRow("case sensitive keeps the case") << u"москва"_qs << true << QStringList {};
+    QTest::newRow("case sensitive capital")
+        << u"È"_qs << true << QStringList { u"ÈLITE|Citta|lingue.xlsx|3|2|1"_qs };
+}
+
+// With Case sensitive unticked every letter is found in either case, not only
+// "a" to "z".
+void TestSearchPanel::caseBlindBeyondAscii()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QStringList, hits);
+    const QString project
+        = writeTestProject(fixture("test.zuz"), { { fixture("lingue.xlsx"), "Citta", "Codice", "", "" } });
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QNMain->cbCaseSensitive->setChecked(caseSensitive);
+    find(text);
+    if (hits.isEmpty())
+        QCOMPARE(QNMain->SGResult->text(0, 1), UIText[413]);
+    else
+        QCOMPARE(resultRows(QNMain->SGResult), hits);
+    QCOMPARE(QNMain->LabelStatus->text(), QString::number(hits.size()) + u' ' + UIText[161]);
 }
 
 void TestSearchPanel::noHitRowDoesNothing()

@@ -6,19 +6,31 @@
 
 namespace {
 
+// How close a grid came to the tag: the message of the closest miss is kept, the
+// last one among equals.
+struct Miss
+{
+    int closeness = -1;
+    QString message;
+    bool set(int c, const QString &text)
+    {
+        if (c >= closeness) {
+            closeness = c;
+            message = text;
+        }
+        return false;
+    }
+};
+
 bool FindTagInGrid(const SheetTexts &grid, int slot, const ReadBackTagParts &p, ReadBackMatch &match,
-                   QString &message)
+                   Miss &miss)
 {
     const int x = RP_FNC2(p.p2, grid);
-    if (x == -1) {
-        message = UIText[319] + u" [" + p.p2 + u"] " + UIText[320];
-        return false;
-    }
+    if (x == -1)
+        return miss.set(0, UIText[319] + u" [" + p.p2 + u"] " + UIText[320]);
     const int c = RP_FNC2(p.p1, grid);
-    if (c == -1) {
-        message = UIText[319] + u" [" + p.p1 + u"] " + UIText[320];
-        return false;
-    }
+    if (c == -1)
+        return miss.set(1, UIText[319] + u" [" + p.p1 + u"] " + UIText[320]);
     const QString wanted = ValidChars(p.p3);
     for (int r = slot == 1 ? 1 : 0; r < grid.rowCount(); ++r) {
         if (ValidChars(grid.text(r, x)) == wanted) {
@@ -29,9 +41,8 @@ bool FindTagInGrid(const SheetTexts &grid, int slot, const ReadBackTagParts &p, 
             return true;
         }
     }
-    message = u'[' + p.p1 + u"] " + UIText[322] + u" [" + p.p2 + u"] " + UIText[323] + u" ["
-              + p.p3 + u"] " + UIText[320];
-    return false;
+    return miss.set(2, u'[' + p.p1 + u"] " + UIText[322] + u" [" + p.p2 + u"] " + UIText[323] + u" ["
+                           + p.p3 + u"] " + UIText[320]);
 }
 
 } // namespace
@@ -48,6 +59,7 @@ ReadBackResult RowScanLookUp(const QList<ReadBackSheet> &entries, int activeGrid
 
     static const SheetTexts empty;
     ReadBackMatch match;
+    Miss miss;
     if (method == UpdateMethod::FAFA) {
         const ReadBackSheet *active = nullptr;
         for (const ReadBackSheet &e : entries) {
@@ -56,8 +68,7 @@ ReadBackResult RowScanLookUp(const QList<ReadBackSheet> &entries, int activeGrid
                 break;
             }
         }
-        if (FindTagInGrid(active ? *active->texts : empty, activeGrid, result.parts, match,
-                          result.message)) {
+        if (FindTagInGrid(active ? *active->texts : empty, activeGrid, result.parts, match, miss)) {
             match.fileName = active ? active->fileName : QString();
             match.sheetName = active ? active->sheetName : QString();
             result.found = true;
@@ -67,7 +78,7 @@ ReadBackResult RowScanLookUp(const QList<ReadBackSheet> &entries, int activeGrid
         for (const ReadBackSheet &e : entries) {
             const bool selected = method == UpdateMethod::TFFA ? e.fileNo == activeFileNo
                                                                : e.fileNo > 0;
-            if (!selected || !FindTagInGrid(*e.texts, e.gridSlot, result.parts, match, result.message))
+            if (!selected || !FindTagInGrid(*e.texts, e.gridSlot, result.parts, match, miss))
                 continue;
             match.fileName = e.fileName;
             match.sheetName = e.sheetName;
@@ -77,6 +88,7 @@ ReadBackResult RowScanLookUp(const QList<ReadBackSheet> &entries, int activeGrid
                 break;
         }
     }
+    result.message = miss.message;
     result.reportNotFound = !result.found;
     return result;
 }

@@ -84,6 +84,8 @@ const QStringList Tags = {
     u"_1_prezzo_2_\tcodice_3_a12"_qs,
     u"_1_prezzo_2_codice_3_A 12"_qs,
     u"_1_prezzo_2_codice_3_c3"_qs,
+    u"_1_descrizione_2_codice_3_z9"_qs,
+    u"_1_nope_2_descrizione_3_vite"_qs,
     QString(),
     u"garbage"_qs,
     u"_3_a12_2_codice_1_prezzo"_qs,
@@ -184,9 +186,20 @@ void TestReadBackLookup::knownResults_data()
                                                  << 1 << 1 << u"field [nope2] not found"_qs;
     QTest::newRow("absolute tag") << u"_1_0_2_1"_qs << u"TFTF"_qs << false << 1 << 1
                                   << u"field [] not found"_qs;
-    QTest::newRow("message of the last sheet searched") << u"_1_descrizione_2_codice_3_z9"_qs
+    // Of the sheets searched in vain the closest miss tells why: the code missing in a
+    // sheet with both columns, not the missing column of the last sheet searched.
+    QTest::newRow("code missing where the columns are") << u"_1_descrizione_2_codice_3_z9"_qs
                                                         << u"TFTF"_qs << false << 1 << 1
-                                                        << u"field [descrizione] not found"_qs;
+                                                        << u"[descrizione] with [codice] = [z9] not found"_qs;
+    QTest::newRow("code missing, show") << u"_1_descrizione_2_codice_3_z9"_qs << u"FAFA"_qs << true << 2 << 1
+                                        << u"[descrizione] with [codice] = [z9] not found"_qs;
+    QTest::newRow("code missing in the active workbook") << u"_1_descrizione_2_codice_3_z9"_qs << u"TFFA"_qs
+                                                         << false << 2 << 1
+                                                         << u"[descrizione] with [codice] = [z9] not found"_qs;
+    QTest::newRow("column missing before code column missing")
+        << u"_1_nope_2_descrizione_3_vite"_qs << u"TFTF"_qs << false << 1 << 1 << u"field [nope] not found"_qs;
+    QTest::newRow("same miss everywhere") << u"_1_nope_2_codice_3_a12"_qs << u"TFTF"_qs << false << 1 << 1
+                                          << u"field [nope] not found"_qs;
     QTest::newRow("unknown method") << u"_1_prezzo_2_codice_3_a12"_qs << u"fafa"_qs << false << 1
                                     << 1 << QString();
     QTest::newRow("unregistered active grid") << u"_1_prezzo_2_codice_3_a12"_qs << u"FAFA"_qs

@@ -325,6 +325,103 @@ void TestSheetGrid::eraseKeysClearACell()
     QCOMPARE(grid->FocusedCell(), (GridCell{1, 2}));
 }
 
+// While a cell is being edited, every navigation key moves inside its text: the edit
+// never ends into another cell, whatever was typed after the key.
+void TestSheetGrid::navigationKeysStayInTheEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("result"); // after the key, "X" typed and Return; "?" when it may land anywhere
+    const QString start = QStringLiteral("XFirst line\nsecond line\nthird line");
+    const QString end = QStringLiteral("First line\nsecond line\nthird lineX");
+    const QString any = QStringLiteral("?");
+    const int ctrl = int(Qt::ControlModifier);
+    const int none = int(Qt::NoModifier);
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << ctrl << end;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << ctrl << start;
+    QTest::newRow("End") << int(Qt::Key_End) << none << end;
+    QTest::newRow("Home") << int(Qt::Key_Home) << none << start;
+    QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << ctrl << end;
+    QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << ctrl << start;
+    QTest::newRow("Ctrl+Right") << int(Qt::Key_Right) << ctrl << any;
+    QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << ctrl << any;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << none << end;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << start;
+    QTest::newRow("Down") << int(Qt::Key_Down) << none << end;
+    QTest::newRow("Up") << int(Qt::Key_Up) << none << start;
+    QTest::newRow("Shift+Ctrl+End selects to the end")
+        << int(Qt::Key_End) << int(Qt::ControlModifier | Qt::ShiftModifier) << QStringLiteral("First X");
+}
+
+void TestSheetGrid::navigationKeysStayInTheEditor()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, result);
+    const QString text = QStringLiteral("First line\nsecond line\nthird line");
+    auto grid = shownGrid(6, 4);
+    grid->SetEditingEnabled(true);
+    grid->SetCells(1, 2, text);
+    const SheetTexts before = grid->Texts();
+    QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
+    grid->SelectCell(1, 2);
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QLineEdit *editor = openEditor(*grid);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), text);
+    editor->setCursorPosition(6);
+    QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCOMPARE(openEditor(*grid), editor);
+    QCOMPARE(grid->FocusedCell(), (GridCell{1, 2}));
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(done.first().at(0).toInt(), 1);
+    QCOMPARE(done.first().at(1).toInt(), 2);
+    const QString edited = grid->Cells(1, 2);
+    if (result == u"?")
+        QCOMPARE(edited.size(), text.size() + 1);
+    else
+        QCOMPARE(edited, result);
+    // No other cell changed.
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+            if (c != 1 || r != 2)
+                QCOMPARE(grid->Cells(c, r), before.textString(r, c));
+        }
+    }
+}
+
+// A cell holds at most 32,767 characters: the editor keeps no more, and says so
+// when typing or pasting went past them.
+void TestSheetGrid::typingPastTheLongestTextIsReported()
+{
+    auto grid = shownGrid(6, 4);
+    grid->SetEditingEnabled(true);
+    QSignalSpy limit(grid.get(), &SheetGrid::OnTextLimit);
+    grid->SelectCell(1, 2);
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QLineEdit *editor = openEditor(*grid);
+    QVERIFY(editor);
+    editor->setText(QString(32766, u'a'));
+    QTest::keyClicks(editor, QStringLiteral("b"));
+    QCOMPARE(editor->text().size(), 32767);
+    QCOMPARE(limit.count(), 0);
+    QTest::keyClicks(editor, QStringLiteral("c"));
+    QCOMPARE(editor->text().size(), 32767);
+    QCOMPARE(limit.count(), 1);
+    QVERIFY(editor->text().endsWith(u'b'));
+    // A paste that does not fit whole.
+    editor->setText(QString(32760, u'a'));
+    QApplication::clipboard()->setText(QStringLiteral("0123456789"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(editor->text().size(), 32767);
+    QCOMPARE(limit.count(), 2);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(grid->Cells(1, 2).size(), 32767);
+}
+
 void TestSheetGrid::widths()
 {
     auto grid = shownGrid(5, 4);

@@ -21,6 +21,9 @@ private slots:
     void finishEditingKeepsTheTypedText();
     void eraseKeysClearACell_data();
     void eraseKeysClearACell();
+    void navigationKeysStayInTheEditor_data();
+    void navigationKeysStayInTheEditor();
+    void typingPastTheLongestTextIsReported();
     void widths();
     void widthsSurviveAnUpdateBracket();
     void draggingAColumnStopsAtTheMinimum_data();

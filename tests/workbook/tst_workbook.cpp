@@ -1,5 +1,7 @@
 #include "CellTextRenderer.h"
 #include "ExpectedTexts.h"
+#include "HostileFiles.h"
+#include "PasswordMemory.h"
 #include "PrefetchReader.h"
 #include "SheetTexts.h"
 #include "TypedInput.h"
@@ -73,6 +75,7 @@ class TestWorkbook : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void openErrors_data();
     void openErrors();
     void failedOpenLeavesEmptyWorkbook();
@@ -88,6 +91,7 @@ private slots:
     void setCellShowsAndCounts();
     void saveKeepsEverythingElse();
     void saveMovesSharedFormula();
+    void saveStartsSharedRangeAtNewFirstCell();
     void saveTwiceKeepsBothEdits();
     void typedDatesAndPercentagesGetAFormat();
     void typedValuesShowAsTyped_data();
@@ -97,6 +101,10 @@ private slots:
     void numbersTypedAsShownStayNumbers_data();
     void numbersTypedAsShownStayNumbers();
     void typedValuesShowAsTyped();
+    void dayOrMonthFirst_data();
+    void dayOrMonthFirst();
+    void typedInLocaleShownAsSaved_data();
+    void typedInLocaleShownAsSaved();
     void typedDatesInThe1904System_data();
     void typedDatesInThe1904System();
     void saveWithPrefixesAndInlineStrings();
@@ -111,6 +119,9 @@ private slots:
     void encryptedOpen();
     void encryptedSaveStaysEncrypted_data();
     void encryptedSaveStaysEncrypted();
+    void passwordMemoryAsksOncePerFile();
+    void passwordMemoryAsksAgainWhenRefused_data();
+    void passwordMemoryAsksAgainWhenRefused();
 };
 
 void TestWorkbook::openErrors_data()
@@ -485,6 +496,51 @@ void TestWorkbook::saveMovesSharedFormula()
     QVERIFY(chain.contains("r=\"A9\""));
 }
 
+// The first cell of a shared formula overwritten: the group's next cell takes
+// the formula over and the range starts there; a range over several rows keeps
+// the columns its later rows reach.
+void TestWorkbook::saveStartsSharedRangeAtNewFirstCell()
+{
+    QByteArray rows = "<row r=\"1\">";
+    for (int c = 0; c < 7; ++c)
+        rows += "<c r=\"" + QByteArray(1, char('A' + c)) + "1\"><v>" + QByteArray::number(c + 1) + "</v></c>";
+    rows += "</row><row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:G2\" si=\"0\">A1*2</f><v>2</v></c>";
+    for (int c = 1; c < 7; ++c)
+        rows += "<c r=\"" + QByteArray(1, char('A' + c)) + "2\"><f t=\"shared\" si=\"0\"/><v>"
+            + QByteArray::number(2 * (c + 1)) + "</v></c>";
+    rows += "</row><row r=\"4\"><c r=\"A4\"><f t=\"shared\" ref=\"A4:C5\" si=\"1\">A1+1</f><v>2</v></c>"
+            "<c r=\"B4\"><f t=\"shared\" si=\"1\"/><v>3</v></c><c r=\"C4\"><f t=\"shared\" si=\"1\"/><v>4</v></c></row>"
+            "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" si=\"1\"/><v>3</v></c>"
+            "<c r=\"B5\"><f t=\"shared\" si=\"1\"/><v>5</v></c><c r=\"C5\"><f t=\"shared\" si=\"1\"/><v>7</v></c></row>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.xlsx"));
+    QVERIFY(HostileFiles::write(path, HostileFiles::workbook({{"Data", HostileFiles::worksheet(rows)}})));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("5")));
+    QVERIFY(book.setCellFromText(4, 1, QStringLiteral("6")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    const QByteArray sheet = part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    auto formulaOf = [&](const QByteArray &cell) {
+        const qsizetype at = sheet.indexOf(QByteArray("<c r=\"" + cell + "\""));
+        const qsizetype end = sheet.indexOf("</c>", at);
+        return at < 0 || end < 0 ? QByteArray() : sheet.mid(at, end - at);
+    };
+    const QByteArray b2 = formulaOf("B2");
+    QVERIFY2(b2.contains("ref=\"B2:G2\"") && b2.contains(">B1*2</f>"), b2.constData());
+    const QByteArray b4 = formulaOf("B4");
+    QVERIFY2(b4.contains("ref=\"A4:C5\"") && b4.contains(">B1+1</f>"), b4.constData());
+    QVERIFY2(!sheet.contains("A2:G2"), sheet.constData());
+    QVERIFY2(formulaOf("C2").contains("<f t=\"shared\" si=\"0\"/>"), sheet.constData());
+    QVERIFY2(formulaOf("A5").contains("<f t=\"shared\" si=\"1\"/>"), sheet.constData());
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("5"));
+    QCOMPARE(again.cellText(1, 2, 7), QStringLiteral("14"));
+    QCOMPARE(again.cellText(1, 5, 1), QStringLiteral("3"));
+}
+
 void TestWorkbook::saveTwiceKeepsBothEdits()
 {
     QTemporaryDir dir;
@@ -614,7 +670,7 @@ void TestWorkbook::numbersTypedAsShownStayNumbers_data()
     QTest::newRow("unit") << "0\" pz.\"" << "12 pz." << true << 12.0;
     QTest::newRow("accounting negative") << "#,##0.00_);(#,##0.00)" << "(1,234.50)" << true << -1234.5;
     QTest::newRow("plain number") << "#,##0.00 \"\u20AC\"" << "2250" << true << 2250.0;
-    QTest::newRow("not as the format shows it") << "#,##0.00 \"\u20AC\"" << "2,250 \u20AC" << false << 0.0;
+    QTest::newRow("another currency") << "#,##0.00 \"\u20AC\"" << "2,250.00 $" << false << 0.0;
     QTest::newRow("words around a number") << "0" << "Lampada 2" << false << 0.0;
     QTest::newRow("General cell") << "General" << "2,250.00 \u20AC" << false << 0.0;
     QTest::newRow("apostrophe") << "#,##0.00 \"\u20AC\"" << "'2,250.00 \u20AC" << false << 0.0;
@@ -1018,6 +1074,246 @@ void TestWorkbook::encryptedSaveStaysEncrypted()
     if (python.exitCode() != 0 && python.readAllStandardError().contains("No module named"))
         QSKIP("python3-msoffcrypto-tool is not installed");
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+}
+
+// Typed numbers and dates are read in the conventions of the system locale, which
+// the rest of these tests fix to the C locale's.
+void TestWorkbook::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+// What a user types under a locale into a cell of a given format: what the engine
+// shows at once is what it stores, saves, reads back from the file and shows then.
+// Columns of typed.xlsx: 2 a euro price, 3 a dd/mm/yyyy date, 4 a whole number
+// ("0"), 5 General.
+// Which of day and month a typed "3/4/2027" gives first: the cell's own date format
+// tells when it shows both; else the locale's short date.
+void TestWorkbook::dayOrMonthFirst_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::newRow("dd/mm/yyyy") << "dd/mm/yyyy" << "en_US" << true;
+    QTest::newRow("mm/dd/yyyy") << "mm/dd/yyyy" << "it_IT" << false;
+    QTest::newRow("ISO order") << "yyyy-mm-dd" << "it_IT" << false;
+    QTest::newRow("minutes before the date") << "hh:mm dd/mm/yy" << "en_US" << true;
+    QTest::newRow("quoted d skipped") << "\"d\" mm/dd" << "it_IT" << false;
+    QTest::newRow("locale tag and long month") << "[$-410]d mmmm yyyy" << "en_US" << true;
+    QTest::newRow("month and year only: Italian") << "mmm-yy" << "it_IT" << true;
+    QTest::newRow("General: American") << "General" << "en_US" << false;
+    QTest::newRow("General: British") << "General" << "en_GB" << true;
+    QTest::newRow("General: C") << "" << "C" << false;
+    QTest::newRow("General: Japanese year first") << "" << "ja_JP" << false;
+}
+
+void TestWorkbook::dayOrMonthFirst()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, locale);
+    QFETCH(bool, dayFirst);
+    const CellEdit e = TypedInput::interpret(QStringLiteral("3/4/2027"), QLocale(locale), code);
+    QCOMPARE(e.kind, CellKind::Number);
+    QCOMPARE(e.number, dayFirst ? 46480.0 : 46450.0);
+}
+
+void TestWorkbook::typedInLocaleShownAsSaved_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<wb::CellKind>("kind");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("shown");
+    const auto number = CellKind::Number;
+    const auto text = CellKind::String;
+    const QString euro = QStringLiteral(" \u20AC");
+    for (const char *locale : {"it_IT", "en_US", "en_GB"}) {
+        const QString l = QLatin1String(locale);
+        const auto row = [&](const char *what) -> QTestData & { return QTest::newRow(qPrintable(l + u' ' + QLatin1String(what))); };
+        // The column's own day-first format decides the order under every locale.
+        row("3 April") << l << 3 << "03/04/2027" << number << 46480.0 << "03/04/2027";
+        row("12 May") << l << 3 << "12/05/2027" << number << 46519.0 << "12/05/2027";
+        row("25 December") << l << 3 << "25/12/2027" << number << 46746.0 << "25/12/2027";
+        row("ISO date") << l << 3 << "2027-06-30" << number << 46568.0 << "30/06/2027";
+        row("no such day") << l << 3 << "12/25/2027" << text << 0.0 << "12/25/2027";
+        row("plain decimal point") << l << 2 << "1234.5" << number << 1234.5 << "1,234.50" + euro;
+        row("half in a whole column") << l << 4 << "12.5" << number << 12.5 << "13";
+        row("plain text") << l << 2 << "su richiesta" << text << 0.0 << "su richiesta";
+        row("ISO date in General") << l << 5 << "2027-06-30" << number << 46568.0 << "6/30/2027";
+    }
+    // Italian separators, and the euro sign the column shows.
+    QTest::newRow("it_IT grouped comma") << "it_IT" << 2 << "1.234,50" << number << 1234.5 << "1,234.50" + euro;
+    QTest::newRow("it_IT euro") << "it_IT" << 2 << "99,90 \u20AC" << number << 99.9 << "99.90" + euro;
+    QTest::newRow("it_IT euro before") << "it_IT" << 2 << "\u20AC 5,5" << number << 5.5 << "5.50" + euro;
+    QTest::newRow("it_IT comma in a whole column") << "it_IT" << 4 << "12,5" << number << 12.5 << "13";
+    QTest::newRow("it_IT English grouping") << "it_IT" << 2 << "1,234.50" << text << 0.0 << "1,234.50";
+    QTest::newRow("it_IT day first in General") << "it_IT" << 5 << "03/04/2027" << number << 46480.0 << "3-Apr-27";
+    QTest::newRow("it_IT text with a comma") << "it_IT" << 5 << "rosso, blu" << text << 0.0 << "rosso, blu";
+    // English separators.
+    QTest::newRow("en_US grouped") << "en_US" << 2 << "1,234.50" << number << 1234.5 << "1,234.50" + euro;
+    QTest::newRow("en_US euro") << "en_US" << 2 << "99.90 \u20AC" << number << 99.9 << "99.90" + euro;
+    QTest::newRow("en_US Italian comma") << "en_US" << 2 << "99,90 \u20AC" << text << 0.0 << "99,90 \u20AC";
+    QTest::newRow("en_US Italian grouping") << "en_US" << 2 << "1.234,50" << text << 0.0 << "1.234,50";
+    QTest::newRow("en_US month first in General") << "en_US" << 5 << "03/04/2027" << number << 46450.0 << "3/4/2027";
+    QTest::newRow("en_US no such month") << "en_US" << 5 << "25/12/2027" << text << 0.0 << "25/12/2027";
+    QTest::newRow("en_GB grouped") << "en_GB" << 2 << "1,234.50" << number << 1234.5 << "1,234.50" + euro;
+    QTest::newRow("en_GB day first in General") << "en_GB" << 5 << "25/12/2027" << number << 46746.0 << "25-Dec-27";
+    QTest::newRow("en_GB no such month") << "en_GB" << 5 << "12/25/2027" << text << 0.0 << "12/25/2027";
+}
+
+void TestWorkbook::typedInLocaleShownAsSaved()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(wb::CellKind, kind);
+    QFETCH(double, number);
+    QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(locale));
+    struct Restore
+    {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("typed.xlsx"));
+    QVERIFY(QFile::copy(kFixtures + QStringLiteral("/../workspace/typed.xlsx"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, col, text));
+    const QString before = book.cellText(2, col);
+    QCOMPARE(before, shown);
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QCOMPARE(book.cellText(2, col), before);
+
+    Workbook saved;
+    QVERIFY2(saved.open(path, &error), qPrintable(error.message));
+    const Cell *cell = saved.data().sheets[0].find(2, col);
+    QVERIFY(cell);
+    QCOMPARE(cell->kind, kind);
+    if (kind == CellKind::Number)
+        QCOMPARE(cell->number, number);
+    else
+        QCOMPARE(saved.data().strings[cell->string], text);
+    QCOMPARE(saved.cellText(2, col), before);
+}
+
+// Answers the password questions of a test from a list, counting them.
+struct PasswordAnswers
+{
+    QStringList answers;
+    QStringList askedFor;
+    QString current;
+    PasswordMemory::Asker asker()
+    {
+        return [this](QString *password) {
+            askedFor.append(current);
+            if (answers.isEmpty())
+                return false;
+            const QString answer = answers.takeFirst();
+            if (answer.isNull())
+                return false; // cancelled
+            *password = answer;
+            return true;
+        };
+    }
+};
+
+void TestWorkbook::passwordMemoryAsksOncePerFile()
+{
+    QTemporaryDir dir;
+    const QString agile = writableCopy(dir, QStringLiteral("encrypted_agile.xlsx"));
+    const QString standard = writableCopy(dir, QStringLiteral("encrypted_standard.xlsx"));
+    const QString plain = writableCopy(dir, QStringLiteral("handmade.xlsx"));
+    QVERIFY(!agile.isEmpty() && !standard.isEmpty() && !plain.isEmpty());
+    PasswordMemory memory;
+    PasswordAnswers user{{QStringLiteral("Secret-1"), QStringLiteral("Secret-1")}, {}, {}};
+    Workbook book;
+    Error error;
+    for (int round = 1; round <= 3; ++round) {
+        for (const QString &path : {agile, standard, plain}) {
+            user.current = path;
+            QVERIFY2(memory.open(book, path, user.asker(), &error), qPrintable(error.message));
+        }
+    }
+    // Each protected file asked once; the same file under another spelling of its
+    // path is the same file.
+    QCOMPARE(user.askedFor, (QStringList{agile, standard}));
+    user.current = dir.path() + QStringLiteral("/./") + QStringLiteral("encrypted_agile.xlsx");
+    QVERIFY(memory.open(book, user.current, user.asker(), &error));
+    QCOMPARE(user.askedFor.size(), 2);
+    QCOMPARE(book.cellText(1, 2, 1), QStringLiteral("item 1"));
+    // Afterwards the workbook asks the user itself, as one opened on its own does.
+    user.answers = {QStringLiteral("Secret-1")};
+    user.current = QStringLiteral("direct");
+    QVERIFY(book.open(agile, &error));
+    QCOMPARE(user.askedFor.last(), QStringLiteral("direct"));
+    // Forgotten (the project closed): asked again.
+    QVERIFY(memory.remembers(agile));
+    memory.forget();
+    QVERIFY(!memory.remembers(agile));
+    user.answers = {QStringLiteral("Secret-1")};
+    user.current = agile;
+    QVERIFY(memory.open(book, agile, user.asker(), &error));
+    QCOMPARE(user.askedFor.last(), agile);
+    QCOMPARE(user.askedFor.size(), 4);
+}
+
+void TestWorkbook::passwordMemoryAsksAgainWhenRefused_data()
+{
+    QTest::addColumn<QStringList>("answers"); // a null text cancels
+    QTest::addColumn<int>("asked");           // questions of the second open
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<ErrorCode>("code");
+    QTest::addColumn<bool>("remembered"); // afterwards
+    QTest::newRow("new password given") << QStringList{QStringLiteral("secret")} << 1 << true << ErrorCode::None << true;
+    QTest::newRow("wrong again") << QStringList{QStringLiteral("Secret-1")} << 1 << false << ErrorCode::WrongPassword
+                                 << false;
+    QTest::newRow("cancelled") << QStringList{QString()} << 1 << false << ErrorCode::PasswordCancelled << false;
+}
+
+void TestWorkbook::passwordMemoryAsksAgainWhenRefused()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(int, asked);
+    QFETCH(bool, opens);
+    QFETCH(ErrorCode, code);
+    QFETCH(bool, remembered);
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("encrypted_agile.xlsx"));
+    QVERIFY(!path.isEmpty());
+    PasswordMemory memory;
+    PasswordAnswers user{{QStringLiteral("Secret-1")}, {}, path};
+    Workbook book;
+    Error error;
+    QVERIFY(memory.open(book, path, user.asker(), &error));
+    // A wrong password typed at first is not remembered.
+    PasswordAnswers other{{QStringLiteral("nope")}, {}, path};
+    const QString standard = writableCopy(dir, QStringLiteral("encrypted_standard.xlsx"));
+    QVERIFY(!memory.open(book, standard, other.asker(), &error));
+    QCOMPARE(error.code, ErrorCode::WrongPassword);
+    QVERIFY(!memory.remembers(standard));
+
+    // The file is replaced by one with another password: the remembered one no
+    // longer opens it, and the user is asked.
+    const QString replacement = QStringLiteral(QUINDRO_WORKBOOK_FIXTURES "/../xls/encrypted_cryptoapi.xls");
+    QVERIFY2(QFile::exists(replacement), qPrintable(replacement));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(replacement, path));
+    user.answers = answers;
+    user.askedFor.clear();
+    QCOMPARE(memory.open(book, path, user.asker(), &error), opens);
+    QCOMPARE(user.askedFor.size(), asked);
+    QCOMPARE(error.code, code);
+    QCOMPARE(memory.remembers(path), remembered);
+    if (!opens)
+        return;
+    // From now on the new password is used without asking.
+    QVERIFY(memory.open(book, path, user.asker(), &error));
+    QCOMPARE(user.askedFor.size(), asked);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)

@@ -105,6 +105,8 @@ private slots:
     void xlsSheetPastTheCellLimitIsRefused();
     void longFormatCodeIsGeneral();
     void cellTextIsBounded();
+    void largeStringTableCountIsChecked_data();
+    void largeStringTableCountIsChecked();
     void fullDiskKeepsTheSystemsReason_data();
     void fullDiskKeepsTheSystemsReason();
     void saveRefusesReplacedFile_data();
@@ -120,6 +122,12 @@ private slots:
     void saveCopiesOtherEntriesWhole();
     void saveIntoAZip64Package();
     void partOf4GbIsRefused();
+
+    // Files other programs read differently, and the backup a save keeps.
+    void readDifferentlyElsewhere_data();
+    void readDifferentlyElsewhere();
+    void backupRefusedWhenContentChanged();
+    void backupTakesTheWorkbooksModeAndGroup();
 };
 
 void TestWorkbookHostile::refusedFiles_data()
@@ -316,6 +324,72 @@ void TestWorkbookHostile::cellTextIsBounded()
     QCOMPARE(shown.size(), NumberFormat::kMaxTextLength);
     QCOMPARE(shown, QString(NumberFormat::kMaxTextLength, u'y'));
     QCOMPARE(NumberFormat(QStringLiteral("@\"!\"")).formatText(QStringLiteral("short")), QStringLiteral("short!"));
+}
+
+void TestWorkbookHostile::largeStringTableCountIsChecked_data()
+{
+    QTest::addColumn<QByteArray>("countAttribute"); // on the table's root
+    QTest::addColumn<int>("index");                 // of the shared string cell A1 refers to
+    QTest::addColumn<QString>("message");           // empty: the file opens
+
+    // The table holds 20,000 entries, enough to be read beside the sheet.
+    QTest::newRow("true count") << QByteArray(" uniqueCount=\"20000\"") << 19999 << QString();
+    QTest::newRow("count too small") << QByteArray(" uniqueCount=\"10\"") << 19999 << QString();
+    QTest::newRow("count too large") << QByteArray(" uniqueCount=\"30000\"") << 19999 << QString();
+    QTest::newRow("no count") << QByteArray() << 19999 << QString();
+    QTest::newRow("count not a number") << QByteArray(" uniqueCount=\"2e4\"") << 19999 << QString();
+    const QString past = QStringLiteral("cell A1 refers to shared string %1, but the table holds 20000");
+    QTest::newRow("true count, index past the table") << QByteArray(" uniqueCount=\"20000\"") << 20000
+                                                      << past.arg(20000);
+    QTest::newRow("count too large, index past the table") << QByteArray(" uniqueCount=\"30000\"") << 25000
+                                                           << past.arg(25000);
+    QTest::newRow("count too small, index past the table") << QByteArray(" uniqueCount=\"10\"") << 20001
+                                                           << past.arg(20001);
+    QTest::newRow("no count, index past the table") << QByteArray() << 20000 << past.arg(20000);
+}
+
+void TestWorkbookHostile::largeStringTableCountIsChecked()
+{
+    QFETCH(QByteArray, countAttribute);
+    QFETCH(int, index);
+    QFETCH(QString, message);
+    constexpr int entries = 20000;
+    QByteArray table = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""
+                       + countAttribute + ">";
+    for (int i = 0; i < entries; ++i)
+        table += "<si><t>entry " + QByteArray::number(i) + " of the table</t></si>";
+    table += "</sst>";
+    // The sheet's own texts (an error value, an inline string) follow the table's entries.
+    const QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + QByteArray::number(index)
+                          + "</v></c><c r=\"B1\" t=\"e\"><v>#N/A</v></c>"
+                            "<c r=\"C1\" t=\"inlineStr\"><is><t>own</t></is></c></row>"
+                            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>";
+    std::vector<HostileFiles::Part> parts = HostileFiles::workbook({{"One", HostileFiles::worksheet(rows)}});
+    for (HostileFiles::Part &p : parts) {
+        if (p.name == "xl/_rels/workbook.xml.rels")
+            p.data.replace("</Relationships>",
+                           "<Relationship Id=\"rIdT\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+    }
+    parts.push_back({"xl/sharedStrings.xml", table});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.xlsx"));
+    QVERIFY(HostileFiles::write(path, parts));
+
+    Workbook book;
+    Error error;
+    const bool opened = book.open(path, &error);
+    if (!message.isEmpty()) {
+        QVERIFY(!opened);
+        QCOMPARE(error.code, ErrorCode::Damaged);
+        QVERIFY2(error.message.contains(message), qPrintable(error.message));
+        return;
+    }
+    QVERIFY2(opened, qPrintable(error.message));
+    QCOMPARE(book.cellText(1, 1, 1), QStringLiteral("entry %1 of the table").arg(index));
+    QCOMPARE(book.cellText(1, 1, 2), QStringLiteral("#N/A"));
+    QCOMPARE(book.cellText(1, 1, 3), QStringLiteral("own"));
+    QCOMPARE(book.cellText(1, 2, 1), QStringLiteral("entry 0 of the table"));
 }
 
 void TestWorkbookHostile::fullDiskKeepsTheSystemsReason_data()
@@ -579,6 +653,20 @@ void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit_data()
     QTest::newRow("rows and cells without numbers")
         << QByteArray("<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row><row><c><v>4</v></c></row>")
         << "B2" << QStringList{"A1=1", "B1=2", "A2=3", "B2=edited", "A3=4"};
+    // Rows the writer copies without an edit, holding markup that looks like the
+    // end of the row and a new one: the edit goes into the real row.
+    QTest::newRow("row end in a comment of a row")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><!-- </row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row> -->"
+                      "</row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A3" << QStringList{"A1=1", "A3=edited"};
+    QTest::newRow("row end in CDATA of a row")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v><![CDATA[</row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row>]]>"
+                      "</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A3" << QStringList{"A1=</row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row>", "A3=edited"};
+    QTest::newRow("row end in a processing instruction of a row")
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c><?keep </row><row r=\"3\"><c r=\"A3\"><v>0</v></c></row>?>"
+                      "</row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>")
+        << "A3" << QStringList{"A1=1", "A3=edited"};
 }
 
 void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit()
@@ -610,7 +698,7 @@ void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit()
     QVERIFY2(again.open(path, &error), qPrintable(error.message));
     QVERIFY(again.data().sheets[0].inFileOrder); // and can be saved into again
     for (const QString &e : expected) {
-        const QStringList kv = e.split(u'=');
+        const QStringList kv{e.section(u'=', 0, 0), e.section(u'=', 1)}; // the text may hold a '='
         QCOMPARE(CellReference::parse(kv[0].toStdString(), &row, &col), CellReference::Ok);
         QVERIFY2(again.cellText(1, row, col) == kv[1],
                  qPrintable(QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(kv[0], again.cellText(1, row, col), kv[1])));
@@ -866,4 +954,135 @@ void TestWorkbookHostile::partOf4GbIsRefused()
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookHostile)
+// ---- Files other programs read differently, and the backup a save keeps ----
+
+void TestWorkbookHostile::readDifferentlyElsewhere_data()
+{
+    // Generated by scripts/fixtures/workbook/make_fixtures.py (package_faults).
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<wb::ErrorCode>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a part stored twice") << "dup_part.xlsx" << ErrorCode::Damaged
+                                         << "is damaged: it holds the part \"xl/worksheets/sheet1.xml\" twice";
+    QTest::newRow("a part stored twice, in another letter case")
+        << "dup_part_case.xlsx" << ErrorCode::Damaged
+        << "it holds the part \"xl/worksheets/sheet1.xml\" twice, also as \"xl/worksheets/Sheet1.xml\"";
+    QTest::newRow(".xls string past the table")
+        << "xls_bad_sst_index.xls" << ErrorCode::Damaged
+        << "is damaged: sheet \"Data\": the cell in row 1, column 1 refers to shared string 5000, but the table holds";
+    QTest::newRow(".xls stream cut inside its last sheet")
+        << "xls_cut_sheet.xls" << ErrorCode::Damaged
+        << "is damaged: sheet \"Last\": the workbook stream ends before the sheet does";
+    QTest::newRow(".xls sheet said to start in the globals")
+        << "xls_sheet_in_globals.xls" << ErrorCode::Damaged
+        << "is damaged: sheet \"Last\": it is said to start inside the workbook globals";
+    QTest::newRow("encryption header with a document type declaration")
+        << "encrypted_dtd.xlsx" << ErrorCode::UnsupportedFormat
+        << "is protected with an encryption this program does not read";
+}
+
+void TestWorkbookHostile::readDifferentlyElsewhere()
+{
+    QFETCH(QString, name);
+    QFETCH(wb::ErrorCode, code);
+    QFETCH(QString, message);
+    const QString path = kFixtures + u'/' + name;
+    QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+    Workbook book;
+    bool asked = false;
+    book.setPasswordProvider([&asked](QString *password) {
+        asked = true;
+        *password = QStringLiteral("Secret-1");
+        return true;
+    });
+    Error error;
+    QVERIFY(!book.open(path, &error));
+    QCOMPARE(error.code, code);
+    QVERIFY2(error.message.contains(message), qPrintable(error.message));
+    QVERIFY2(error.message.contains(u'"' + name + u'"'), qPrintable(error.message));
+    QCOMPARE(book.sheetCount(), 1); // left empty
+    // No password is asked for an encryption that cannot be read anyway.
+    QVERIFY(!asked);
+}
+
+void TestWorkbookHostile::backupRefusedWhenContentChanged()
+{
+    // Another program changes the workbook in place, keeping its size and time:
+    // the backup is refused before the previous one is touched.
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
+    const QString backup = path + QStringLiteral(".old");
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    // While the file is unchanged, the backup is a copy of it.
+    QVERIFY2(book.backUp(backup, &error), qPrintable(error.message));
+    QCOMPARE(readFile(backup), readFile(path));
+    QVERIFY(writeFile(backup, "the previous backup"));
+    const struct timespec when = modifiedOf(path);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(f.size() / 3));
+        QCOMPARE(f.write(QByteArray(64, '\x55')), qint64(64));
+    }
+    QVERIFY(setModified(path, when));
+    const QByteArray changed = readFile(path);
+    QVERIFY(book.checkFileUnchanged(&error)); // the same file, size and time
+    QVERIFY(!book.backUp(backup, &error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    QVERIFY2(error.message.contains(QStringLiteral("\"edit.xlsx\" was changed by another program")),
+             qPrintable(error.message));
+    QCOMPARE(readFile(backup), QByteArray("the previous backup"));
+    QCOMPARE(readFile(path), changed);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary file left
+}
+
+void TestWorkbookHostile::backupTakesTheWorkbooksModeAndGroup()
+{
+    // A private workbook's backup is as private as the workbook, whatever the
+    // previous backup's mode; it and the saved workbook keep the workbook's group
+    // where the system lets the user give it.
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
+    const QByteArray native = QFile::encodeName(path);
+    const QString backup = path + QStringLiteral(".old");
+    QVERIFY(writeFile(backup, "the previous backup"));
+    QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
+    QCOMPARE(::chmod(native.constData(), 0600), 0);
+    // A group other than the user's own that the user may give a file: any for
+    // the superuser, else one the user belongs to.
+    gid_t group = ::getegid();
+    if (::geteuid() == 0) {
+        group = 4242;
+    } else {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        for (int i = 0; i < n; ++i) {
+            if (groups[i] != ::getegid())
+                group = groups[i];
+        }
+    }
+    QCOMPARE(::chown(native.constData(), uid_t(-1), group), 0);
+    auto statOf = [](const QString &file) {
+        struct stat st {};
+        ::stat(QFile::encodeName(file).constData(), &st);
+        return st;
+    };
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY2(book.backUp(backup, &error), qPrintable(error.message));
+    QCOMPARE(statOf(backup).st_mode & 0777, mode_t(0600));
+    QCOMPARE(statOf(backup).st_gid, group);
+    QCOMPARE(readFile(backup), readFile(path));
+    // The saved workbook is a new file in its place: still private, same group.
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("mine")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QCOMPARE(statOf(path).st_mode & 0777, mode_t(0600));
+    QCOMPARE(statOf(path).st_gid, group);
+}
+
 #include "tst_workbook_hostile.moc"

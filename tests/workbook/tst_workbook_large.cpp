@@ -10,6 +10,7 @@
 #include "SheetTexts.h"
 #include "Workbook.h"
 #include "XlsxSheetParser.h"
+#include "XlsxSheetWriter.h"
 #include "XmlScanner.h"
 
 #include <QFile>
@@ -33,6 +34,8 @@ private slots:
     void textsLongerThanTheirRoomKeepTheirCells();
     void savedPackageIsWholeAndKeepsEveryCell_data();
     void savedPackageIsWholeAndKeepsEveryCell();
+    void piecesRewriteAsTheWholePart_data();
+    void piecesRewriteAsTheWholePart();
 };
 
 namespace {
@@ -62,6 +65,11 @@ QByteArray sheetXml(const QByteArray &variant)
         xml += "</" + x + "t></" + x + "r></" + x + "is></" + x + "c>";
         if (variant == "some markup" && r % 41 == 0)
             xml += "<!-- <" + x + "row r=\"2\"> -->";
+        if (variant == "shared formulas" && r % 10000 == 0)
+            xml += "<c r=\"B" + n + "\"><f t=\"shared\" ref=\"B" + n + ":B" + QByteArray::number(r + 5000) + "\" si=\""
+                 + QByteArray::number(r / 10000) + "\">C" + n + "*2</f><v>1</v></c>";
+        else if (variant == "shared formulas" && r > 10000 && r % 10000 == 5000)
+            xml += "<c r=\"B" + n + "\"><f t=\"shared\" si=\"" + QByteArray::number(r / 10000) + "\"/><v>1</v></c>";
         xml += "<" + x + "c r=\"C" + n + "\" s=\"1\"><" + x + "v>" + QByteArray::number(r * 0.25) + "</" + x + "v></"
              + x + "c><" + x + "c r=\"D" + n + "\" t=\"e\"><" + x + "v>#N/A</" + x + "v></" + x + "c>"
              + "<" + x + "c r=\"E" + n + "\" t=\"str\"><" + x + "f>A1</" + x + "f><" + x + "v>f" + n + "</" + x + "v></"
@@ -298,6 +306,73 @@ void TestWorkbookLarge::savedPackageIsWholeAndKeepsEveryCell()
     QCOMPARE(after.textString(rows + 1, 3), QStringLiteral("7"));
     if (withMarkup)
         QCOMPARE(after.textString(99, 0), QStringLiteral("</row><row r=\"1\">"));
+}
+
+void TestWorkbookLarge::piecesRewriteAsTheWholePart_data()
+{
+    QTest::addColumn<QByteArray>("variant");
+    QTest::addColumn<int>("inPieces"); // 1: the pieces take it alone, 0: they cannot, -1: either
+    QTest::newRow("plain") << QByteArray("plain") << 1;
+    QTest::newRow("prefixed") << QByteArray("prefixed") << 1;
+    QTest::newRow("self-closing rows") << QByteArray("self-closing rows") << 1;
+    QTest::newRow("rows without numbers") << QByteArray("rows without numbers") << 1;
+    QTest::newRow("some rows without numbers") << QByteArray("some rows without numbers") << 1;
+    // Shared formula groups whose first cell is overwritten hand it on to a cell
+    // some 5,000 rows (a piece or more) further down.
+    QTest::newRow("shared formulas") << QByteArray("shared formulas") << 1;
+    QTest::newRow("some markup") << QByteArray("some markup") << -1;
+    QTest::newRow("markup everywhere") << QByteArray("markup everywhere") << 0;
+    QTest::newRow("cells between rows") << QByteArray("cells between rows") << -1;
+}
+
+void TestWorkbookLarge::piecesRewriteAsTheWholePart()
+{
+    QFETCH(QByteArray, variant);
+    QFETCH(int, inPieces);
+    const QByteArray xml = sheetXml(variant);
+    Parsed parsed = whole(xml);
+    QVERIFY2(parsed.ok, qPrintable(parsed.error.message));
+    SheetData &sheet = parsed.sheet;
+    // Edits at the start, far in, on the first cells of shared formula groups, in
+    // self-closing rows, past the last column and past the last row.
+    auto edit = [&sheet](int row, int col, CellKind kind, double number, const QString &text) {
+        CellEdit e;
+        e.kind = kind;
+        e.number = number;
+        e.text = text;
+        sheet.edits[SheetData::key(quint32(row), quint32(col))] = e;
+    };
+    edit(1, 2, CellKind::String, 0, QStringLiteral("first & <new>"));
+    edit(5, 1, CellKind::Number, 5.5, QString());
+    edit(10000, 2, CellKind::Number, 1, QString());
+    edit(20000, 2, CellKind::Number, 2, QString());
+    edit(12345, 3, CellKind::Blank, 0, QString());
+    edit(29999, 4, CellKind::Boolean, 1, QString());
+    edit(40000, 8, CellKind::Number, 8, QString());
+    edit(40003, 1, CellKind::String, 0, QStringLiteral("after the last row"));
+    auto inlineTexts = [](const QString &) -> qint64 { return -1; };
+
+    QByteArray expected;
+    XlsxSheetWriter::Result expectedResult;
+    QString problem;
+    const bool wholeOk = XlsxSheetWriter::rewrite(
+        xml, sheet, inlineTexts, [&](const char *d, qsizetype n) { expected.append(d, n); }, &expectedResult, &problem);
+    QByteArray streamed;
+    XlsxSheetWriter::Result streamedResult;
+    const bool piecesOk = XlsxSheetWriter::rewriteStream(
+        readerOf(xml), sheet, inlineTexts, [&](const char *d, qsizetype n) { streamed.append(d, n); }, &streamedResult);
+    if (inPieces >= 0)
+        QCOMPARE(piecesOk, inPieces == 1);
+    if (!piecesOk)
+        return;
+    QVERIFY2(wholeOk, qPrintable(problem));
+    QVERIFY(streamed == expected);
+    QCOMPARE(streamedResult.overwrittenFormulas, expectedResult.overwrittenFormulas);
+    if (variant == "shared formulas") {
+        // The groups' texts moved on to their next cells.
+        QVERIFY(expected.contains("<c r=\"B15000\"><f ref=\"B15000:B15000\" t=\"shared\" si=\"1\">C15000*2</f>"));
+        QVERIFY(expected.contains("<c r=\"B25000\"><f ref=\"B25000:B25000\" t=\"shared\" si=\"2\">C25000*2</f>"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookLarge)

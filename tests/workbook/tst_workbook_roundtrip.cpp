@@ -659,16 +659,16 @@ void TestWorkbookRoundTrip::roundTrip()
             const auto oldParts = substreams(oldStream);
             const auto newParts = substreams(newStream);
             QCOMPARE(newParts.size(), oldParts.size());
-            // The globals keep every record but the string table and its index;
-            // the sheet list changes in its stream positions only, and new cell
-            // styles follow the file's own.
+            // The globals keep every record but the string table, its index and
+            // the recalculation mark; the sheet list changes in its stream
+            // positions only, and new cell styles follow the file's own.
             auto globalRecords = [](const Substream &part, int keepXfs) {
                 std::vector<std::pair<quint16, QByteArray>> kept;
                 bool inTable = false;
                 int xfs = 0;
                 for (const auto &[id, body] : part.records) {
                     inTable = id == biff::Sst || (inTable && id == biff::Continue);
-                    if (inTable || id == biff::ExtSst || (id == biff::Xf && ++xfs > keepXfs))
+                    if (inTable || id == biff::ExtSst || id == biff::RecalcId || (id == biff::Xf && ++xfs > keepXfs))
                         continue;
                     kept.emplace_back(id, id == biff::BoundSheet ? body.mid(4) : body);
                 }
@@ -679,6 +679,11 @@ void TestWorkbookRoundTrip::roundTrip()
             const auto oldGlobals = globalRecords(oldParts[0], oldXfs);
             const auto newGlobals = globalRecords(newParts[0], oldXfs);
             QCOMPARE(newGlobals.size(), oldGlobals.size());
+            // The saved edits ask the spreadsheet program to recalculate on opening.
+            const auto marks = std::count_if(newParts[0].records.begin(), newParts[0].records.end(), [](const auto &r) {
+                return r.first == biff::RecalcId && r.second.size() == 8 && r.second.endsWith(QByteArray(4, '\0'));
+            });
+            QCOMPARE(marks, 1);
             for (size_t r = 0; r < oldGlobals.size(); ++r)
                 QVERIFY2(newGlobals[r] == oldGlobals[r],
                          qPrintable(QStringLiteral("globals, record %1 (0x%2) changed").arg(r).arg(oldGlobals[r].first, 0, 16)));

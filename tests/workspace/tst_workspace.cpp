@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "GuiTest.h"
+#include "HostileFiles.h"
 #include "Language.h"
 #include "LineListFile.h"
 #include "Program.h"
@@ -26,7 +27,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using Entry = TestEntry;
 
@@ -69,12 +72,14 @@ private Q_SLOTS:
     void savedCellsShowAsTheWorkbookShowsThem();
     void editsOfEveryWorkbookAreKept_data();
     void editsOfEveryWorkbookAreKept();
+    void saveNamesWorkbooksStillEdited();
     void saveRefusedKeepsBackupOrSaysWhy_data();
     void saveRefusedKeepsBackupOrSaysWhy();
     void selectionStrings_data();
     void selectionStrings();
     void tabSwitchRestoresRememberedCell();
     void editingToggle();
+    void editingLeavesSheetWithoutCellsReadOnly();
     void openCommandUsesTheDialog();
     void brokenProjectFileOpensNothing_data();
     void brokenProjectFileOpensNothing();
@@ -699,11 +704,49 @@ void TestWorkspace::editsOfEveryWorkbookAreKept()
     }
 }
 
+// Save database writes the active workbook only; the status line and the saved
+// message then name the workbooks whose edits are still to be saved.
+void TestWorkspace::saveNamesWorkbooksStillEdited()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
+                       {fixture("listino.xlsx"), "Prezzi", "Codice", "", ""}}));
+    QNMain->SetGridEditing(true);
+    QNMain->SG1->SetCells(0, 2, QStringLiteral("A2-bis"));
+    QNMain->GridCellEditDone(1, 0, 2, QStringLiteral("A2"), QStringLiteral("A2-bis"));
+    QNMain->Grid(2)->SetCells(1, 1, QStringLiteral("46"));
+    QNMain->GridCellEditDone(2, 1, 1, QStringLiteral("45.00"), QStringLiteral("46"));
+    // The edit shows at once as the workbook will show it.
+    QCOMPARE(QNMain->Grid(2)->Cells(1, 1), QStringLiteral("46.00"));
+
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(ansOk);
+    QVERIFY(QNMain->SaveDatabase(1));
+    QVERIFY(DatabaseModified);
+    const QString status = QNMain->LabelStatus->text();
+    QVERIFY2(status.startsWith(UIText[316] + QStringLiteral(" catalog.xlsx ") + UIText[317]), qPrintable(status));
+    QVERIFY2(status.endsWith(QStringLiteral("listino.xlsx")), qPrintable(status));
+    QVERIFY(TestHooks::shownMessages().last().text.contains(QStringLiteral("listino.xlsx")));
+    wb::Workbook check;
+    QVERIFY(check.open(fixture("listino.xlsx")));
+    QCOMPARE(check.cellText(2, 2), QStringLiteral("45.00"));
+
+    // Nothing left to save: the line names no workbook.
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(ansOk);
+    QVERIFY(QNMain->SaveDatabase(2));
+    QVERIFY(!DatabaseModified);
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[316] + QStringLiteral(" listino.xlsx ") + UIText[317]);
+    QVERIFY(!TestHooks::shownMessages().last().text.contains(QStringLiteral("catalog.xlsx")));
+    QVERIFY(check.open(fixture("listino.xlsx")));
+    QCOMPARE(check.cellText(2, 2), QStringLiteral("46.00"));
+}
+
 void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy_data()
 {
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<QString>("says"); // in the message, after the target or the workbook's name
     QTest::newRow("workbook changed on disk") << "changed" << "by another program since it was opened";
+    QTest::newRow("content changed, size and time kept") << "in place" << "was changed by another program";
     QTest::newRow("backup name taken by a folder") << "folder" << "refers to a directory";
     QTest::newRow("no room for the backup") << "room" << "File too large";
 }
@@ -721,6 +764,20 @@ void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy()
     QNMain->SG1->SetCells(0, 2, QStringLiteral("A2-bis"));
     QNMain->GridCellEditDone(1, 0, 2, QStringLiteral("A2"), QStringLiteral("A2-bis"));
     QByteArray before;
+    if (trouble == QLatin1String("in place")) {
+        // Bytes overwritten, the size and the time (to the nanosecond) kept.
+        const QByteArray native = QFile::encodeName(workbook);
+        struct stat st {};
+        QCOMPARE(::stat(native.constData(), &st), 0);
+        {
+            QFile f(workbook);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() / 2));
+            f.write("another program's change");
+        }
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+    }
     {
         QFile f(workbook);
         QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Append));
@@ -753,7 +810,7 @@ void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy()
     QCOMPARE(TestHooks::shownMessages().size(), 1);
     const QString text = TestHooks::shownMessages().first().text;
     QVERIFY2(text.startsWith(UIText[284] + QStringLiteral(": ")) && text.contains(says), qPrintable(text));
-    if (trouble != QLatin1String("changed"))
+    if (trouble != QLatin1String("changed") && trouble != QLatin1String("in place"))
         QVERIFY2(text.contains(backup), qPrintable(text));
     // The workbook is as it was, and so is the previous backup where it could be kept.
     QFile after(workbook);
@@ -825,6 +882,34 @@ void TestWorkspace::editingToggle()
     QVERIFY(!QNMain->SG[2]->EditingEnabled());
     QCOMPARE(UIText[230], UIText[231]);
     QCOMPARE(QNMain->mnuAbilitaGriglia->text(), UIText[280]);
+}
+
+// A chart sheet's grid stays read-only while editing is on: it cannot hold cells.
+void TestWorkspace::editingLeavesSheetWithoutCellsReadOnly()
+{
+    std::vector<HostileFiles::Part> parts = HostileFiles::workbook(
+        {{"Arredo", HostileFiles::worksheet(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Codice</t></is></c></row>)"
+                                            R"(<row r="2"><c r="A2" t="inlineStr"><is><t>A-1</t></is></c></row>)")},
+         {"Grafico", "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}});
+    for (HostileFiles::Part &part : parts) {
+        if (part.name == "xl/_rels/workbook.xml.rels")
+            part.data.replace("relationships/worksheet\" Target=\"worksheets/sheet2.xml\"",
+                              "relationships/chartsheet\" Target=\"worksheets/sheet2.xml\"");
+    }
+    QVERIFY(HostileFiles::write(fixture("charts.xlsx"), parts));
+    open(writeProject({{fixture("charts.xlsx"), "Arredo", "Codice", "", ""},
+                       {fixture("charts.xlsx"), "Grafico", "", "", ""}}));
+    QVERIFY(QNMain->SG[2]);
+    QVERIFY(!QNMain->GridEditing);
+    QNMain->Action_AbilitaGriglia();
+    QVERIFY(QNMain->GridEditing);
+    QVERIFY(QNMain->SG1->EditingEnabled());
+    QVERIFY(!QNMain->SG[2]->EditingEnabled());
+    QCOMPARE(QNMain->SG[2]->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(QNMain->mnuAbilitaGriglia->text(), UIText[279]);
+    QNMain->Action_AbilitaGriglia();
+    QVERIFY(!QNMain->GridEditing);
+    QVERIFY(!QNMain->SG1->EditingEnabled());
 }
 
 void TestWorkspace::openCommandUsesTheDialog()

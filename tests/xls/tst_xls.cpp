@@ -1,6 +1,7 @@
 #include "BiffRecord.h"
 #include "CellTextRenderer.h"
 #include "ExpectedTexts.h"
+#include "HostileFiles.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
 #include "XlsBackend.h"
@@ -384,6 +385,129 @@ bool editAndSave(XlsBackend &backend, const QByteArray &original, int row, int c
     return backend.write(original, data, saved, error);
 }
 
+// The records of the globals of a workbook stream, in order: (id, position).
+std::vector<std::pair<quint16, qint64>> globalRecords(const QByteArray &stream)
+{
+    std::vector<std::pair<quint16, qint64>> out;
+    const auto *p = reinterpret_cast<const uchar *>(stream.constData());
+    for (qint64 pos = 0; pos + 4 <= stream.size(); pos += 4 + biff::u16(p + pos + 2)) {
+        out.emplace_back(biff::u16(p + pos), pos);
+        if (out.back().first == biff::Eof)
+            break;
+    }
+    return out;
+}
+
+// The lengths of the records of the shared string table (SST, then CONTINUE).
+QList<int> stringTableRecords(const QByteArray &stream)
+{
+    QList<int> lengths;
+    const auto *p = reinterpret_cast<const uchar *>(stream.constData());
+    for (const auto &[id, pos] : globalRecords(stream)) {
+        if (id == biff::Sst || (id == biff::Continue && !lengths.isEmpty()))
+            lengths << biff::u16(p + pos + 2);
+        else if (!lengths.isEmpty())
+            break;
+    }
+    return lengths;
+}
+
+// The workbook stream of a compound file, or empty.
+QByteArray workbookStreamOf(const QByteArray &file)
+{
+    QByteArray stream;
+    QString name;
+    Error error;
+    return XlsOleFile::readWorkbookStream(file, &stream, &name, &error) ? stream : QByteArray();
+}
+
+// What xlrd, a reader written apart from this one, finds in the given cells
+// (1-based) of the first sheet of the file at path, one line each; a failure
+// gives its message.
+QString xlrdTexts(const QString &path, const QList<QPair<int, int>> &cells)
+{
+    QStringList args { QStringLiteral("-c"),
+        QStringLiteral("import sys,xlrd\n"
+                       "s=xlrd.open_workbook(sys.argv[1],logfile=open('/dev/null','w')).sheet_by_index(0)\n"
+                       "for a in sys.argv[2:]:\n"
+                       "    r,c=map(int,a.split(','))\n"
+                       "    sys.stdout.buffer.write((str(s.cell_value(r-1,c-1))+'\\n').encode('utf-8'))\n"),
+        path };
+    for (const auto &[row, col] : cells)
+        args << QStringLiteral("%1,%2").arg(row).arg(col);
+    QProcess xlrd;
+    xlrd.start(QStringLiteral("/usr/bin/python3"), args);
+    if (!xlrd.waitForFinished(60000) || xlrd.exitStatus() != QProcess::NormalExit || xlrd.exitCode() != 0)
+        return QStringLiteral("xlrd failed: ") + QString::fromUtf8(xlrd.readAllStandardError());
+    return QString::fromUtf8(xlrd.readAllStandardOutput());
+}
+
+// A workbook stream of the given sheets (name, BOF type), the one at index
+// dialog (0-based) a dialog sheet; every sheet but a chart or dialog sheet holds
+// its place (1-based) in A1.
+QByteArray sheetsStream(const QList<QPair<QByteArray, quint16>> &sheets, int dialog = -1)
+{
+    using B = Biff;
+    Biff g;
+    g.rec(biff::Bof, B::bof(biff::Globals));
+    for (int i = 0; i < 16; ++i)
+        g.rec(biff::Xf, B::u16(0) + B::u16(0) + B::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
+    QList<qint64> entries;
+    for (const auto &[name, type] : sheets) {
+        entries << g.size();
+        const char dt = type == biff::Chart ? 2 : type == biff::MacroSheet ? 1 : 0;
+        g.rec(biff::BoundSheet, B::u32(0) + '\0' + dt + char(name.size()) + '\0' + name);
+    }
+    g.rec(biff::Eof, {});
+    for (int i = 0; i < sheets.size(); ++i) {
+        biff::put32(reinterpret_cast<uchar *>(g.data().data()) + entries[i] + 4, quint32(g.size()));
+        g.rec(biff::Bof, B::bof(sheets[i].second));
+        if (i == dialog)
+            g.rec(biff::WsBool, B::u16(0x0411)); // a dialog sheet, outline symbols shown
+        else if (sheets[i].second != biff::Chart)
+            g.rec(biff::Number, B::cell(0, 0) + B::f64(i + 1));
+        g.rec(biff::Eof, {});
+    }
+    return g.data();
+}
+
+// A workbook of three sheets: worksheets "One" (A1 = 1) and "Two" (A1 = 3)
+// around "Odd", a sheet of the given kind ("chart", "macro" or "dialog") that
+// cannot hold cells; .xls or .xlsm.
+QByteArray workbookWithOddSheet(const QString &kind, bool xlsm)
+{
+    if (xlsm) {
+        const QByteArray one = HostileFiles::worksheet(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+        const QByteArray two = HostileFiles::worksheet(R"(<row r="1"><c r="A1"><v>3</v></c></row>)");
+        std::vector<HostileFiles::Part> parts = HostileFiles::workbook({ { "One", one }, { "Odd", {} }, { "Two", two } });
+        const bool macro = kind == QLatin1String("macro");
+        const QByteArray type = macro
+            ? QByteArray("http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet")
+            : QByteArray("http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + kind.toLatin1() + "sheet");
+        const QByteArray target = kind.toLatin1() + "sheets/sheet1.xml";
+        const QByteArray root = macro ? QByteArray("xm:macrosheet") : QByteArray(kind.toLatin1() + "sheet");
+        for (HostileFiles::Part &part : parts) {
+            if (part.name == "xl/worksheets/sheet2.xml") {
+                part.name = "xl/" + target;
+                part.data = "<?xml version=\"1.0\"?><" + root
+                    + " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                      "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\"><sheetData/></"
+                    + root + ">";
+            }
+            if (part.name == "xl/_rels/workbook.xml.rels")
+                part.data.replace("Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                                  "worksheet\" Target=\"worksheets/sheet2.xml\"",
+                    QByteArray("Type=\"" + type + "\" Target=\"" + target + "\""));
+        }
+        return HostileFiles::zip(parts);
+    }
+    const quint16 oddType = kind == QLatin1String("chart") ? biff::Chart
+        : kind == QLatin1String("macro")                   ? biff::MacroSheet
+                                                           : biff::Worksheet;
+    return compoundFile(sheetsStream({ { "One", biff::Worksheet }, { "Odd", oddType }, { "Two", biff::Worksheet } },
+        kind == QLatin1String("dialog") ? 1 : -1));
+}
+
 } // namespace
 
 class TestXls : public QObject
@@ -407,6 +531,10 @@ private slots:
     void saveCellKinds_data();
     void saveCellKinds();
     void saveKeepsOtherStreams();
+    void saveFillsStringTableRecords_data();
+    void saveFillsStringTableRecords();
+    void saveMarksRecalculation_data();
+    void saveMarksRecalculation();
     void saveEncryptedStaysEncrypted_data();
     void saveEncryptedStaysEncrypted();
     void saveRefusesFormula();
@@ -431,6 +559,8 @@ private slots:
     void biff5Records_data();
     void biff5Records();
     void chartSheetsListedWithoutCells();
+    void sheetsWithoutCellsRefuseEdits_data();
+    void sheetsWithoutCellsRefuseEdits();
     void generalTextSection();
     void notWorkbooksSaySo_data();
     void notWorkbooksSaySo();
@@ -605,8 +735,6 @@ void TestXls::recordDecoding_data()
     QTest::newRow("MULBLANK") << one(
         biff::MulBlank, B::u16(0) + B::u16(0) + B::u16(15) + B::u16(15) + B::u16(1))
                               << 1 << 2 << "";
-    QTest::newRow("LABELSST beyond the table")
-        << one(biff::LabelSst, B::cell(0, 0) + B::u32(99)) << 1 << 1 << "";
     // Records a chart substream nested in the sheet holds are not cells.
     QTest::newRow("nested chart") << workbookStream({},
         { { biff::Bof, B::bof(biff::Chart) }, { biff::Number, B::cell(0, 0) + B::f64(9) }, { biff::Eof, {} },
@@ -698,6 +826,10 @@ void TestXls::damagedStreams_data()
     QTest::newRow("column beyond 256")
         << workbookStream({}, { { biff::Number, B::cell(0, 300) + B::f64(1) } }) << int(ErrorCode::Damaged)
         << "column 301";
+    // The .xlsx reader refuses the same fault: the cell would show nothing.
+    QTest::newRow("LABELSST beyond the table")
+        << workbookStream({}, { { biff::LabelSst, B::cell(0, 0) + B::u32(99) } }) << int(ErrorCode::Damaged)
+        << "refers to shared string 99, but the table holds 0";
     QTest::newRow("MULRK past column 256") << workbookStream({},
         { { biff::MulRk,
             B::u16(0) + B::u16(255) + B::u16(15) + B::u32(2) + B::u16(15) + B::u32(2) + B::u16(256) } })
@@ -947,6 +1079,144 @@ void TestXls::saveKeepsOtherStreams()
     QVERIFY(fresh.read(original, context, untouched, &error));
     QVERIFY(fresh.write(original, untouched, &saved, &error));
     QVERIFY(oleStreams(saved) == before);
+}
+
+void TestXls::saveFillsStringTableRecords_data()
+{
+    using B = Biff;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("value");
+    const QList<QPair<quint16, QByteArray>> cells { { biff::Number, B::cell(0, 0) + B::f64(1) } };
+    const QByteArray emptyTable = compoundFile(
+        workbookStream({ { biff::Sst, B::u32(0) + B::u32(0) }, { biff::ExtSst, B::u16(8) } }, cells));
+    const QByteArray noTable = compoundFile(workbookStream({}, cells));
+    QTest::newRow("empty table, short text") << emptyTable << "hello";
+    QTest::newRow("empty table, text longer than a record") << emptyTable << QString(20000, u'ö');
+    QTest::newRow("empty table, wide text longer than a record")
+        << emptyTable << QString(6000, u'中') + QStringLiteral("end");
+    QTest::newRow("no table, text longer than a record") << noTable << QString(9000, u'x');
+    QTest::newRow("LibreOffice without a table, long text") << readAll(fixture(QStringLiteral("numbers.xls")))
+                                                            << QString(9000, u'n');
+    QTest::newRow("xlwt table without index, long text") << readAll(fixture(QStringLiteral("plain.xls")))
+                                                         << QString(10000, u'y');
+    QTest::newRow("LibreOffice table over several records")
+        << readAll(fixture(QStringLiteral("formulas.xls"))) << QString(9000, u'z') + u'中';
+}
+
+// New strings fill the record the table ends in, then CONTINUE records, each
+// to the limit: readers that take a record holding only the table's header
+// for a damaged table (xlrd) read them.
+void TestXls::saveFillsStringTableRecords()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, value);
+    XlsBackend backend;
+    WorkbookData data;
+    Error error;
+    QVERIFY2(backend.read(file, {}, data, &error), qPrintable(error.message));
+    const QByteArray original = workbookStreamOf(file);
+    const int before = int(stringTableRecords(original).size());
+    auto indexes = [](const QByteArray &stream) {
+        const auto records = globalRecords(stream);
+        return std::count_if(
+            records.begin(), records.end(), [](const auto &r) { return r.first == biff::ExtSst; });
+    };
+    setEdit(data, 1, 200, 2, textEdit(value));
+    setEdit(data, 1, 200, 3, textEdit(QStringLiteral("second")));
+    QByteArray saved;
+    QVERIFY2(backend.write(file, data, &saved, &error), qPrintable(error.message));
+
+    XlsBackend again;
+    WorkbookData reread;
+    QVERIFY2(again.read(saved, {}, reread, &error), qPrintable(error.message));
+    QCOMPARE(text(reread, 1, 200, 2), value);
+    QCOMPARE(text(reread, 1, 200, 3), QStringLiteral("second"));
+    QCOMPARE(text(reread, 1, 1, 1), text(data, 1, 1, 1));
+
+    const QByteArray stream = workbookStreamOf(saved);
+    const QString problem = checkOffsets(stream); // the index points at the strings
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(indexes(stream), before == 0 ? 1 : indexes(original));
+    const QList<int> lengths = stringTableRecords(stream);
+    QVERIFY(lengths.size() >= std::max(1, before));
+    QVERIFY2(lengths.first() > 8, "the first string is not in the SST record");
+    for (int i = std::max(0, before - 1); i + 1 < lengths.size(); ++i)
+        QVERIFY2(lengths[i] >= biff::MaxRecordData - 4,
+            qPrintable(QStringLiteral("record %1 of the table holds %2 bytes").arg(i).arg(lengths[i])));
+    QVERIFY(lengths.last() <= biff::MaxRecordData);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.xls"));
+    QVERIFY(writeFile(path, saved));
+    QCOMPARE(xlrdTexts(path, { { 200, 2 }, { 200, 3 } }), value + QStringLiteral("\nsecond\n"));
+}
+
+void TestXls::saveMarksRecalculation_data()
+{
+    using B = Biff;
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("LibreOffice, with an engine mark") << readAll(fixture(QStringLiteral("formulas.xls")));
+    QTest::newRow("xlwt, without one") << readAll(fixture(QStringLiteral("plain.xls")));
+    QTest::newRow("LibreOffice, without strings") << readAll(fixture(QStringLiteral("numbers.xls")));
+    QTest::newRow("without a string table")
+        << compoundFile(workbookStream({}, { { biff::Number, B::cell(0, 0) + B::f64(1) } }));
+}
+
+// Formulas may depend on an edited cell: a saved edit tells the spreadsheet
+// program to recalculate the workbook on opening it (RECALCID naming engine 0,
+// before the pictures and the string table). Without an edit the file stays.
+void TestXls::saveMarksRecalculation()
+{
+    QFETCH(QByteArray, file);
+    QVERIFY(!file.isEmpty());
+    XlsBackend backend;
+    WorkbookData data;
+    Error error;
+    QVERIFY2(backend.read(file, {}, data, &error), qPrintable(error.message));
+    QByteArray saved;
+    QVERIFY2(backend.write(file, data, &saved, &error), qPrintable(error.message));
+    QVERIFY(saved == file);
+
+    setEdit(data, 1, 150, 1, numberEdit(2));
+    QVERIFY2(backend.write(file, data, &saved, &error), qPrintable(error.message));
+    const QByteArray stream = workbookStreamOf(saved);
+    const auto *p = reinterpret_cast<const uchar *>(stream.constData());
+    int marks = 0;
+    qint64 mark = -1, lastSheet = -1, table = -1, index = -1;
+    for (const auto &[id, pos] : globalRecords(stream)) {
+        if (id == biff::RecalcId) {
+            ++marks;
+            mark = pos;
+        }
+        if (id == biff::BoundSheet)
+            lastSheet = pos;
+        if (id == biff::Sst && table < 0)
+            table = pos;
+        if (id == biff::ExtSst && index < 0)
+            index = pos;
+    }
+    QCOMPARE(marks, 1);
+    QCOMPARE(int(biff::u16(p + mark + 2)), 8);
+    QCOMPARE(int(biff::u16(p + mark + 4)), int(biff::RecalcId));
+    QCOMPARE(biff::u32(p + mark + 8), 0u);
+    QVERIFY(mark > lastSheet);
+    QVERIFY(table < 0 || mark < table);
+    QVERIFY(index < 0 || mark < index);
+    const QString problem = checkOffsets(stream);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    XlsBackend again;
+    WorkbookData reread;
+    QVERIFY2(again.read(saved, {}, reread, &error), qPrintable(error.message));
+    QCOMPARE(text(reread, 1, 150, 1), QStringLiteral("2"));
+
+    // Through the workbook: an unedited save keeps the file byte for byte.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    QVERIFY(writeFile(path, file));
+    Workbook book;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QVERIFY(readAll(path) == file);
 }
 
 void TestXls::saveEncryptedStaysEncrypted_data()
@@ -1513,30 +1783,11 @@ void TestXls::biff5Records()
 // an edit into one of them is refused without touching the file.
 void TestXls::chartSheetsListedWithoutCells()
 {
-    using B = Biff;
-    Biff g;
-    g.rec(biff::Bof, B::bof(biff::Globals));
-    for (int i = 0; i < 16; ++i)
-        g.rec(biff::Xf, B::u16(0) + B::u16(0) + B::u16(i < 15 ? 0xFFF5 : 0x0001) + QByteArray(14, '\0'));
-    const QList<QPair<QByteArray, quint16>> sheets { { "One", biff::Worksheet }, { "Chart", biff::Chart },
-        { "Macro", biff::MacroSheet }, { "Two", biff::Worksheet } };
-    QList<qint64> entries;
-    for (const auto &[name, type] : sheets) {
-        entries << g.size();
-        const char kind = type == biff::Chart ? 2 : type == biff::MacroSheet ? 1 : 0;
-        g.rec(biff::BoundSheet, B::u32(0) + '\0' + kind + char(name.size()) + '\0' + name);
-    }
-    g.rec(biff::Eof, {});
-    for (int i = 0; i < sheets.size(); ++i) {
-        biff::put32(reinterpret_cast<uchar *>(g.data().data()) + entries[i] + 4, quint32(g.size()));
-        g.rec(biff::Bof, B::bof(sheets[i].second));
-        if (sheets[i].second != biff::Chart)
-            g.rec(biff::Number, B::cell(0, 0) + B::f64(i + 1));
-        g.rec(biff::Eof, {});
-    }
+    const QByteArray stream = sheetsStream({ { "One", biff::Worksheet }, { "Chart", biff::Chart },
+        { "Macro", biff::MacroSheet }, { "Two", biff::Worksheet } });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheets.xls"));
-    QVERIFY(writeFile(path, compoundFile(g.data())));
+    QVERIFY(writeFile(path, compoundFile(stream)));
     const QByteArray before = readAll(path);
     Workbook book;
     Error error;
@@ -1548,9 +1799,10 @@ void TestXls::chartSheetsListedWithoutCells()
     QCOMPARE(book.rowCount(3), 0); // the macro sheet's cells are not shown
     QCOMPARE(book.cellText(4, 1, 1), QStringLiteral("4"));
     QVERIFY(book.setActiveSheet(2));
-    QVERIFY(book.setCellFromText(1, 1, QStringLiteral("x")));
-    QVERIFY(!book.save(&error));
-    QVERIFY2(error.message.contains(QLatin1String("\"Chart\" cannot hold cells")), qPrintable(error.message));
+    QVERIFY(!book.setCellFromText(1, 1, QStringLiteral("x"), &error));
+    QCOMPARE(error.message, QStringLiteral("The sheet \"Chart\" cannot hold cells."));
+    QVERIFY(!book.isModified());
+    QVERIFY2(book.save(&error), qPrintable(error.message));
     QCOMPARE(readAll(path), before);
     // An edit of a worksheet after them goes where it belongs.
     Workbook again;
@@ -1561,6 +1813,53 @@ void TestXls::chartSheetsListedWithoutCells()
     QVERIFY2(again.open(path, &error), qPrintable(error.message));
     QCOMPARE(again.cellText(4, 1, 2), QStringLiteral("7"));
     QCOMPARE(again.cellText(1, 1, 2), QString());
+}
+
+void TestXls::sheetsWithoutCellsRefuseEdits_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("xlsm");
+    for (const char *kind : { "chart", "macro", "dialog" }) {
+        QTest::addRow(".xls, %s sheet", kind) << QString::fromLatin1(kind) << false;
+        QTest::addRow(".xlsm, %s sheet", kind) << QString::fromLatin1(kind) << true;
+    }
+}
+
+// A chart, macro or dialog sheet is listed but cannot hold cells: an edit of it
+// is refused when it is made, and the edits of the other sheets still save.
+void TestXls::sheetsWithoutCellsRefuseEdits()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, xlsm);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(xlsm ? QStringLiteral("book.xlsm") : QStringLiteral("book.xls"));
+    QVERIFY(writeFile(path, workbookWithOddSheet(kind, xlsm)));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QCOMPARE(book.sheetCount(), 3);
+    QCOMPARE(book.sheetName(2), QStringLiteral("Odd"));
+    QVERIFY(book.holdsCells(1));
+    QVERIFY(!book.holdsCells(2));
+    QVERIFY(book.holdsCells(3));
+    QCOMPARE(book.rowCount(2), 0);
+    QVERIFY(book.setActiveSheet(2));
+    QVERIFY(!book.setCellFromText(1, 1, QStringLiteral("x"), &error));
+    QCOMPARE(error.message, QStringLiteral("The sheet \"Odd\" cannot hold cells."));
+    QVERIFY(!book.isModified());
+    QVERIFY(book.setActiveSheet(3));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("saved"), &error));
+    QVERIFY(book.setActiveSheet(1));
+    QVERIFY(book.setCellFromText(1, 2, QStringLiteral("7"), &error));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 1, 1), QStringLiteral("1"));
+    QCOMPARE(again.cellText(1, 1, 2), QStringLiteral("7"));
+    QCOMPARE(again.cellText(3, 1, 1), QStringLiteral("3"));
+    QCOMPARE(again.cellText(3, 2, 1), QStringLiteral("saved"));
+    QVERIFY(!again.holdsCells(2));
 }
 
 // A text section of "General" shows the cell's text, in .xls as in .xlsx.

@@ -1,5 +1,7 @@
 #include "UpdateArchive.h"
 
+#include "ProgramText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +52,7 @@ bool fail(QString *error, const QString &why)
 
 QString refused(const QString &why)
 {
-    return QStringLiteral("The update archive was refused: %1; nothing of it was written.").arg(why);
+    return ProgramText(ProgramTextId::UpdateArchiveRefused).arg(why);
 }
 
 // The entry's path as parts, or an empty list when it leaves the folder.
@@ -76,14 +78,14 @@ bool readEntries(zip_t *zip, const Limits &limits, QList<Entry> *entries, QStrin
 {
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     if (count < 0 || count > limits.maxEntries)
-        return fail(error, refused(QStringLiteral("it holds more than %1 entries").arg(limits.maxEntries)));
+        return fail(error, refused(ProgramText(ProgramTextId::UpdateTooManyEntries).arg(limits.maxEntries)));
     QSet<QString> seen;
     qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            return fail(error, refused(QStringLiteral("entry %1 cannot be read").arg(i + 1)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryUnreadable).arg(i + 1)));
         Entry e;
         e.index = zip_uint64_t(i);
         e.name = QString::fromUtf8(st.name);
@@ -91,9 +93,7 @@ bool readEntries(zip_t *zip, const Limits &limits, QList<Entry> *entries, QStrin
         bool outside = false;
         e.parts = relativeParts(e.name, &outside);
         if (outside)
-            return fail(error,
-                refused(QStringLiteral("the entry \"%1\" would be written outside the downloads folder")
-                            .arg(e.name)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryOutside).arg(e.name)));
         if (e.parts.isEmpty())
             continue;
         zip_uint8_t system = 0;
@@ -103,27 +103,25 @@ bool readEntries(zip_t *zip, const Limits &limits, QList<Entry> *entries, QStrin
             const quint32 mode = attributes >> 16;
             const quint32 type = mode & kTypeMask;
             if (type == kTypeLink)
-                return fail(error, refused(QStringLiteral("the entry \"%1\" is a link").arg(e.name)));
+                return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryLink).arg(e.name)));
             if (type != 0 && type != kTypeFile && type != kTypeFolder)
-                return fail(
-                    error, refused(QStringLiteral("the entry \"%1\" is not a file or a folder").arg(e.name)));
+                return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryNotFile).arg(e.name)));
             if (type == kTypeFolder)
                 e.folder = true;
             e.executable = (mode & 0111) != 0;
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            return fail(error, refused(QStringLiteral("the entry \"%1\" is encrypted").arg(e.name)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryEncrypted).arg(e.name)));
         if (!(st.valid & ZIP_STAT_SIZE))
-            return fail(
-                error, refused(QStringLiteral("the size of the entry \"%1\" is unknown").arg(e.name)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntrySizeUnknown).arg(e.name)));
         e.size = e.folder ? 0 : qint64(st.size);
         if (e.size < 0 || e.size > limits.maxTotalBytes - total)
-            return fail(error,
-                refused(QStringLiteral("its content is larger than %1 bytes").arg(limits.maxTotalBytes)));
+            return fail(
+                error, refused(ProgramText(ProgramTextId::UpdateContentTooLarge).arg(limits.maxTotalBytes)));
         total += e.size;
         const QString key = e.parts.join(QLatin1Char('/'));
         if (seen.contains(key))
-            return fail(error, refused(QStringLiteral("the entry \"%1\" appears twice").arg(key)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryTwice).arg(key)));
         seen.insert(key);
         entries->append(e);
     }
@@ -135,39 +133,37 @@ bool extract(zip_t *zip, const Entry &e, const QString &path, QString *error)
 {
     if (e.folder) {
         if (!QDir().mkpath(path))
-            return fail(error, refused(QStringLiteral("the folder \"%1\" cannot be made").arg(e.name)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateFolderNotMade).arg(e.name)));
         return true;
     }
     if (!QDir().mkpath(QFileInfo(path).path()))
-        return fail(error, refused(QStringLiteral("the folder of \"%1\" cannot be made").arg(e.name)));
+        return fail(error, refused(ProgramText(ProgramTextId::UpdateParentNotMade).arg(e.name)));
     const std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(zip, e.index, 0));
     if (!in)
         return fail(error,
-            refused(QStringLiteral("the entry \"%1\" cannot be read (%2)")
+            refused(ProgramText(ProgramTextId::UpdateEntryNotRead)
                         .arg(e.name, QString::fromUtf8(zip_strerror(zip)))));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(error, refused(QStringLiteral("the entry \"%1\" collides with another one").arg(e.name)));
+        return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryCollides).arg(e.name)));
     char buffer[64 * 1024];
     qint64 done = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
         if (n < 0)
             return fail(error,
-                refused(QStringLiteral("the entry \"%1\" is damaged (%2)")
+                refused(ProgramText(ProgramTextId::UpdateEntryDamaged)
                             .arg(e.name, QString::fromUtf8(zip_file_strerror(in.get())))));
         if (n == 0)
             break;
         done += n;
         if (done > e.size)
-            return fail(
-                error, refused(QStringLiteral("the entry \"%1\" is larger than it says").arg(e.name)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryLonger).arg(e.name)));
         if (out.write(buffer, n) != n)
-            return fail(
-                error, QStringLiteral("The update could not be unpacked: %1.").arg(out.errorString()));
+            return fail(error, ProgramText(ProgramTextId::UpdateNotUnpacked).arg(out.errorString()));
     }
     if (done != e.size)
-        return fail(error, refused(QStringLiteral("the entry \"%1\" is shorter than it says").arg(e.name)));
+        return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryShorter).arg(e.name)));
     const QFileDevice::Permissions readable
         = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QFileDevice::Permissions runnable
@@ -175,7 +171,7 @@ bool extract(zip_t *zip, const Entry &e, const QString &path, QString *error)
     out.setPermissions(e.executable ? readable | runnable : readable);
     out.close();
     if (out.error() != QFileDevice::NoError)
-        return fail(error, QStringLiteral("The update could not be unpacked: %1.").arg(out.errorString()));
+        return fail(error, ProgramText(ProgramTextId::UpdateNotUnpacked).arg(out.errorString()));
     return true;
 }
 
@@ -197,11 +193,11 @@ bool placesAreFree(const QList<Entry> &entries, const QString &folder, QString *
                 break;
             if ((!last || e.folder) && !info.isDir())
                 return fail(error,
-                    refused(QStringLiteral("the file \"%1\" in the downloads folder is in the way")
+                    refused(ProgramText(ProgramTextId::UpdateFileInTheWay)
                                 .arg(e.parts.mid(0, k + 1).join(QLatin1Char('/')))));
             if (last && !e.folder && info.isDir())
                 return fail(error,
-                    refused(QStringLiteral("the folder \"%1\" in the downloads folder is in the way")
+                    refused(ProgramText(ProgramTextId::UpdateFolderInTheWay)
                                 .arg(e.parts.join(QLatin1Char('/')))));
         }
     }
@@ -217,14 +213,12 @@ bool unpack(const QString &archivePath, const QString &folder, const Limits &lim
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!zip) {
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
-            return fail(
-                error, QStringLiteral("The downloaded file is not a zip archive; nothing was unpacked."));
+            return fail(error, ProgramText(ProgramTextId::UpdateNotZip));
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);
         const QString why = QString::fromUtf8(zip_error_strerror(&ze));
         zip_error_fini(&ze);
-        return fail(error,
-            QStringLiteral("The downloaded archive cannot be opened (%1); nothing was unpacked.").arg(why));
+        return fail(error, ProgramText(ProgramTextId::UpdateArchiveNotOpened).arg(why));
     }
     QList<Entry> entries;
     if (!readEntries(zip.get(), limits, &entries, error))
@@ -233,8 +227,7 @@ bool unpack(const QString &archivePath, const QString &folder, const Limits &lim
     const QString base = QDir::cleanPath(folder);
     QTemporaryDir staging(base + QStringLiteral("/.SetupQuindro-XXXXXX"));
     if (!staging.isValid())
-        return fail(
-            error, QStringLiteral("The update could not be unpacked: %1.").arg(staging.errorString()));
+        return fail(error, ProgramText(ProgramTextId::UpdateNotUnpacked).arg(staging.errorString()));
     for (const Entry &e : std::as_const(entries)) {
         if (!extract(zip.get(), e, staging.path() + QLatin1Char('/') + e.parts.join(QLatin1Char('/')), error))
             return false;
@@ -247,21 +240,17 @@ bool unpack(const QString &archivePath, const QString &folder, const Limits &lim
         const QString target = base + QLatin1Char('/') + relative;
         if (e.folder) {
             if (!QDir().mkpath(target))
-                return fail(error,
-                    QStringLiteral("The folder \"%1\" could not be made in the downloads folder.")
-                        .arg(relative));
+                return fail(error, ProgramText(ProgramTextId::UpdateFolderNotPlaced).arg(relative));
             continue;
         }
         if (!QDir().mkpath(QFileInfo(target).path()))
-            return fail(error,
-                QStringLiteral("The folder of \"%1\" could not be made in the downloads folder.")
-                    .arg(relative));
+            return fail(error, ProgramText(ProgramTextId::UpdateParentNotPlaced).arg(relative));
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(staging.path() + QLatin1Char('/') + relative).toStdString(),
             QFile::encodeName(target).toStdString(), ec);
         if (ec)
             return fail(error,
-                QStringLiteral("The file \"%1\" could not be put in the downloads folder (%2).")
+                ProgramText(ProgramTextId::UpdateFileNotPlaced)
                     .arg(relative, QString::fromStdString(ec.message())));
     }
     return true;

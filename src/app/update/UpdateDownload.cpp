@@ -1,5 +1,6 @@
 #include "UpdateDownload.h"
 
+#include "ProgramText.h"
 #include "UpdateHttp.h"
 
 #include <QDir>
@@ -21,23 +22,21 @@ bool fetchAndUnpack(UpdateHttp &http, const QUrl &url, const QString &folder, co
     };
     const QString base = QDir::cleanPath(folder);
     if (!QDir().mkpath(base))
-        return fail(QStringLiteral("The downloads folder \"%1\" could not be made.").arg(base));
+        return fail(ProgramText(ProgramTextId::UpdateDownloadsFolderNotMade).arg(base));
     QTemporaryFile part(base + QStringLiteral("/.") + archiveName + QStringLiteral(".XXXXXX"));
     if (!part.open())
-        return fail(QStringLiteral("The update could not be saved in the downloads folder: %1.")
-                        .arg(part.errorString()));
+        return fail(ProgramText(ProgramTextId::UpdateNotSaved).arg(part.errorString()));
     if (!http.download(url, &part, limits.maxTotalBytes, error))
         return false;
     if (!part.flush())
-        return fail(QStringLiteral("The update could not be saved in the downloads folder: %1.")
-                        .arg(part.errorString()));
+        return fail(ProgramText(ProgramTextId::UpdateNotSaved).arg(part.errorString()));
     if (!UpdateArchive::unpack(part.fileName(), base, limits, error))
         return false;
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(),
         QFile::encodeName(base + QLatin1Char('/') + archiveName).toStdString(), ec);
     if (ec)
-        return fail(QStringLiteral("The update archive could not be saved as \"%1\" (%2).")
+        return fail(ProgramText(ProgramTextId::UpdateArchiveNotSaved)
                         .arg(archiveName, QString::fromStdString(ec.message())));
     part.setAutoRemove(false);
     return true;

@@ -1,5 +1,7 @@
 #include "UpdateHttp.h"
 
+#include "ProgramText.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -74,9 +76,7 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
             reply->abort();
         } else if (statusOk() && contentLength() > maxBytes) {
-            failure = QStringLiteral("The update service announced %1 bytes, more than the %2 accepted.")
-                          .arg(contentLength())
-                          .arg(maxBytes);
+            failure = ProgramText(ProgramTextId::UpdateAnnouncedTooMuch).arg(contentLength()).arg(maxBytes);
             reply->abort();
         }
     });
@@ -87,14 +87,12 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
         }
         const QByteArray piece = reply->readAll();
         if (received + piece.size() > maxBytes) {
-            failure
-                = QStringLiteral("The update service sent more than the %1 bytes accepted.").arg(maxBytes);
+            failure = ProgramText(ProgramTextId::UpdateSentTooMuch).arg(maxBytes);
             reply->abort();
             return;
         }
         if (target->write(piece) != piece.size()) {
-            failure
-                = QStringLiteral("The downloaded data could not be written: %1.").arg(target->errorString());
+            failure = ProgramText(ProgramTextId::UpdateDataNotWritten).arg(target->errorString());
             reply->abort();
             return;
         }
@@ -107,8 +105,7 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, this, [this] {
-        stop(QStringLiteral("The update service did not answer within %1 s.")
-                 .arg(QString::number(m_deadlineMs / 1000.0)));
+        stop(ProgramText(ProgramTextId::UpdateNoAnswerWithin).arg(QString::number(m_deadlineMs / 1000.0)));
     });
     // The bytes received over the last rate window, sampled 30 times per window: the
     // oldest sample still inside the window against the newest.
@@ -124,8 +121,7 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
         const qint64 span = now - since;
         if (span < m_rateWindowMs || (received - before) * 1000 >= m_minBytesPerSecond * span)
             return;
-        stop(QStringLiteral("The download is too slow: %1 bytes arrived in the last %2 s, less than %3 "
-                            "bytes a second; it was given up.")
+        stop(ProgramText(ProgramTextId::UpdateTooSlow)
                  .arg(received - before)
                  .arg(QString::number(span / 1000.0, 'g', 3))
                  .arg(m_minBytesPerSecond));
@@ -156,7 +152,7 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && !statusOk()) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return fail(QStringLiteral("The update service answered with an error (HTTP %1%2).")
+        return fail(ProgramText(ProgramTextId::UpdateHttpError)
                         .arg(status)
                         .arg(reason.isEmpty() ? QString() : QLatin1Char(' ') + reason));
     }
@@ -165,13 +161,12 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
     if (endedEarly
         && (reply->error() == QNetworkReply::NoError
             || reply->error() == QNetworkReply::RemoteHostClosedError))
-        return fail(
-            QStringLiteral("The transfer ended early: %1 of %2 bytes arrived.").arg(received).arg(announced));
+        return fail(ProgramText(ProgramTextId::UpdateEndedEarly).arg(received).arg(announced));
     switch (reply->error()) {
     case QNetworkReply::NoError:
         break;
     case QNetworkReply::OperationCanceledError:
-        return fail(QStringLiteral("The update service did not answer in time."));
+        return fail(ProgramText(ProgramTextId::UpdateTimedOut));
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TimeoutError:
@@ -181,13 +176,11 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::SslHandshakeFailedError:
-        return fail(
-            QStringLiteral("The update service could not be reached (%1).").arg(reply->errorString()));
+        return fail(ProgramText(ProgramTextId::UpdateUnreachable).arg(reply->errorString()));
     default:
-        return fail(
-            QStringLiteral("The transfer from the update service failed (%1).").arg(reply->errorString()));
+        return fail(ProgramText(ProgramTextId::UpdateTransferFailed).arg(reply->errorString()));
     }
     if (status == 0)
-        return fail(QStringLiteral("The update service gave no HTTP answer."));
+        return fail(ProgramText(ProgramTextId::UpdateNoHttpAnswer));
     return true;
 }

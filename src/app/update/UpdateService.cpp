@@ -1,5 +1,6 @@
 #include "UpdateService.h"
 
+#include "ProgramText.h"
 #include "Scramble.h"
 #include "Universal.h"
 
@@ -54,10 +55,7 @@ bool UpdateSettings::fromEnvironment(UpdateSettings *settings, QString *error)
         const QUrl base(Slash(service));
         if (!isWebAddress(base) || base.hasQuery() || base.hasFragment()) {
             if (error)
-                *error = QStringLiteral(
-                    "The update service address \"%1\" (QUINDRO_UPDATE_SERVICE) is not an http or "
-                    "https address.")
-                             .arg(service);
+                *error = ProgramText(ProgramTextId::UpdateServiceAddress).arg(service);
             return false;
         }
         s.queryAddress = base.resolved(QUrl(QStringLiteral("version")));
@@ -83,18 +81,18 @@ bool parseAnswer(const QByteArray &body, UpdateAnswer *answer, QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
-            *error = QStringLiteral("The update service's answer is not understood: %1.").arg(why);
+            *error = ProgramText(ProgramTextId::UpdateAnswerNotUnderstood).arg(why);
         return false;
     };
     if (body.size() > kMaxAnswerBytes)
-        return fail(QStringLiteral("it is longer than %1 bytes").arg(kMaxAnswerBytes));
+        return fail(ProgramText(ProgramTextId::UpdateAnswerTooLong).arg(kMaxAnswerBytes));
     QByteArray text = body;
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
     for (const char c : std::as_const(text)) {
         const auto u = static_cast<unsigned char>(c);
         if ((u < 0x20 && c != '\n' && c != '\r' && c != '\t') || u >= 0x7F)
-            return fail(QStringLiteral("it is not text"));
+            return fail(ProgramText(ProgramTextId::UpdateAnswerNotText));
     }
     bool marked = false;
     QString version;
@@ -104,7 +102,7 @@ bool parseAnswer(const QByteArray &body, UpdateAnswer *answer, QString *error)
             continue;
         if (!marked) {
             if (line != kMarker)
-                return fail(QStringLiteral("it does not begin with \"%1\"").arg(kMarker));
+                return fail(ProgramText(ProgramTextId::UpdateAnswerNoMarker).arg(kMarker));
             marked = true;
             continue;
         }
@@ -113,13 +111,13 @@ bool parseAnswer(const QByteArray &body, UpdateAnswer *answer, QString *error)
             version = line.mid(colon + 1).trimmed();
     }
     if (!marked)
-        return fail(QStringLiteral("it is empty"));
+        return fail(ProgramText(ProgramTextId::UpdateAnswerEmpty));
     if (version.isNull())
-        return fail(QStringLiteral("it names no version"));
+        return fail(ProgramText(ProgramTextId::UpdateAnswerNoVersion));
     static const QRegularExpression form(QStringLiteral("^(\\d{1,4})\\.(\\d{1,4})\\.(\\d{1,4})$"));
     const QRegularExpressionMatch m = form.match(version);
     if (!m.hasMatch())
-        return fail(QStringLiteral("the version \"%1\" is not three numbers joined by \".\"").arg(version));
+        return fail(ProgramText(ProgramTextId::UpdateAnswerBadVersion).arg(version));
     // Numbers are written without leading zeros, so the archive name is unique.
     const QString normal = QStringLiteral("%1.%2.%3")
                                .arg(m.captured(1).toInt())

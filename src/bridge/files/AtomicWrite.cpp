@@ -1,5 +1,6 @@
 #include "AtomicWrite.h"
 
+#include "ProgramText.h"
 #include "SaveFile.h"
 
 bool AtomicWrite(const QString &path, const QByteArray &bytes, QString *error)
@@ -8,6 +9,6 @@ bool AtomicWrite(const QString &path, const QByteArray &bytes, QString *error)
     if (saveFileAtomically(path, bytes, &why))
         return true;
     if (error)
-        *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, why);
+        *error = ProgramText(ProgramTextId::CannotWriteFile).arg(path, why);
     return false;
 }

@@ -1,5 +1,7 @@
 #include "ScriptRunResult.h"
 
+#include "ProgramText.h"
+
 #include <QStringList>
 
 namespace ScriptRunResult {
@@ -22,15 +24,15 @@ QString failure(int exitCode, const QString &errorOutput)
         }
     }
     if (exitCode < 0 && detail.isEmpty())
-        return QStringLiteral("osascript could not be started or did not end normally.");
+        return ProgramText(ProgramTextId::ScriptNotStarted);
     if (detail.isEmpty())
-        return QStringLiteral("osascript ended with exit code %1.").arg(exitCode);
+        return ProgramText(ProgramTextId::ScriptExitCode).arg(exitCode);
     return detail;
 }
 
 QString statusText()
 {
-    return QStringLiteral("The layout program did not run the command");
+    return ProgramText(ProgramTextId::ScriptDidNotRun);
 }
 
 } // namespace ScriptRunResult

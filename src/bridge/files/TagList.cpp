@@ -2,7 +2,7 @@
 
 #include "AtomicWrite.h"
 #include "LineListFile.h"
-
+#include "ProgramText.h"
 
 bool TagList::read(const QString &path, QStringList *tags, QString *error)
 {
@@ -26,5 +26,5 @@ bool TagList::write(const QString &path, const QStringList &tags, QString *error
 
 QString TagList::missingText()
 {
-    return QStringLiteral("The layout program ended without writing the list of link tags");
+    return ProgramText(ProgramTextId::TagListMissing);
 }

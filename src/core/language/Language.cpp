@@ -1,6 +1,7 @@
 #include "Language.h"
 
 #include "LanguageTable.h"
+#include "ProgramText.h"
 
 std::array<QString, UITextCount> UIText;
 
@@ -25,14 +26,33 @@ void ApplyLanguageTable(std::span<const LanguageEntry> table)
     UIText[EditHintSlot] = UIText[EditHintSourceSlot];
 }
 
-void LoadLanguageIT() { ApplyLanguageTable(TextsIT); }
-void LoadLanguageEN() { ApplyLanguageTable(TextsEN); }
-void LoadLanguageFR() { ApplyLanguageTable(TextsFR); }
-void LoadLanguageSP() { ApplyLanguageTable(TextsSP); }
-void LoadLanguageDE() { ApplyLanguageTable(TextsDE); }
-void LoadLanguagePR() { ApplyLanguageTable(TextsPR); }
-void LoadLanguageGR() { ApplyLanguageTable(TextsGR); }
-void LoadLanguageRU() { ApplyLanguageTable(TextsRU); }
+// The program's own messages follow: Italian with the Italian texts, English with
+// every other language (none of the others has them).
+void LoadLanguageIT()
+{
+    ApplyLanguageTable(TextsIT);
+    SetProgramTextLanguage(ProgramTextLanguage::Italian);
+}
+
+namespace {
+
+void LoadOtherLanguage(std::span<const LanguageEntry> table)
+{
+    ApplyLanguageTable(table);
+    SetProgramTextLanguage(ProgramTextLanguage::English);
+}
+
+} // namespace
+
+// clang-format off
+void LoadLanguageEN() { LoadOtherLanguage(TextsEN); }
+void LoadLanguageFR() { LoadOtherLanguage(TextsFR); }
+void LoadLanguageSP() { LoadOtherLanguage(TextsSP); }
+void LoadLanguageDE() { LoadOtherLanguage(TextsDE); }
+void LoadLanguagePR() { LoadOtherLanguage(TextsPR); }
+void LoadLanguageGR() { LoadOtherLanguage(TextsGR); }
+void LoadLanguageRU() { LoadOtherLanguage(TextsRU); }
+// clang-format on
 
 void LoadLanguage(const QString &code)
 {

@@ -466,10 +466,33 @@ bool OfficeCrypto::decrypt(const QByteArray &file, const QString &password, QByt
                     .arg(name).arg(major).arg(minor));
 }
 
+namespace {
+
+// Whether the package's encryption is one this program reads, told from its
+// header before a password is asked for it.
+bool readableScheme(const QByteArray &file, const QString &name, Error *error)
+{
+    Ole ole;
+    QByteArray info;
+    if (!openOle(file, &ole) || !readStream(ole.root.get(), "EncryptionInfo", kMaxInfoBytes, &info) || info.size() < 8)
+        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: its encrypted parts cannot be read.").arg(name));
+    const quint16 major = qFromLittleEndian<quint16>(info.constData());
+    const quint16 minor = qFromLittleEndian<quint16>(info.constData() + 2);
+    Agile agile;
+    if (major == 4 && minor == 4 && !parseAgile(info.mid(8), &agile))
+        return fail(error, ErrorCode::UnsupportedFormat,
+                    QStringLiteral("The file \"%1\" is protected with an encryption this program does not read.").arg(name));
+    return true; // the rest is checked with the password
+}
+
+} // namespace
+
 bool OfficeCrypto::decryptWithPrompt(const QByteArray &file, const std::function<bool(QString *)> &passwords,
                                      QByteArray *package, QString *password, Params *params, const QString &name,
                                      Error *error)
 {
+    if (!readableScheme(file, name, error))
+        return false;
     QString candidate;
     if (!passwords || !passwords(&candidate))
         return fail(error, ErrorCode::PasswordCancelled,

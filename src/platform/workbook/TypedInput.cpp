@@ -21,9 +21,18 @@ const char *const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?"
 enum TypedNumber { PlainNumber = 0, Thousands = 3, ThousandsDecimals = 4, Percent = 9, PercentDecimals = 10,
     Scientific = 11 };
 
-// "1,234.5", "-3", "2.5e3", "(12)", "15%"; C-locale conventions. *shape tells how the
-// number was written: with a percent sign, thousands separators or an exponent.
-bool parseNumber(QString s, double *value, TypedNumber *shape)
+// The separators a number is typed with.
+struct Separators
+{
+    QString decimal = QStringLiteral(".");
+    QString group = QStringLiteral(",");
+    bool isC() const { return decimal == QLatin1String(".") && group == QLatin1String(","); }
+};
+
+// "1,234.5", "-3", "2.5e3", "(12)", "15%" with the separators sep (C-locale ones by
+// default; "1.234,5" with Italian ones). *shape tells how the number was written:
+// with a percent sign, thousands separators or an exponent.
+bool parseNumber(QString s, double *value, TypedNumber *shape, const Separators &sep = Separators())
 {
     *shape = PlainNumber;
     bool percent = false;
@@ -42,9 +51,21 @@ bool parseNumber(QString s, double *value, TypedNumber *shape)
         s.chop(1);
         s = s.trimmed();
     }
-    static const QRegularExpression re(QStringLiteral(
+    // A group separator that is a kind of blank is typed as any blank.
+    QString group = sep.group;
+    if (group.size() == 1 && group.at(0).isSpace()) {
+        for (QChar &ch : s) {
+            if (ch.isSpace())
+                ch = group.at(0);
+        }
+    }
+    static const QRegularExpression cNumber(QStringLiteral(
         "^[+-]?(?:\\d{1,3}(?:,\\d{3})+|\\d+)?(?:\\.\\d*)?(?:[eE][+-]?\\d+)?$"));
-    if (s.isEmpty() || !re.match(s).hasMatch())
+    const QRegularExpression localNumber = sep.isC()
+        ? cNumber
+        : QRegularExpression(QStringLiteral("^[+-]?(?:\\d{1,3}(?:%1\\d{3})+|\\d+)?(?:%2\\d*)?(?:[eE][+-]?\\d+)?$")
+                                 .arg(QRegularExpression::escape(group), QRegularExpression::escape(sep.decimal)));
+    if (s.isEmpty() || group.isEmpty() || sep.decimal.isEmpty() || !localNumber.match(s).hasMatch())
         return false;
     if (!s.contains(QRegularExpression(QStringLiteral("\\d"))))
         return false;
@@ -56,9 +77,10 @@ bool parseNumber(QString s, double *value, TypedNumber *shape)
         *shape = Percent;
     else if (e >= 0)
         *shape = Scientific;
-    else if (s.contains(u','))
-        *shape = s.contains(u'.') ? ThousandsDecimals : Thousands;
-    s.remove(u',');
+    else if (s.contains(group))
+        *shape = s.contains(sep.decimal) ? ThousandsDecimals : Thousands;
+    s.remove(group);
+    s.replace(sep.decimal, QStringLiteral("."));
     bool ok = false;
     double v = s.toDouble(&ok);
     if (!ok || !std::isfinite(v))
@@ -72,6 +94,68 @@ bool parseNumber(QString s, double *value, TypedNumber *shape)
     if (percent)
         *shape = std::abs(v - std::round(v)) < 1e-9 ? Percent : PercentDecimals;
     return true;
+}
+
+// The currency symbols a number format shows: "[$€-410]", a quoted "€" or "EUR",
+// a bare or escaped $, €, £ or ¥.
+QStringList currencySymbols(const QString &code)
+{
+    QStringList symbols;
+    const auto add = [&](const QString &symbol) {
+        const QString t = symbol.trimmed();
+        if (!t.isEmpty() && !symbols.contains(t) && !t.contains(QRegularExpression(QStringLiteral("[\\d.,%]"))))
+            symbols.append(t);
+    };
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar ch = code.at(i);
+        if (ch == u'"') {
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            if (end < 0)
+                break;
+            add(code.mid(i + 1, end - i - 1));
+            i = end;
+        } else if (ch == u'[') {
+            const qsizetype end = code.indexOf(u']', i + 1);
+            if (end < 0)
+                break;
+            if (code.at(i + 1) == u'$') {
+                const QString inside = code.mid(i + 2, end - i - 2);
+                add(inside.left(inside.indexOf(u'-')));
+            }
+            i = end;
+        } else if (ch == u'\\' && i + 1 < code.size()) {
+            ++i;
+            if (QStringView(u"$\u20AC\u00A3\u00A5").contains(code.at(i)))
+                add(QString(code.at(i)));
+        } else if (QStringView(u"$\u20AC\u00A3\u00A5").contains(ch)) {
+            add(QString(ch));
+        }
+    }
+    return symbols;
+}
+
+// text without one of the currency symbols before or after its figures ("€ 9,90",
+// "-9,90 €", "€-9,90"), or text itself.
+QString withoutCurrency(const QString &text, const QStringList &symbols)
+{
+    const QString t = text.trimmed();
+    for (const QString &symbol : symbols) {
+        if (t.size() > symbol.size() && t.startsWith(symbol, Qt::CaseInsensitive))
+            return t.mid(symbol.size()).trimmed();
+        if (t.size() > symbol.size() && t.endsWith(symbol, Qt::CaseInsensitive))
+            return t.left(t.size() - symbol.size()).trimmed();
+    }
+    return text;
+}
+
+// A number as typed in the locale's conventions; a plain number with a decimal
+// point (no group separators) is read in any locale, as before.
+bool parseLocalNumber(const QString &text, const QLocale &locale, double *value, TypedNumber *shape)
+{
+    const Separators local{locale.decimalPoint(), locale.groupSeparator()};
+    if (parseNumber(text, value, shape, local))
+        return true;
+    return !local.isC() && !text.contains(u',') && parseNumber(text, value, shape);
 }
 
 double serialOf(const QDate &d)
@@ -202,10 +286,10 @@ double TypedInput::parseDate(const QString &text)
     return parseDateAndFormat(text, nullptr);
 }
 
-double TypedInput::parseDateAndFormat(const QString &text, int *format)
+double TypedInput::parseDateAndFormat(const QString &text, int *format, bool dayFirst, QChar extraSeparator)
 {
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](.+))?$"));
-    static const QRegularExpression us(
+    static const QRegularExpression figures(
         QStringLiteral("^(\\d{1,2})([/-])(\\d{1,2})\\2(\\d{2}|\\d{4})(?:\\s+(.+))?$"));
     // "15-Mar-2024", "15 March 24", "Mar 15, 2024", "March 2024".
     static const QRegularExpression dayMonth(
@@ -218,7 +302,11 @@ double TypedInput::parseDateAndFormat(const QString &text, int *format)
             year += year < 30 ? 2000 : 1900; // two-digit years as a spreadsheet reads them
         return year;
     };
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    // The locale's own date separator ("3.4.2027") reads like a slash.
+    if (!extraSeparator.isNull() && extraSeparator != u'/' && extraSeparator != u'-'
+        && t.count(extraSeparator) == 2 && !t.contains(u'/'))
+        t.replace(extraSeparator, u'/');
     QDate date;
     QString rest;
     int shownAs = 14; // m/d/yyyy
@@ -226,9 +314,14 @@ double TypedInput::parseDateAndFormat(const QString &text, int *format)
     if (m.hasMatch()) {
         date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         rest = m.captured(4);
-    } else if ((m = us.match(t)).hasMatch()) {
-        date = QDate(fullYear(m.captured(4)), m.captured(1).toInt(), m.captured(3).toInt());
+    } else if ((m = figures.match(t)).hasMatch()) {
+        // One order only: "25/12/2027" read month first is no date, not 25 December.
+        const int first = m.captured(1).toInt();
+        const int second = m.captured(3).toInt();
+        date = dayFirst ? QDate(fullYear(m.captured(4)), second, first) : QDate(fullYear(m.captured(4)), first, second);
         rest = m.captured(5);
+        if (dayFirst)
+            shownAs = 15; // d-mmm-yy: never misread as month first
     } else if ((m = dayMonth.match(t)).hasMatch()) {
         date = QDate(fullYear(m.captured(3)), monthOfName(m.captured(2)), m.captured(1).toInt());
         shownAs = 15; // d-mmm-yy
@@ -254,7 +347,7 @@ double TypedInput::parseDateAndFormat(const QString &text, int *format)
     return serial;
 }
 
-CellEdit TypedInput::interpret(const QString &text)
+CellEdit TypedInput::interpret(const QString &text, const QLocale &locale, const QString &formatCode)
 {
     CellEdit e;
     if (text.isEmpty())
@@ -286,14 +379,27 @@ CellEdit TypedInput::interpret(const QString &text)
     }
     double v;
     TypedNumber shape = PlainNumber;
-    if (parseNumber(text, &v, &shape)) {
+    if (parseLocalNumber(text, locale, &v, &shape)) {
         e.kind = CellKind::Number;
         e.number = v;
         e.impliedFormat = shape;
         return e;
     }
+    // A price typed with the currency symbol its cell shows: the cell keeps its format.
+    const QString figures = withoutCurrency(text, currencySymbols(formatCode));
+    if (figures != text && parseLocalNumber(figures, locale, &v, &shape)) {
+        e.kind = CellKind::Number;
+        e.number = v;
+        return e;
+    }
+    bool known = false;
+    bool dayFirst = formatShowsDayFirst(formatCode, &known);
+    if (!known)
+        dayFirst = localeShowsDayFirst(locale);
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    const QChar separator = locale.language() != QLocale::C && shortDate.contains(u'.') ? QChar(u'.') : QChar();
     int dateFormat = 0;
-    v = parseDateAndFormat(text, &dateFormat);
+    v = parseDateAndFormat(text, &dateFormat, dayFirst, separator);
     if (v >= 0) {
         e.kind = CellKind::Number;
         e.number = v;
@@ -315,9 +421,70 @@ CellEdit TypedInput::interpret(const QString &text)
     return e;
 }
 
-void TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text)
+bool TypedInput::formatShowsDayFirst(const QString &formatCode, bool *known)
 {
-    CellEdit e = interpret(text);
+    *known = false;
+    if (!NumberFormat(formatCode).isDateTime())
+        return false;
+    // The runs of date and time letters, outside quoted and bracketed parts; an "m"
+    // after an hour or before seconds stands for minutes.
+    struct Run
+    {
+        QChar letter;
+        qsizetype at;
+    };
+    std::vector<Run> runs;
+    for (qsizetype i = 0; i < formatCode.size(); ++i) {
+        const QChar ch = formatCode.at(i).toLower();
+        if (ch == u'"') {
+            const qsizetype end = formatCode.indexOf(u'"', i + 1);
+            i = end < 0 ? formatCode.size() : end;
+        } else if (ch == u'[') {
+            const qsizetype end = formatCode.indexOf(u']', i + 1);
+            i = end < 0 ? formatCode.size() : end;
+        } else if (ch == u'\\') {
+            ++i;
+        } else if (ch == u';') {
+            break; // the first section tells
+        } else if (QStringView(u"dmyhs").contains(ch)) {
+            if (runs.empty() || runs.back().letter != ch || runs.back().at != i - 1)
+                runs.push_back({ch, i});
+            else
+                runs.back().at = i;
+        }
+    }
+    int day = -1;
+    int month = -1;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (runs[r].letter == u'd' && day < 0)
+            day = int(r);
+        if (runs[r].letter == u'm' && month < 0) {
+            const bool minutes = (r > 0 && runs[r - 1].letter == u'h') || (r + 1 < runs.size() && runs[r + 1].letter == u's');
+            if (!minutes)
+                month = int(r);
+        }
+    }
+    if (day < 0 || month < 0)
+        return false;
+    *known = true;
+    return day < month;
+}
+
+bool TypedInput::localeShowsDayFirst(const QLocale &locale)
+{
+    if (locale.language() == QLocale::C)
+        return false;
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    const qsizetype day = shortDate.indexOf(u'd');
+    const qsizetype month = shortDate.indexOf(u'M');
+    return day >= 0 && month >= 0 && day < month;
+}
+
+void TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,
+                       const QLocale &locale)
+{
+    const Cell *typedInto = sheet.find(row, col);
+    CellEdit e = interpret(text, locale, typedInto ? data.formatCodeOfStyle(typedInto->style) : QString());
     // A cell formatted as text ("@") takes what is typed as a text, as in the
     // spreadsheet program: codes keep their leading zeros, nothing turns into a
     // number, a date or a formula.

@@ -7,6 +7,7 @@
 #include "WorkbookBackend.h"
 #include "XlsxBackend.h"
 
+#include "ProgramText.h"
 #include "SaveFile.h"
 #include "SheetTexts.h"
 
@@ -47,6 +48,16 @@ QByteArray contentHash(const QByteArray &bytes)
     return QByteArray(reinterpret_cast<const char *>(digest), int(length));
 }
 
+// The hash of bytes, computed by a thread of its own, which lets go of them when
+// done (the future's state outlives the computation).
+std::shared_future<QByteArray> hashAside(const QByteArray &bytes)
+{
+    return std::async(std::launch::async, [bytes]() mutable {
+               const QByteArray own = std::move(bytes);
+               return contentHash(own);
+           }).share();
+}
+
 } // namespace
 
 Workbook::Workbook()
@@ -72,7 +83,7 @@ void Workbook::reset()
     m_active = 1;
     m_modified = false;
     m_identity = {};
-    m_fileHash.clear();
+    m_fileHash = {};
 }
 
 Workbook::FileIdentity Workbook::FileIdentity::of(const QString &path)
@@ -136,9 +147,9 @@ bool Workbook::openInto(const QString &path, Error *error)
     QByteArray bytes;
     if (!loadFile(&bytes, error))
         return false;
-    // The content's hash, computed beside the reading (the future waits for it on
-    // every way out).
-    auto hashing = std::async(std::launch::async, [container = bytes] { return contentHash(container); });
+    // The content's hash, for the save to tell whether another program changed the
+    // file, computed beside the reading.
+    m_fileHash = hashAside(bytes);
 
     ReadContext context;
     context.path = path;
@@ -193,7 +204,12 @@ bool Workbook::openInto(const QString &path, Error *error)
     if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))
         m_data.fileActiveSheet = 1;
     m_active = m_data.fileActiveSheet;
-    m_fileHash = hashing.get();
+    // The hash holds the file's bytes, and its thread what it took, until it is
+    // joined: the texts shown next must not find them still in memory. It is done
+    // long before the reading is.
+    std::promise<QByteArray> hash;
+    hash.set_value(m_fileHash.get());
+    m_fileHash = hash.get_future().share();
     return true;
 }
 
@@ -218,6 +234,12 @@ QString Workbook::sheetName(int sheet) const
 {
     const SheetData *s = sheetAt(sheet);
     return s ? s->name : QString();
+}
+
+bool Workbook::holdsCells(int sheet) const
+{
+    const SheetData *s = sheetAt(sheet);
+    return s && s->holdsCells;
 }
 
 int Workbook::fileActiveSheet() const
@@ -299,11 +321,14 @@ bool Workbook::fillTexts(int sheet, SheetTexts &out, Error *error) const
 
 bool Workbook::setCellFromText(int row, int col, const QString &text, Error *error)
 {
+    if (!holdsCells(m_active))
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The sheet \"%1\" cannot hold cells.").arg(sheetName(m_active)));
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
         return fail(error, ErrorCode::TooLarge,
                     QStringLiteral("The cell at row %1, column %2 is outside the sheet.").arg(row).arg(col));
     SheetData &sheet = m_data.sheets[size_t(m_active - 1)];
-    TypedInput::apply(m_data, sheet, row, col, text);
+    TypedInput::apply(m_data, sheet, row, col, text, QLocale());
     m_modified = true;
     return true;
 }
@@ -342,6 +367,37 @@ bool Workbook::checkFileUnchanged(Error *error) const
     return true;
 }
 
+bool Workbook::loadUnchangedFile(QByteArray *bytes, Error *error) const
+{
+    if (!checkFileUnchanged(error))
+        return false;
+    if (!loadFile(bytes, error)) {
+        if (error)
+            error->code = ErrorCode::WriteFailed;
+        return false;
+    }
+    const QByteArray read = m_fileHash.valid() ? m_fileHash.get() : QByteArray();
+    if (read.isEmpty() || contentHash(*bytes) != read)
+        return fail(error, ErrorCode::WriteFailed,
+                    QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
+                                   "it was not saved, to keep that change.").arg(displayName(m_path)));
+    return true;
+}
+
+bool Workbook::backUp(const QString &target, Error *error) const
+{
+    QByteArray bytes;
+    if (!loadUnchangedFile(&bytes, error))
+        return false;
+    QString why;
+    if (!saveCopyAtomically(target, bytes, m_path, &why))
+        return fail(error, ErrorCode::WriteFailed,
+                    ProgramText(ProgramTextId::BackupNotMade).arg(target, why));
+    if (error)
+        *error = {};
+    return true;
+}
+
 bool Workbook::save(Error *error)
 {
     if (!m_backend || m_path.isEmpty())
@@ -368,14 +424,23 @@ bool Workbook::save(Error *error)
             error->code = ErrorCode::WriteFailed;
         return false;
     }
-    if (m_fileHash.isEmpty() || contentHash(container) != m_fileHash)
+    // The bytes are hashed while the new file is made; nothing is written, and no
+    // other fault reported, before they are found to be the ones read.
+    std::shared_future<QByteArray> containerHash = hashAside(container);
+    auto changedByAnother = [&] {
+        const QByteArray read = m_fileHash.valid() ? m_fileHash.get() : QByteArray();
+        if (!read.isEmpty() && containerHash.get() == read)
+            return false;
         return fail(error, ErrorCode::WriteFailed,
                     QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
                                    "it was not saved, to keep that change.").arg(name));
+    };
     QByteArray package = container;
     if (m_encryption) {
         OfficeCrypto::Params params;
         if (!OfficeCrypto::decrypt(container, m_encryption->password, &package, &params, name, error)) {
+            if (changedByAnother())
+                return false;
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;
@@ -383,6 +448,8 @@ bool Workbook::save(Error *error)
     }
     QByteArray plain;
     if (!m_backend->write(package, m_data, &plain, error)) {
+        if (changedByAnother())
+            return false;
         // The backend sees bytes, not a path: its reason ("sheet ..., row ..., column
         // ...: ...") is told with the workbook it is about.
         if (error) {
@@ -394,11 +461,15 @@ bool Workbook::save(Error *error)
     QByteArray out = plain;
     if (m_encryption) {
         if (!OfficeCrypto::encrypt(plain, m_encryption->password, m_encryption->params, container, &out, error)) {
+            if (changedByAnother())
+                return false;
             if (error)
                 error->code = ErrorCode::WriteFailed;
             return false;
         }
     }
+    if (changedByAnother())
+        return false;
     // Another program may have replaced the file while the new one was made and
     // written: the last look comes right before it takes the old one's place.
     Error replaced;
@@ -417,7 +488,7 @@ bool Workbook::save(Error *error)
     m_data.fileStyleCount += quint32(m_data.addedStyles.size());
     m_data.addedStyles.clear();
     m_identity = FileIdentity::of(m_path);
-    m_fileHash = contentHash(out);
+    m_fileHash = hashAside(out);
     m_modified = false;
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class SheetTexts;
@@ -39,6 +40,8 @@ public:
     QString fileName() const;
     int sheetCount() const;
     QString sheetName(int sheet) const;    // 1-based
+    // False for a chart, macro or dialog sheet: it shows no cells and takes no edit.
+    bool holdsCells(int sheet) const;
     int fileActiveSheet() const;           // the tab active when the file was saved, 1-based
     int activeSheet() const;               // 1-based
     bool setActiveSheet(int sheet);
@@ -59,7 +62,9 @@ public:
     // Active sheet; text interpreted as a user would type it: empty clears the cell,
     // "=..." a formula, a number ("1.5", "-2e3", "12%"), a date ("2024-03-15",
     // "3/15/2024", with an optional time), TRUE/FALSE, an error ("#N/A"), else text;
-    // a leading apostrophe keeps the rest as text. C-locale conventions.
+    // a leading apostrophe keeps the rest as text. Numbers and dates are read in the
+    // conventions of the default locale (the system's) and of the cell's format;
+    // see TypedInput.
     bool setCellFromText(int row, int col, const QString &text, Error *error = nullptr);
     bool isModified() const;
     // Whether the file on disk is still the one opened (or last saved): the same
@@ -67,6 +72,13 @@ public:
     // has become a symbolic link since. False with a message otherwise; save()
     // refuses to write then, and callers may ask before they act on the file.
     bool checkFileUnchanged(Error *error = nullptr) const;
+    // Writes a copy of the file (the backup a save keeps of it) to target,
+    // replacing an older copy only once the whole copy is written. The copy is of
+    // the file as it was read at open (or written by the last save): a file that
+    // another program changed since, even in place keeping its size and time, is
+    // refused before target is touched. The copy takes the file's permission
+    // bits and, where the system allows, its group.
+    bool backUp(const QString &target, Error *error = nullptr) const;
     // Same path, same format, atomic. The edits are written into the bytes read at
     // open (or written by the last save): the file is read again and refused when
     // its content differs, never written over whatever is on disk now.
@@ -80,6 +92,9 @@ public:
 private:
     bool openInto(const QString &path, Error *error);
     bool loadFile(QByteArray *bytes, Error *error) const;
+    // The file's bytes, when they are still those read at open or written by the
+    // last save; false with the reason otherwise.
+    bool loadUnchangedFile(QByteArray *bytes, Error *error) const;
     const SheetData *sheetAt(int sheet) const;
 
     // What identifies the file at a path, to tell whether another program replaced it.
@@ -102,7 +117,10 @@ private:
     int m_active = 1;
     bool m_modified = false;
     FileIdentity m_identity; // of m_path when it was read
-    QByteArray m_fileHash;   // SHA-256 of the file's bytes as read (not kept: a large file's memory)
+    // SHA-256 of the file's bytes as read (not the bytes: a large file's memory),
+    // computed by a thread of its own while the workbook is read and shown;
+    // waited for when a save needs it.
+    std::shared_future<QByteArray> m_fileHash;
 };
 
 } // namespace wb

@@ -87,6 +87,9 @@ struct SheetData
     // between the file's own cells needs. Readers clear it (normalize() does when
     // it sorts or drops a repeated position).
     bool inFileOrder = true;
+    // False for a sheet that cannot hold cells (a chart, macro or dialog sheet):
+    // it is listed, shows nothing and takes no edit.
+    bool holdsCells = true;
 
     static quint64 key(quint32 row, quint32 col) { return (quint64(row) << 16) | col; }
     // Last row and last column holding a value (0 when the sheet has none); cells

@@ -231,6 +231,47 @@ bool countSharedStrings(XmlScanner &xml, quint32 *count)
     }
 }
 
+// The entry count of a shared string table as its root announces it
+// (uniqueCount), when it does and the count can be true (an entry takes 5 bytes
+// at the least): only the table's first bytes are unpacked for it. Without such
+// a count the entries are counted. False when the table is damaged.
+bool sharedStringCount(XmlScanner::Reader reader, qint64 declaredSize, quint32 *count)
+{
+    static constexpr qint64 kHead = 64 * 1024;
+    bool first = true;
+    XmlScanner xml([&reader, &first](char *buf, qint64 max) {
+        const qint64 n = reader(buf, first ? std::min(max, kHead) : max);
+        first = false;
+        return n;
+    });
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Start: {
+            quint64 n = 0;
+            bool found = false;
+            const std::string_view v = xml.attribute("uniqueCount", &found);
+            bool valid = found && !v.empty() && v.size() <= 10;
+            for (char c : v) {
+                valid = valid && c >= '0' && c <= '9';
+                n = n * 10 + quint64(c - '0');
+            }
+            if (valid && n <= 0xFFFFFFFFu && n <= quint64(std::max<qint64>(0, declaredSize)) / 5) {
+                *count = quint32(n);
+                return true;
+            }
+            return countSharedStrings(xml, count);
+        }
+        case XmlScanner::Eof:
+            *count = 0;
+            return true;
+        case XmlScanner::Error:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
 // An OpenDocument spreadsheet names its kind in the package's first entry.
 bool isOpenDocument(ZipPackage &zip)
 {
@@ -386,8 +427,10 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     concurrent = concurrent && hasShared && zip.declaredSize(layout.sharedStrings) >= kConcurrentSharedBytes;
 
     // A large shared string table is read by a second thread, over its own view of
-    // the package, while this one counts its entries (all a sheet needs of it) and
-    // reads the sheets. The sheets' own texts follow the table's entries.
+    // the package, while this one reads the sheets. All a sheet needs of the table
+    // is its entry count: the count the table announces is taken as it is (and
+    // checked against the entries read), else the entries are counted first. The
+    // sheets' own texts follow the table's entries.
     std::vector<QString> table;
     Error tableError;
     bool tableOk = true;
@@ -411,8 +454,9 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
             ZipPackage own;
             tableOk = own.open(file, &tableError) && readSharedStrings(own, layout.sharedStrings, table, &tableError);
         });
-        XmlScanner xml(reader);
-        if (!countSharedStrings(xml, &shared)) {
+        // An announced count that is false shows when the thread is done: the
+        // workbook is then read again, one part after the other.
+        if (!sharedStringCount(std::move(reader), zip.declaredSize(layout.sharedStrings), &shared)) {
             // The table is damaged: report it as the thread that reads it whole does.
             tableReader.join();
             if (!tableOk) {
@@ -440,7 +484,8 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
         const SheetPart &part = layout.sheets[i];
         SheetData &sheet = data.sheets[i];
         sheet.name = part.name;
-        if (part.part.isEmpty())
+        sheet.holdsCells = !part.part.isEmpty(); // a chart, macro or dialog sheet has no worksheet part
+        if (!sheet.holdsCells)
             continue;
         if (!zip.has(part.part)) {
             sheetsOk = fail(&sheetError, ErrorCode::Damaged,

@@ -3,17 +3,23 @@
 #include "CellReference.h"
 #include "OoxmlText.h"
 #include "ParallelDeflate.h"
+#include "PrefetchReader.h"
 #include "XlsxBackend.h"
 #include "XlsxSheetWriter.h"
 #include "XmlScanner.h"
 #include "ZipPackage.h"
 
 #include <map>
+#include <memory>
 #include <set>
 
 namespace wb {
 
 namespace {
+
+// Sheet parts from this size on are unpacked by a thread of their own while they
+// are rewritten.
+constexpr qint64 kPrefetchBytes = 4 * 1024 * 1024;
 
 // Appends new <si> entries to a shared string table; indices start at the
 // number of entries already there.
@@ -397,20 +403,36 @@ bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, 
         if (part.isEmpty())
             return fail(error, ErrorCode::WriteFailed,
                         QStringLiteral("the sheet \"%1\" cannot hold cells").arg(sheet.name));
-        QByteArray bytes;
-        if (!zip.read(part, &bytes, error))
-            return false;
         // The new part is compressed on several threads as it is written.
-        ParallelDeflate deflater;
+        auto deflater = std::make_unique<ParallelDeflate>();
         XlsxSheetWriter::Result result;
         auto index = [&](const QString &text) -> qint64 { return useShared ? strings.indexOf(text) : -1; };
-        auto sink = [&deflater](const char *data, qsizetype size) { deflater.append(data, size); };
-        if (!XlsxSheetWriter::rewrite(bytes, sheet, index, sink, &result, &problem))
-            return damaged(part, problem);
-        bytes = QByteArray();
-        if (!deflater.finish())
+        auto sink = [&deflater](const char *data, qsizetype size) { deflater->append(data, size); };
+        // The part is rewritten in pieces as it is unpacked (a large one by a thread
+        // of its own); where it cannot be, it is rewritten whole, from the start.
+        const SharedStringAppender stringsBefore = strings;
+        bool streamed = false;
+        {
+            XmlScanner::Reader reader = zip.reader(part, error);
+            if (!reader)
+                return false;
+            if (zip.declaredSize(part) >= kPrefetchBytes)
+                reader = PrefetchReader::wrap(std::move(reader));
+            streamed = XlsxSheetWriter::rewriteStream(reader, sheet, index, sink, &result);
+        }
+        if (!streamed) {
+            strings = stringsBefore;
+            deflater = std::make_unique<ParallelDeflate>();
+            result = {};
+            QByteArray bytes;
+            if (!zip.read(part, &bytes, error))
+                return false;
+            if (!XlsxSheetWriter::rewrite(bytes, sheet, index, sink, &result, &problem))
+                return damaged(part, problem);
+        }
+        if (!deflater->finish())
             return fail(error, ErrorCode::WriteFailed, QStringLiteral("the part \"%1\" cannot be compressed").arg(part));
-        deflated[part] = ZipPackage::Deflated{deflater.compressed(), deflater.crc(), deflater.size()};
+        deflated[part] = ZipPackage::Deflated{deflater->compressed(), deflater->crc(), deflater->size()};
         for (const auto &[r, c] : result.overwrittenFormulas)
             overwritten.insert({layout.sheets[i].sheetId, CellReference::toString(r, c)});
     }

@@ -390,33 +390,6 @@ constexpr qsizetype kPiece = 2 << 20;     // bytes of XML a piece holds, at the 
 constexpr qsizetype kLongestPiece = 32 << 20; // no row boundary within this: scan whole
 constexpr quint32 kPieceText = 0x80000000u;  // a cell's text index local to its piece
 
-// Where the last row start tag ("<row", any prefix) begins in text, or -1.
-qsizetype lastRowStart(const std::string &text)
-{
-    const char *begin = text.data();
-    const char *end = begin + text.size();
-    while (end > begin) {
-        const void *lt = ::memrchr(begin, '<', size_t(end - begin));
-        if (!lt)
-            return -1;
-        const char *p = static_cast<const char *>(lt);
-        const char *n = p + 1;
-        const char *stop = begin + text.size();
-        while (n < stop && *n != ' ' && *n != '>' && *n != '/' && *n != '\t' && *n != '\n' && *n != '\r')
-            ++n;
-        if (n < stop) { // the whole name is there
-            std::string_view name(p + 1, size_t(n - p - 1));
-            const size_t colon = name.rfind(':');
-            if (colon != std::string_view::npos)
-                name.remove_prefix(colon + 1);
-            if (name == "row")
-                return qsizetype(p - begin);
-        }
-        end = p;
-    }
-    return -1;
-}
-
 struct Piece
 {
     std::string xml;
@@ -440,6 +413,8 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
     std::condition_variable changed;
     std::deque<std::shared_ptr<Piece>> queue;   // waiting for a thread
     std::deque<std::shared_ptr<Piece>> inOrder; // every piece not yet merged
+    std::vector<std::string> spare;             // buffers of scanned pieces
+    constexpr size_t kSpareBuffers = 4;
     bool stop = false;
 
     auto scan = [&](Piece &piece) {
@@ -462,6 +437,11 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
                 && !state.unsure && piece.texts.size() < kPieceText
                 && (piece.last || (state.inSheetData && !state.inCell && state.inValue == 0));
         piece.outOfOrder = state.outOfOrder;
+        // The buffer serves a later piece: fresh memory costs a fault per page.
+        piece.xml.clear();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (spare.size() < kSpareBuffers)
+            spare.push_back(std::move(piece.xml));
         piece.xml = std::string();
     };
     const int threads = std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, 6);
@@ -588,12 +568,20 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
                 ok = false;
             continue;
         }
-        std::string rest = pending.substr(size_t(cut));
+        std::string rest;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!spare.empty()) {
+                rest = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        rest.reserve(size_t(kPiece + kRead));
+        rest.assign(pending, size_t(cut));
         pending.resize(size_t(cut));
         submit(std::move(pending), first, false);
         first = false;
         pending = std::move(rest);
-        pending.reserve(size_t(kPiece + kRead));
     }
     if (ok)
         submit(std::move(pending), first, true);
@@ -603,6 +591,32 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
     sheet.inFileOrder = !outOfOrder;
     sheet.normalize();
     return true;
+}
+
+qsizetype XlsxSheetParser::lastRowStart(std::string_view text)
+{
+    const char *begin = text.data();
+    const char *end = begin + text.size();
+    while (end > begin) {
+        const void *lt = ::memrchr(begin, '<', size_t(end - begin));
+        if (!lt)
+            return -1;
+        const char *p = static_cast<const char *>(lt);
+        const char *n = p + 1;
+        const char *stop = begin + text.size();
+        while (n < stop && *n != ' ' && *n != '>' && *n != '/' && *n != '\t' && *n != '\n' && *n != '\r')
+            ++n;
+        if (n < stop) { // the whole name is there
+            std::string_view name(p + 1, size_t(n - p - 1));
+            const size_t colon = name.rfind(':');
+            if (colon != std::string_view::npos)
+                name.remove_prefix(colon + 1);
+            if (name == "row")
+                return qsizetype(p - begin);
+        }
+        end = p;
+    }
+    return -1;
 }
 
 } // namespace wb

@@ -29,6 +29,9 @@ public:
     static bool parseInPieces(const std::function<qint64(char *, qint64)> &reader, quint32 sharedStrings,
                               const QString &where, bool date1904, std::vector<QString> &texts, quint32 firstText,
                               qint64 maxCells, SheetData &sheet);
+    // Where the last row start tag ("<row", any prefix) of a stretch of a sheet
+    // part begins, or -1: a place to cut the part into pieces of whole rows.
+    static qsizetype lastRowStart(std::string_view text);
     // The message for a sheet past the cell limit.
     static QString tooManyCells(const QString &where, qint64 maxCells);
     // Reads the text of an <si> or <is> element (the scanner stands on its start

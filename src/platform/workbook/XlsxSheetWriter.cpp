@@ -4,6 +4,7 @@
 #include "FormulaShifter.h"
 #include "LargePageAllocator.h"
 #include "OoxmlText.h"
+#include "XlsxSheetParser.h"
 #include "XmlScanner.h"
 
 #include <charconv>
@@ -52,13 +53,33 @@ bool parseIndex(std::string_view raw, int limit, int *value)
     return true;
 }
 
-// Where needle first occurs in text from `from` on, or npos.
-size_t findIn(std::string_view text, std::string_view needle, size_t from = 0)
+// Where the end tag of the row whose content starts at `from` begins, looking at
+// each markup start once; npos when the row does not end, or when markup that may
+// hide its end or start another row (a comment, CDATA, a processing instruction,
+// a row start tag) comes first.
+size_t plainRowEnd(std::string_view text, size_t from, std::string_view prefix)
 {
-    if (from > text.size())
-        return std::string_view::npos;
-    const void *hit = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return hit ? size_t(static_cast<const char *>(hit) - text.data()) : std::string_view::npos;
+    const char *const begin = text.data();
+    const char *const end = begin + text.size();
+    const char *p = begin + from;
+    for (;;) {
+        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!p || end - p < 2)
+            return std::string_view::npos;
+        const char next = p[1];
+        if (next == '!' || next == '?')
+            return std::string_view::npos;
+        const char *name = p + (next == '/' ? 2 : 1);
+        if (size_t(end - name) >= prefix.size() + 3 && std::memcmp(name, prefix.data(), prefix.size()) == 0
+            && std::memcmp(name + prefix.size(), "row", 3) == 0) {
+            if (next != '/')
+                return std::string_view::npos;
+            const char *close = name + prefix.size() + 3;
+            if (close < end && *close == '>')
+                return size_t(p - begin);
+        }
+        ++p;
+    }
 }
 
 // Attribute spans of a start tag: [nameStart, valueEnd + 1) for attribute name.
@@ -151,31 +172,75 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
     return true;
 }
 
-bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
-                              const std::function<qint64(const QString &)> &stringIndex, const Sink &sink,
-                              Result *result, QString *problem)
+namespace {
+
+struct Master
 {
-    auto outOfOrder = [&] {
-        *problem = QStringLiteral("the cells of sheet \"%1\" are not stored in row and column order (a row or cell "
-                                  "comes twice, too early or outside its row), so the edits cannot be put in their "
-                                  "place; save the workbook in the spreadsheet program, then edit it here")
-                       .arg(sheet.name);
-        return false;
-    };
+    QString text;
+    int row;
+    int col;
+    std::string ref;
+};
+
+// What the rewrite of a part carries from one of its pieces to the next.
+struct RewriteState
+{
+    std::vector<EditedCell> edits; // ordered by (row, col)
+    size_t nextEdit = 0;
+    std::string prefix; // of the cell table's elements
+    bool inSheetData = false;
+    bool sheetDataDone = false;
+    int row = 0;
+    int col = 0;
+    bool inRow = false;
+    // Shared formula groups whose first cell was overwritten, by group index.
+    std::map<std::string, Master> pendingMasters;
+};
+
+bool refuseOutOfOrder(const SheetData &sheet, QString *problem)
+{
+    *problem = QStringLiteral("the cells of sheet \"%1\" are not stored in row and column order (a row or cell "
+                              "comes twice, too early or outside its row), so the edits cannot be put in their "
+                              "place; save the workbook in the spreadsheet program, then edit it here")
+                   .arg(sheet.name);
+    return false;
+}
+
+// The start of a rewrite: the edits, in order.
+bool prepare(RewriteState &state, const SheetData &sheet, QString *problem)
+{
     // Edits go in between the part's own cells, by position: the part must hold
     // them in order, as the reader found.
     if (!sheet.edits.empty() && !sheet.inFileOrder)
-        return outOfOrder();
-    std::vector<EditedCell> edits;
-    edits.reserve(sheet.edits.size());
+        return refuseOutOfOrder(sheet, problem);
+    state.edits.reserve(sheet.edits.size());
+    // sheet.edits is ordered by (row, col) through its key.
     for (const auto &[key, edit] : sheet.edits) {
         const int row = int(key >> 16);
         const int col = int(key & 0xFFFF);
         const Cell *c = sheet.find(row, col);
-        edits.push_back({row, col, &edit, c ? quint32(c->style) : 0u});
+        state.edits.push_back({row, col, &edit, c ? quint32(c->style) : 0u});
     }
-    // sheet.edits is ordered by (row, col) through its key.
-    const std::string_view in(part.constData(), size_t(part.size()));
+    return true;
+}
+
+// Rewrites the stretch `in` of a part, the whole part or one of its pieces of
+// whole rows (last: the piece that ends the part), going on from state.
+bool rewritePiece(RewriteState &state, std::string_view in, bool last, const SheetData &sheet,
+                  const std::function<qint64(const QString &)> &stringIndex, const XlsxSheetWriter::Sink &sink,
+                  XlsxSheetWriter::Result *result, QString *problem)
+{
+    auto outOfOrder = [&] { return refuseOutOfOrder(sheet, problem); };
+    const std::vector<EditedCell> &edits = state.edits;
+    size_t &nextEdit = state.nextEdit;
+    std::string &prefix = state.prefix;
+    bool &inSheetData = state.inSheetData;
+    bool &sheetDataDone = state.sheetDataDone;
+    int &row = state.row;
+    int &col = state.col;
+    bool &inRow = state.inRow;
+    std::map<std::string, Master> &pendingMasters = state.pendingMasters;
+    using Sink = XlsxSheetWriter::Sink;
     struct Out
     {
         const Sink &to;
@@ -193,8 +258,6 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
             copied = upto;
         }
     };
-    std::string prefix;
-    size_t nextEdit = 0;
 
     auto cellXml = [&](const EditedCell &e) {
         const CellEdit &edit = *e.edit;
@@ -260,11 +323,6 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
     };
 
     XmlScanner xml{in};
-    bool inSheetData = false;
-    bool sheetDataDone = false;
-    int row = 0;
-    int col = 0;
-    bool inRow = false;
     int minRow = 0, minCol = 0, maxRow = 0, maxCol = 0;
     for (const EditedCell &e : edits) {
         if (!minRow || e.row < minRow)
@@ -274,15 +332,6 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
         maxRow = std::max(maxRow, e.row);
         maxCol = std::max(maxCol, e.col);
     }
-
-    struct Master
-    {
-        QString text;
-        int row;
-        int col;
-        std::string ref;
-    };
-    std::map<std::string, Master> pendingMasters;
 
     for (;;) {
         const XmlScanner::Token tok = xml.next();
@@ -319,10 +368,10 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
                     ? CellReference::toString(r1, c1)
                     : CellReference::toString(r1, c1) + ":" + CellReference::toString(r2, c2);
                 copyTo(at);
-                out += setAttribute(tag, "ref", newRef);
+                out += XlsxSheetWriter::setAttribute(tag, "ref", newRef);
                 copied = at + tag.size();
             } else if (xml.name() == "sheetData" && !sheetDataDone) {
-                prefix = prefixOf(tag);
+                prefix = XlsxSheetWriter::prefixOf(tag);
                 if (xml.selfClosing()) {
                     xml.next(); // its End
                     copyTo(at);
@@ -371,16 +420,16 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
             const bool editsHere = nextEdit < edits.size() && edits[nextEdit].row == row;
             std::string newTag(tag);
             if (!hasRef)
-                newTag = setAttribute(newTag, "r", std::to_string(row));
+                newTag = XlsxSheetWriter::setAttribute(newTag, "r", std::to_string(row));
             if (editsHere)
-                newTag = removeAttribute(newTag, "spans");
+                newTag = XlsxSheetWriter::removeAttribute(newTag, "spans");
             if (xml.selfClosing()) {
                 xml.next(); // its End
                 if (editsHere) {
                     newTag.erase(newTag.size() - 2, 1); // "/>" -> ">"
                     out += newTag;
                     writeCellsOfRow(row, 0);
-                    out += "</" + prefixOf(tag) + "row>";
+                    out += "</" + XlsxSheetWriter::prefixOf(tag) + "row>";
                 } else {
                     out += newTag;
                 }
@@ -393,14 +442,9 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
                 // first cell, is copied as it is: the scan goes on at its end tag,
                 // unless markup that may hide one (a comment, CDATA) lies between.
                 if (!editsHere && pendingMasters.empty()) {
-                    const std::string prefix = prefixOf(tag);
-                    const size_t end = findIn(in, "</" + prefix + "row>", copied);
-                    if (end != std::string_view::npos) {
-                        const std::string_view inside = in.substr(copied, end - copied);
-                        if (findIn(inside, "<!") == std::string_view::npos && findIn(inside, "<?") == std::string_view::npos
-                            && findIn(inside, "<" + prefix + "row") == std::string_view::npos)
-                            xml.skipTo(qint64(end));
-                    }
+                    const size_t end = plainRowEnd(in, copied, XlsxSheetWriter::prefixOf(tag));
+                    if (end != std::string_view::npos)
+                        xml.skipTo(qint64(end));
                 }
             }
             continue;
@@ -473,7 +517,7 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
                     pendingMasters[sharedIndex] = {QString::fromStdString(decoded), row, col, sharedRef};
                 }
             } else if (!hasRef) {
-                out += setAttribute(tag, "r", CellReference::toString(row, col));
+                out += XlsxSheetWriter::setAttribute(tag, "r", CellReference::toString(row, col));
                 copied = at + tag.size();
             }
             continue;
@@ -484,26 +528,28 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
             if (master != pendingMasters.end()) {
                 const Master &m = master->second;
                 // This cell becomes the group's first: its formula is the old first's
-                // shifted by the distance between them; the range starts at its row.
+                // shifted by the distance between them; the range starts at this cell,
+                // or at its row where later rows of the range reach further left.
                 std::string range = m.ref;
                 const size_t colon = range.find(':');
                 int r1, c1, r2, c2;
                 if (colon != std::string::npos
                     && CellReference::parse(std::string_view(range).substr(0, colon), &r1, &c1) == CellReference::Ok
                     && CellReference::parse(std::string_view(range).substr(colon + 1), &r2, &c2) == CellReference::Ok)
-                    range = CellReference::toString(row, std::min(c1, col)) + ":" + CellReference::toString(r2, c2);
+                    range = CellReference::toString(row, row >= r2 ? col : std::min(c1, col)) + ":"
+                        + CellReference::toString(r2, c2);
                 else
                     range = CellReference::toString(row, col);
-                std::string fTag = removeAttribute(tag, "ref");
+                std::string fTag = XlsxSheetWriter::removeAttribute(tag, "ref");
                 if (xml.selfClosing())
                     fTag.erase(fTag.size() - 2, 1);
-                fTag = setAttribute(fTag, "ref", range);
+                fTag = XlsxSheetWriter::setAttribute(fTag, "ref", range);
                 copyTo(at);
                 out += fTag;
                 std::string formula;
                 OoxmlText::appendXml(&formula, FormulaShifter::shift(m.text, row - m.row, col - m.col));
                 out += formula;
-                out += "</" + prefixOf(tag) + "f>";
+                out += "</" + XlsxSheetWriter::prefixOf(tag) + "f>";
                 size_t end = at + tag.size();
                 if (!xml.selfClosing()) {
                     for (;;) {
@@ -539,12 +585,70 @@ bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
             continue;
         }
     }
+    copyTo(in.size());
+    if (!last) {
+        // The next piece must start between two rows of the cell table.
+        if (inSheetData && !inRow)
+            return true;
+        *problem = QStringLiteral("the part cannot be cut between rows");
+        return false;
+    }
     if (nextEdit < edits.size()) {
         *problem = QStringLiteral("the sheet has no cell table to put the new cells in");
         return false;
     }
-    copyTo(in.size());
     return true;
+}
+
+} // namespace
+
+bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
+                              const std::function<qint64(const QString &)> &stringIndex, const Sink &sink,
+                              Result *result, QString *problem)
+{
+    RewriteState state;
+    return prepare(state, sheet, problem)
+        && rewritePiece(state, std::string_view(part.constData(), size_t(part.size())), true, sheet, stringIndex,
+                        sink, result, problem);
+}
+
+bool XlsxSheetWriter::rewriteStream(const std::function<qint64(char *, qint64)> &reader, const SheetData &sheet,
+                                    const std::function<qint64(const QString &)> &stringIndex, const Sink &sink,
+                                    Result *result)
+{
+    constexpr qsizetype kPiece = 1 << 20;          // bytes of XML a piece holds, at the least
+    constexpr qsizetype kLongestPiece = 32 << 20;  // no row boundary within this: rewrite whole
+    constexpr qint64 kRead = 256 * 1024;
+    RewriteState state;
+    QString problem;
+    if (!prepare(state, sheet, &problem))
+        return false;
+    std::string pending;
+    pending.reserve(size_t(kPiece + kRead));
+    for (;;) {
+        // Unpacked straight into the piece being gathered.
+        const size_t had = pending.size();
+        pending.resize(had + size_t(kRead));
+        const qint64 n = reader(pending.data() + had, kRead);
+        pending.resize(had + size_t(std::max<qint64>(n, 0)));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (qsizetype(pending.size()) < kPiece)
+            continue;
+        const qsizetype cut = XlsxSheetParser::lastRowStart(pending);
+        if (cut <= 0) {
+            if (qsizetype(pending.size()) > kLongestPiece)
+                return false;
+            continue;
+        }
+        if (!rewritePiece(state, std::string_view(pending.data(), size_t(cut)), false, sheet, stringIndex, sink,
+                          result, &problem))
+            return false;
+        pending.erase(0, size_t(cut));
+    }
+    return rewritePiece(state, pending, true, sheet, stringIndex, sink, result, &problem);
 }
 
 } // namespace wb

@@ -201,8 +201,22 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
     const zip_int64_t n = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (name)
-            m_names.emplace(normalized(QString::fromUtf8(name)), i);
+        if (!name)
+            continue;
+        // Part names are told apart without letter case: a package holding one
+        // twice is read by other programs from the other copy, and an edit saved
+        // into the first would not show there.
+        const QString part = QString::fromUtf8(name);
+        const auto [at, added] = m_names.emplace(normalized(part), i);
+        if (!added) {
+            const char *first = zip_get_name(m_zip, zip_uint64_t(at->second), ZIP_FL_ENC_GUESS);
+            const QString firstName = first ? QString::fromUtf8(first) : part;
+            return fail(error, ErrorCode::Damaged,
+                        firstName == part
+                            ? QStringLiteral("the file is damaged: it holds the part \"%1\" twice").arg(part)
+                            : QStringLiteral("the file is damaged: it holds the part \"%1\" twice, also as \"%2\"")
+                                  .arg(firstName, part));
+        }
     }
     return true;
 }
@@ -318,19 +332,24 @@ bool ZipPackage::read(const QString &part, QByteArray *out, Error *error)
     XmlScanner::Reader r = reader(part, error);
     if (!r)
         return false;
-    out->clear();
     const qint64 i = index(part);
-    out->reserve(qsizetype(m_streams[i]->declared));
+    // Unpacked straight into the result, with room for one byte more than
+    // declared, which the reader refuses.
+    out->clear();
+    out->resize(qsizetype(m_streams[i]->declared) + 1);
     LargePageAllocator<char>::advise(out->data(), size_t(out->capacity()));
-    char buf[65536];
+    qint64 have = 0;
     for (;;) {
-        const qint64 n = r(buf, sizeof buf);
-        if (n < 0)
+        const qint64 n = r(out->data() + have, qint64(out->size()) - have);
+        if (n < 0) {
+            out->clear();
             return fail(error, ErrorCode::Damaged, m_readError);
+        }
         if (n == 0)
             break;
-        out->append(buf, qsizetype(n));
+        have += n;
     }
+    out->resize(qsizetype(have));
     m_streams.erase(i);
     return true;
 }

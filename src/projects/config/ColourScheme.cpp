@@ -3,6 +3,7 @@
 #include "ColorText.h"
 #include "KeyValueLine.h"
 #include "LineListFile.h"
+#include "ProgramText.h"
 
 #include <algorithm>
 
@@ -33,8 +34,8 @@ bool ColourScheme::parse(const QStringList &lines, const QString &path, ColourSc
         quint32 argb = 0;
         if (!ColorText::fromText(kv.value.toString(), &argb)) {
             if (error)
-                *error = LineLocation(path, i) + QuotedValue(kv.value)
-                    + QStringLiteral(" is not a colour; the colour scheme was not loaded.");
+                *error = ProgramText(ProgramTextId::SchemeNotAColour)
+                             .arg(LineLocation(path, i), QuotedValue(kv.value));
             return false;
         }
         read.colours[size_t(c)] = argb;
@@ -42,8 +43,7 @@ bool ColourScheme::parse(const QStringList &lines, const QString &path, ColourSc
     const bool anyColour = std::any_of(read.colours.begin(), read.colours.end(), [](const auto &c) { return c.has_value(); });
     if (!anyColour && !read.selectionBold) {
         if (error)
-            *error = QLatin1Char('"') + path
-                + QStringLiteral("\" holds no colour scheme: none of its lines names a colour; nothing was changed.");
+            *error = ProgramText(ProgramTextId::SchemeHoldsNoColour).arg(path);
         return false;
     }
     scheme = read;

@@ -1,5 +1,7 @@
 #include "KeyValueLine.h"
 
+#include "ProgramText.h"
+
 KeyValueLine::KeyValueLine(const QString &line)
 {
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
@@ -10,7 +12,7 @@ KeyValueLine::KeyValueLine(const QString &line)
 
 QString LineLocation(const QString &path, qsizetype lineIndex)
 {
-    return QStringLiteral("Line %1 of \"%2\": ").arg(lineIndex + 1).arg(path);
+    return ProgramText(ProgramTextId::LineOfFileLead).arg(lineIndex + 1).arg(path);
 }
 
 QString QuotedValue(QStringView value)

@@ -4,6 +4,7 @@
 #include "ColourScheme.h"
 #include "KeyValueLine.h"
 #include "LineListFile.h"
+#include "ProgramText.h"
 
 namespace {
 
@@ -27,6 +28,15 @@ QString AsciiUpper(QStringView text)
             c = QChar(c.unicode() - 32);
     }
     return upper;
+}
+
+QString FirstRunLanguage(QStringView systemLanguage)
+{
+    // The language part ends at the region or script part, or at an encoding.
+    qsizetype end = 0;
+    while (end < systemLanguage.size() && systemLanguage[end].isLetter() && systemLanguage[end].unicode() < 128)
+        ++end;
+    return AsciiUpper(systemLanguage.left(end)) == QLatin1String("IT") ? QStringLiteral("IT") : QStringLiteral("EN");
 }
 
 QStringList PreferencesFile::lines(const Preferences &p)
@@ -78,8 +88,8 @@ void PreferencesFile::parse(
             if (ColorText::fromText(kv.value.toString(), &argb))
                 p.colours[size_t(c)] = argb;
             else if (problems && ++refused <= MaxProblems)
-                problems->append(LineLocation(path, i) + QuotedValue(kv.value)
-                    + QStringLiteral(" is not a colour; the line is passed over."));
+                problems->append(ProgramText(ProgramTextId::PreferencesNotAColour)
+                                     .arg(LineLocation(path, i), QuotedValue(kv.value)));
             continue;
         }
         bool known = false;
@@ -101,7 +111,7 @@ void PreferencesFile::parse(
     }
     if (problems && refused > MaxProblems)
         problems->append(
-            QStringLiteral("%1 more lines of \"%2\" were passed over.").arg(refused - MaxProblems).arg(path));
+            ProgramText(ProgramTextId::PreferencesMoreLines).arg(refused - MaxProblems).arg(path));
 }
 
 bool PreferencesFile::read(

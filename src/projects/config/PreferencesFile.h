@@ -47,5 +47,11 @@ public:
         QString *error = nullptr);
 };
 
+// The interface language of a first run, from the system's first preferred language
+// ("it", "it-IT", "it_CH", "en-US", ...): "IT" for Italian, "EN" for every other
+// language, the two the preferences offer. Stored as it is, it is the language the
+// interface shows and the one the preferences tick.
+QString FirstRunLanguage(QStringView systemLanguage);
+
 // Upper-cases the ASCII letters of a text and leaves every other character as it is.
 QString AsciiUpper(QStringView text);

@@ -335,6 +335,16 @@ void TfrmConfig::OConfig()
         QNMain->SetTheLanguage();
     // A file that cannot be read, or lines that were refused, are told once the texts
     // are in the user's language; start-up goes on with what could be read.
+    if (!read || !problems.isEmpty()) {
+        // Read again for the messages alone, now composed in the language just set.
+        Preferences again = p;
+        QStringList toldProblems;
+        QString toldError;
+        if (PreferencesFile::read(ConfFileName, again, &toldProblems, &toldError) == read) {
+            problems = toldProblems;
+            error = toldError;
+        }
+    }
     if (!read)
         ShowFileError(error);
     else if (!problems.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "ProjectFile.h"
 
 #include "LineListFile.h"
+#include "ProgramText.h"
 #include "ProjectMethods.h"
 #include "ProjectRoutines.h"
 #include "Universal.h"
@@ -74,7 +75,7 @@ bool isProjectKey(const QString &key)
 
 QString where(const QString &path, qsizetype line)
 {
-    return QStringLiteral("Line %1 of \"%2\"").arg(line).arg(path);
+    return ProgramText(ProgramTextId::LineOfFile).arg(line).arg(path);
 }
 
 } // namespace
@@ -126,21 +127,19 @@ bool ProjectFile::write(const QString &path, const ProjectFileContent &content, 
 {
     const auto fail = [&](const QString &reason) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, reason);
+            *error = ProgramText(ProgramTextId::CannotWriteFile).arg(path, reason);
         return false;
     };
     if (content.DataRows.size() > MaxDB)
-        return fail(QStringLiteral("the project lists %1 sheets, at most %2 can be saved")
-                        .arg(content.DataRows.size())
-                        .arg(MaxDB));
+        return fail(ProgramText(ProgramTextId::ProjectTooManySheets).arg(content.DataRows.size()).arg(MaxDB));
     if (content.InddFiles.size() > MaxInddFiles)
-        return fail(QStringLiteral("the project lists %1 InDesign documents, at most %2 can be saved")
+        return fail(ProgramText(ProgramTextId::ProjectTooManyDocuments)
                         .arg(content.InddFiles.size())
                         .arg(MaxInddFiles));
     const QStringList out = lines(content, path, lastSaveText(QDateTime::currentDateTime()));
     for (const QString &line : out) {
         if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
-            return fail(QStringLiteral("the value of %1 holds a line break")
+            return fail(ProgramText(ProgramTextId::ProjectValueLineBreak)
                             .arg(line.left(line.indexOf(QLatin1Char(':')))));
     }
     return LineListFile::save(path, out, error);
@@ -177,18 +176,19 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
         const auto number = [&](QStringView text, const QString &what) -> std::optional<qint64> {
             std::optional<qint64> n = wholeNumber(text);
             if (!n && error)
-                *error = QStringLiteral("%1: %2 is not a whole number: \"%3\"")
+                *error = ProgramText(ProgramTextId::ProjectNotWholeNumber)
                              .arg(where(path, i + 1), what, clipped(text.toString()));
             return n;
         };
         const auto countOf = [&](int limit, int *target) {
-            const std::optional<qint64> n = number(value, QStringLiteral("the count of %1").arg(key));
+            const std::optional<qint64> n
+                = number(value, ProgramText(ProgramTextId::ProjectCountOf).arg(key));
             if (!n)
                 return false;
             if (*n < 0 || *n > limit) {
                 // A project that would silently open empty, or lose entries.
                 if (error)
-                    *error = QStringLiteral("%1: the count of %2 is out of range (0 to %3): \"%4\"")
+                    *error = ProgramText(ProgramTextId::ProjectCountOutOfRange)
                                  .arg(where(path, i + 1), key)
                                  .arg(limit)
                                  .arg(clipped(value));
@@ -234,7 +234,7 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
             // The one character after the prefix, normally "_", is not looked at.
             const QStringView indexText = QStringView(key).mid(prefix->name.size() + 1, 100);
             const std::optional<qint64> n
-                = number(indexText, QStringLiteral("the index of %1").arg(clipped(key)));
+                = number(indexText, ProgramText(ProgramTextId::ProjectIndexOf).arg(clipped(key)));
             if (!n)
                 return false;
             if (*n >= 1 && *n <= MaxDB)
@@ -248,7 +248,7 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
         } else if (key.startsWith(kInddFileName)) {
             const QStringView indexText = QStringView(key).mid(kInddFileName.size() + 1);
             const std::optional<qint64> n
-                = number(indexText, QStringLiteral("the index of %1").arg(clipped(key)));
+                = number(indexText, ProgramText(ProgramTextId::ProjectIndexOf).arg(clipped(key)));
             if (!n)
                 return false;
             if (*n >= 1 && *n <= MaxInddFiles)
@@ -258,7 +258,7 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
     if (!knownKey) {
         // An empty, binary or differently encoded file: nothing of it is a project.
         if (error)
-            *error = QStringLiteral("\"%1\" is not a project file").arg(path);
+            *error = ProgramText(ProgramTextId::ProjectNotProjectFile).arg(path);
         return false;
     }
     project = rec;
@@ -270,18 +270,17 @@ bool ProjectFile::checkComplete(const ProjectRecord &project, QString *error)
 {
     const auto fail = [&](const QString &what) {
         if (error)
-            *error = QStringLiteral("\"%1\" is incomplete: %2").arg(project.Project_FileName, what);
+            *error = ProgramText(ProgramTextId::ProjectIncomplete).arg(project.Project_FileName, what);
         return false;
     };
     if (project.DB_Count <= 0)
-        return fail(QStringLiteral("it names no workbook"));
+        return fail(ProgramText(ProgramTextId::ProjectNamesNoWorkbook));
     for (int n = 1; n <= project.DB_Count && n <= MaxDB; ++n) {
         const DBRecord &db = project.DB[size_t(n)];
-        const QString entry = QStringLiteral("database entry %1 of %2").arg(n).arg(project.DB_Count);
         if (db.DB_FileName.trimmed().isEmpty())
-            return fail(entry + QStringLiteral(" names no workbook"));
+            return fail(ProgramText(ProgramTextId::ProjectEntryNoWorkbook).arg(n).arg(project.DB_Count));
         if (db.DB_ActiveSheet.trimmed().isEmpty())
-            return fail(entry + QStringLiteral(" names no sheet"));
+            return fail(ProgramText(ProgramTextId::ProjectEntryNoSheet).arg(n).arg(project.DB_Count));
     }
     return true;
 }

@@ -3,12 +3,47 @@
 #include "SheetTexts.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-inline char16_t FoldAscii(char16_t c)
+// Simple Unicode case folding of every UTF-16 code unit outside ASCII, built once.
+// Surrogates map to themselves: letters outside the Basic Multilingual Plane are
+// folded as whole code points by FoldAt.
+const char16_t *FoldTable()
 {
-    return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    static const std::unique_ptr<char16_t[]> table = [] {
+        auto t = std::make_unique<char16_t[]>(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            const char32_t f = QChar::isSurrogate(c) ? c : QChar::toCaseFolded(c);
+            t[c] = f < 0x10000 ? char16_t(f) : char16_t(c);
+        }
+        return t;
+    }();
+    return table.get();
+}
+
+// The folded code unit at s[i] of a text of n units. ASCII takes the short road;
+// a surrogate is folded with its partner as one code point (simple folding keeps
+// a supplementary letter supplementary, so the unit count never changes).
+inline char16_t FoldAt(const char16_t *s, qsizetype i, qsizetype n, const char16_t *table)
+{
+    const char16_t c = s[i];
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    if (!QChar::isSurrogate(c))
+        return table[c];
+    char32_t code = 0;
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
+        code = QChar::surrogateToUcs4(c, s[i + 1]);
+    else if (QChar::isLowSurrogate(c) && i > 0 && QChar::isHighSurrogate(s[i - 1]))
+        code = QChar::surrogateToUcs4(s[i - 1], c);
+    else
+        return c;
+    const char32_t folded = QChar::toCaseFolded(code);
+    if (!QChar::requiresSurrogates(folded))
+        return c;
+    return QChar::isHighSurrogate(c) ? QChar::highSurrogate(folded) : QChar::lowSurrogate(folded);
 }
 
 } // namespace
@@ -16,19 +51,20 @@ inline char16_t FoldAscii(char16_t c)
 CellMatcher::CellMatcher(const QString &text, SearchOptions options)
     : m_text(text)
     , m_options(options)
+    , m_fold(options.caseSensitive ? nullptr : FoldTable())
 {
-    if (!m_options.caseSensitive) {
-        for (QChar &c : m_text)
-            c = QChar(FoldAscii(c.unicode()));
+    if (m_fold) {
+        const char16_t *s = QStringView(text).utf16();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            m_text[i] = QChar(FoldAt(s, i, text.size(), m_fold));
     }
 }
 
 namespace {
 
 // Whether t (already folded when Fold) occurs in s, comparing s's characters
-// through FoldAscii when Fold.
-template<bool Fold>
-bool Contains(QStringView cell, QStringView text)
+// folded when Fold.
+template <bool Fold> bool Contains(QStringView cell, QStringView text, const char16_t *table)
 {
     const qsizetype n = cell.size();
     const qsizetype m = text.size();
@@ -37,14 +73,15 @@ bool Contains(QStringView cell, QStringView text)
     const char16_t *s = cell.utf16();
     const char16_t *t = text.utf16();
     const char16_t first = t[0];
-    // The first character of the text, in either case when it is a letter.
-    const char16_t firstOther = Fold && first >= u'A' && first <= u'Z' ? char16_t(first + 32) : first;
+    // A cell character can only start a hit when it folds to the text's first one:
+    // ASCII letters are checked in both cases at once, other characters are folded.
+    const char16_t firstOther = Fold && first >= u'a' && first <= u'z' ? char16_t(first - 32) : first;
     for (qsizetype i = 0; i + m <= n; ++i) {
         const char16_t c = s[i];
-        if (c != first && c != firstOther)
+        if (c != first && c != firstOther && (!Fold || c < 0x80 || FoldAt(s, i, n, table) != first))
             continue;
         qsizetype k = 1;
-        while (k < m && (Fold ? FoldAscii(s[i + k]) : s[i + k]) == t[k])
+        while (k < m && (Fold ? FoldAt(s, i + k, n, table) : s[i + k]) == t[k])
             ++k;
         if (k == m)
             return true;
@@ -66,12 +103,13 @@ bool CellMatcher::matches(QStringView cell) const
         const char16_t *a = cell.utf16();
         const char16_t *b = QStringView(m_text).utf16();
         for (qsizetype i = 0; i < cell.size(); ++i) {
-            if (FoldAscii(a[i]) != b[i])
+            if (FoldAt(a, i, cell.size(), m_fold) != b[i])
                 return false;
         }
         return true;
     }
-    return m_options.caseSensitive ? Contains<false>(cell, m_text) : Contains<true>(cell, m_text);
+    return m_options.caseSensitive ? Contains<false>(cell, m_text, nullptr)
+                                   : Contains<true>(cell, m_text, m_fold);
 }
 
 qint64 ScanSheet(const SheetTexts &texts, const CellMatcher &matcher, int fromRow, int toRow,

@@ -18,10 +18,12 @@ struct SearchOptions
 // trimmed):
 //   case sensitive and exact:   T equals C;
 //   case sensitive alone:       T occurs in C;
-//   exact alone:                T equals C after ASCII upper-casing of both;
-//   neither:                    upper-cased T occurs in upper-cased C.
-// Upper-casing folds only "a" to "z": other letters (accented, Greek, ...) are
-// compared as they are. An empty T is a hit nowhere.
+//   exact alone:                T equals C once the letter case of both is folded;
+//   neither:                    case-folded T occurs in case-folded C.
+// Folding is Unicode's simple case folding of every letter ("È" and "è",
+// Cyrillic, Greek, ... each compare as one), one character for one, so a letter
+// whose fold takes two ("ß" and "SS") is compared as it stands. An empty T is
+// a hit nowhere.
 class CellMatcher
 {
 public:
@@ -31,8 +33,9 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
 
 private:
-    QString m_text; // upper-cased (ASCII only) unless the search is case sensitive
+    QString m_text; // case-folded unless the search is case sensitive
     SearchOptions m_options;
+    const char16_t *m_fold = nullptr; // the fold table when the case is ignored
 };
 
 // One hit: 0-based grid column and row.

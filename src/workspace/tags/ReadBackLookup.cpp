@@ -221,24 +221,29 @@ ReadBackLookup::GridIndex &ReadBackLookup::indexFor(int gridSlot)
 }
 
 bool ReadBackLookup::FindTagInGrid(int gridSlot, const ReadBackSheet *entry,
-                                   const PreparedTag &tag, ReadBackMatch &match, QString &message)
+                                   const PreparedTag &tag, ReadBackMatch &match, Miss &miss)
 {
+    // Of the grids searched in vain, the one that came closest tells why: a grid
+    // that has both columns but not the code says that the code is missing, which
+    // a later sheet without those columns must not turn into a missing field.
+    const auto missed = [&miss](Miss::Reason reason, const QString &text) {
+        if (reason >= miss.reason) {
+            miss.reason = reason;
+            miss.message = text;
+        }
+        return false;
+    };
     GridIndex &index = indexFor(gridSlot);
     const int x = index.column(tag.uniqueCode);
-    if (x == -1) {
-        message = FieldNotFound(tag.parts.p2);
-        return false;
-    }
+    if (x == -1)
+        return missed(Miss::NoCodeColumn, FieldNotFound(tag.parts.p2));
     const int c = index.column(tag.column);
-    if (c == -1) {
-        message = FieldNotFound(tag.parts.p1);
-        return false;
-    }
+    if (c == -1)
+        return missed(Miss::NoColumn, FieldNotFound(tag.parts.p1));
     const int r = index.row(x, tag.value, tag.valueHash);
     if (r < 0) {
-        message = u'[' + tag.parts.p1 + u"] " + UIText[322] + u" [" + tag.parts.p2 + u"] "
-                  + UIText[323] + u" [" + tag.parts.p3 + u"] " + UIText[320];
-        return false;
+        return missed(Miss::NoCode, u'[' + tag.parts.p1 + u"] " + UIText[322] + u" [" + tag.parts.p2 + u"] "
+                                        + UIText[323] + u" [" + tag.parts.p3 + u"] " + UIText[320]);
     }
     match.grid = gridSlot;
     match.col = c;
@@ -266,6 +271,7 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
         method = UpdateMethod::TFTF;
 
     ReadBackMatch match;
+    Miss miss;
     switch (method) {
     case UpdateMethod::None:
         return result;
@@ -277,7 +283,7 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
                 break;
             }
         }
-        if (FindTagInGrid(activeGrid, entry, prepared, match, result.message)) {
+        if (FindTagInGrid(activeGrid, entry, prepared, match, miss)) {
             result.found = true;
             result.matches.append(match);
         }
@@ -288,7 +294,7 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
         for (const auto &[n, sheet] : m_entries) {
             const bool selected = method == UpdateMethod::TFFA ? sheet.fileNo == activeFileNo
                                                                : sheet.fileNo > 0;
-            if (!selected || !FindTagInGrid(sheet.gridSlot, &sheet, prepared, match, result.message))
+            if (!selected || !FindTagInGrid(sheet.gridSlot, &sheet, prepared, match, miss))
                 continue;
             result.found = true;
             result.matches.append(match);
@@ -297,6 +303,7 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
         }
         break;
     }
+    result.message = miss.message;
     result.reportNotFound = !result.found;
     return result;
 }

@@ -52,10 +52,12 @@ struct ReadBackResult
     bool found = false;
     // Every match in slot-table order with isShow; otherwise at most the first.
     QList<ReadBackMatch> matches;
-    // Why the last grid searched held no match (unchanged by a later grid that
-    // did), for the messages list when nothing was found:
-    //   UIText 319 + " [" + part + "] " + UIText 320     a column part names no column
+    // Why the grids searched held no match, for the messages list when nothing was
+    // found; of several grids, the one that came closest tells (the code missing
+    // where both columns are, before a column missing, before the unique-code
+    // column missing; the last grid among equals):
     //   "[" + p1 + "] " + UIText 322 + " [" + p2 + "] " + UIText 323 + " [" + p3 + "] " + UIText 320
+    //   UIText 319 + " [" + part + "] " + UIText 320     a column part names no column
     // Empty when no grid was searched.
     QString message;
     // Nothing found by one of the three methods: the caller shows the not-found
@@ -124,8 +126,14 @@ private:
     };
     ColumnKey columnKey(const QString &part);
 
+    // Why a tag was not found, the closest miss so far.
+    struct Miss
+    {
+        enum Reason { None, NoCodeColumn, NoColumn, NoCode } reason = None;
+        QString message;
+    };
     bool FindTagInGrid(int gridSlot, const ReadBackSheet *entry, const PreparedTag &tag,
-                       ReadBackMatch &match, QString &message);
+                       ReadBackMatch &match, Miss &miss);
     GridIndex &indexFor(int gridSlot);
     const SheetTexts *textsFor(int gridSlot) const;
 

@@ -1,5 +1,7 @@
 #include "SheetDelegate.h"
 
+#include "CellEditor.h"
+
 #include <QAbstractItemView>
 #include <QPainter>
 
@@ -56,7 +58,11 @@ void SheetDelegate::paint(
 QWidget *SheetDelegate::createEditor(
     QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    Q_UNUSED(option);
+    Q_UNUSED(index);
+    auto *editor = new CellEditor(parent);
+    editor->setFrame(false);
+    connect(editor, &CellEditor::TextLimitReached, this, &SheetDelegate::textLimitReached);
     m_editor = editor;
     return editor;
 }

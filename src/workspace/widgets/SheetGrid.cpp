@@ -123,6 +123,7 @@ SheetGrid::SheetGrid(QWidget *parent)
     connect(m_model.get(), &QAbstractItemModel::modelReset, this, &SheetGrid::afterReset);
     connect(m_model.get(), &QAbstractItemModel::columnsInserted, this, &SheetGrid::applyWidths);
     connect(m_model.get(), &SheetModel::cellEdited, this, &SheetGrid::OnCellEditDone);
+    connect(m_delegate.get(), &SheetDelegate::textLimitReached, this, &SheetGrid::OnTextLimit);
     connect(m_header, &QHeaderView::sectionResized, this, &SheetGrid::sectionResized);
     // The rows of cells follow the titles row: row section s is grid row s + 1.
     connect(verticalHeader(), &QHeaderView::sectionResized, this,

@@ -134,6 +134,9 @@ signals:
     void OnSelectedCell(int col, int row);
     // The user finished editing a cell, or a paste changed it.
     void OnCellEditDone(int col, int row, const QString &oldText, const QString &newText);
+    // Typing into a cell's editor went past the longest text a cell holds; the
+    // characters beyond it were left out.
+    void OnTextLimit();
     // The user dragged a column to a new width.
     void OnColumnSize(int col, double width);
     // A row of cells changed height (rows keep their height for the user; only the

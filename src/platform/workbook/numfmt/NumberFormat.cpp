@@ -2,6 +2,7 @@
 
 #include "NumberFormatProgram.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -66,6 +67,11 @@ NumberFormat::NumberFormat(const QString &code)
         parts.resize(4);
     for (QStringView part : parts)
         p.all.push_back(parseSection(part));
+    // A code the spreadsheet program cannot read as a time shows numbers as General.
+    if (std::any_of(p.all.begin(), p.all.end(), [](const Section &s) { return s.unreadableTime; })) {
+        p.all.clear();
+        p.all.push_back(parseSection(u"General"));
+    }
     const int count = int(p.all.size());
     if (count == 4) {
         p.textSection = 3;
@@ -105,6 +111,57 @@ namespace {
 // The serial numbers of 1 January 10000 in the two date systems.
 constexpr double kPastLastDay1900 = 2958466;
 constexpr double kPastLastDay1904 = 2958466 - 1462;
+
+// Whether a condition lets only negative values through ("[<0]", "[<=-25]").
+bool onlyNegatives(Op op, double limit)
+{
+    switch (op) {
+    case Op::Lt: return limit <= 0;
+    case Op::Le: case Op::Eq: return limit < 0;
+    default: return false;
+    }
+}
+
+// The condition that takes the values another one leaves.
+Op complement(Op op)
+{
+    switch (op) {
+    case Op::Lt: return Op::Ge;
+    case Op::Le: return Op::Gt;
+    case Op::Gt: return Op::Le;
+    case Op::Ge: return Op::Lt;
+    case Op::Eq: return Op::Ne;
+    case Op::Ne: return Op::Eq;
+    case Op::None: break;
+    }
+    return Op::None;
+}
+
+// Whether a negative value shown by section index carries its minus sign. A
+// section meant for negative values shows their size alone: the second of a
+// code without conditions ("0;(0)"), and a section whose condition, stated or
+// left to it by the first section's, only negative values meet ("[<-25]0" shows
+// -26 as "26"; "[>=-1]0;0" shows -2 as "2"). Any other section shows the sign:
+// "[<=9999999]###-####;..." shows -1.2 as "--1", "[>=1]0;0" shows -2 as "-2",
+// and the section that takes what two conditions leave shows it too.
+bool showsMinus(const NumberFormatProgram &p, int index)
+{
+    const int count = int(p.numeric.size());
+    if (!p.explicitConditions)
+        return count == 1;
+    const Section &first = p.numeric[0];
+    if (index == 0)
+        return !onlyNegatives(first.op, first.limit);
+    if (index == 1) {
+        const Section &second = p.numeric[1];
+        if (second.op != Op::None)
+            return !onlyNegatives(second.op, second.limit);
+        if (count == 2)
+            return !onlyNegatives(complement(first.op), first.limit);
+        return false; // the negatives the first section leaves
+    }
+    return true;
+}
 
 QStringView viewOf(const Out &out)
 {
@@ -152,10 +209,7 @@ QStringView NumberFormat::format(double value, bool date1904, TextBuffer &out) c
         index = secondMatches || count == 2 ? 1 : 2;
     }
     const Section &s = p.numeric[index];
-    // A code of one section shows the minus sign. Of several, the first two carry
-    // their own sign, also when a condition chose them ("[<-25]0" shows -26 as
-    // "26"); the third, which takes what the conditions leave, shows it.
-    const bool negative = value < 0 && (count == 1 || (p.explicitConditions && index == 2));
+    const bool negative = value < 0 && showsMinus(p, index);
     const double a = std::fabs(value);
     out.clear();
     bool ok = true;
@@ -172,6 +226,12 @@ QStringView NumberFormat::format(double value, bool date1904, TextBuffer &out) c
         ok = renderFraction(out, s, a, negative);
         break;
     case Kind::DateTime:
+        if (s.elapsedLeads && value < 0) {
+            // An elapsed time is a duration, which may be negative: -1.2 days
+            // under "[h]" is "-28". Past the largest date it shows hashes too.
+            ok = a < (date1904 ? kPastLastDay1904 : kPastLastDay1900) && renderDateTime(out, s, a, negative, date1904);
+            break;
+        }
         // No date comes before the first day of the 1900 system nor after 31
         // December 9999: such a value shows hashes, whichever section took it.
         if ((!date1904 && value < 0) || value >= (date1904 ? kPastLastDay1904 : kPastLastDay1900)) {

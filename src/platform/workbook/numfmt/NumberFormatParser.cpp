@@ -411,10 +411,19 @@ void analyseDateTime(Section &s)
         case Tok::Hour: case Tok::Minute: case Tok::Second:
             s.hasTime = true;
             break;
-        case Tok::ElapsedHour: case Tok::ElapsedMinute: case Tok::ElapsedSecond:
+        case Tok::ElapsedHour: case Tok::ElapsedMinute: case Tok::ElapsedSecond: {
+            // An elapsed time counts from the largest unit shown: it leads the
+            // date and time tokens ("[h]:mm"). After a unit of the clock ("hh[m]")
+            // the code is not read as a time at all.
+            const Tok before = prevDate(i);
+            if (before == Tok::Literal)
+                s.elapsedLeads = true;
+            else if (before == Tok::Hour || before == Tok::Minute || before == Tok::Second)
+                s.unreadableTime = true;
             s.hasTime = true;
             s.elapsed = true;
             break;
+        }
         case Tok::AmPm:
             s.hasTime = true;
             s.twelveHour = true;

@@ -83,6 +83,8 @@ struct Section
     bool hasDate = false;
     bool hasTime = false;
     bool elapsed = false;
+    bool elapsedLeads = false;   // an elapsed unit comes first ("[h]:mm"): negatives show a minus
+    bool unreadableTime = false; // an elapsed unit after a clock unit ("hh[m]"): the code is General
     bool twelveHour = false;
     int subDigits = 0;
     bool italianNames = false; // months and days named in Italian ([$-410] and the like)

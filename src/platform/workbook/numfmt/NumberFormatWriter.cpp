@@ -294,17 +294,28 @@ bool renderFraction(Out &out, const Section &s, double v, bool negative)
         for (int i = 0; i < digits; ++i)
             maxDen *= 10;
         maxDen = std::max(1LL, maxDen - 1);
-        double best = HUGE_VAL;
-        for (long long d = 1; d <= maxDen; ++d) {
-            const double nn = std::floor(f * double(d) + 0.5);
-            const double err = std::fabs(f - nn / double(d));
-            if (err < best) {
-                best = err;
-                num = static_cast<long long>(nn);
-                den = d;
-                if (err == 0)
-                    break;
-            }
+        // The last convergent of the continued fraction of f whose denominator
+        // fits, as the spreadsheet program shows it (not the closest fraction:
+        // 0.3 under "?/?" is 1/3, not 2/7).
+        long long p0 = 0, q0 = 1, p1 = 1, q1 = 0; // the two convergents before
+        double b = f;
+        for (int step = 0; step < 64; ++step) {
+            const double term = std::floor(b);
+            const double q = term * double(q1) + double(q0);
+            const double pd = term * double(p1) + double(p0);
+            if (q > double(maxDen) || pd > 9e18)
+                break;
+            const long long p = static_cast<long long>(term) * p1 + p0;
+            num = p;
+            den = static_cast<long long>(q);
+            const double rest = b - term;
+            if (rest <= 0)
+                break;
+            b = 1 / rest;
+            p0 = p1;
+            q0 = q1;
+            p1 = p;
+            q1 = den;
         }
     }
     if (s.fracHasInt && num >= den) {
@@ -371,10 +382,9 @@ bool renderFraction(Out &out, const Section &s, double v, bool negative)
             out.append(blank ? u' ' : u'/');
             break;
         case Tok::FixedDen:
-            if (!blank) {
-                for (char c : denDigits)
-                    out.append(char16_t(c));
-            }
+            // A whole number keeps the room of the fraction it does not show.
+            for (char c : denDigits)
+                out.append(blank ? u' ' : char16_t(c));
             break;
         case Tok::Percent:
             out.append(u'%');

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace wb {
 
 std::unique_ptr<WorkbookBackend> createXlsBackend()
@@ -141,6 +143,11 @@ bool XlsBackend::write(const QByteArray &file, const WorkbookData &data, QByteAr
                 .arg(m_bare && m_version >= biff::Version::Biff5
                         ? QStringLiteral("a workbook stream without the container Excel keeps it in")
                         : XlsReader::formatName(m_version)));
+    // Without an edit the file stays as it is, byte for byte.
+    if (std::all_of(data.sheets.begin(), data.sheets.end(), [](const SheetData &s) { return s.edits.empty(); })) {
+        *out = file;
+        return true;
+    }
     // The edits go into the file as it is now (an earlier save may have
     // changed it since it was read), so its layout is read again.
     XlsLayout layout;

@@ -83,6 +83,22 @@ bool recordString(Version version, const uchar *p, qint64 length, int countBytes
                                      : byteString(p, length, countBytes, codePage, out);
 }
 
+// Whether the worksheet whose BOF record lies at bofPos is a dialog sheet: its
+// sheet options (WSBOOL), which come before its cells, say so.
+bool isDialogSheet(const QByteArray &stream, qint64 bofPos)
+{
+    BiffStream in(stream);
+    in.seek(bofPos);
+    BiffStream::Record r;
+    if (!in.next(&r))
+        return false;
+    while (in.next(&r) && r.id != biff::Eof && r.id != biff::Dimensions && !biff::isBof(r.id)) {
+        if (r.id == biff::WsBool)
+            return r.length >= 1 && (r.body[0] & 0x10) != 0;
+    }
+    return false;
+}
+
 QString damaged(const QString &where, const QString &what)
 {
     return QStringLiteral("the file is damaged: %1: %2").arg(where, what);
@@ -199,12 +215,6 @@ private:
         m_errors.insert(code, index);
         return index;
     }
-    quint32 emptyString()
-    {
-        if (m_empty == UINT32_MAX)
-            m_empty = m_data.addString(QString());
-        return m_empty;
-    }
     bool badColumn(quint32 col, Error *error)
     {
         if (col < biff::MaxColumns)
@@ -249,7 +259,6 @@ private:
     bool m_tooManyCells = false;
     QHash<quint8, quint32> m_errors;
     quint32 m_sstCount = 0;
-    quint32 m_empty = UINT32_MAX;
     Version m_version;
     CodePage &m_codePage;
     bool m_attributeFormats;
@@ -280,8 +289,14 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
     while (depth > 0) {
         if (m_tooManyCells)
             return tooManyCells();
-        if (!in.next(&r))
-            break; // a missing EOF at the end of the stream is tolerated
+        if (!in.next(&r)) {
+            // An Excel 2.x-4.0 worksheet may end without its EOF; a sheet of a
+            // workbook that does was cut off, and part of its cells are missing.
+            if (m_version <= Version::Biff4)
+                break;
+            return fail(error, ErrorCode::Damaged,
+                damaged(m_where, QStringLiteral("the workbook stream ends before the sheet does")));
+        }
         const uchar *b = r.body;
         const qint32 n = r.length;
         if (biff::isBof(r.id)) {
@@ -353,9 +368,16 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             if (n >= 10) {
                 if (badColumn(u16(b + 2), error))
                     return false;
-                quint32 index = u32(b + 6);
-                if (index >= m_sstCount) // a reference past the table shows as empty text
-                    index = emptyString();
+                const quint32 index = u32(b + 6);
+                if (index >= m_sstCount)
+                    return fail(error, ErrorCode::Damaged,
+                        damaged(m_where,
+                            QStringLiteral("the cell in row %1, column %2 refers to shared string %3, but the "
+                                           "table holds %4")
+                                .arg(u16(b) + 1)
+                                .arg(u16(b + 2) + 1)
+                                .arg(index)
+                                .arg(m_sstCount)));
                 add(u16(b), u16(b + 2), u16(b + 4), CellKind::String, 0, index);
             }
             break;
@@ -726,7 +748,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
     for (const SheetEntry &e : entries) {
         const bool isActive = tab++ == activeTab;
         // Worksheets (and dialog sheets, filed as such), macro sheets and charts are
-        // tabs of the workbook; the macro and chart sheets show no cells. Excel 5.0
+        // tabs of the workbook; the macro, chart and dialog sheets show no cells. Excel 5.0
         // modules of Visual Basic code are not tabs of a later version.
         if (e.type > 2)
             continue;
@@ -736,6 +758,10 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             if (qint64(e.bofPos) + 8 > stream.size())
                 return fail(error, ErrorCode::Damaged,
                     damaged(where, QStringLiteral("it lies beyond the end of the workbook stream")));
+            // The globals are no sheet: a sheet said to start among them is lost.
+            if (layout->globalsEofPos >= 0 && qint64(e.bofPos) <= layout->globalsEofPos)
+                return fail(error, ErrorCode::Damaged,
+                    damaged(where, QStringLiteral("it is said to start inside the workbook globals")));
             BiffStream probe(stream);
             probe.seek(e.bofPos);
             if (!probe.next(&r) || r.id != biff::Bof || r.length < 4)
@@ -744,7 +770,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             const quint16 type = u16(r.body + 2);
             if (type != biff::Worksheet && type != biff::Chart && type != biff::MacroSheet)
                 continue; // a module filed as a worksheet
-            hasCells = type == biff::Worksheet;
+            hasCells = type == biff::Worksheet && !isDialogSheet(stream, e.bofPos);
         }
         if (hasCells) {
             // Two sheets on one set of records would multiply the cells in memory.
@@ -757,6 +783,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             data.fileActiveSheet = int(data.sheets.size()) + 1;
         data.sheets.emplace_back();
         data.sheets.back().name = e.name;
+        data.sheets.back().holdsCells = hasCells;
         layout->sheetBof.push_back(hasCells ? qint64(e.bofPos) : -1);
         if (!cells || !hasCells)
             continue;

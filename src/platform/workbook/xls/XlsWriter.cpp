@@ -174,8 +174,9 @@ private:
     void copyRecord(const BiffStream::Record &r);
     void writeSst(const BiffStream::Record &r);
     void writeNewSstRecord();
-    void appendStrings();
+    void appendStrings(qint64 lastRecord);
     void writeExtSst();
+    void writeRecalcId(const BiffStream::Record *found);
     bool rewriteSheet(size_t sheet, Error *error);
     void splitMulRecord(const BiffStream::Record &r, const std::vector<const NewCell *> &cells);
     void applyFixups();
@@ -314,12 +315,37 @@ bool Rewriter::run(QByteArray *out, Error *error)
     }
     m_out.reserve(m_layout.stream.size() + m_layout.stream.size() / 8 + 4096);
     BiffStream::Record r;
-    // Workbook globals. Added styles go right after the file's XF records;
-    // moving the string table that way means rebuilding its index too.
+    // Workbook globals. Added styles go right after the file's XF records, a
+    // recalculation mark may be added before the string table: the table's
+    // index of stream positions is written anew.
     const qint64 lastXf = m_layout.xfPos.empty() ? -1 : m_layout.xfPos.back();
-    const bool rebuildIndex = !m_newStrings.empty() || m_addedXfs > 0;
+    const bool newTable = m_layout.sstPos < 0 && !m_newStrings.empty();
+    bool recalcMarked = false;
     while (m_in.pos() <= m_layout.globalsEofPos && m_in.next(&r)) {
-        if (r.id == biff::Sst && rebuildIndex) {
+        // The saved results of formulas may depend on the edited cells: the
+        // spreadsheet program is told to work them all out again when it opens
+        // the file, by a recalculation engine older than any of its own.
+        if (!recalcMarked) {
+            if (r.id == biff::RecalcId) {
+                m_map.add(r.pos, m_out.size());
+                writeRecalcId(&r);
+                recalcMarked = true;
+                continue;
+            }
+            if (r.id == biff::HfPicture || r.id == biff::MsoDrawingGroup || r.id == biff::Sst
+                || r.id == biff::ExtSst || r.id == biff::Eof) {
+                writeRecalcId(nullptr); // where the format has it: before the pictures and strings
+                recalcMarked = true;
+            }
+        }
+        // A workbook without a string table gets one where the format puts it,
+        // before its index (which a workbook without one gets too).
+        if (newTable && m_newSstPos < 0 && (r.id == biff::ExtSst || r.id == biff::Eof)) {
+            writeNewSstRecord();
+            if (r.id == biff::Eof)
+                writeExtSst();
+        }
+        if (r.id == biff::Sst) {
             writeSst(r);
             continue;
         }
@@ -337,13 +363,11 @@ bool Rewriter::run(QByteArray *out, Error *error)
             }
             continue;
         }
-        if (r.id == biff::ExtSst && rebuildIndex) {
+        if (r.id == biff::ExtSst && m_newSstPos >= 0) {
             m_map.add(r.pos, m_out.size());
             writeExtSst();
             continue;
         }
-        if (r.id == biff::Eof && m_layout.sstPos < 0 && !m_newStrings.empty())
-            writeNewSstRecord();
         if (r.id == biff::BoundSheet)
             m_fixups.push_back({ r.id, r.pos, m_out.size() });
         copyRecord(r);
@@ -383,9 +407,11 @@ void Rewriter::writeSst(const BiffStream::Record &first)
 {
     m_newSstPos = m_out.size();
     copyRecord(first);
+    qint64 last = m_newSstPos;
     BiffStream::Record r;
     while (m_in.peek(&r) && r.id == biff::Continue) {
         m_in.next(&r);
+        last = m_out.size();
         copyRecord(r);
     }
     auto *head = reinterpret_cast<uchar *>(m_out.data()) + m_newSstPos + 4;
@@ -393,7 +419,7 @@ void Rewriter::writeSst(const BiffStream::Record &first)
         put32(head, u32(head) + m_stringCells);
         put32(head + 4, m_layout.sstCount + quint32(m_newStrings.size()));
     }
-    appendStrings();
+    appendStrings(last);
 }
 
 void Rewriter::writeNewSstRecord()
@@ -403,19 +429,20 @@ void Rewriter::writeNewSstRecord()
     put32(reinterpret_cast<uchar *>(head.data()), m_stringCells);
     put32(reinterpret_cast<uchar *>(head.data()) + 4, quint32(m_newStrings.size()));
     appendRecord(m_out, biff::Sst, head);
-    appendStrings();
+    appendStrings(m_newSstPos);
 }
 
-// Appends the new strings in CONTINUE records of their own; a text longer than
-// a record goes on in the next one after a fresh option byte.
-void Rewriter::appendStrings()
+// Appends the new strings to the table whose last record (SST or CONTINUE)
+// starts at lastRecord. Each record is filled up to the size limit before a
+// CONTINUE record takes the rest: a string's header (length and option byte)
+// stays in one record, its characters may go on in the next after a fresh
+// option byte.
+void Rewriter::appendStrings(qint64 lastRecord)
 {
-    qint64 recordStart = -1;
-    auto room = [&] { return recordStart < 0 ? 0 : biff::MaxRecordData - (m_out.size() - recordStart - 4); };
+    qint64 recordStart = lastRecord;
+    auto room = [&] { return biff::MaxRecordData - (m_out.size() - recordStart - 4); };
     auto startRecord = [&] {
-        if (recordStart >= 0)
-            put16(reinterpret_cast<uchar *>(m_out.data()) + recordStart + 2,
-                quint32(m_out.size() - recordStart - 4));
+        put16(reinterpret_cast<uchar *>(m_out.data()) + recordStart + 2, quint32(m_out.size() - recordStart - 4));
         recordStart = m_out.size();
         m_out.append("\x3C\x00\x00\x00", 4);
     };
@@ -444,9 +471,7 @@ void Rewriter::appendStrings()
             done += n;
         }
     }
-    if (recordStart >= 0)
-        put16(reinterpret_cast<uchar *>(m_out.data()) + recordStart + 2,
-            quint32(m_out.size() - recordStart - 4));
+    put16(reinterpret_cast<uchar *>(m_out.data()) + recordStart + 2, quint32(m_out.size() - recordStart - 4));
 }
 
 // The string table index: every dsst-th string's stream position and its offset
@@ -474,6 +499,18 @@ void Rewriter::writeExtSst()
         }
     }
     appendRecord(m_out, biff::ExtSst, body);
+}
+
+// The file's RECALCID record (found), or a new one, naming engine 0: the
+// spreadsheet program recalculates every formula of a workbook last calculated
+// by an engine older than its own right after loading it.
+void Rewriter::writeRecalcId(const BiffStream::Record *found)
+{
+    QByteArray body(8, '\0');
+    put16(reinterpret_cast<uchar *>(body.data()), biff::RecalcId); // the record repeats its number
+    if (found && found->length >= 4)
+        std::memcpy(body.data(), found->body, 4);
+    appendRecord(m_out, biff::RecalcId, body);
 }
 
 bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)

@@ -1,0 +1,207 @@
+#include "ProgramText.h"
+
+#include <iterator>
+
+namespace {
+
+using enum ProgramTextId;
+
+constexpr ProgramTextEntry table[] = {
+    { CannotOpenFile, u"Impossibile aprire \"%1\": %2", u"Cannot open \"%1\": %2" },
+    { CannotReadFile, u"Impossibile leggere \"%1\": %2", u"Cannot read \"%1\": %2" },
+    { CannotReadFileLower, u"impossibile leggere \"%1\": %2", u"cannot read \"%1\": %2" },
+    { CannotWriteFile, u"Impossibile scrivere \"%1\": %2", u"Cannot write \"%1\": %2" },
+    { FileTooLarge, u"\"%1\" è troppo grande (più di %2 byte): non è stato letto",
+        u"\"%1\" is too large (more than %2 bytes): it was not read" },
+    { DataNotWritten, u"non è stato possibile scrivere i dati", u"the data could not be written" },
+    { LineOfFile, u"Riga %1 di \"%2\"", u"Line %1 of \"%2\"" },
+    { LineOfFileLead, u"Riga %1 di \"%2\": ", u"Line %1 of \"%2\": " },
+
+    { ProjectTooManySheets, u"il progetto elenca %1 fogli, se ne possono salvare al massimo %2",
+        u"the project lists %1 sheets, at most %2 can be saved" },
+    { ProjectTooManyDocuments,
+        u"il progetto elenca %1 documenti InDesign, se ne possono salvare al massimo %2",
+        u"the project lists %1 InDesign documents, at most %2 can be saved" },
+    { ProjectValueLineBreak, u"il valore di %1 contiene un a capo", u"the value of %1 holds a line break" },
+    { ProjectNotWholeNumber, u"%1: %2 non è un numero intero: \"%3\"",
+        u"%1: %2 is not a whole number: \"%3\"" },
+    { ProjectCountOf, u"il numero di %1", u"the count of %1" },
+    { ProjectCountOutOfRange, u"%1: il numero di %2 è fuori dai limiti (da 0 a %3): \"%4\"",
+        u"%1: the count of %2 is out of range (0 to %3): \"%4\"" },
+    { ProjectIndexOf, u"l'indice di %1", u"the index of %1" },
+    { ProjectNotProjectFile, u"\"%1\" non è un file di progetto", u"\"%1\" is not a project file" },
+    { ProjectIncomplete, u"\"%1\" è incompleto: %2", u"\"%1\" is incomplete: %2" },
+    { ProjectNamesNoWorkbook, u"non indica alcuna cartella di lavoro", u"it names no workbook" },
+    { ProjectEntryNoWorkbook, u"la voce database %1 di %2 non indica alcuna cartella di lavoro",
+        u"database entry %1 of %2 names no workbook" },
+    { ProjectEntryNoSheet, u"la voce database %1 di %2 non indica alcun foglio",
+        u"database entry %1 of %2 names no sheet" },
+    { ProjectNoInDesignVersion, u"nessuna versione di InDesign è selezionata",
+        u"no InDesign version is selected" },
+
+    { PreferencesNotAColour, u"%1%2 non è un colore; la riga è stata ignorata.",
+        u"%1%2 is not a colour; the line is passed over." },
+    { PreferencesMoreLines, u"Altre %1 righe di \"%2\" sono state ignorate.",
+        u"%1 more lines of \"%2\" were passed over." },
+    { SchemeNotAColour, u"%1%2 non è un colore; lo schema colori non è stato caricato.",
+        u"%1%2 is not a colour; the colour scheme was not loaded." },
+    { SchemeHoldsNoColour,
+        u"\"%1\" non contiene uno schema colori: nessuna delle sue righe indica un colore; non è stato "
+        u"cambiato nulla.",
+        u"\"%1\" holds no colour scheme: none of its lines names a colour; nothing was changed." },
+
+    { BackupNotMade, u"la copia di sicurezza \"%1\" non è stata fatta: %2",
+        u"the backup copy \"%1\" was not made: %2" },
+
+    { CommandUnderWay,
+        u"È in corso un comando al programma di impaginazione: attendere che finisca, oppure premere Stop, "
+        u"poi chiudere il programma.",
+        u"A command to the layout program is under way: wait for it to end, or press Stop, then close the "
+        u"program." },
+    { ScriptNotStarted, u"osascript non è partito o non è terminato normalmente.",
+        u"osascript could not be started or did not end normally." },
+    { ScriptExitCode, u"osascript è terminato con il codice di uscita %1.",
+        u"osascript ended with exit code %1." },
+    { ScriptDidNotRun, u"Il programma di impaginazione non ha eseguito il comando",
+        u"The layout program did not run the command" },
+    { TagListMissing,
+        u"Il programma di impaginazione è terminato senza scrivere l'elenco dei tag di collegamento",
+        u"The layout program ended without writing the list of link tags" },
+
+    { UpdateCheckFailed, u"Ricerca aggiornamenti non riuscita", u"Update check failed" },
+    { UpdateDownloadFailed, u"Scaricamento dell'aggiornamento non riuscito", u"Update download failed" },
+    { UpdateSwitchedOff, u"La ricerca aggiornamenti è disattivata (QUINDRO_UPDATE_SERVICE vale \"off\").",
+        u"The update check is switched off (QUINDRO_UPDATE_SERVICE is \"off\")." },
+    { UpdateServiceAddress,
+        u"L'indirizzo del servizio aggiornamenti \"%1\" (QUINDRO_UPDATE_SERVICE) non è un indirizzo http o "
+        u"https.",
+        u"The update service address \"%1\" (QUINDRO_UPDATE_SERVICE) is not an http or https address." },
+    { UpdateAnswerNotUnderstood, u"La risposta del servizio aggiornamenti non è comprensibile: %1.",
+        u"The update service's answer is not understood: %1." },
+    { UpdateAnswerTooLong, u"è più lunga di %1 byte", u"it is longer than %1 bytes" },
+    { UpdateAnswerNotText, u"non è testo", u"it is not text" },
+    { UpdateAnswerNoMarker, u"non inizia con \"%1\"", u"it does not begin with \"%1\"" },
+    { UpdateAnswerEmpty, u"è vuota", u"it is empty" },
+    { UpdateAnswerNoVersion, u"non indica alcuna versione", u"it names no version" },
+    { UpdateAnswerBadVersion, u"la versione \"%1\" non è formata da tre numeri uniti da \".\"",
+        u"the version \"%1\" is not three numbers joined by \".\"" },
+    { UpdateAnnouncedTooMuch, u"Il servizio aggiornamenti ha annunciato %1 byte, più dei %2 accettati.",
+        u"The update service announced %1 bytes, more than the %2 accepted." },
+    { UpdateSentTooMuch, u"Il servizio aggiornamenti ha inviato più dei %1 byte accettati.",
+        u"The update service sent more than the %1 bytes accepted." },
+    { UpdateDataNotWritten, u"Non è stato possibile scrivere i dati scaricati: %1.",
+        u"The downloaded data could not be written: %1." },
+    { UpdateHttpError, u"Il servizio aggiornamenti ha risposto con un errore (HTTP %1%2).",
+        u"The update service answered with an error (HTTP %1%2)." },
+    { UpdateEndedEarly, u"Il trasferimento si è interrotto: sono arrivati %1 byte su %2.",
+        u"The transfer ended early: %1 of %2 bytes arrived." },
+    { UpdateTimedOut, u"Il servizio aggiornamenti non ha risposto in tempo.",
+        u"The update service did not answer in time." },
+    { UpdateUnreachable, u"Il servizio aggiornamenti non è raggiungibile (%1).",
+        u"The update service could not be reached (%1)." },
+    { UpdateTransferFailed, u"Il trasferimento dal servizio aggiornamenti non è riuscito (%1).",
+        u"The transfer from the update service failed (%1)." },
+    { UpdateNoHttpAnswer, u"Il servizio aggiornamenti non ha dato alcuna risposta HTTP.",
+        u"The update service gave no HTTP answer." },
+    { UpdateDownloadsFolderNotMade, u"Non è stato possibile creare la cartella dei download \"%1\".",
+        u"The downloads folder \"%1\" could not be made." },
+    { UpdateNotSaved, u"Non è stato possibile salvare l'aggiornamento nella cartella dei download: %1.",
+        u"The update could not be saved in the downloads folder: %1." },
+    { UpdateArchiveNotSaved, u"Non è stato possibile salvare l'archivio dell'aggiornamento come \"%1\" (%2).",
+        u"The update archive could not be saved as \"%1\" (%2)." },
+    { UpdateArchiveRefused,
+        u"L'archivio dell'aggiornamento è stato rifiutato: %1; non ne è stato scritto nulla.",
+        u"The update archive was refused: %1; nothing of it was written." },
+    { UpdateTooManyEntries, u"contiene più di %1 elementi", u"it holds more than %1 entries" },
+    { UpdateEntryUnreadable, u"l'elemento %1 non si può leggere", u"entry %1 cannot be read" },
+    { UpdateEntryOutside, u"l'elemento \"%1\" verrebbe scritto fuori dalla cartella dei download",
+        u"the entry \"%1\" would be written outside the downloads folder" },
+    { UpdateEntryLink, u"l'elemento \"%1\" è un collegamento", u"the entry \"%1\" is a link" },
+    { UpdateEntryNotFile, u"l'elemento \"%1\" non è né un file né una cartella",
+        u"the entry \"%1\" is not a file or a folder" },
+    { UpdateEntryEncrypted, u"l'elemento \"%1\" è cifrato", u"the entry \"%1\" is encrypted" },
+    { UpdateEntrySizeUnknown, u"la dimensione dell'elemento \"%1\" non è nota",
+        u"the size of the entry \"%1\" is unknown" },
+    { UpdateContentTooLarge, u"il suo contenuto supera i %1 byte", u"its content is larger than %1 bytes" },
+    { UpdateEntryTwice, u"l'elemento \"%1\" compare due volte", u"the entry \"%1\" appears twice" },
+    { UpdateFolderNotMade, u"la cartella \"%1\" non si può creare", u"the folder \"%1\" cannot be made" },
+    { UpdateParentNotMade, u"la cartella di \"%1\" non si può creare",
+        u"the folder of \"%1\" cannot be made" },
+    { UpdateEntryNotRead, u"l'elemento \"%1\" non si può leggere (%2)",
+        u"the entry \"%1\" cannot be read (%2)" },
+    { UpdateEntryCollides, u"l'elemento \"%1\" si sovrappone a un altro",
+        u"the entry \"%1\" collides with another one" },
+    { UpdateEntryDamaged, u"l'elemento \"%1\" è danneggiato (%2)", u"the entry \"%1\" is damaged (%2)" },
+    { UpdateEntryLonger, u"l'elemento \"%1\" è più grande di quanto dichiara",
+        u"the entry \"%1\" is larger than it says" },
+    { UpdateEntryShorter, u"l'elemento \"%1\" è più piccolo di quanto dichiara",
+        u"the entry \"%1\" is shorter than it says" },
+    { UpdateNotUnpacked, u"Non è stato possibile estrarre l'aggiornamento: %1.",
+        u"The update could not be unpacked: %1." },
+    { UpdateFileInTheWay, u"il file \"%1\" nella cartella dei download è d'intralcio",
+        u"the file \"%1\" in the downloads folder is in the way" },
+    { UpdateFolderInTheWay, u"la cartella \"%1\" nella cartella dei download è d'intralcio",
+        u"the folder \"%1\" in the downloads folder is in the way" },
+    { UpdateNotZip, u"Il file scaricato non è un archivio zip; non è stato estratto nulla.",
+        u"The downloaded file is not a zip archive; nothing was unpacked." },
+    { UpdateArchiveNotOpened, u"L'archivio scaricato non si può aprire (%1); non è stato estratto nulla.",
+        u"The downloaded archive cannot be opened (%1); nothing was unpacked." },
+    { UpdateFolderNotPlaced, u"Non è stato possibile creare la cartella \"%1\" nella cartella dei download.",
+        u"The folder \"%1\" could not be made in the downloads folder." },
+    { UpdateParentNotPlaced,
+        u"Non è stato possibile creare la cartella di \"%1\" nella cartella dei download.",
+        u"The folder of \"%1\" could not be made in the downloads folder." },
+    { UpdateFileNotPlaced, u"Non è stato possibile mettere il file \"%1\" nella cartella dei download (%2).",
+        u"The file \"%1\" could not be put in the downloads folder (%2)." },
+    { UpdateNoAnswerWithin, u"Il servizio aggiornamenti non ha risposto entro %1 s.",
+        u"The update service did not answer within %1 s." },
+    { UpdateTooSlow,
+        u"Lo scaricamento è troppo lento: negli ultimi %2 s sono arrivati %1 byte, meno di %3 byte al "
+        u"secondo; è stato abbandonato.",
+        u"The download is too slow: %1 bytes arrived in the last %2 s, less than %3 bytes a second; it "
+        u"was given up." },
+    { UpdateStoppedByUser, u"Lo scaricamento dell'aggiornamento è stato interrotto; non ne è stato tenuto nulla.",
+        u"The download of the update was stopped; nothing of it was kept." },
+    { UpdateDownloadStopped, u"Scaricamento dell'aggiornamento interrotto", u"Update download stopped" },
+};
+
+constexpr bool InIdOrder()
+{
+    for (size_t i = 0; i < std::size(table); ++i) {
+        if (size_t(table[i].id) != i)
+            return false;
+    }
+    return std::size(table) == size_t(ProgramTextId::Count);
+}
+static_assert(InIdOrder(), "one entry for every message, in the order of ProgramTextId");
+
+// Starts with the English texts; the Italian loader, which runs at program start,
+// switches to Italian.
+constinit ProgramTextLanguage currentLanguage = ProgramTextLanguage::English;
+
+} // namespace
+
+QString ProgramText(ProgramTextId id)
+{
+    const size_t index = size_t(id);
+    if (index >= std::size(table))
+        return QString();
+    const ProgramTextEntry &entry = table[index];
+    return QString::fromUtf16(
+        currentLanguage == ProgramTextLanguage::Italian ? entry.italian : entry.english);
+}
+
+void SetProgramTextLanguage(ProgramTextLanguage language)
+{
+    currentLanguage = language;
+}
+
+ProgramTextLanguage CurrentProgramTextLanguage()
+{
+    return currentLanguage;
+}
+
+std::span<const ProgramTextEntry> ProgramTextTable()
+{
+    return table;
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+// The messages the program adds to the interface texts: file refusals, unreadable
+// preferences, the update check's and the layout program's failures. Each has an
+// Italian and an English text; the Italian interface shows the Italian one, every
+// other interface language the English one. "%1", "%2", ... stand for the values a
+// caller fills in with QString::arg.
+enum class ProgramTextId {
+    // reading and writing files
+    CannotOpenFile, // %1 path, %2 reason
+    CannotReadFile, // %1 path, %2 reason
+    CannotReadFileLower, // %1 path, %2 reason (inside a longer message)
+    CannotWriteFile, // %1 path, %2 reason
+    FileTooLarge, // %1 path, %2 bytes
+    DataNotWritten,
+    LineOfFile, // %1 line, %2 path
+    LineOfFileLead, // %1 line, %2 path
+    // project files
+    ProjectTooManySheets, // %1 count, %2 limit
+    ProjectTooManyDocuments, // %1 count, %2 limit
+    ProjectValueLineBreak, // %1 key
+    ProjectNotWholeNumber, // %1 where, %2 what, %3 value
+    ProjectCountOf, // %1 key
+    ProjectCountOutOfRange, // %1 where, %2 key, %3 limit, %4 value
+    ProjectIndexOf, // %1 key
+    ProjectNotProjectFile, // %1 path
+    ProjectIncomplete, // %1 path, %2 what is missing
+    ProjectNamesNoWorkbook,
+    ProjectEntryNoWorkbook, // %1 entry, %2 entries
+    ProjectEntryNoSheet, // %1 entry, %2 entries
+    ProjectNoInDesignVersion,
+    // preferences, colour schemes, history
+    PreferencesNotAColour, // %1 where, %2 value
+    PreferencesMoreLines, // %1 count, %2 path
+    SchemeNotAColour, // %1 where, %2 value
+    SchemeHoldsNoColour, // %1 path
+    // workbooks
+    BackupNotMade, // %1 backup path, %2 reason
+    // the layout program
+    CommandUnderWay,
+    ScriptNotStarted,
+    ScriptExitCode, // %1 exit code
+    ScriptDidNotRun,
+    TagListMissing,
+    // the update check and download
+    UpdateCheckFailed,
+    UpdateDownloadFailed,
+    UpdateSwitchedOff,
+    UpdateServiceAddress, // %1 address
+    UpdateAnswerNotUnderstood, // %1 reason
+    UpdateAnswerTooLong, // %1 bytes
+    UpdateAnswerNotText,
+    UpdateAnswerNoMarker, // %1 marker
+    UpdateAnswerEmpty,
+    UpdateAnswerNoVersion,
+    UpdateAnswerBadVersion, // %1 version
+    UpdateAnnouncedTooMuch, // %1 announced, %2 accepted
+    UpdateSentTooMuch, // %1 accepted
+    UpdateDataNotWritten, // %1 reason
+    UpdateHttpError, // %1 status, %2 " reason" or nothing
+    UpdateEndedEarly, // %1 received, %2 announced
+    UpdateTimedOut,
+    UpdateUnreachable, // %1 reason
+    UpdateTransferFailed, // %1 reason
+    UpdateNoHttpAnswer,
+    UpdateDownloadsFolderNotMade, // %1 folder
+    UpdateNotSaved, // %1 reason
+    UpdateArchiveNotSaved, // %1 name, %2 reason
+    UpdateArchiveRefused, // %1 reason
+    UpdateTooManyEntries, // %1 limit
+    UpdateEntryUnreadable, // %1 entry number
+    UpdateEntryOutside, // %1 entry
+    UpdateEntryLink, // %1 entry
+    UpdateEntryNotFile, // %1 entry
+    UpdateEntryEncrypted, // %1 entry
+    UpdateEntrySizeUnknown, // %1 entry
+    UpdateContentTooLarge, // %1 bytes
+    UpdateEntryTwice, // %1 entry
+    UpdateFolderNotMade, // %1 entry
+    UpdateParentNotMade, // %1 entry
+    UpdateEntryNotRead, // %1 entry, %2 reason
+    UpdateEntryCollides, // %1 entry
+    UpdateEntryDamaged, // %1 entry, %2 reason
+    UpdateEntryLonger, // %1 entry
+    UpdateEntryShorter, // %1 entry
+    UpdateNotUnpacked, // %1 reason
+    UpdateFileInTheWay, // %1 path
+    UpdateFolderInTheWay, // %1 path
+    UpdateNotZip,
+    UpdateArchiveNotOpened, // %1 reason
+    UpdateFolderNotPlaced, // %1 path
+    UpdateParentNotPlaced, // %1 path
+    UpdateFileNotPlaced, // %1 path, %2 reason
+    UpdateNoAnswerWithin, // %1 seconds
+    UpdateTooSlow, // %1 bytes, %2 seconds, %3 bytes a second
+    UpdateStoppedByUser,
+    UpdateDownloadStopped,
+    Count
+};
+
+// The text of id in the language the interface shows.
+QString ProgramText(ProgramTextId id);
+
+// Which texts ProgramText gives: the interface's language loaders set it.
+enum class ProgramTextLanguage { Italian, English };
+void SetProgramTextLanguage(ProgramTextLanguage language);
+ProgramTextLanguage CurrentProgramTextLanguage();
+
+// One message in both languages.
+struct ProgramTextEntry
+{
+    ProgramTextId id;
+    const char16_t *italian;
+    const char16_t *english;
+};
+
+// Every message, in the order of ProgramTextId.
+std::span<const ProgramTextEntry> ProgramTextTable();

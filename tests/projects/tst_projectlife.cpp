@@ -1,0 +1,501 @@
+// A project as a user lives with it, end to end through the main window: saved on a
+// machine without the layout program, a reconnected workbook kept, a protected
+// workbook asked for once, the window title, the form left to correct a project in
+// front, a workbook open in the spreadsheet program, and the first start of the
+// program on an Italian system (this test runs on one: see main()).
+#include "Language.h"
+#include "LineListFile.h"
+#include "Program.h"
+#include "ProjectRoutines.h"
+#include "QNMessage.h"
+#include "SheetGrid.h"
+#include "TQNMain.h"
+#include "TestHooks.h"
+#include "TestProgram.h"
+#include "TestProject.h"
+#include "TfrmProject.h"
+#include "Vars.h"
+#include "WhenShown.h"
+#include "Workbook.h"
+#include "projects/config/TfrmConfig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Entry = TestEntry;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The value of a key of a project file, or a null text when the key is missing.
+QString projectValue(const QString &project, const QString &key)
+{
+    QStringList lines;
+    if (!LineListFile::load(project, lines))
+        return QString();
+    for (const QString &line : lines) {
+        if (line.startsWith(key + QLatin1Char(':')))
+            return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+int countTitled(const QString &title, const QString &containing)
+{
+    int n = 0;
+    for (const auto &m : TestHooks::shownMessages())
+        n += m.title == title && m.text.contains(containing);
+    return n;
+}
+
+const QString ProtectedSource = QStringLiteral("/tests/fixtures/xls/encrypted_cryptoapi.xls");
+
+} // namespace
+
+class TestProjectLife : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void firstStartOnItalianSystem();
+    void saveWithoutInstalledVersion();
+    void relinkedWorkbookIsKept_data();
+    void relinkedWorkbookIsKept();
+    void protectedWorkbookAskedOnce();
+    void protectedWorkbookReconnectedAskedOnce();
+    void formLeftToCorrectComesToFront();
+    void titleNamesProjectAfterRefusedSave();
+    void lockFileAsksBeforeSave_data();
+    void lockFileAsksBeforeSave();
+    void lockQuestionDefaultsToNo();
+
+private:
+    bool start(const TestStart &how = {});
+    QString fixture(const QString &name) const { return m_dir->filePath(name); }
+    QString writeProject(const QList<Entry> &entries, const QString &name = QStringLiteral("life.zuz"))
+    {
+        return writeTestProject(fixture(name), entries);
+    }
+    // A copy of the protected workbook (password "secret") and the name of its sheet.
+    QString protectedCopy(const QString &name, QString *sheet, QString *code);
+    void open(const QString &project)
+    {
+        if (QNMain->Action_CaricaProgetto(project))
+            frmProject->SetProject();
+    }
+    void editCell(int col, int row, const QString &text)
+    {
+        QNMain->SetGridEditing(true);
+        const QString old = QNMain->SG1->Cells(col, row);
+        QNMain->SG1->SetCells(col, row, text);
+        QNMain->GridCellEditDone(1, col, row, old, text);
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+bool TestProjectLife::start(const TestStart &how)
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    return m_dir->isValid() && startTestProgram(m_dir->path(), how);
+}
+
+void TestProjectLife::cleanup()
+{
+    WhenShown::discardWaiting();
+    DestroyForms();
+    TestHooks::clear();
+}
+
+QString TestProjectLife::protectedCopy(const QString &name, QString *sheet, QString *code)
+{
+    const QString source = QString::fromLocal8Bit(qgetenv("QUINDRO_SOURCE_DIR")) + ProtectedSource;
+    const QString path = fixture(name);
+    if (!QFile::copy(source, path))
+        return QString();
+    wb::Workbook probe;
+    probe.setPasswordProvider([](QString *p) {
+        *p = QStringLiteral("secret");
+        return true;
+    });
+    if (!probe.open(path))
+        return QString();
+    *sheet = probe.sheetName(1);
+    *code = probe.cellText(1, 1);
+    return path;
+}
+
+void TestProjectLife::firstStartOnItalianSystem()
+{
+    QCOMPARE(TQNMain::OSPreferredLanguage(), QStringLiteral("it-IT"));
+    QVERIFY(start());
+    // The interface speaks Italian, the preferences tick Italian, and the file keeps
+    // the language the interface uses.
+    QCOMPARE(UILanguage, QStringLiteral("IT"));
+    QCOMPARE(QNMain->mnuNuovoProgetto->text(), QStringLiteral("Nuovo progetto"));
+    QVERIFY(frmConfig->rbLanguageIta->isChecked());
+    QVERIFY(!frmConfig->rbLanguageEng->isChecked());
+    QStringList conf;
+    QVERIFY(LineListFile::load(ConfFileName, conf));
+    QVERIFY(conf.contains(QStringLiteral("PRG_ACTIVELANGUAGE:IT")));
+    // "Apply" without a choice keeps Italian.
+    frmConfig->btnSalvaClick();
+    QCOMPARE(UILanguage, QStringLiteral("IT"));
+    QCOMPARE(QNMain->mnuNuovoProgetto->text(), QStringLiteral("Nuovo progetto"));
+
+    // The next start reads the file: Italian again, and the two still agree.
+    DestroyForms();
+    InitVars();
+    LoadLanguageEN();
+    QVERIFY(CreateForms({QStringLiteral("Quindro")}));
+    QNMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(QNMain));
+    QCOMPARE(UILanguage, QStringLiteral("IT"));
+    QCOMPARE(QNMain->mnuNuovoProgetto->text(), QStringLiteral("Nuovo progetto"));
+    QVERIFY(frmConfig->rbLanguageIta->isChecked());
+}
+
+void TestProjectLife::saveWithoutInstalledVersion()
+{
+    TestStart how;
+    how.inDesignInstalled = false;
+    QVERIFY(start(how));
+    QCOMPARE(frmProject->cbImpaginatore->count(), 0);
+    const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}});
+    open(project);
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(countTitled(UIText[258], UIText[377]), 1); // the version is not available
+
+    // Corrected here and saved: the project keeps its version.
+    frmProject->EditDescrizione->setText(QStringLiteral("corrected without InDesign"));
+    TestHooks::shownMessages().clear();
+    QNMain->mnuSalvaProgetto->trigger();
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().title, UIText[255]); // saved, not an error
+    QCOMPARE(projectValue(project, QStringLiteral("PRJ_INDD_VERSION")), QStringLiteral("2021"));
+    QCOMPARE(projectValue(project, QStringLiteral("PRJ_DESCRIPTION")), QStringLiteral("corrected without InDesign"));
+
+    // Saved under another name, then reopened from there.
+    const QString copy = fixture("copy.zuz");
+    TestHooks::queueFileName(copy);
+    QNMain->mnuSalvaConNomeProgetto->trigger();
+    QVERIFY(!TestHooks::pending());
+    QCOMPARE(ProjectFileName, copy);
+    QCOMPARE(projectValue(copy, QStringLiteral("PRJ_INDD_VERSION")), QStringLiteral("2021"));
+    QVERIFY(QNMain->Action_ChiudiProgetto(0));
+    QVERIFY(ProjectFileName.isEmpty());
+    open(copy);
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(TheProject.Project_Indd_Version, QStringLiteral("2021"));
+    QCOMPARE(frmProject->EditDescrizione->text(), QStringLiteral("corrected without InDesign"));
+}
+
+void TestProjectLife::relinkedWorkbookIsKept_data()
+{
+    QTest::addColumn<int>("answer");     // to the question at close
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("kept");      // the project file names the new workbook
+    QTest::newRow("yes") << int(ansYes) << "IT" << true << true;
+    QTest::newRow("yes, English") << int(ansYes) << "EN" << true << true;
+    QTest::newRow("no") << int(ansNo) << "EN" << true << false;
+    QTest::newRow("cancel") << int(ansCancel) << "IT" << false << false;
+}
+
+void TestProjectLife::relinkedWorkbookIsKept()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, language);
+    QFETCH(bool, closed);
+    QFETCH(bool, kept);
+    QVERIFY(start());
+    UILanguage = language;
+    LoadLanguage(language);
+    const QString renamed = fixture("catalogo 2027.xlsx");
+    QVERIFY(QFile::rename(fixture("catalog.xlsx"), renamed));
+    const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
+                                          {fixture("listino.xlsx"), "Prezzi", "Codice", "", ""}});
+    TestHooks::queueMessageAnswer(ansYes); // reconnect?
+    TestHooks::queueFileName(renamed);
+    open(project);
+    QVERIFY(!TestHooks::pending());
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(DBNames[1], renamed);
+
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(answer);
+    QNMain->mnuChiudiProgetto->trigger();
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    const TestHooks::ShownMessage asked = TestHooks::shownMessages().first();
+    QCOMPARE(asked.title, UIText[256]);
+    QCOMPARE(asked.kind, int(mkYesNoCancel));
+    QVERIFY2(asked.text.startsWith(QStringLiteral("<br><br><b>") + UIText[259] + QStringLiteral("</b>: ")), qPrintable(asked.text));
+    QVERIFY2(asked.text.contains(QStringLiteral("<b>life.zuz</b>")), qPrintable(asked.text));
+    QVERIFY2(asked.text.contains(language == QLatin1String("IT") ? QStringLiteral("ricollegato") : QStringLiteral("reconnected")),
+             qPrintable(asked.text));
+    QCOMPARE(QNMain->TCMain->isHidden(), closed);
+    QCOMPARE(projectValue(project, QStringLiteral("PRJ_DB_FILENAME_1")), kept ? renamed : fixture("catalog.xlsx"));
+    if (!closed) {
+        // Saving the project settles it: the close asks nothing more.
+        QNMain->mnuSalvaProgetto->trigger();
+        QCOMPARE(projectValue(project, QStringLiteral("PRJ_DB_FILENAME_1")), renamed);
+        TestHooks::shownMessages().clear();
+        QVERIFY(QNMain->Action_ChiudiProgetto(0));
+        QVERIFY(TestHooks::shownMessages().isEmpty());
+        kept = true;
+    }
+
+    // Reopened: the relink question comes again only when the project forgot it.
+    TestHooks::shownMessages().clear();
+    if (!kept) {
+        TestHooks::queueMessageAnswer(ansYes);
+        TestHooks::queueFileName(renamed);
+    }
+    open(project);
+    QVERIFY(!TestHooks::pending());
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(countTitled(UIText[258], UIText[373]), kept ? 0 : 1);
+    QCOMPARE(QNMain->SG1->Cells(0, 1), QStringLiteral("A1"));
+}
+
+void TestProjectLife::protectedWorkbookAskedOnce()
+{
+    QVERIFY(start());
+    QString sheet, code;
+    const QString locked = protectedCopy(QStringLiteral("locked.xls"), &sheet, &code);
+    QVERIFY(!locked.isEmpty());
+    const QString project = writeProject({{locked, sheet, code, "", ""},
+                                          {fixture("listino.xlsx"), "Prezzi", "Codice", "", ""}});
+    // The answer to a question that must not come: still queued afterwards (were it
+    // taken, the open would fail for the cancel).
+    const TestHooks::DialogAnswer unwanted{false, {}};
+    TestHooks::queueDialog({true, QStringLiteral("secret")});
+    open(project);
+    QVERIFY(!TestHooks::pending());
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(QNMain->SG1->Cells(0, 0), code);
+
+    // Two reloads, then a project-settings save that reloads: no question.
+    TestHooks::queueDialog(unwanted);
+    QNMain->mnuRicaricaDatabase->trigger();
+    QVERIFY(QNMain->TCMain->isVisible());
+    QNMain->mnuRicaricaDatabase->trigger();
+    QVERIFY(QNMain->TCMain->isVisible());
+    QVERIFY2(TestHooks::pending(), "the password was asked again at a reload");
+    TestHooks::DialogAnswer taken;
+    QVERIFY(TestHooks::takeDialog(&taken));
+    frmProject->MustBeReload = true;
+    TestHooks::queueDialog({true, {}}); // the settings form, saved
+    TestHooks::queueDialog(unwanted);
+    QNMain->mnuImpostazioneProgetto->trigger();
+    QVERIFY(QNMain->TCMain->isVisible());
+    QVERIFY2(TestHooks::pending(), "the password was asked again after the project settings");
+    QVERIFY(TestHooks::takeDialog(&taken));
+    QCOMPARE(taken.accepted, false);
+    QCOMPARE(QNMain->SG1->Cells(0, 0), code);
+    QVERIFY(QNMain->Passwords.remembers(locked));
+
+    // Closed, the project's passwords are forgotten: opening it again asks.
+    QVERIFY(QNMain->Action_ChiudiProgetto(0));
+    QVERIFY(!QNMain->Passwords.remembers(locked));
+    TestHooks::queueDialog({true, QStringLiteral("secret")});
+    open(project);
+    QVERIFY(!TestHooks::pending());
+    QVERIFY(QNMain->TCMain->isVisible());
+}
+
+void TestProjectLife::protectedWorkbookReconnectedAskedOnce()
+{
+    QVERIFY(start());
+    QString sheet, code;
+    const QString locked = protectedCopy(QStringLiteral("moved locked.xls"), &sheet, &code);
+    QVERIFY(!locked.isEmpty());
+    const QString project = writeProject({{fixture("locked.xls"), sheet, code, "", ""}});
+    TestHooks::queueMessageAnswer(ansYes); // reconnect?
+    TestHooks::queueFileName(locked);
+    // Asked once when the new file is tried, not again when it is loaded.
+    TestHooks::queueDialog({true, QStringLiteral("secret")});
+    TestHooks::queueDialog({false, {}});
+    open(project);
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(QNMain->SG1->Cells(0, 0), code);
+    QVERIFY2(TestHooks::pending(), "the password was asked twice");
+}
+
+void TestProjectLife::formLeftToCorrectComesToFront()
+{
+    // Started with a project whose protected workbook is not opened: the password
+    // question is cancelled. The project form, left open to correct the project,
+    // is in front of the main window with the keyboard.
+    m_dir = std::make_unique<QTemporaryDir>();
+    QString sheet, code;
+    QVERIFY(!protectedCopy(QStringLiteral("locked.xls"), &sheet, &code).isEmpty());
+    const QString project = writeProject({{fixture("locked.xls"), sheet, code, "", ""}});
+    TestStart how;
+    how.arguments = {QStringLiteral("Quindro"), project};
+    how.beforeStart = [] { TestHooks::queueDialog({false, {}}); };
+    QVERIFY(startTestProgram(m_dir->path(), how));
+    QVERIFY(!TestHooks::pending());
+    QCOMPARE(ProjectFileName, project);
+    QVERIFY(frmProject->isVisible());
+    QVERIFY(!frmProject->isModal());
+    QTRY_VERIFY(frmProject->isActiveWindow());
+    QCOMPARE(QApplication::activeWindow(), frmProject);
+    QVERIFY(!QNMain->isActiveWindow());
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->window(), frmProject);
+    // The keyboard goes where the correction is made: the list of the project's sheets.
+    QCOMPARE(QApplication::focusWidget(), frmProject->SGFileDati);
+    // The main window coming up again does not bury it: once activated, the form
+    // stays where the user puts it.
+    QNMain->activateWindow();
+    QTRY_VERIFY(QNMain->isActiveWindow());
+    QVERIFY(frmProject->isVisible());
+}
+
+void TestProjectLife::titleNamesProjectAfterRefusedSave()
+{
+    QVERIFY(start());
+    const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}});
+    open(project);
+    const QString title = QNMain->windowTitle();
+    QVERIFY2(title.contains(QStringLiteral("life.zuz")), qPrintable(title));
+    editCell(0, 2, QStringLiteral("A2-bis"));
+    // Another program changed the workbook since it was read: the save is refused.
+    {
+        QFile f(fixture("catalog.xlsx"));
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("another program's change");
+    }
+    TestHooks::shownMessages().clear();
+    QNMain->mnuSalvaDatabase->trigger();
+    QVERIFY(DatabaseModified);
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().kind, int(mkError));
+    QCOMPARE(QNMain->windowTitle(), title);
+    // And so it stays while the project is open.
+    QNMain->mnuSalvaDatabase->trigger();
+    QCOMPARE(QNMain->windowTitle(), title);
+    QVERIFY(QNMain->Action_ChiudiProgetto(1));
+    QCOMPARE(QNMain->windowTitle(), PrgTitle);
+
+    // A workbook that cannot be read while the project opens: the project is still
+    // being opened (its form left to correct it), and the title names it.
+    QVERIFY(LineListFile::save(fixture("broken.xlsx"), {QStringLiteral("not a workbook")}));
+    const QString broken = writeProject({{fixture("listino.xlsx"), "Prezzi", "Codice", "", ""},
+                                         {fixture("broken.xlsx"), "Arredo", "Codice", "", ""}},
+                                        QStringLiteral("broken.zuz"));
+    open(broken);
+    QVERIFY2(QNMain->windowTitle().contains(QStringLiteral("broken.zuz")), qPrintable(QNMain->windowTitle()));
+}
+
+void TestProjectLife::lockFileAsksBeforeSave_data()
+{
+    QTest::addColumn<QString>("lock"); // beside the workbook; empty: none
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("no lock file") << QString() << 0 << true;
+    QTest::newRow("LibreOffice, no") << ".~lock.catalog.xlsx#" << int(ansNo) << false;
+    QTest::newRow("LibreOffice, yes") << ".~lock.catalog.xlsx#" << int(ansYes) << true;
+    QTest::newRow("Excel, no") << "~$catalog.xlsx" << int(ansNo) << false;
+    QTest::newRow("Excel, yes") << "~$catalog.xlsx" << int(ansYes) << true;
+    // The box closed another way is no consent.
+    QTest::newRow("Excel, closed") << "~$catalog.xlsx" << int(ansOk) << false;
+    QTest::newRow("another workbook's lock") << ".~lock.listino.xlsx#" << 0 << true;
+}
+
+void TestProjectLife::lockFileAsksBeforeSave()
+{
+    QFETCH(QString, lock);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    QVERIFY(start());
+    const QString workbook = fixture("catalog.xlsx");
+    open(writeProject({{workbook, "Arredo", "Codice", "", ""}}));
+    editCell(0, 2, QStringLiteral("A2-bis"));
+    if (!lock.isEmpty())
+        QVERIFY(LineListFile::save(fixture(lock), {QStringLiteral("someone,host,2026")}));
+    const QByteArray before = bytesOf(workbook);
+    TestHooks::shownMessages().clear();
+    if (answer)
+        TestHooks::queueMessageAnswer(answer);
+    QNMain->mnuSalvaDatabase->trigger();
+    QVERIFY(!TestHooks::pending());
+    const bool asked = answer != 0;
+    QCOMPARE(countTitled(UIText[256], QStringLiteral("<b>") + lock + QStringLiteral("</b>")), asked ? 1 : 0);
+    if (asked) {
+        const TestHooks::ShownMessage m = TestHooks::shownMessages().first();
+        QCOMPARE(m.kind, int(mkYesNo));
+        QVERIFY2(m.text.contains(QStringLiteral("<b>catalog.xlsx</b>")), qPrintable(m.text));
+    }
+    QCOMPARE(DatabaseModified, !saved);
+    QCOMPARE(bytesOf(workbook) != before, saved);
+    QCOMPARE(QFile::exists(workbook + QStringLiteral(".old")), saved);
+    // Refused, nothing is lost and the window is usable.
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QCOMPARE(QNMain->SG1->Cells(0, 2), QStringLiteral("A2-bis"));
+    if (!saved) {
+        // With the spreadsheet closed (its lock gone) the save goes through unasked.
+        QVERIFY(QFile::remove(fixture(lock)));
+        TestHooks::shownMessages().clear();
+        QNMain->mnuSalvaDatabase->trigger();
+        QVERIFY(!DatabaseModified);
+        QCOMPARE(TestHooks::shownMessages().size(), 1);
+        QCOMPARE(TestHooks::shownMessages().first().title, UIText[255]);
+    }
+    wb::Workbook check;
+    QVERIFY(check.open(workbook));
+    QCOMPARE(check.cellText(3, 1), QStringLiteral("A2-bis"));
+}
+
+void TestProjectLife::lockQuestionDefaultsToNo()
+{
+    // The real box: No has the keyboard, so Return keeps the workbook as it is.
+    QVERIFY(start());
+    const QString workbook = fixture("catalog.xlsx");
+    open(writeProject({{workbook, "Arredo", "Codice", "", ""}}));
+    editCell(0, 2, QStringLiteral("A2-bis"));
+    QVERIFY(LineListFile::save(fixture(".~lock.catalog.xlsx#"), {QStringLiteral("someone")}));
+    const QByteArray before = bytesOf(workbook);
+    TestHooks::setAutoAnswer(0);
+    QString focused;
+    WhenShown::run(QStringLiteral("frmQNMessage"), [&focused](QWidget *box) {
+        QTRY_VERIFY(box->isActiveWindow());
+        if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget()))
+            focused = button->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QNMain->mnuSalvaDatabase->trigger();
+    TestHooks::setAutoAnswer(ansOk);
+    QCOMPARE(focused, UIText[8]); // "No"
+    QCOMPARE(TestHooks::shownMessages().last().answer, int(ansNo));
+    QVERIFY(DatabaseModified);
+    QCOMPARE(bytesOf(workbook), before);
+}
+
+int main(int argc, char **argv)
+{
+    // The platform's preferred languages are read once per process: an Italian system.
+    qputenv("LANGUAGE", "it_IT");
+    qputenv("LC_ALL", "it_IT.UTF-8");
+    qputenv("LANG", "it_IT.UTF-8");
+    QApplication app(argc, argv);
+    TestProjectLife test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_projectlife.moc"
