@@ -49,7 +49,11 @@ void checkScheme(const QStringList &lines)
     ColourScheme scheme;
     QString error;
     if (!ColourScheme::parse(lines, QStringLiteral("/fuzz/s.qns"), scheme, &error)) {
-        if (!error.startsWith(QStringLiteral("Line ")))
+        // Two refusals exist: a line whose value is not a colour (the message names the
+        // line) and a file of which no line names a colour or the bold key.
+        const bool badLine = error.startsWith(QStringLiteral("Line "));
+        const bool noScheme = error.contains(QStringLiteral("holds no colour scheme"));
+        if (badLine == noScheme)
             abort();
         return;
     }

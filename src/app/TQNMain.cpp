@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -126,12 +127,13 @@ bool TQNMain::TabItemVisible(QWidget *page)
 
 void TQNMain::PlaceRightAnchored()
 {
-    // Line2, LabelProgress and PBMain keep to the right edge of the status bar, the
-    // tool-panel key to the right edge of the tool bar.
+    // Line2, LabelProgress, the update's Stop key and PBMain keep to the right edge of
+    // the status bar, the tool-panel key to the right edge of the tool bar.
     const int w = StatusBar1->width();
     Line2->setGeometry(w - 230, 2, 6, 20);
     LabelProgress->setGeometry(w - 220, 3, 100, 18);
     PBMain->setGeometry(w - 115, 6, 105, 12);
+    BtnUpdateStop->setGeometry(w - 180, 1, 60, 22);
     RctToolPanelShowHide->move(ToolBarMain->width() - RctToolPanelShowHide->width() - 6, 2);
     FormResize();
 }

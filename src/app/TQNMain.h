@@ -686,6 +686,14 @@ public:
     void TimerUpgradeTimer();
     // True while a check or a download runs.
     bool UpdateRunning() const { return m_updateRunning; }
+    // Beside the progress bar while the download runs: ends it (so does Esc).
+    QPushButton *BtnUpdateStop = nullptr;
+    // The bounds of the update service's requests: the version query ends within
+    // UpdateQueryDeadlineMs; a download that gets fewer than UpdateMinBytesPerSecond
+    // on average over UpdateRateWindowMs is given up.
+    int UpdateQueryDeadlineMs = 10000;
+    qint64 UpdateMinBytesPerSecond = 1024;
+    int UpdateRateWindowMs = 30000;
     // The news pages of a newer major version.
     static QString NewsPageIT;
     static QString NewsPageEN;

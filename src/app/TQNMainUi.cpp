@@ -550,4 +550,7 @@ void TQNMain::BuildStatusBar()
     LabelProgress = named<QLabel>("LabelProgress", StatusBar1);
     PBMain = named<QProgressBar>("PBMain", StatusBar1);
     PBMain->setTextVisible(false);
+    BtnUpdateStop = named<QPushButton>("BtnUpdateStop", StatusBar1);
+    BtnUpdateStop->setFocusPolicy(Qt::NoFocus);
+    BtnUpdateStop->hide();
 }

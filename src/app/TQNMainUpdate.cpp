@@ -14,9 +14,11 @@
 #include "Vars.h"
 #include "projects/config/TfrmConfig.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 
@@ -37,6 +39,47 @@ void ShowFailure(QLabel *status, const QString &summary, const QString &why)
     status->setText(summary);
     status->setToolTip(summary + QStringLiteral(": ") + why);
 }
+
+// While the download runs, keys and clicks do nothing but end it: Esc anywhere or a
+// click on the Stop key. Every other one is dropped, so no command starts meanwhile.
+class DownloadInputGate : public QObject
+{
+public:
+    DownloadInputGate(QWidget *stopKey, std::function<void()> stop)
+        : m_stopKey(stopKey)
+        , m_stop(std::move(stop))
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                m_stop();
+            return true;
+        case QEvent::Shortcut:
+            if (static_cast<QShortcutEvent *>(event)->key() == QKeySequence(Qt::Key_Escape))
+                m_stop();
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // A click reaches the window first, then the widget under the pointer.
+            return watched->isWidgetType() && watched != m_stopKey;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_stopKey;
+    std::function<void()> m_stop;
+};
 
 } // namespace
 
@@ -91,8 +134,10 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
     QCoreApplication::processEvents();
 
     UpdateHttp http(settings.userAgent);
-    // The answer is a few bytes: a service that stalls does not hold the window long.
+    // The answer is a few bytes: a service that stalls or sends them slowly does not
+    // hold the window long.
     http.setTimeout(10000);
+    http.setDeadline(UpdateQueryDeadlineMs);
     QByteArray body;
     UpdateAnswer answer;
     if (!http.fetch(UpdateService::queryUrl(settings, RunningVersion()), UpdateService::kMaxAnswerBytes,
@@ -136,9 +181,14 @@ bool TQNMain::Action_ScaricaAggiornamenti()
 {
     LabelStatus->setText(UIText[271]);
     QCoreApplication::processEvents();
-    auto failed = [this](const QString &why) {
-        ShowFailure(LabelStatus, ProgramText(ProgramTextId::UpdateDownloadFailed), why);
-        QNMessage(UIText[255], QStringLiteral("<br>") + why.toHtmlEscaped(), mkError, mfCancel);
+    const QString stopped = ProgramText(ProgramTextId::UpdateStoppedByUser);
+    auto failed = [this, &stopped](const QString &why) {
+        PBMain->setValue(0);
+        ShowFailure(LabelStatus,
+            ProgramText(why == stopped ? ProgramTextId::UpdateDownloadStopped : ProgramTextId::UpdateDownloadFailed),
+            why);
+        QNMessage(UIText[255], QStringLiteral("<br>") + why.toHtmlEscaped(), why == stopped ? mkInfo : mkError,
+            mfCancel);
         return false;
     };
     UpdateSettings settings;
@@ -150,12 +200,25 @@ bool TQNMain::Action_ScaricaAggiornamenti()
     http->setObjectName(QStringLiteral("HttpUpdate"));
     PBMain->setRange(0, 100);
     connect(http.get(), &UpdateHttp::work, this, &TQNMain::HttpWork);
+    http->setMinimumRate(UpdateMinBytesPerSecond, UpdateRateWindowMs);
+    // Only the Stop key and Esc act while the archive arrives.
+    http->setUserInput(true);
+    UpdateHttp *transfer = http.get();
+    auto stop = [transfer, &stopped] { transfer->stop(stopped); };
+    connect(BtnUpdateStop, &QPushButton::clicked, transfer, stop);
+    DownloadInputGate gate(BtnUpdateStop, stop);
+    qApp->installEventFilter(&gate);
+    BtnUpdateStop->setText(UIText[24]);
+    BtnUpdateStop->show();
+    BtnUpdateStop->raise();
     const QString archiveName = UpdateService::archiveName(m_updateVersionText);
     const QUrl address = UpdateService::downloadUrl(settings, PrgVersion, archiveName);
     QCoreApplication::processEvents();
     const bool ok = UpdateDownload::fetchAndUnpack(
         *http, address, DownloadPath, archiveName, UpdateArchive::Limits {}, &error);
     QCoreApplication::processEvents();
+    qApp->removeEventFilter(&gate);
+    BtnUpdateStop->hide();
     http.reset();
     if (!ok)
         return failed(error);

@@ -4,6 +4,8 @@
 // the response set for it and sends a body in pieces: the first with the headers,
 // each further one when sendNext() is called. A test calls sendNext() from the
 // client's progress, so every piece arrives on its own whatever the machine's load.
+// A response with a drip interval sends its pieces by itself instead, one each
+// interval at the most (a slow service: never faster, slower on a loaded machine).
 
 #include <QHash>
 #include <QList>
@@ -11,6 +13,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -28,6 +31,7 @@ public:
         QByteArray body;
         Mode mode = Mode::Length;
         int pieces = 1;
+        int dripMs = 0;
     };
     struct Request
     {
@@ -47,8 +51,10 @@ public:
     // Sends the next piece of the body being sent; nothing when none is left.
     void sendNext()
     {
-        if (!m_socket || m_next >= m_pieces.size())
+        if (!m_socket || m_next >= m_pieces.size()) {
+            m_drip.stop();
             return;
+        }
         const QByteArray &piece = m_pieces[m_next++];
         if (m_current.mode == Mode::Chunked)
             m_socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
@@ -64,6 +70,7 @@ public:
 
     UpdateTestServer()
     {
+        connect(&m_drip, &QTimer::timeout, this, &UpdateTestServer::sendNext);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -125,6 +132,8 @@ private:
             return;
         }
         sendNext();
+        if (m_current.dripMs > 0)
+            m_drip.start(m_current.dripMs);
     }
 
     QTcpServer m_server;
@@ -134,4 +143,5 @@ private:
     Response m_current;
     QList<QByteArray> m_pieces;
     qsizetype m_next = 0;
+    QTimer m_drip;
 };

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void download_data();
     void download();
     void unreachable();
+    void bounds_data();
+    void bounds();
     void fetchAndUnpack_data();
     void fetchAndUnpack();
 
@@ -335,6 +337,56 @@ void TestUpdate::unreachable()
     QVERIFY(!http.fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/version").arg(port)), 100, &body, &error));
     QVERIFY2(error.contains(QStringLiteral("could not be reached")), qPrintable(error));
     QCOMPARE(body, QByteArray("untouched"));
+}
+
+// A request ends within its deadline however steadily its bytes come, a download
+// slower than its minimum rate is given up, and stop() ends a request at once.
+void TestUpdate::bounds_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<int>("dripMs"); // 0: one piece, then nothing until stopped
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("answer dripping past the deadline") << false << 5 << "did not answer within 0.3 s";
+    QTest::newRow("download below the minimum rate") << true << 5 << "too slow";
+    QTest::newRow("stopped") << true << 0 << "stopped by the user";
+}
+
+void TestUpdate::bounds()
+{
+    QFETCH(bool, download);
+    QFETCH(int, dripMs);
+    QFETCH(QString, failure);
+    UpdateTestServer server;
+    QVERIFY(server.start());
+    // One byte a piece: at most 200 bytes a second, 20 s for the whole body.
+    const QByteArray body(4000, 'x');
+    server.route(QStringLiteral("/slow"), { 200, body, UpdateTestServer::Mode::Length, int(body.size()), dripMs });
+    UpdateHttp http(QStringLiteral("Tester/1"));
+    if (download)
+        http.setMinimumRate(1024, 300);
+    else
+        http.setDeadline(300);
+    qint64 arrived = 0;
+    connect(&http, &UpdateHttp::work, this, [&](qint64 count) {
+        arrived = count;
+        if (dripMs == 0)
+            QMetaObject::invokeMethod(&http, [&http] { http.stop(QStringLiteral("stopped by the user")); },
+                Qt::QueuedConnection);
+    });
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    QString error;
+    const QUrl url(server.base() + QStringLiteral("slow"));
+    QByteArray answer = "untouched";
+    const bool ok = download ? http.download(url, &target, 1 << 20, &error)
+                             : http.fetch(url, 1 << 20, &answer, &error);
+    QVERIFY(!ok);
+    QVERIFY2(error.contains(failure), qPrintable(error));
+    // Bytes had come, and would have kept coming: an idle time-out would not end it.
+    QVERIFY(arrived > 0 && arrived < body.size());
+    QCOMPARE(answer, QByteArray("untouched"));
+    // A stop after the end changes nothing.
+    http.stop(QStringLiteral("late"));
 }
 
 void TestUpdate::fetchAndUnpack_data()

@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,9 +82,12 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void oneCheckAtATime();
+    void bounds_data();
+    void bounds();
 
 private:
     void start();
+    void runFailingCheck(bool fromMenu, bool downloading);
     void useServer() { qputenv("QUINDRO_UPDATE_SERVICE", m_server->base().toUtf8()); }
     QString downloads() const { return m_home->filePath(QStringLiteral("Downloads")); }
     std::unique_ptr<QTemporaryDir> m_home;
@@ -132,6 +136,22 @@ void TestUpdateGui::start()
     QVERIFY(m_server->requests.isEmpty());
     TestHooks::shownMessages().clear();
     useServer();
+}
+
+// Starts a check from the menu or as the automatic one, which fails: yes to both
+// download questions when it goes on to the download, OK to the message that says why.
+void TestUpdateGui::runFailingCheck(bool fromMenu, bool downloading)
+{
+    if (downloading) {
+        TestHooks::queueMessageAnswer(ansYes);
+        TestHooks::queueMessageAnswer(ansYes);
+    }
+    if (fromMenu || downloading)
+        TestHooks::queueMessageAnswer(ansOk);
+    if (fromMenu)
+        QNMain->mnuCheckNewVersionClick();
+    else
+        QNMain->TimerNewVersionTimer();
 }
 
 void TestUpdateGui::automaticCheckAtStartUp()
@@ -363,16 +383,7 @@ void TestUpdateGui::failures()
         };
     }
     const bool downloading = !archive.isEmpty();
-    if (downloading) {
-        TestHooks::queueMessageAnswer(ansYes);
-        TestHooks::queueMessageAnswer(ansYes);
-    }
-    if (fromMenu || downloading)
-        TestHooks::queueMessageAnswer(ansOk);
-    if (fromMenu)
-        QNMain->mnuCheckNewVersionClick();
-    else
-        QNMain->TimerNewVersionTimer();
+    runFailingCheck(fromMenu, downloading);
 
     const auto shown = TestHooks::shownMessages();
     if (fromMenu || downloading) {
@@ -412,6 +423,84 @@ void TestUpdateGui::oneCheckAtATime()
     QVERIFY(triedAgain);
     QCOMPARE(m_server->requests.size(), 1);
     QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QVERIFY(!QNMain->UpdateRunning());
+}
+
+// A slow service is bounded: the answer within its deadline whatever the pace of
+// its bytes (from the menu and the automatic check alike), the download by its
+// minimum rate; the Stop key and Esc end a download. Each says why, and nothing is
+// left in the downloads folder.
+void TestUpdateGui::bounds_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<bool>("downloading");
+    QTest::addColumn<int>("stopKey"); // 0 none, 1 the Stop key, 2 Esc
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("dripping answer, menu") << true << false << 0 << "Update check failed"
+                                           << "did not answer within 0.3 s";
+    QTest::newRow("dripping answer, automatic") << false << false << 0 << "Update check failed"
+                                                << "did not answer within 0.3 s";
+    QTest::newRow("slow download") << true << true << 0 << "Update download failed" << "too slow";
+    QTest::newRow("Stop key") << true << true << 1 << "Update download stopped" << "was stopped";
+    QTest::newRow("Esc") << false << true << 2 << "Update download stopped" << "was stopped";
+}
+
+void TestUpdateGui::bounds()
+{
+    QFETCH(bool, fromMenu);
+    QFETCH(bool, downloading);
+    QFETCH(int, stopKey);
+    QFETCH(QString, status);
+    QFETCH(QString, reason);
+    start();
+    QNMain->UpdateQueryDeadlineMs = 300;
+    QNMain->UpdateRateWindowMs = 300;
+    // One byte a piece, at most 200 a second: 4000 bytes take 20 s at the least.
+    QByteArray answer = answerNaming("1.2.0");
+    QByteArray archive = makeUpdateZip();
+    (downloading ? archive : answer).append(4000, '\n');
+    const int drip = stopKey ? 0 : 5;
+    m_server->route(QStringLiteral("/version"),
+        { 200, answer, UpdateTestServer::Mode::Length, downloading ? 1 : int(answer.size()), downloading ? 0 : drip });
+    m_server->route(kArchivePath, { 200, archive, UpdateTestServer::Mode::Length, int(archive.size()), drip });
+    bool stopShown = false;
+    int closings = 0;
+    connect(QNMain->mnuChiudiProgetto, &QAction::triggered, this, [&closings] { ++closings; });
+    m_server->onRequest = [&](const UpdateTestServer::Request &request) {
+        if (request.path != kArchivePath)
+            return;
+        auto *http = QNMain->findChild<UpdateHttp *>(QStringLiteral("HttpUpdate"));
+        QVERIFY(http);
+        connect(http, &UpdateHttp::work, this, [&, stopKey] {
+            stopShown = QNMain->BtnUpdateStop->isVisible();
+            // A key or a click that is not a stop does nothing meanwhile.
+            QTest::keyClick(QNMain, Qt::Key_W, Qt::ControlModifier);
+            QTest::mouseClick(QNMain->PBMain, Qt::LeftButton);
+            if (stopKey == 1)
+                QTest::mouseClick(QNMain->BtnUpdateStop, Qt::LeftButton);
+            else if (stopKey == 2)
+                QTest::keyClick(QNMain, Qt::Key_Escape);
+        }, Qt::SingleShotConnection);
+    };
+    runFailingCheck(fromMenu, downloading);
+
+    const auto shown = TestHooks::shownMessages();
+    QCOMPARE(shown.size(), downloading ? 3 : fromMenu ? 1 : 0);
+    if (!shown.isEmpty()) {
+        QVERIFY2(shown.last().text.contains(reason), qPrintable(shown.last().text));
+        QCOMPARE(shown.last().kind, int(stopKey ? mkInfo : mkError));
+    }
+    QCOMPARE(m_server->requests.size(), downloading ? 2 : 1);
+    QCOMPARE(QNMain->LabelStatus->text(), status);
+    QVERIFY2(QNMain->LabelStatus->toolTip().contains(reason), qPrintable(QNMain->LabelStatus->toolTip()));
+    QCOMPARE(stopShown, downloading);
+    QCOMPARE(closings, 0);
+    QVERIFY(QNMain->BtnUpdateStop->isHidden());
+    if (downloading)
+        QCOMPARE(QNMain->PBMain->value(), 0);
+    QVERIFY(listing(downloads()).isEmpty());
+    QVERIFY(m_shell.isEmpty());
     QVERIFY(!QNMain->UpdateRunning());
 }
 

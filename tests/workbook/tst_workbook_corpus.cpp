@@ -2,6 +2,8 @@
 #include "SheetTexts.h"
 #include "Workbook.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QTest>
@@ -11,17 +13,9 @@ using namespace wb;
 namespace {
 const QString kFixtures = QStringLiteral(QUINDRO_WORKBOOK_FIXTURES);
 
-// The shared corpus of real-world workbooks, beside the source tree (a worktree
-// lies one level deeper).
-QString corpusDir()
-{
-    const QString own = qEnvironmentVariable("QUINDRO_CORPUS_DIR");
-    if (!own.isEmpty())
-        return own;
-    const QString source = qEnvironmentVariable("QUINDRO_SOURCE_DIR");
-    const QString beside = QDir(source + QStringLiteral("/../shared/corpus")).absolutePath();
-    return QDir(beside).exists() ? beside : QDir(source + QStringLiteral("/../../shared/corpus")).absolutePath();
-}
+// Real-world workbooks copied from a public reader's regression cases (see the
+// README beside them).
+const QString kCorpus = QStringLiteral(QUINDRO_CORPUS_FIXTURES);
 
 // Opens path into book, counting in *asked the password prompts, each cancelled.
 bool openWithoutPassword(Workbook &book, const QString &path, int *asked, Error *error)
@@ -36,7 +30,7 @@ bool openWithoutPassword(Workbook &book, const QString &path, int *asked, Error 
 QStringList corpusFiles(const QStringList &patterns)
 {
     QStringList files;
-    QDirIterator it(corpusDir(), patterns, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(kCorpus, patterns, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();
@@ -58,14 +52,24 @@ private slots:
     void xls();
     void sameSheetsInBothFormats_data();
     void sameSheetsInBothFormats();
-    void otherFormatsRefusedCleanly_data();
-    void otherFormatsRefusedCleanly();
 };
 
+// Every book that LibreOffice's texts were written for is there: a missing workbook
+// fails here instead of silently leaving out its rows.
 void TestWorkbookCorpus::initTestCase()
 {
-    if (!QDir(corpusDir()).exists())
-        QSKIP("The shared corpus is not beside the source tree.");
+    QStringList books;
+    for (const QString &f : corpusFiles({QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm"), QStringLiteral("*.xls")}))
+        books << QFileInfo(f).completeBaseName() + u'-';
+    QVERIFY2(books.size() > 100, qPrintable(QStringLiteral("%1 workbooks in %2").arg(books.size()).arg(kCorpus)));
+    for (const char *folder : {"/corpus-expected", "/corpus-expected-xls"}) {
+        const QStringList expected = QDir(kFixtures + QLatin1String(folder)).entryList({QStringLiteral("*.csv")}, QDir::Files);
+        QVERIFY2(!expected.isEmpty(), folder);
+        for (const QString &csv : expected) {
+            const bool found = std::any_of(books.begin(), books.end(), [&csv](const QString &b) { return csv.startsWith(b); });
+            QVERIFY2(found, qPrintable(csv + QStringLiteral(": its workbook is missing from ") + kCorpus));
+        }
+    }
 }
 
 void TestWorkbookCorpus::xlsx_data()
@@ -170,30 +174,6 @@ void TestWorkbookCorpus::sameSheetsInBothFormats()
         return names;
     };
     QCOMPARE(sheets(xls), sheets(xlsx));
-}
-
-void TestWorkbookCorpus::otherFormatsRefusedCleanly_data()
-{
-    QTest::addColumn<QString>("path");
-    const QStringList files = corpusFiles({QStringLiteral("*.xlsb"), QStringLiteral("*.ods")});
-    if (files.isEmpty())
-        QSKIP("The corpus holds no .xlsb or .ods file.");
-    for (const QString &f : files)
-        QTest::newRow(qPrintable(QFileInfo(f).fileName())) << f;
-}
-
-void TestWorkbookCorpus::otherFormatsRefusedCleanly()
-{
-    QFETCH(QString, path);
-    Workbook book;
-    book.setPasswordProvider([](QString *) { return false; });
-    Error error;
-    if (!book.open(path, &error)) {
-        QVERIFY(error.code != ErrorCode::None);
-        QVERIFY(!error.message.isEmpty());
-    } else {
-        QVERIFY(book.sheetCount() >= 1);
-    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookCorpus)

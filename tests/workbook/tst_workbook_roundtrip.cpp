@@ -1,9 +1,9 @@
-// The save, checked against the open: every workbook of the fixtures and of the
-// shared corpus that opens gets random edits (texts, numbers, dates,
-// percentages, cleared cells, formulas where the format takes them; cells past
-// the used range, at its edges and the sheet's limits, in merged areas, in
-// shared formulas), is saved, read again by a fresh engine and compared with
-// what it showed before: each edited cell shows its new value, every other cell
+// The save, checked against the open: every workbook under tests/fixtures (the
+// real-world ones of tests/fixtures/corpus among them) that opens gets random
+// edits (texts, numbers, dates, percentages, cleared cells, formulas where the
+// format takes them; cells past the used range, at its edges and the sheet's
+// limits, in merged areas, in shared formulas), is saved, read again by a fresh
+// engine and compared with what it showed before: each edited cell shows its new value, every other cell
 // of every sheet its old one with its old kind, style and formula flag. Every
 // zip entry (or compound-file stream) that holds no edit is byte for byte the
 // same, and another reader finds the package sound. Two rounds per file, the
@@ -57,25 +57,13 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString corpusDir()
-{
-    const QString own = qEnvironmentVariable("QUINDRO_CORPUS_DIR");
-    if (!own.isEmpty())
-        return own;
-    const QString source = qEnvironmentVariable("QUINDRO_SOURCE_DIR");
-    const QString beside = QDir(source + QStringLiteral("/../shared/corpus")).absolutePath();
-    return QDir(beside).exists() ? beside : QDir(source + QStringLiteral("/../../shared/corpus")).absolutePath();
-}
-
 QStringList workbookFiles()
 {
     QStringList files;
-    for (const QString &root : {kFixtures, corpusDir()}) {
-        QDirIterator it(root, {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm"), QStringLiteral("*.xls")},
-                        QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-    }
+    QDirIterator it(kFixtures, {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm"), QStringLiteral("*.xls")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
     files.sort();
     return files;
 }
@@ -294,12 +282,8 @@ void TestWorkbookRoundTrip::initTestCase()
 void TestWorkbookRoundTrip::roundTrip_data()
 {
     QTest::addColumn<QString>("path");
-    for (const QString &f : workbookFiles()) {
-        const QString name = QFileInfo(f).absoluteFilePath().startsWith(QFileInfo(kFixtures).absoluteFilePath())
-            ? QDir(kFixtures).relativeFilePath(f)
-            : QStringLiteral("corpus/") + QFileInfo(f).fileName();
-        QTest::newRow(qPrintable(name)) << f;
-    }
+    for (const QString &f : workbookFiles())
+        QTest::newRow(qPrintable(QDir(kFixtures).relativeFilePath(f))) << f;
 }
 
 void TestWorkbookRoundTrip::roundTrip()

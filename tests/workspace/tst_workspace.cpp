@@ -1066,8 +1066,7 @@ void TestWorkspace::passwordProtectedWorkbook()
     QFETCH(bool, opens);
     QFETCH(QString, says);
     const QString source = QString::fromLocal8Bit(qgetenv("QUINDRO_SOURCE_DIR")) + QStringLiteral("/tests/fixtures/xls/encrypted_cryptoapi.xls");
-    if (!QFile::exists(source))
-        QSKIP("no encrypted fixture");
+    QVERIFY2(QFile::exists(source), qPrintable(source));
     QVERIFY(QFile::copy(source, fixture("locked.xls")));
     wb::Workbook probe;
     probe.setPasswordProvider([](QString *p) { *p = QStringLiteral("secret"); return true; });

@@ -1544,14 +1544,11 @@ void TestXls::workbookFormulaSaveLeavesFileAlone()
 
 void TestXls::corpus()
 {
-    // The corpus sits beside the main checkout; a worktree is one level deeper.
-    const QString source = qEnvironmentVariable("QUINDRO_SOURCE_DIR");
-    QDir dir(source + QStringLiteral("/../shared/corpus/calamine"));
-    if (!dir.exists())
-        dir.setPath(source + QStringLiteral("/../../shared/corpus/calamine"));
+    // The .xls files of the real-world workbooks in tests/fixtures/corpus: each is
+    // read and its texts rendered, or refused with a reason.
+    const QDir dir(QStringLiteral(CORPUS_FIXTURES));
     const QStringList files = dir.entryList({ QStringLiteral("*.xls") }, QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        QSKIP("the shared corpus is not there");
+    QVERIFY2(files.size() >= 30, qPrintable(QStringLiteral("%1 .xls files in %2").arg(files.size()).arg(dir.path())));
     int opened = 0;
     for (const QString &name : files) {
         WorkbookData data;

@@ -3,10 +3,17 @@
 #include "ProgramText.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <algorithm>
+#include <deque>
+#include <utility>
 
 UpdateHttp::UpdateHttp(const QString &userAgent, QObject *parent)
     : QObject(parent)
@@ -31,6 +38,15 @@ bool UpdateHttp::download(const QUrl &url, QIODevice *target, qint64 maxBytes, Q
     return get(url, target, maxBytes, error);
 }
 
+void UpdateHttp::stop(const QString &why)
+{
+    if (!m_reply || m_reply->isFinished())
+        return;
+    if (m_failure.isEmpty())
+        m_failure = why;
+    m_reply->abort();
+}
+
 bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QString *error)
 {
     QNetworkRequest request(url);
@@ -42,7 +58,10 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
 
     QNetworkReply *reply = m_manager->get(request);
     const std::unique_ptr<QNetworkReply> owner(reply);
-    QString failure;
+    m_reply = reply;
+    m_failure.clear();
+    const auto ended = qScopeGuard([this] { m_reply = nullptr; });
+    QString &failure = m_failure;
     qint64 received = 0;
     auto statusOk = [reply] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -82,11 +101,45 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
             received, contentLength(), QString::fromLatin1(reply->rawHeader("Transfer-Encoding")).toLower());
     });
 
+    // The whole request within its deadline.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, [this] {
+        stop(ProgramText(ProgramTextId::UpdateNoAnswerWithin).arg(QString::number(m_deadlineMs / 1000.0)));
+    });
+    // The bytes received over the last rate window, sampled 30 times per window: the
+    // oldest sample still inside the window against the newest.
+    QTimer rate;
+    QElapsedTimer clock;
+    std::deque<std::pair<qint64, qint64>> samples; // (milliseconds since the start, bytes)
+    connect(&rate, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        samples.emplace_back(now, received);
+        while (samples.size() > 1 && now - samples[1].first >= m_rateWindowMs)
+            samples.pop_front();
+        const auto [since, before] = samples.front();
+        const qint64 span = now - since;
+        if (span < m_rateWindowMs || (received - before) * 1000 >= m_minBytesPerSecond * span)
+            return;
+        stop(ProgramText(ProgramTextId::UpdateTooSlow)
+                 .arg(received - before)
+                 .arg(QString::number(span / 1000.0, 'g', 3))
+                 .arg(m_minBytesPerSecond));
+    });
     if (!reply->isFinished()) {
+        if (m_deadlineMs > 0)
+            deadline.start(m_deadlineMs);
+        if (m_minBytesPerSecond > 0 && m_rateWindowMs > 0) {
+            clock.start();
+            samples.emplace_back(0, 0);
+            rate.start(std::max(1, m_rateWindowMs / 30));
+        }
         QEventLoop loop;
         connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(m_userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
+    deadline.stop();
+    rate.stop();
     disconnect(reply, nullptr, this, nullptr);
 
     auto fail = [error](const QString &why) {

@@ -153,6 +153,16 @@ constexpr ProgramTextEntry table[] = {
         u"The folder of \"%1\" could not be made in the downloads folder." },
     { UpdateFileNotPlaced, u"Non è stato possibile mettere il file \"%1\" nella cartella dei download (%2).",
         u"The file \"%1\" could not be put in the downloads folder (%2)." },
+    { UpdateNoAnswerWithin, u"Il servizio aggiornamenti non ha risposto entro %1 s.",
+        u"The update service did not answer within %1 s." },
+    { UpdateTooSlow,
+        u"Lo scaricamento è troppo lento: negli ultimi %2 s sono arrivati %1 byte, meno di %3 byte al "
+        u"secondo; è stato abbandonato.",
+        u"The download is too slow: %1 bytes arrived in the last %2 s, less than %3 bytes a second; it "
+        u"was given up." },
+    { UpdateStoppedByUser, u"Lo scaricamento dell'aggiornamento è stato interrotto; non ne è stato tenuto nulla.",
+        u"The download of the update was stopped; nothing of it was kept." },
+    { UpdateDownloadStopped, u"Scaricamento dell'aggiornamento interrotto", u"Update download stopped" },
 };
 
 constexpr bool InIdOrder()

@@ -95,6 +95,10 @@ enum class ProgramTextId {
     UpdateFolderNotPlaced, // %1 path
     UpdateParentNotPlaced, // %1 path
     UpdateFileNotPlaced, // %1 path, %2 reason
+    UpdateNoAnswerWithin, // %1 seconds
+    UpdateTooSlow, // %1 bytes, %2 seconds, %3 bytes a second
+    UpdateStoppedByUser,
+    UpdateDownloadStopped,
     Count
 };
 
