@@ -417,6 +417,8 @@ public:
 
     SheetGrid *Grid(int slot) const; // SG1 for slot 1
     bool LoadFile(int n, const QString &P, bool &setupFlag);
+    // Says in the status line that count texts of the workbook at path were cut.
+    void ShowCutTexts(const QString &path, qint64 count);
     bool SetupGrid(int n, const QString &S);
     void UpdateGrid(int n, const QString &S);
     void ClearStringGrid(int slot);

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Language.h"
 #include "LinkTag.h"
+#include "ProgramText.h"
 #include "PlatformPaths.h"
 #include "ProjectRoutines.h"
 #include "QNMessage.h"
@@ -503,11 +504,7 @@ bool TQNMain::Action_ChiudiProgetto(int Mode)
 bool TQNMain::AskToSaveRelinkedProject()
 {
     const QString name = ClipForMessage(ProjectRoutines::FileNameOf(ProjectFileName)).toHtmlEscaped();
-    const QString question = UILanguage == QLatin1String("IT")
-        ? QStringLiteral("Nel progetto <b>%1</b> un file dati è stato ricollegato a un nuovo file.<br><br>"
-                         "Desideri salvare il progetto prima di chiuderlo, così che mantenga il nuovo collegamento?")
-        : QStringLiteral("In the project <b>%1</b> a data file was reconnected to a new file.<br><br>"
-                         "Would you like to save the project before closing it, so that it keeps the new link?");
+    const QString question = ProgramText(ProgramTextId::ProjectRelinkedSave);
     const int answer = QNMessage(UIText[256], QStringLiteral("<br><br><b>") + UIText[259] + QStringLiteral("</b>: ")
                                                   + question.arg(name),
                                  mkYesNoCancel, mfYes);

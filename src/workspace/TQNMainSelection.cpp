@@ -4,6 +4,7 @@
 
 #include "CoordinateDisplay.h"
 #include "LinkTag.h"
+#include "ProgramText.h"
 #include "SelectionString.h"
 #include "SheetGrid.h"
 #include "TfrmProject.h"
@@ -26,7 +27,7 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
                 GridCellEditDone(slot, col, row, oldText, newText);
             });
     connect(grid, &SheetGrid::OnTextLimit, this, [this] {
-        LabelStatus->setText(QStringLiteral("A cell holds at most 32,767 characters: the characters typed past them were left out."));
+        LabelStatus->setText(ProgramText(ProgramTextId::CellTextLimit));
     });
     connect(grid, &SheetGrid::OnColumnSize, this, [grid](int col, double width) {
         if (width < 4)

@@ -6,6 +6,7 @@
 #include "Language.h"
 #include "LineListFile.h"
 #include "LinkTag.h"
+#include "ProgramText.h"
 #include "ProjectRoutines.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
@@ -373,8 +374,10 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
             }
         }
         setWindowTitle(PrgTitle + QStringLiteral(" - ") + ProjectRoutines::FileNameOf(TheProject.Project_FileName));
-        if (built)
+        if (built) {
             PanelSheet->setVisible(true);
+            ShowCutTexts(P, xls.cutTextCount());
+        }
         return built;
     } catch (const std::exception &e) {
         Xls[size_t(n)]->reset();
@@ -391,6 +394,20 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
             setupFlag = false;
         return false;
     }
+}
+
+void TQNMain::ShowCutTexts(const QString &path, qint64 count)
+{
+    if (count <= 0)
+        return;
+    const QString name = ProjectRoutines::FileNameOf(path);
+    if (count == 1) {
+        LabelStatus->setText(ProgramText(ProgramTextId::WorkbookOneTextCut).arg(name));
+        return;
+    }
+    const QLocale locale(CurrentProgramTextLanguage() == ProgramTextLanguage::Italian ? QLocale::Italian
+                                                                                      : QLocale::English);
+    LabelStatus->setText(ProgramText(ProgramTextId::WorkbookTextsCut).arg(name, locale.toString(count)));
 }
 
 bool TQNMain::SetupGrid(int n, const QString &S)

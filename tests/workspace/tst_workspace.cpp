@@ -90,6 +90,8 @@ private Q_SLOTS:
     void newProjectKeptWhenAnsweredNo();
     void passwordProtectedWorkbook_data();
     void passwordProtectedWorkbook();
+    void cutTextsAreSaidInTheStatusLine_data();
+    void cutTextsAreSaidInTheStatusLine();
 
 private:
     QString fixture(const QString &name) const { return m_dir->filePath(name); }
@@ -1087,5 +1089,50 @@ void TestWorkspace::passwordProtectedWorkbook()
     }
 }
 
-QTEST_MAIN(TestWorkspace)
 #include "tst_workspace.moc"
+
+void TestWorkspace::cutTextsAreSaidInTheStatusLine_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("status"); // empty: no text was cut
+    QTest::newRow("one, Italian") << "IT" << "longtext.xlsx"
+                                  << "longtext.xlsx: un testo supera i 32.767 caratteri che una cella contiene ed è "
+                                     "mostrato troncato a quella lunghezza.";
+    QTest::newRow("one, English") << "EN" << "longtext.xlsx"
+                                  << "longtext.xlsx: one text is longer than the 32,767 characters a cell holds and is "
+                                     "shown cut to that length.";
+    QTest::newRow("three, Italian") << "IT" << "longtexts.xlsx"
+                                    << "longtexts.xlsx: 3 testi superano i 32.767 caratteri che una cella contiene e "
+                                       "sono mostrati troncati a quella lunghezza.";
+    QTest::newRow("three, English") << "EN" << "longtexts.xlsx"
+                                    << "longtexts.xlsx: 3 texts are longer than the 32,767 characters a cell holds "
+                                       "and are shown cut to that length.";
+    QTest::newRow("none cut") << "EN" << "catalog.xlsx" << "";
+}
+
+void TestWorkspace::cutTextsAreSaidInTheStatusLine()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, file);
+    QFETCH(QString, status);
+    UILanguage = language;
+    LoadLanguage(language);
+    const bool long_ = file != QLatin1String("catalog.xlsx");
+    const QString sheet = long_ ? QStringLiteral("Testi") : QStringLiteral("Arredo");
+    TestHooks::shownMessages().clear();
+    open(writeProject({{fixture(file), sheet, "Codice", "", ""}}));
+    QVERIFY(QNMain->TCMain->isVisible());
+    // The workbook opens; the cut is said in the status line, not in a message box.
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+    const QString shown = QNMain->LabelStatus->text();
+    if (status.isEmpty()) {
+        QVERIFY2(!shown.contains(QStringLiteral("32,767")), qPrintable(shown));
+        return;
+    }
+    QCOMPARE(shown, status);
+    QCOMPARE(QNMain->SG1->Cells(1, 1).size(), 32767);
+    QCOMPARE(QNMain->SG1->Cells(1, 1), QString(32767, QLatin1Char('1')));
+}
+
+QTEST_MAIN(TestWorkspace)

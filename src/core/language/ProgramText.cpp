@@ -38,6 +38,11 @@ constexpr ProgramTextEntry table[] = {
         u"database entry %1 of %2 names no sheet" },
     { ProjectNoInDesignVersion, u"nessuna versione di InDesign è selezionata",
         u"no InDesign version is selected" },
+    { ProjectRelinkedSave,
+        u"Nel progetto <b>%1</b> un file dati è stato ricollegato a un nuovo file.<br><br>Desideri salvare il "
+        u"progetto prima di chiuderlo, così che mantenga il nuovo collegamento?",
+        u"In the project <b>%1</b> a data file was reconnected to a new file.<br><br>Would you like to save the "
+        u"project before closing it, so that it keeps the new link?" },
 
     { PreferencesNotAColour, u"%1%2 non è un colore; la riga è stata ignorata.",
         u"%1%2 is not a colour; the line is passed over." },
@@ -52,6 +57,22 @@ constexpr ProgramTextEntry table[] = {
 
     { BackupNotMade, u"la copia di sicurezza \"%1\" non è stata fatta: %2",
         u"the backup copy \"%1\" was not made: %2" },
+    { WorkbookLockedSave,
+        u"Il file <b>%1</b> sembra aperto nel foglio di calcolo (accanto c'è il suo file di blocco <b>%2</b>): il "
+        u"foglio di calcolo potrebbe in seguito salvare la sua copia sopra queste modifiche.<br><br>Salvare "
+        u"comunque?",
+        u"The file <b>%1</b> seems to be open in the spreadsheet (its lock file <b>%2</b> is beside it): the "
+        u"spreadsheet may later save its own copy over these changes.<br><br>Save anyway?" },
+    { WorkbookOneTextCut,
+        u"%1: un testo supera i 32.767 caratteri che una cella contiene ed è mostrato troncato a quella lunghezza.",
+        u"%1: one text is longer than the 32,767 characters a cell holds and is shown cut to that length." },
+    { WorkbookTextsCut,
+        u"%1: %2 testi superano i 32.767 caratteri che una cella contiene e sono mostrati troncati a quella "
+        u"lunghezza.",
+        u"%1: %2 texts are longer than the 32,767 characters a cell holds and are shown cut to that length." },
+    { CellTextLimit,
+        u"Una cella contiene al massimo 32.767 caratteri: i caratteri digitati oltre sono stati tralasciati.",
+        u"A cell holds at most 32,767 characters: the characters typed past them were left out." },
 
     { CommandUnderWay,
         u"È in corso un comando al programma di impaginazione: attendere che finisca, oppure premere Stop, "

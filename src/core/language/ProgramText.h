@@ -33,6 +33,7 @@ enum class ProgramTextId {
     ProjectEntryNoWorkbook, // %1 entry, %2 entries
     ProjectEntryNoSheet, // %1 entry, %2 entries
     ProjectNoInDesignVersion,
+    ProjectRelinkedSave, // %1 project
     // preferences, colour schemes, history
     PreferencesNotAColour, // %1 where, %2 value
     PreferencesMoreLines, // %1 count, %2 path
@@ -40,6 +41,10 @@ enum class ProgramTextId {
     SchemeHoldsNoColour, // %1 path
     // workbooks
     BackupNotMade, // %1 backup path, %2 reason
+    WorkbookLockedSave, // %1 workbook, %2 its lock file
+    WorkbookOneTextCut, // %1 workbook
+    WorkbookTextsCut, // %1 workbook, %2 count
+    CellTextLimit,
     // the layout program
     CommandUnderWay,
     ScriptNotStarted,

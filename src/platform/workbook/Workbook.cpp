@@ -360,6 +360,11 @@ QString Workbook::note() const
         .arg(kMaxCellText);
 }
 
+qint64 Workbook::cutTextCount() const
+{
+    return m_data.cutTexts;
+}
+
 QString Workbook::notEnoughMemory(const QString &path)
 {
     return QStringLiteral("There is not enough memory to open the file \"%1\".").arg(displayName(path));

@@ -62,6 +62,8 @@ public:
     // What a user should know about the opened file though it opened: empty, or
     // that texts longer than a cell holds were cut.
     QString note() const;
+    // How many texts of the opened file were cut to the length a cell holds.
+    qint64 cutTextCount() const;
     // The message of an open that ran out of memory.
     static QString notEnoughMemory(const QString &path);
     // Most cells fillTexts holds (rows x columns of the used range).
