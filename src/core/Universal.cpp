@@ -1,5 +1,7 @@
 #include "Universal.h"
 
+#include <algorithm>
+
 void Split(const QString &text, QChar separator, QStringList &target)
 {
     target.clear();
@@ -44,12 +46,35 @@ QString PlainCaption(const QString &text)
     return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+namespace {
+
+// Where needle first occurs in s (0 for an empty needle), or -1. The markers
+// searched for are a few characters long in texts of a few dozen: a plain scan
+// for the first character beats the general search, which hashes every window.
+qsizetype FindShort(QStringView s, QStringView needle)
+{
+    const qsizetype m = needle.size();
+    if (m == 0)
+        return 0;
+    const qsizetype last = s.size() - m;
+    const char16_t *h = s.utf16();
+    const char16_t *n = needle.utf16();
+    const char16_t first = n[0];
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (h[i] == first && std::equal(n + 1, n + m, h + i + 1))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 QString ExtractBetween(QStringView s, QStringView startMarker, QStringView endMarker)
 {
-    const qsizetype at = s.indexOf(startMarker);
+    const qsizetype at = FindShort(s, startMarker);
     const qsizetype from = at < 0 ? startMarker.size() - 1 : at + startMarker.size();
     const QStringView rest = s.mid(qBound<qsizetype>(0, from, s.size()));
-    const qsizetype end = rest.indexOf(endMarker);
+    const qsizetype end = FindShort(rest, endMarker);
     return end < 0 ? QString() : rest.left(end).toString();
 }
 

@@ -115,6 +115,12 @@ void TestCore::extractBetween_data()
     QTest::newRow("no start marker, past the end") << "ab" << "wxyz" << "b" << "";
     QTest::newRow("empty text") << "" << "_g" << "_x" << "";
     QTest::newRow("located line") << " (_g3_x0_y0000012)" << "_y" << ")" << "0000012";
+    QTest::newRow("marker first character repeated") << "x__1__1_y_2_" << "_1_" << "_2_" << "_1_y";
+    QTest::newRow("end marker closes the text") << "_1_ab_2_" << "_1_" << "_2_" << "ab";
+    QTest::newRow("start marker closes the text") << "ab_1_" << "_1_" << "_2_" << "";
+    QTest::newRow("end marker cut short") << "_1_ab_2" << "_1_" << "_2_" << "";
+    QTest::newRow("empty end marker") << "_1_ab" << "_1_" << "" << "";
+    QTest::newRow("empty start marker") << "ab)" << "" << ")" << "ab";
 }
 
 void TestCore::extractBetween()

@@ -66,7 +66,7 @@ public:
             it = m_rows.emplace(x, ColumnRows(m_texts, x, m_firstRow)).first;
         const ColumnRows &rows = it->second;
         for (int r = rows.first(valueHash); r >= 0; r = rows.next(r)) {
-            if (rows.hash(r) == valueHash && ValidCharsEquals(m_texts.text(r, x), value))
+            if (rows.mayMatch(r, valueHash) && ValidCharsEquals(m_texts.text(r, x), value))
                 return r;
         }
         return -1;
@@ -75,7 +75,9 @@ public:
 private:
     // The rows searched of one column, by the hash of their normalised text: a
     // table of chains, each in row order, so the first row that really matches
-    // is found first. Built in one pass.
+    // is found first. Each row keeps the low half of its hash next to its link,
+    // and the table has about one head per row: the whole index of 100,000 rows
+    // is about 1.3 MB, and one probe touches two places.
     class ColumnRows
     {
     public:
@@ -84,32 +86,38 @@ private:
         {
             const int count = std::max(0, texts.rowCount() - firstRow);
             size_t buckets = 16;
-            while (buckets < size_t(count) * 2)
+            while (buckets < size_t(count))
                 buckets *= 2;
             m_mask = buckets - 1;
+            m_rows.resize(size_t(count));
+            // The texts in sheet order, then the chains linked backwards, each row
+            // put at the front of its chain: the chains run forwards.
+            for (int i = 0; i < count; ++i)
+                m_rows[size_t(i)].hash = quint32(ValidCharsHash(texts.text(firstRow + i, x)));
             m_heads.assign(buckets, -1);
-            m_next.assign(size_t(count), -1);
-            m_hashes.resize(size_t(count));
-            // Backwards, each row put at the front of its chain: the chains run forwards.
             for (int i = count - 1; i >= 0; --i) {
-                const quint64 h = ValidCharsHash(texts.text(firstRow + i, x));
-                m_hashes[size_t(i)] = h;
-                int &head = m_heads[size_t(h & m_mask)];
-                m_next[size_t(i)] = head;
+                Row &row = m_rows[size_t(i)];
+                int &head = m_heads[size_t(row.hash & m_mask)];
+                row.next = head;
                 head = i;
             }
         }
-        int first(quint64 hash) const { return toRow(m_heads[size_t(hash & m_mask)]); }
-        int next(int row) const { return toRow(m_next[size_t(row - m_firstRow)]); }
-        quint64 hash(int row) const { return m_hashes[size_t(row - m_firstRow)]; }
+        int first(quint64 hash) const { return toRow(m_heads[size_t(quint32(hash) & m_mask)]); }
+        int next(int row) const { return toRow(m_rows[size_t(row - m_firstRow)].next); }
+        // Whether row's text may normalise to the text of this hash.
+        bool mayMatch(int row, quint64 hash) const { return m_rows[size_t(row - m_firstRow)].hash == quint32(hash); }
 
     private:
+        struct Row
+        {
+            quint32 hash = 0; // the low half of the row's ValidCharsHash
+            int next = -1;    // the next row of its chain, -1 at the end
+        };
         int toRow(int i) const { return i < 0 ? -1 : i + m_firstRow; }
         int m_firstRow;
         size_t m_mask = 0;
         std::vector<int> m_heads;
-        std::vector<int> m_next;
-        std::vector<quint64> m_hashes;
+        std::vector<Row> m_rows;
     };
 
 private:

@@ -80,7 +80,7 @@ struct ReadBackResult
 // column), its rows in a hash table by a hash of their normalised text
 // (ValidCharsHash), so a tag costs one table probe and one text comparison per
 // candidate. Both are built when a tag first needs them (one pass over the
-// column, about 2.5 MB for 100,000 rows) and kept until invalidate() drops them. The column a tag's unique-code
+// column, about 1.3 MB for 100,000 rows) and kept until invalidate() drops them. The column a tag's unique-code
 // part names decides which column is indexed, exactly as the plain search does.
 //
 // Wiring: register every slot-table entry with setSheet() when a sheet is
