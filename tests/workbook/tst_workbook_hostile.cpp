@@ -127,6 +127,7 @@ private slots:
     // Files other programs read differently, and the backup a save keeps.
     void readDifferentlyElsewhere_data();
     void readDifferentlyElsewhere();
+    void mostHashingRoundsStillOpen();
     void backupRefusedWhenContentChanged();
     void backupTakesTheWorkbooksModeAndGroup();
 
@@ -1259,6 +1260,15 @@ void TestWorkbookHostile::readDifferentlyElsewhere_data()
     QTest::newRow("encryption header with a document type declaration")
         << "encrypted_dtd.xlsx" << ErrorCode::UnsupportedFormat
         << "is protected with an encryption this program does not read";
+    // Refused from the header alone: no password is asked, no key derived (each
+    // round more would be one more hash on every open and save).
+    QTest::newRow("encryption asking for one hashing round more than allowed")
+        << "encrypted_spin_over.xlsx" << ErrorCode::Damaged
+        << "is damaged: its encryption asks for more than 10,000,000 rounds of password hashing, which the format "
+           "does not allow.";
+    QTest::newRow("encryption asking for more hashing rounds than 32 bits hold")
+        << "encrypted_spin_huge.xlsx" << ErrorCode::Damaged
+        << "is damaged: its encryption asks for more than 10,000,000 rounds of password hashing";
 }
 
 void TestWorkbookHostile::readDifferentlyElsewhere()
@@ -1283,6 +1293,45 @@ void TestWorkbookHostile::readDifferentlyElsewhere()
     QCOMPARE(book.sheetCount(), 1); // left empty
     // No password is asked for an encryption that cannot be read anyway.
     QVERIFY(!asked);
+}
+
+void TestWorkbookHostile::mostHashingRoundsStillOpen()
+{
+    // An encrypted workbook asking for the most password hashing rounds the format
+    // allows is read and saved like any other (made by make_fixtures.py,
+    // spin_count_books).
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("encrypted_spin_limit.xlsx"));
+    QVERIFY(!path.isEmpty());
+    QString given;
+    int asked = 0;
+    Workbook book;
+    book.setPasswordProvider([&given, &asked](QString *password) {
+        ++asked;
+        *password = given;
+        return !given.isEmpty();
+    });
+    Error error;
+    QVERIFY(!book.open(path, &error));
+    QCOMPARE(error.code, ErrorCode::PasswordCancelled);
+    given = QStringLiteral("Secret-2");
+    QVERIFY(!book.open(path, &error));
+    QCOMPARE(error.code, ErrorCode::WrongPassword);
+    QVERIFY2(error.message.contains(QStringLiteral("the password is not correct")), qPrintable(error.message));
+    given = QStringLiteral("Secret-1");
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QCOMPARE(asked, 3);
+    QVERIFY(book.isEncrypted());
+    QCOMPARE(book.cellText(1, 1), QStringLiteral("name"));
+    // Saved encrypted again, with the count it was read with.
+    QVERIFY2(book.setCellFromText(1, 1, QStringLiteral("label"), &error), qPrintable(error.message));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QVERIFY(bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0")));
+    QVERIFY(bytes.contains(QByteArrayLiteral("spinCount=\"10000000\"")));
+    QVERIFY(!bytes.contains(QByteArrayLiteral("label")));
 }
 
 void TestWorkbookHostile::backupRefusedWhenContentChanged()

@@ -16,8 +16,10 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <QLocale>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,7 +29,11 @@ namespace wb {
 namespace {
 
 constexpr qint64 kMaxInfoBytes = 1024 * 1024;
-constexpr int kMaxSpinCount = 10000000;
+// The most password hashing rounds an Agile header may ask for; the format allows
+// no more, and every open and save of such a file spends them twice over.
+constexpr qint64 kMaxSpinCount = 10000000;
+// Standard encryption always hashes the password this many rounds.
+constexpr int kStandardSpinCount = 50000;
 constexpr int kSegment = 4096;
 
 const QByteArray kBlockVerifierInput = QByteArray::fromHex("fea7d2763b4b9e79");
@@ -202,7 +208,8 @@ struct Agile
     QString hash;
     QByteArray keySalt;
     // password key encryptor
-    int spinCount = 0;
+    qint64 spinCount = 0; // kMaxSpinCount + 1 stands for every count past the limit
+    bool spinCountRead = false;
     int pwKeyBits = 0;
     int pwBlockSize = 16;
     int pwHashSize = 0;
@@ -241,7 +248,10 @@ bool parseAgile(const QByteArray &xmlBytes, Agile *a)
                 return false;
         } else if (xml.name() == "encryptedKey" && !sawPassword) {
             sawPassword = true;
-            a->spinCount = text("spinCount").toInt();
+            // Read wide, so that a count past the limit is told as such rather
+            // than wrapped or taken as 0.
+            const qlonglong spins = text("spinCount").toLongLong(&a->spinCountRead);
+            a->spinCount = a->spinCountRead && spins >= 0 ? std::min<qlonglong>(spins, kMaxSpinCount + 1) : -1;
             a->pwKeyBits = text("keyBits").toInt();
             a->pwBlockSize = text("blockSize").toInt();
             a->pwHashSize = text("hashSize").toInt();
@@ -256,16 +266,51 @@ bool parseAgile(const QByteArray &xmlBytes, Agile *a)
     }
     return sawKey && sawPassword && a->blockSize == 16 && a->pwBlockSize == 16 && digest(a->hash)
         && digest(a->pwHash) && aes(a->keyBits / 8, true) && aes(a->pwKeyBits / 8, true) && !a->keySalt.isEmpty()
-        && !a->pwSalt.isEmpty() && a->spinCount >= 0 && a->spinCount <= kMaxSpinCount && a->hashSize > 0
+        && !a->pwSalt.isEmpty() && a->hashSize > 0
         && a->hashSize <= 64 && a->pwHashSize > 0 && a->pwHashSize <= 64;
 }
 
-QByteArray agilePasswordHash(const EVP_MD *md, const QByteArray &salt, const QString &password, int spinCount)
+// Reads an Agile header; false with the reason when it is one this program does
+// not open. Told before any password is asked or any key derived from one.
+bool readAgile(const QByteArray &info, Agile *a, const QString &name, Error *error)
 {
-    QByteArray h = hashOf(md, salt, passwordBytes(password));
-    for (int i = 0; i < spinCount; ++i)
-        h = hashOf(md, le32(quint32(i)), h);
-    return h;
+    if (!parseAgile(info.mid(8), a))
+        return fail(error, ErrorCode::UnsupportedFormat,
+                    QStringLiteral("The file \"%1\" is protected with an encryption this program does not read.").arg(name));
+    if (!a->spinCountRead || a->spinCount < 0)
+        return fail(error, ErrorCode::Damaged,
+                    QStringLiteral("The file \"%1\" is damaged: its encryption data is broken (its password hashing "
+                                   "count is unreadable).").arg(name));
+    if (a->spinCount > kMaxSpinCount)
+        return fail(error, ErrorCode::Damaged,
+                    QStringLiteral("The file \"%1\" is damaged: its encryption asks for more than %2 rounds of password "
+                                   "hashing, which the format does not allow.")
+                        .arg(name, QLocale(QLocale::English, QLocale::UnitedStates).toString(kMaxSpinCount)));
+    return true;
+}
+
+// The password hash: H0 = hash(salt + password), then H(n+1) = hash(n + H(n))
+// spinCount times. At the highest count the rounds are most of the time an open
+// takes: each round starts from a copy of one initialised context (a fraction of
+// the cost of initialising anew) and hashes in place in one buffer.
+QByteArray spunPasswordHash(const EVP_MD *md, const QByteArray &salt, const QString &password, qint64 spinCount)
+{
+    const QByteArray first = hashOf(md, salt, passwordBytes(password));
+    const int size = int(first.size());
+    unsigned char round[4 + EVP_MAX_MD_SIZE];
+    std::memcpy(round + 4, first.constData(), size_t(size));
+    EVP_MD_CTX *fresh = EVP_MD_CTX_new();
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    bool ok = fresh && ctx && EVP_DigestInit_ex(fresh, md, nullptr);
+    for (qint64 i = 0; ok && i < spinCount; ++i) {
+        qToLittleEndian(quint32(i), round);
+        ok = EVP_MD_CTX_copy_ex(ctx, fresh) && EVP_DigestUpdate(ctx, round, size_t(4 + size))
+            && EVP_DigestFinal_ex(ctx, round + 4, nullptr);
+    }
+    EVP_MD_CTX_free(ctx);
+    EVP_MD_CTX_free(fresh);
+    // A failed round leaves no key at all rather than a wrong one.
+    return ok ? QByteArray(reinterpret_cast<const char *>(round + 4), size) : QByteArray();
 }
 
 QByteArray agileKey(const EVP_MD *md, const QByteArray &h, const QByteArray &block, int keyBytes)
@@ -291,11 +336,12 @@ bool decryptAgile(const QByteArray &info, const QByteArray &stream, const QStrin
                   OfficeCrypto::Params *params, Error *error, const QString &name)
 {
     Agile a;
-    if (!parseAgile(info.mid(8), &a))
-        return fail(error, ErrorCode::UnsupportedFormat,
-                    QStringLiteral("The file \"%1\" is protected with an encryption this program does not read.").arg(name));
+    if (!readAgile(info, &a, name, error))
+        return false;
     const EVP_MD *pwMd = digest(a.pwHash);
-    const QByteArray h = agilePasswordHash(pwMd, a.pwSalt, password, a.spinCount);
+    const QByteArray h = spunPasswordHash(pwMd, a.pwSalt, password, a.spinCount);
+    if (h.isEmpty())
+        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: its content cannot be decrypted.").arg(name));
     const QByteArray iv = fitted(a.pwSalt, 16, 0x36);
     const int pwKeyBytes = a.pwKeyBits / 8;
     const QByteArray input = crypt(false, true, agileKey(pwMd, h, kBlockVerifierInput, pwKeyBytes), iv,
@@ -321,17 +367,17 @@ bool decryptAgile(const QByteArray &info, const QByteArray &stream, const QStrin
     params->scheme = OfficeCrypto::Scheme::Agile;
     params->keyBits = a.keyBits;
     params->hash = a.hash;
-    params->spinCount = a.spinCount;
+    params->spinCount = int(a.spinCount);
     return true;
 }
 
 QByteArray standardKey(const QByteArray &salt, const QString &password, int keyBytes)
 {
     const EVP_MD *md = EVP_sha1();
-    QByteArray h = hashOf(md, salt, passwordBytes(password));
-    for (int i = 0; i < 50000; ++i)
-        h = hashOf(md, le32(quint32(i)), h);
-    h = hashOf(md, h, le32(0));
+    const QByteArray spun = spunPasswordHash(md, salt, password, kStandardSpinCount);
+    if (spun.isEmpty())
+        return {};
+    const QByteArray h = hashOf(md, spun, le32(0));
     QByteArray b1(64, 0x36);
     QByteArray b2(64, 0x5c);
     for (int i = 0; i < h.size(); ++i) {
@@ -479,10 +525,7 @@ bool readableScheme(const QByteArray &file, const QString &name, Error *error)
     const quint16 major = qFromLittleEndian<quint16>(info.constData());
     const quint16 minor = qFromLittleEndian<quint16>(info.constData() + 2);
     Agile agile;
-    if (major == 4 && minor == 4 && !parseAgile(info.mid(8), &agile))
-        return fail(error, ErrorCode::UnsupportedFormat,
-                    QStringLiteral("The file \"%1\" is protected with an encryption this program does not read.").arg(name));
-    return true; // the rest is checked with the password
+    return !(major == 4 && minor == 4) || readAgile(info, &agile, name, error); // the rest is checked with the password
 }
 
 } // namespace
@@ -539,7 +582,11 @@ bool OfficeCrypto::encrypt(const QByteArray &package, const QString &password, c
                                               fitted(hashOf(md, keySalt, kBlockHmacValue), 16, 0x36),
                                               padded(hmacValue, 16));
         // The password key encryptor.
-        const QByteArray h = agilePasswordHash(md, pwSalt, password, params.spinCount);
+        if (params.spinCount < 0 || params.spinCount > kMaxSpinCount)
+            return failed(QStringLiteral("the password hashing count is out of range"));
+        const QByteArray h = spunPasswordHash(md, pwSalt, password, params.spinCount);
+        if (h.isEmpty())
+            return failed(QStringLiteral("the password cannot be hashed"));
         const QByteArray iv = pwSalt;
         const QByteArray verifierInput = randomBytes(16);
         const QByteArray encInput = crypt(true, true, agileKey(md, h, kBlockVerifierInput, keyBytes), iv, verifierInput);
