@@ -578,11 +578,7 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
     pending.reserve(size_t(kPiece + kRead));
     bool first = true;
     for (;;) {
-        // Read straight into the piece being gathered.
-        const size_t had = pending.size();
-        pending.resize(had + size_t(kRead));
-        const qint64 n = reader(pending.data() + had, kRead);
-        pending.resize(had + size_t(std::max<qint64>(n, 0)));
+        const qint64 n = readOnto(pending, reader, kRead);
         if (n < 0)
             ok = false;
         if (n <= 0 || !ok)
@@ -618,6 +614,16 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
     sheet.inFileOrder = !outOfOrder;
     sheet.normalize();
     return true;
+}
+
+qint64 XlsxSheetParser::readOnto(std::string &pending, const std::function<qint64(char *, qint64)> &reader,
+                                 qint64 size)
+{
+    const size_t had = pending.size();
+    pending.resize(had + size_t(size));
+    const qint64 n = reader(pending.data() + had, size);
+    pending.resize(had + size_t(std::max<qint64>(n, 0)));
+    return n;
 }
 
 qsizetype XlsxSheetParser::lastRowStart(std::string_view text)

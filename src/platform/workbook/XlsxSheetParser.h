@@ -32,6 +32,9 @@ public:
     // Where the last row start tag ("<row", any prefix) of a stretch of a sheet
     // part begins, or -1: a place to cut the part into pieces of whole rows.
     static qsizetype lastRowStart(std::string_view text);
+    // Reads up to size more bytes from reader straight onto the end of pending;
+    // returns what the reader returned (0 at the end, negative on a failure).
+    static qint64 readOnto(std::string &pending, const std::function<qint64(char *, qint64)> &reader, qint64 size);
     // The message for a sheet past the cell limit.
     static QString tooManyCells(const QString &where, qint64 maxCells);
     // Reads the text of an <si> or <is> element (the scanner stands on its start

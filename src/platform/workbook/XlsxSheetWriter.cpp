@@ -627,10 +627,7 @@ bool XlsxSheetWriter::rewriteStream(const std::function<qint64(char *, qint64)> 
     pending.reserve(size_t(kPiece + kRead));
     for (;;) {
         // Unpacked straight into the piece being gathered.
-        const size_t had = pending.size();
-        pending.resize(had + size_t(kRead));
-        const qint64 n = reader(pending.data() + had, kRead);
-        pending.resize(had + size_t(std::max<qint64>(n, 0)));
+        const qint64 n = XlsxSheetParser::readOnto(pending, reader, kRead);
         if (n < 0)
             return false;
         if (n == 0)
