@@ -60,6 +60,14 @@ std::shared_future<QByteArray> hashAside(const QByteArray &bytes)
            }).share();
 }
 
+// The refusal of a save into a file whose content another program changed.
+QString changedByAnotherProgram(const QString &path)
+{
+    return QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
+                          "it was not saved, to keep that change.")
+        .arg(displayName(path));
+}
+
 } // namespace
 
 Workbook::Workbook()
@@ -429,9 +437,7 @@ bool Workbook::loadUnchangedFile(QByteArray *bytes, Error *error) const
     }
     const QByteArray read = m_fileHash.valid() ? m_fileHash.get() : QByteArray();
     if (read.isEmpty() || contentHash(*bytes) != read)
-        return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
-                                   "it was not saved, to keep that change.").arg(displayName(m_path)));
+        return fail(error, ErrorCode::WriteFailed, changedByAnotherProgram(m_path));
     return true;
 }
 
@@ -482,9 +488,7 @@ bool Workbook::save(Error *error)
         const QByteArray read = m_fileHash.valid() ? m_fileHash.get() : QByteArray();
         if (!read.isEmpty() && containerHash.get() == read)
             return false;
-        return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
-                                   "it was not saved, to keep that change.").arg(name));
+        return fail(error, ErrorCode::WriteFailed, changedByAnotherProgram(m_path));
     };
     QByteArray package = container;
     if (m_encryption) {

@@ -4,6 +4,7 @@
 #include "WorkbookError.h"
 
 #include <functional>
+#include <string>
 
 namespace wb {
 
