@@ -3,6 +3,7 @@
 #include "TQNMain.h"
 
 #include "Language.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "TfrmProject.h"
@@ -83,7 +84,8 @@ bool TQNMain::SaveDatabase(int n)
     for (const int other : EditedDatabases())
         unsaved.append(QFileInfo(DBNames[size_t(other)]).fileName());
     const QString still
-        = unsaved.isEmpty() ? QString() : QStringLiteral("Unsaved edits remain in: ") + unsaved.join(QStringLiteral(", "));
+        = unsaved.isEmpty() ? QString()
+                            : ProgramText(ProgramTextId::UnsavedEditsRemain).arg(unsaved.join(QStringLiteral(", ")));
     LabelStatus->setText(UIText[316] + QStringLiteral(" ") + name + QStringLiteral(" ") + UIText[317]
                          + (still.isEmpty() ? QString() : QStringLiteral(" ") + still));
     QNMessage(UIText[255],

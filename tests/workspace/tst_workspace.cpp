@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "LineListFile.h"
 #include "Program.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "TQNMain.h"
@@ -742,7 +743,8 @@ void TestWorkspace::saveNamesWorkbooksStillEdited()
     QVERIFY(DatabaseModified);
     const QString status = QNMain->LabelStatus->text();
     QVERIFY2(status.startsWith(UIText[316] + QStringLiteral(" catalog.xlsx ") + UIText[317]), qPrintable(status));
-    QVERIFY2(status.endsWith(QStringLiteral("listino.xlsx")), qPrintable(status));
+    QVERIFY2(status.endsWith(ProgramText(ProgramTextId::UnsavedEditsRemain).arg(QStringLiteral("listino.xlsx"))),
+             qPrintable(status));
     QVERIFY(TestHooks::shownMessages().last().text.contains(QStringLiteral("listino.xlsx")));
     wb::Workbook check;
     QVERIFY(check.open(fixture("listino.xlsx")));

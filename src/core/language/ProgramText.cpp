@@ -63,6 +63,7 @@ constexpr ProgramTextEntry table[] = {
         u"comunque?",
         u"The file <b>%1</b> seems to be open in the spreadsheet (its lock file <b>%2</b> is beside it): the "
         u"spreadsheet may later save its own copy over these changes.<br><br>Save anyway?" },
+    { UnsavedEditsRemain, u"Restano modifiche non salvate in: %1", u"Unsaved edits remain in: %1" },
     { WorkbookOneTextCut,
         u"%1: un testo supera i 32.767 caratteri che una cella contiene ed è mostrato troncato a quella lunghezza.",
         u"%1: one text is longer than the 32,767 characters a cell holds and is shown cut to that length." },

@@ -42,6 +42,7 @@ enum class ProgramTextId {
     // workbooks
     BackupNotMade, // %1 backup path, %2 reason
     WorkbookLockedSave, // %1 workbook, %2 its lock file
+    UnsavedEditsRemain, // %1 the workbooks' names
     WorkbookOneTextCut, // %1 workbook
     WorkbookTextsCut, // %1 workbook, %2 count
     CellTextLimit,
