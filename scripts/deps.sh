@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-    libzip-dev zlib1g-dev libpugixml-dev libexpat1-dev libgsf-1-dev libssl-dev
+    libzip-dev zlib1g-dev libisal-dev libpugixml-dev libexpat1-dev libgsf-1-dev libssl-dev
     xvfb xauth
     desktop-file-utils
     python3-msoffcrypto-tool python3-xlrd

@@ -57,6 +57,7 @@ QByteArray zip(const std::vector<Part> &parts, const std::vector<std::pair<QByte
     {
         QByteArray name;
         quint32 crc, packed, size, offset;
+        bool stored;
     };
     const bool descriptor = form.descriptor != ZipForm::NoDescriptor;
     const bool zip64 = form.descriptor == ZipForm::Zip64Descriptor;
@@ -73,7 +74,7 @@ QByteArray zip(const std::vector<Part> &parts, const std::vector<std::pair<QByte
             put16(out, 20);
         put16(out, zip64 ? 45 : 20);
         put16(out, descriptor ? 8 : 0);
-        put16(out, 8); // deflate
+        put16(out, e.stored ? 0 : 8); // stored or deflate
         put16(out, 0);
         put16(out, 0x21);
         const bool later = descriptor && !central;
@@ -86,8 +87,19 @@ QByteArray zip(const std::vector<Part> &parts, const std::vector<std::pair<QByte
     QByteArray out;
     std::vector<Entry> entries;
     for (const Part &p : parts) {
-        const QByteArray packed = deflated(p.data);
-        Entry e{p.name, crc32(p.data), quint32(packed.size()), quint32(p.data.size()), quint32(out.size())};
+        const bool faulty = form.faulty.isEmpty() || form.faulty == p.name;
+        const bool stored = faulty && form.stored;
+        QByteArray packed = stored ? p.data : deflated(p.data);
+        quint32 crc = crc32(p.data);
+        quint32 size = quint32(p.data.size());
+        if (faulty) {
+            if (!form.packed.isEmpty())
+                packed = form.packed;
+            packed.chop(form.cut);
+            crc ^= form.crcFlip;
+            size = quint32(qint64(size) + form.sizeChange);
+        }
+        Entry e{p.name, crc, quint32(packed.size()), size, quint32(out.size()), stored};
         header(out, e, false);
         out += e.name;
         out += localExtra;

@@ -29,6 +29,13 @@ struct ZipForm
     QByteArray extra;   // an extra field in every local header and central record
     QByteArray comment; // the archive's comment
     bool zip64End = false; // the directory found through a ZIP64 end record, as in archives past 4 GB
+    // Faults of the part named faulty (of every part when it is empty).
+    QByteArray faulty;
+    bool stored = false;   // kept as it is, not deflated
+    quint32 crcFlip = 0;   // bits flipped in the CRC-32 its headers record
+    qint64 sizeChange = 0; // added to the unpacked size its headers record
+    int cut = 0;           // bytes cut from the end of its packed data
+    QByteArray packed;     // when not empty, its packed data instead of its own
 };
 
 // A zip archive of the parts (deflated). Each alias adds one more central

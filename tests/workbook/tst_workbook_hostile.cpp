@@ -138,6 +138,10 @@ private slots:
     void repeatedTextsAreHeldOnce_data();
     void repeatedTextsAreHeldOnce();
     void outOfMemoryIsSaidInWords();
+
+    // Entries whose data does not match what the zip directory says of it.
+    void entryFaultsAreFound_data();
+    void entryFaultsAreFound();
 };
 
 void TestWorkbookHostile::refusedFiles_data()
@@ -177,6 +181,16 @@ void TestWorkbookHostile::refusedFiles_data()
     QTest::newRow("zip entries share a header")
         << "aliased.xlsx" << HostileFiles::zip(parts, {{"xl/worksheets/sheet2.xml", first}}) << ErrorCode::Damaged
         << "zip entries overlap";
+    // A sheet large enough to be unpacked by a thread of its own while it is
+    // scanned in pieces, its data not what its CRC says, in small sheets too.
+    for (int rows : {3, 80000}) {
+        HostileFiles::ZipForm form;
+        form.faulty = "xl/worksheets/sheet1.xml";
+        form.crcFlip = 0x80;
+        QTest::addRow("sheet of %d rows with a wrong CRC", rows)
+            << "crc.xlsx" << HostileFiles::zip(HostileFiles::workbook({{"One", HostileFiles::worksheet(numberRows(rows, "0"))}}), {}, form)
+            << ErrorCode::Damaged << "the part \"xl/worksheets/sheet1.xml\" cannot be unpacked (CRC error)";
+    }
 }
 
 void TestWorkbookHostile::refusedFiles()
@@ -1232,6 +1246,122 @@ void TestWorkbookHostile::outOfMemoryIsSaidInWords()
     QVERIFY2(result.errors.contains(QStringLiteral("There is not enough memory to open the file \"huge.xlsx\".")),
              qPrintable(result.errors));
     QVERIFY2(!result.errors.contains(QStringLiteral("bad_alloc")), qPrintable(result.errors));
+}
+
+// ---- Entries whose data does not match what the zip directory says of it ----
+
+void TestWorkbookHostile::entryFaultsAreFound_data()
+{
+    QTest::addColumn<QByteArray>("content");   // of the part "part.xml"
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<QString>("fault");        // empty: the part reads as content
+
+    // Some 800 KB: the packed data comes in many reads, the unpacked in many more.
+    QByteArray rows;
+    for (int r = 1; r <= 20000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r * 7) + "</v></c></row>";
+    auto package = [](const QByteArray &content, HostileFiles::ZipForm form) {
+        return HostileFiles::zip({{"part.xml", content}}, {}, form);
+    };
+    auto form = [](auto change) {
+        HostileFiles::ZipForm f;
+        change(f);
+        return f;
+    };
+    const QString crc = QStringLiteral("the part \"part.xml\" cannot be unpacked (CRC error)");
+    QTest::newRow("deflated") << rows << package(rows, {}) << QString();
+    QTest::newRow("stored") << rows << package(rows, form([](auto &f) { f.stored = true; })) << QString();
+    // The deflate stream of nothing: one empty fixed-code block.
+    const QByteArray emptyStream = QByteArray::fromHex("0300");
+    QTest::newRow("deflated, empty") << QByteArray() << package({}, form([&](auto &f) { f.packed = emptyStream; }))
+                                     << QString();
+    // An entry without any data unpacks to nothing, whatever its CRC says (as
+    // libzip reads it).
+    QTest::newRow("no data") << QByteArray() << package({}, {}) << QString();
+    QTest::newRow("no data, wrong CRC") << QByteArray() << package({}, form([](auto &f) { f.crcFlip = 1; })) << QString();
+    QTest::newRow("stored, empty") << QByteArray() << package({}, form([](auto &f) { f.stored = true; })) << QString();
+
+    QTest::newRow("wrong CRC") << rows << package(rows, form([](auto &f) { f.crcFlip = 0x10000; })) << crc;
+    QTest::newRow("stored, wrong CRC") << rows << package(rows, form([](auto &f) {
+        f.stored = true;
+        f.crcFlip = 1;
+    })) << crc;
+    QTest::newRow("empty, wrong CRC") << QByteArray() << package({}, form([&](auto &f) {
+        f.packed = emptyStream;
+        f.crcFlip = 1;
+    })) << crc;
+    // Data that ends before its stream does: the CRC of what came out tells.
+    QTest::newRow("deflate data cut short") << rows << package(rows, form([](auto &f) { f.cut = 40; })) << crc;
+    // Cut in the last block's end code only: every byte came out, as the CRC shows.
+    QTest::newRow("deflate data without its last byte")
+        << rows << package(rows, form([](auto &f) { f.cut = 1; })) << QString();
+    QTest::newRow("not deflate data") << rows << package(rows, form([](auto &f) { f.packed = QByteArray(4000, '\xFF'); }))
+                                      << QStringLiteral("the part \"part.xml\" cannot be unpacked (Zlib error: data error)");
+    // Data deflated against a preset dictionary: its first match reaches back
+    // past the start of the data.
+    QTest::newRow("reference before the start")
+        << rows << package(rows, form([](auto &f) { f.packed = QByteArray::fromHex("b3411730b7d1078aea03d9fa40293b00"); }))
+        << QStringLiteral("the part \"part.xml\" cannot be unpacked (Zlib error: data error)");
+    QTest::newRow("size said smaller") << rows << package(rows, form([](auto &f) { f.sizeChange = -1; }))
+                                       << QStringLiteral("the part \"part.xml\" unpacks to more than its declared size");
+    QTest::newRow("one byte, size said none") << QByteArray("x") << package("x", form([](auto &f) { f.sizeChange = -1; }))
+                                              << QStringLiteral("the part \"part.xml\" unpacks to more than its declared size");
+    QTest::newRow("stored, size said smaller")
+        << rows << package(rows, form([](auto &f) {
+               f.stored = true;
+               f.sizeChange = -100;
+           }))
+        << QStringLiteral("the part \"part.xml\" unpacks to more than its declared size");
+    // A size said larger than the data is not a fault of its own (other zip
+    // readers take the data the CRC vouches for).
+    QTest::newRow("size said larger") << rows << package(rows, form([](auto &f) { f.sizeChange = 1000; })) << QString();
+}
+
+void TestWorkbookHostile::entryFaultsAreFound()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, package);
+    QFETCH(QString, fault);
+    const QString part = QStringLiteral("part.xml");
+    // Read whole, and through a reader in pieces of a few sizes.
+    {
+        ZipPackage zip;
+        Error error;
+        QVERIFY(zip.open(package, &error));
+        QByteArray out;
+        const bool read = zip.read(part, &out, &error);
+        if (fault.isEmpty()) {
+            QVERIFY2(read, qPrintable(error.message));
+            QVERIFY(out == content);
+        } else {
+            QVERIFY(!read);
+            QCOMPARE(error.code, ErrorCode::Damaged);
+            QCOMPARE(error.message, fault);
+        }
+    }
+    for (qint64 piece : {1, 777, 65536, 1 << 20}) {
+        ZipPackage zip;
+        Error error;
+        QVERIFY(zip.open(package, &error));
+        XmlScanner::Reader reader = zip.reader(part, &error);
+        QVERIFY(reader);
+        QByteArray out;
+        QByteArray buffer(piece, '\0');
+        qint64 n = 0;
+        int reads = 0;
+        while ((n = reader(buffer.data(), piece)) > 0 && ++reads < 5000000)
+            out.append(buffer.constData(), n);
+        if (fault.isEmpty()) {
+            QVERIFY2(n == 0, qPrintable(zip.readError()));
+            QVERIFY(out == content);
+            QCOMPARE(reader(buffer.data(), piece), 0); // and stays at its end
+        } else {
+            QCOMPARE(n, -1);
+            QCOMPARE(zip.readError(), fault);
+            QVERIFY(content.startsWith(out));
+            QCOMPARE(reader(buffer.data(), piece), -1); // and stays failed
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookHostile)

@@ -5,6 +5,12 @@
 
 #include <zip.h>
 
+#ifdef QUINDRO_HAVE_ISAL
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+#include <zlib.h>
+#endif
+
 #include <QSet>
 #include <QtEndian>
 #include <QStringList>
@@ -166,9 +172,96 @@ void throwIfOutOfMemory(zip_error_t *error)
 }
 } // namespace
 
+namespace {
+#ifdef QUINDRO_HAVE_ISAL
+// A deflated entry read raw through libzip and inflated here (ISA-L, about twice
+// as fast as zlib), its CRC-32 checked at the end of the data as libzip checks
+// it: a faulty entry fails with the text libzip gives for the same fault.
+class RawInflate
+{
+public:
+    explicit RawInflate(quint32 crc) : m_state(std::make_unique<inflate_state>()), m_expected(crc)
+    {
+        isal_inflate_init(m_state.get());
+        m_state->crc_flag = ISAL_DEFLATE;
+    }
+
+    // Fills buf with up to max unpacked bytes: their count, 0 at the end, or -1
+    // with the fault in *error (libzip's code; a read fault also its zip_file's).
+    qint64 read(zip_file *file, char *buf, qint64 max, zip_error_t *error)
+    {
+        if (m_finished || max <= 0)
+            return 0;
+        inflate_state &z = *m_state;
+        z.next_out = reinterpret_cast<uint8_t *>(buf);
+        z.avail_out = uint32_t(std::min<qint64>(max, qint64(1) << 30));
+        const uint32_t room = z.avail_out;
+        while (z.avail_out > 0) {
+            if (z.avail_in == 0 && !m_inputEnd) {
+                const zip_int64_t n = zip_fread(file, m_input.get(), kInputBytes);
+                if (n < 0) {
+                    zip_error_set(error, zip_error_code_zip(zip_file_get_error(file)),
+                                  zip_error_code_system(zip_file_get_error(file)));
+                    return -1;
+                }
+                m_inputEnd = n == 0;
+                z.next_in = reinterpret_cast<uint8_t *>(m_input.get());
+                z.avail_in = uint32_t(n);
+            }
+            const uint32_t inBefore = z.avail_in;
+            const uint32_t outBefore = z.avail_out;
+            if (isal_inflate(&z) < 0) {
+                zip_error_set(error, ZIP_ER_ZLIB, Z_DATA_ERROR);
+                return -1;
+            }
+            if (z.block_state == ISAL_BLOCK_FINISH) {
+                m_finished = true;
+                break;
+            }
+            if (z.avail_in == inBefore && z.avail_out == outBefore) {
+                if (!m_inputEnd || z.avail_in > 0) {
+                    zip_error_set(error, ZIP_ER_ZLIB, Z_DATA_ERROR);
+                    return -1;
+                }
+                // The data ends before the stream's last block: what came out is
+                // all there is, and the CRC says whether it is whole.
+                m_finished = true;
+                break;
+            }
+        }
+        const uint32_t n = room - z.avail_out;
+        m_crc = crc32_gzip_refl(m_crc, reinterpret_cast<const unsigned char *>(buf), n);
+        if (m_finished && m_crc != m_expected) {
+            zip_error_set(error, ZIP_ER_CRC, 0);
+            return -1;
+        }
+        return qint64(n);
+    }
+
+private:
+    static constexpr zip_uint64_t kInputBytes = 64 * 1024;
+    std::unique_ptr<inflate_state> m_state;
+    std::unique_ptr<char[]> m_input = std::make_unique<char[]>(kInputBytes);
+    quint32 m_expected;
+    quint32 m_crc = 0;
+    bool m_inputEnd = false;
+    bool m_finished = false;
+};
+#else
+// Without ISA-L every entry is unpacked by libzip.
+class RawInflate
+{
+public:
+    qint64 read(zip_file *, char *, qint64, zip_error_t *) { return -1; }
+};
+#endif
+} // namespace
+
 struct ZipPackage::Stream
 {
     zip_file *file = nullptr;
+    // Set when the entry is read raw and inflated here.
+    std::unique_ptr<RawInflate> inflate;
     qint64 declared = 0;
     qint64 done = 0;
     bool failed = false;
@@ -178,6 +271,7 @@ struct ZipPackage::Stream
         if (file)
             zip_fclose(file);
         file = nullptr;
+        inflate.reset();
     }
     ~Stream() { close(); }
 };
@@ -320,7 +414,18 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
     }
     m_budget -= qint64(st.size);
     auto stream = std::make_unique<Stream>();
-    stream->file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
+#ifdef QUINDRO_HAVE_ISAL
+    // A deflated entry that is not encrypted is inflated here from its raw data.
+    // One without any data is libzip's: it reads as empty whatever its CRC says.
+    const bool raw = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+                     (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE &&
+                     (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > 0;
+    if (raw)
+        stream->inflate = std::make_unique<RawInflate>(st.crc);
+#else
+    const bool raw = false;
+#endif
+    stream->file = zip_fopen_index(m_zip, zip_uint64_t(i), raw ? ZIP_FL_COMPRESSED : 0);
     if (!stream->file) {
         throwIfOutOfMemory(zip_get_error(m_zip));
         fail(error, ErrorCode::Damaged,
@@ -337,15 +442,23 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
         const qint64 room = s->declared - s->done + 1;
         if (!s->file)
             return s->failed ? -1 : 0; // read to its end (or its fault): the stream is gone
-        const zip_int64_t n = zip_fread(s->file, buf, zip_uint64_t(std::min(max, room)));
+        zip_error_t fault;
+        zip_error_init(&fault);
+        const zip_int64_t n = s->inflate ? s->inflate->read(s->file, buf, std::min(max, room), &fault)
+                                         : zip_fread(s->file, buf, zip_uint64_t(std::min(max, room)));
         if (n < 0) {
-            throwIfOutOfMemory(zip_file_get_error(s->file));
-            m_readError = QStringLiteral("the part \"%1\" cannot be unpacked (%2)")
-                              .arg(s->name, QString::fromUtf8(zip_file_strerror(s->file)));
+            zip_error_t *e = s->inflate ? &fault : zip_file_get_error(s->file);
+            const QString why = QString::fromUtf8(zip_error_strerror(e));
+            const bool outOfMemory = zip_error_code_zip(e) == ZIP_ER_MEMORY;
+            zip_error_fini(&fault);
+            if (outOfMemory)
+                throw std::bad_alloc();
+            m_readError = QStringLiteral("the part \"%1\" cannot be unpacked (%2)").arg(s->name, why);
             s->failed = true;
             s->close();
             return -1;
         }
+        zip_error_fini(&fault);
         s->done += n;
         if (s->done > s->declared) {
             m_readError = QStringLiteral("the part \"%1\" unpacks to more than its declared size").arg(s->name);
