@@ -180,7 +180,11 @@ namespace {
 class RawInflate
 {
 public:
-    explicit RawInflate(quint32 crc) : m_state(std::make_unique<inflate_state>()), m_expected(crc)
+    // packed: the size of the entry's raw data; crc: what its data must give.
+    RawInflate(zip_uint64_t packed, quint32 crc)
+        : m_state(std::make_unique_for_overwrite<inflate_state>()),
+          m_inputBytes(std::clamp<zip_uint64_t>(packed, 1, kInputBytes)),
+          m_input(std::make_unique_for_overwrite<char[]>(m_inputBytes)), m_expected(crc)
     {
         isal_inflate_init(m_state.get());
         m_state->crc_flag = ISAL_DEFLATE;
@@ -198,7 +202,7 @@ public:
         const uint32_t room = z.avail_out;
         while (z.avail_out > 0) {
             if (z.avail_in == 0 && !m_inputEnd) {
-                const zip_int64_t n = zip_fread(file, m_input.get(), kInputBytes);
+                const zip_int64_t n = zip_fread(file, m_input.get(), m_inputBytes);
                 if (n < 0) {
                     zip_error_set(error, zip_error_code_zip(zip_file_get_error(file)),
                                   zip_error_code_system(zip_file_get_error(file)));
@@ -241,7 +245,8 @@ public:
 private:
     static constexpr zip_uint64_t kInputBytes = 64 * 1024;
     std::unique_ptr<inflate_state> m_state;
-    std::unique_ptr<char[]> m_input = std::make_unique<char[]>(kInputBytes);
+    zip_uint64_t m_inputBytes;
+    std::unique_ptr<char[]> m_input;
     quint32 m_expected;
     quint32 m_crc = 0;
     bool m_inputEnd = false;
@@ -421,7 +426,7 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
                      (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method == ZIP_EM_NONE &&
                      (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size > 0;
     if (raw)
-        stream->inflate = std::make_unique<RawInflate>(st.crc);
+        stream->inflate = std::make_unique<RawInflate>(st.comp_size, st.crc);
 #else
     const bool raw = false;
 #endif
