@@ -1271,6 +1271,14 @@ void TestWorkbookHostile::entryFaultsAreFound_data()
     const QString crc = QStringLiteral("the part \"part.xml\" cannot be unpacked (CRC error)");
     QTest::newRow("deflated") << rows << package(rows, {}) << QString();
     QTest::newRow("stored") << rows << package(rows, form([](auto &f) { f.stored = true; })) << QString();
+    // Bytes that do not compress: deflate keeps them in stored blocks.
+    QByteArray noise(300000, '\0');
+    quint32 seed = 12345;
+    for (char &c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    QTest::newRow("deflated, incompressible") << noise << package(noise, {}) << QString();
     // The deflate stream of nothing: one empty fixed-code block.
     const QByteArray emptyStream = QByteArray::fromHex("0300");
     QTest::newRow("deflated, empty") << QByteArray() << package({}, form([&](auto &f) { f.packed = emptyStream; }))
