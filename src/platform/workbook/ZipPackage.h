@@ -15,9 +15,10 @@ struct zip_file;
 
 namespace wb {
 
-// Read access to the parts of a zip package held in memory (libzip), with bounds
-// on what a part may inflate to; and the rewrite of a package that replaces some
-// parts and copies every other entry unchanged.
+// Read access to the parts of a zip package held in memory (libzip; deflated parts
+// are inflated with ISA-L where the build has it), with bounds on what a part may
+// inflate to; and the rewrite of a package that replaces some parts and copies
+// every other entry unchanged.
 class ZipPackage
 {
 public:
