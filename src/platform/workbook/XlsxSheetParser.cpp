@@ -420,8 +420,9 @@ constexpr qint64 kCellBytes = 30;
 // again and again, buffers and all: fresh memory costs a fault per page.
 struct Piece
 {
-    std::unique_ptr<char[]> xml;
+    char *xml = nullptr; // a slot of the pieces' block, or own
     qsizetype capacity = 0;
+    std::unique_ptr<char[]> own; // a buffer grown past its slot
     qsizetype size = 0;
     bool first = false;
     bool last = false;
@@ -441,8 +442,9 @@ struct Piece
             return;
         auto bigger = std::make_unique_for_overwrite<char[]>(size_t(bytes));
         if (size > 0)
-            std::memcpy(bigger.get(), xml.get(), size_t(size));
-        xml = std::move(bigger);
+            std::memcpy(bigger.get(), xml, size_t(size));
+        own = std::move(bigger);
+        xml = own.get();
         capacity = bytes;
     }
     void clear()
@@ -467,6 +469,7 @@ public:
               std::vector<QString> &texts, quint32 firstText, qint64 maxCells, SheetData &sheet)
         : m_partSize(partSize), m_sharedStrings(sharedStrings), m_where(where), m_date1904(date1904), m_texts(texts),
           m_firstText(firstText), m_maxCells(maxCells), m_sheet(sheet), m_stored(qint64(sheet.cells.size())),
+          m_cellsBefore(sheet.cells.size()), m_textsBefore(texts.size()),
           m_threads(std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, 6)),
           // Enough pieces for every thread and a few more to fill meanwhile; few
           // enough that the memory they take stays small.
@@ -487,6 +490,7 @@ public:
     PieceScan(const PieceScan &) = delete;
     PieceScan &operator=(const PieceScan &) = delete;
 
+    int threads() const { return m_threads; }
     // An empty piece to fill; waits while every piece is busy. Nullptr once the
     // part cannot be read in pieces.
     Piece *take()
@@ -497,7 +501,10 @@ public:
             return nullptr;
         if (m_free.empty()) {
             m_pieces.push_back(std::make_unique<Piece>());
-            return m_pieces.back().get();
+            Piece *piece = m_pieces.back().get();
+            piece->xml = m_block.data + (m_pieces.size() - 1) * size_t(kPiece);
+            piece->capacity = kPiece;
+            return piece;
         }
         Piece *piece = m_free.back();
         m_free.pop_back();
@@ -512,15 +519,26 @@ public:
     }
     void submit(Piece *piece)
     {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_queue.push_back(piece);
             m_inOrder.push_back(piece);
+            // Waking a thread costs a system call, slow on some virtual machines:
+            // while a worker is awake, it takes the piece or wakes another.
+            wake = m_awake == 0 || piece->last;
         }
-        m_work.notify_one();
+        if (wake)
+            m_work.notify_one();
         ++m_submitted;
-        if (int(m_workers.size()) < m_threads && m_workers.size() < m_submitted)
+        if (int(m_workers.size()) < m_threads && m_workers.size() < m_submitted) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_awake;
+                ++m_started;
+            }
             m_workers.emplace_back([this] { work(); });
+        }
     }
     // Waits until every piece handed on is in the store. False when the part
     // cannot be read in pieces; throws on what a thread threw (out of memory).
@@ -541,15 +559,23 @@ private:
         for (;;) {
             Piece *piece = nullptr;
             bool skip = false;
+            bool wake = false;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_work.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (!m_stop && m_queue.empty()) {
+                    --m_awake;
+                    m_work.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                    ++m_awake;
+                }
                 if (m_queue.empty())
                     return;
                 piece = m_queue.front();
                 m_queue.pop_front();
                 skip = m_failed;
+                wake = !m_queue.empty() && m_awake < m_started;
             }
+            if (wake)
+                m_work.notify_one();
             if (!skip) {
                 try {
                     scan(*piece);
@@ -563,7 +589,7 @@ private:
 
     void scan(Piece &piece)
     {
-        XmlScanner xml{std::string_view(piece.xml.get(), size_t(piece.size))};
+        XmlScanner xml{std::string_view(piece.xml, size_t(piece.size))};
         ScanState state;
         state.inSheetData = !piece.first;
         state.rowKnown = piece.first;
@@ -627,6 +653,16 @@ private:
         m_freed.notify_all();
     }
 
+    // More room than the room set aside is needed (the part's size and dimension
+    // promised fewer cells, or texts came): what the rest of the part holds at the
+    // density of count in the bytes merged so far, rather than twice the store.
+    qint64 rest(size_t count) const
+    {
+        if (m_partSize <= m_merged || m_merged <= 0)
+            return 0;
+        return qint64(double(count) / double(m_merged) * double(m_partSize - m_merged) * 1.1);
+    }
+
     // Only one thread at a time merges; false when the piece cannot be read apart.
     bool merge(Piece &piece)
     {
@@ -635,27 +671,22 @@ private:
         m_stored += qint64(piece.cells.size());
         if (m_stored > m_maxCells)
             return false;
+        m_merged += piece.size;
         if (!piece.texts.empty()) {
             const quint32 base = m_firstText + quint32(m_texts.size());
             for (Cell &c : piece.cells) {
                 if ((c.kind == CellKind::String || c.kind == CellKind::Error) && (c.string & kPieceText))
                     c.string = base + (c.string & ~kPieceText);
             }
+            const size_t need = m_texts.size() + piece.texts.size();
+            if (need > m_texts.capacity())
+                m_texts.reserve(size_t(std::min(qint64(need) + rest(need - m_textsBefore), m_maxCells)));
             m_texts.insert(m_texts.end(), std::make_move_iterator(piece.texts.begin()),
                            std::make_move_iterator(piece.texts.end()));
         }
-        m_merged += piece.size;
         const size_t need = m_sheet.cells.size() + piece.cells.size();
-        if (need > m_sheet.cells.capacity()) {
-            // More cells than the room set aside (the part's size and dimension
-            // promised fewer): room for what the rest of the part holds at the
-            // density met so far, rather than twice the store.
-            double more = 0;
-            if (m_partSize > m_merged && m_merged > 0)
-                more = double(piece.cells.size() + m_sheet.cells.size()) / double(m_merged)
-                     * double(m_partSize - m_merged) * 1.1;
-            m_sheet.cells.reserve(size_t(std::min(qint64(need) + qint64(more), m_maxCells)));
-        }
+        if (need > m_sheet.cells.capacity())
+            m_sheet.cells.reserve(size_t(std::min(qint64(need) + rest(need - m_cellsBefore), m_maxCells)));
         m_sheet.cells.insert(m_sheet.cells.end(), piece.cells.begin(), piece.cells.end());
         m_run.append(piece.run);
         m_outOfOrder = m_outOfOrder || piece.outOfOrder;
@@ -673,6 +704,8 @@ private:
     // The merging thread's:
     qint64 m_stored;
     qint64 m_merged = 0; // bytes of XML
+    const size_t m_cellsBefore; // in the store and texts before the part's
+    const size_t m_textsBefore;
     CellRun m_run;
     bool m_outOfOrder = false;
     // The reading thread's:
@@ -680,6 +713,14 @@ private:
     const size_t m_most;
     size_t m_submitted = 0;
     std::vector<std::thread> m_workers;
+    // The pieces' buffers, in one block: few faults where large pages are to be had.
+    struct Block
+    {
+        explicit Block(size_t bytes) : data(LargePageAllocator<char>().allocate(bytes)), size(bytes) {}
+        ~Block() { LargePageAllocator<char>().deallocate(data, size); }
+        char *const data;
+        const size_t size;
+    } m_block{m_most * size_t(kPiece)};
     // Under the lock:
     std::mutex m_mutex;
     std::condition_variable m_work;  // a piece to scan, or the end
@@ -689,6 +730,8 @@ private:
     std::deque<Piece *> m_queue;   // waiting for a thread
     std::deque<Piece *> m_inOrder; // handed on and not yet in the store
     bool m_merging = false;
+    int m_started = 0; // workers
+    int m_awake = 0;   // workers not waiting for a piece
     bool m_failed = false;
     bool m_stop = false;
     std::exception_ptr m_failure;
@@ -724,23 +767,25 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
     qsizetype searched = 0; // no row start before this, but for a name cut at the end
     bool sized = false;
     bool ok = true;
+    qint64 read = 0;
     while (piece) {
         piece->reserve(target);
         bool end = false;
         while (piece->size < target) {
-            const qint64 n = reader(piece->xml.get() + piece->size, target - piece->size);
+            const qint64 n = reader(piece->xml + piece->size, target - piece->size);
             if (n <= 0) {
                 ok = n == 0;
                 end = true;
                 break;
             }
             piece->size += qsizetype(n);
+            read += n;
         }
         if (!ok)
             break;
         if (!sized) {
             sized = true;
-            const qint64 room = cellsToReserve(std::string_view(piece->xml.get(), size_t(std::min(piece->size, kHead))),
+            const qint64 room = cellsToReserve(std::string_view(piece->xml, size_t(std::min(piece->size, kHead))),
                                                partSize, maxCells);
             sheet.cells.reserve(sheet.cells.size() + size_t(room));
         }
@@ -754,7 +799,7 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
         // is found again; one with a longer name is missed, which only makes the
         // piece longer.
         const qsizetype from = std::max<qsizetype>(0, searched - 256);
-        const qsizetype found = lastRowStart(std::string_view(piece->xml.get() + from, size_t(piece->size - from)));
+        const qsizetype found = lastRowStart(std::string_view(piece->xml + from, size_t(piece->size - from)));
         const qsizetype cut = found < 0 ? -1 : from + found;
         if (cut <= 0) {
             if (piece->size >= kLongestPiece) {
@@ -769,9 +814,14 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
         if (!next)
             break; // a piece could not be scanned apart: finish() tells
         const qsizetype rest = piece->size - cut;
-        target = std::max(kPiece, rest + kPiece / 2);
+        // Near the part's end pieces get smaller, so that the last one is
+        // scanned soon after the unpacking ends.
+        const qsizetype size = partSize > 0
+            ? qsizetype(std::clamp<qint64>((partSize - read) / pieces.threads(), kPiece / 8, kPiece))
+            : kPiece;
+        target = std::max(size, rest + size / 2);
         next->reserve(target);
-        std::memcpy(next->xml.get(), piece->xml.get() + cut, size_t(rest));
+        std::memcpy(next->xml, piece->xml + cut, size_t(rest));
         next->size = rest;
         piece->size = cut;
         pieces.submit(piece);
