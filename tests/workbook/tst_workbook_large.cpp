@@ -143,6 +143,17 @@ void compareWithWhole(const SheetData &sheet, const std::vector<QString> &texts,
     QCOMPARE(sheet.lastColumn(), expected.sheet.lastColumn());
 }
 
+// Reads xml in pieces into sheet, which must come out as the whole part's reading.
+void readInPiecesAsWhole(const QByteArray &xml, SheetData &sheet)
+{
+    const Parsed expected = whole(xml);
+    QVERIFY2(expected.ok, qPrintable(expected.error.message));
+    std::vector<QString> texts;
+    QVERIFY(XlsxSheetParser::parseInPieces(readerOf(xml), xml.size(), 0, QStringLiteral("Data"), false, texts, 5,
+                                           kMaxSheetCells, sheet));
+    compareWithWhole(sheet, texts, expected);
+}
+
 // A row element of one cell per column from firstCol to lastCol, each worth
 // row * 100000 + col + mark; all columns of a row make one element larger than a
 // piece, so that pieces end where such elements do.
@@ -234,18 +245,11 @@ void TestWorkbookLarge::piecesJoinInFileOrder()
 {
     QFETCH(QByteArray, rows);
     QFETCH(bool, inOrder);
-    const QByteArray xml = HostileFiles::worksheet(rows);
-    const Parsed expected = whole(xml);
-    QVERIFY2(expected.ok, qPrintable(expected.error.message));
-    QCOMPARE(expected.sheet.inFileOrder, inOrder);
-
     SheetData sheet;
-    std::vector<QString> texts;
-    QVERIFY(XlsxSheetParser::parseInPieces(readerOf(xml), xml.size(), 0, QStringLiteral("Data"), false, texts, 5,
-                                           kMaxSheetCells, sheet));
-    compareWithWhole(sheet, texts, expected);
+    readInPiecesAsWhole(HostileFiles::worksheet(rows), sheet);
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(sheet.inFileOrder, inOrder);
     if (QTest::currentDataTag() == QByteArray("a cell twice where pieces meet")) {
         const Cell *twice = sheet.find(2, 9000);
         QVERIFY(twice);
@@ -297,14 +301,8 @@ void TestWorkbookLarge::dimensionSizesTheStoreWithinBounds()
         QVERIFY(at > 0);
         xml.insert(at, "<dimension ref=\"" + dimension + "\"/>");
     }
-    const Parsed expected = whole(xml);
-    QVERIFY2(expected.ok, qPrintable(expected.error.message));
-
     SheetData sheet;
-    std::vector<QString> texts;
-    QVERIFY(XlsxSheetParser::parseInPieces(readerOf(xml), xml.size(), 0, QStringLiteral("Data"), false, texts, 5,
-                                           kMaxSheetCells, sheet));
-    compareWithWhole(sheet, texts, expected);
+    readInPiecesAsWhole(xml, sheet);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(qint64(sheet.cells.capacity() * sizeof(Cell)) <= qint64(xml.size()),

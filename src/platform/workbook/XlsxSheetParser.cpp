@@ -411,8 +411,9 @@ constexpr qsizetype kPiece = 512 << 10;       // bytes of XML a piece holds, at 
 constexpr qsizetype kLongestPiece = 32 << 20; // no row boundary within this: scan whole
 constexpr quint32 kPieceText = 0x80000000u;   // a cell's text index local to its piece
 constexpr qsizetype kHead = 64 << 10;         // where a part's <dimension> is looked for
-// Bytes of XML a cell takes at the least ("<c r="A1" s="1"/>"), for a dimension
-// to be believed, and as most cells are written (for a part without one).
+// Bytes of XML a cell takes: at the least ("<c r="A1" s="1"/>"), which bounds
+// what a dimension may promise; and as most files write them, for a part
+// without a dimension.
 constexpr qint64 kLeastCellBytes = 16;
 constexpr qint64 kCellBytes = 30;
 
