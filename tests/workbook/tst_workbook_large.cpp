@@ -35,6 +35,7 @@ private slots:
     void piecesJoinInFileOrder();
     void dimensionSizesTheStoreWithinBounds_data();
     void dimensionSizesTheStoreWithinBounds();
+    void piecesStopAtTheCellLimit();
     void dimensionCells_data();
     void dimensionCells();
     void faultInAPieceIsReportedAsInTheWholePart();
@@ -309,6 +310,24 @@ void TestWorkbookLarge::dimensionSizesTheStoreWithinBounds()
              qPrintable(QStringLiteral("%1 cells of room for %2 bytes of XML").arg(sheet.cells.capacity()).arg(xml.size())));
     if (exact)
         QCOMPARE(sheet.cells.capacity(), sheet.cells.size());
+}
+
+void TestWorkbookLarge::piecesStopAtTheCellLimit()
+{
+    // One cell past the limit and the pieces give up (the whole part's scan then
+    // words the refusal); at the limit they read it all.
+    const QByteArray xml = sheetXml("plain");
+    const Parsed expected = whole(xml);
+    QVERIFY2(expected.ok, qPrintable(expected.error.message));
+    const qint64 cells = qint64(expected.sheet.cells.size());
+    for (const qint64 limit : {cells - 1, cells}) {
+        SheetData sheet;
+        std::vector<QString> texts;
+        const bool read = XlsxSheetParser::parseInPieces(readerOf(xml), xml.size(), 0, QStringLiteral("Data"), false,
+                                                         texts, 5, limit, sheet);
+        QCOMPARE(read, limit == cells);
+        QVERIFY(qint64(sheet.cells.capacity()) <= limit);
+    }
 }
 
 void TestWorkbookLarge::dimensionCells_data()

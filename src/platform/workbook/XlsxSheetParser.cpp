@@ -476,6 +476,8 @@ public:
           // enough that the memory they take stays small.
           m_most(size_t(2 * m_threads + 2))
     {
+        // A worker hands pieces back without taking memory.
+        m_free.reserve(m_most);
     }
     ~PieceScan()
     {
@@ -681,13 +683,14 @@ private:
             }
             const size_t need = m_texts.size() + piece.texts.size();
             if (need > m_texts.capacity())
-                m_texts.reserve(size_t(std::min(qint64(need) + rest(need - m_textsBefore), m_maxCells)));
+                m_texts.reserve(need + size_t(std::min(rest(need - m_textsBefore), m_maxCells)));
             m_texts.insert(m_texts.end(), std::make_move_iterator(piece.texts.begin()),
                            std::make_move_iterator(piece.texts.end()));
         }
         const size_t need = m_sheet.cells.size() + piece.cells.size();
         if (need > m_sheet.cells.capacity())
-            m_sheet.cells.reserve(size_t(std::min(qint64(need) + rest(need - m_cellsBefore), m_maxCells)));
+            m_sheet.cells.reserve(size_t(std::min(qint64(need) + rest(need - m_cellsBefore),
+                                                  std::max(qint64(need), m_maxCells))));
         m_sheet.cells.insert(m_sheet.cells.end(), piece.cells.begin(), piece.cells.end());
         m_run.append(piece.run);
         m_outOfOrder = m_outOfOrder || piece.outOfOrder;
