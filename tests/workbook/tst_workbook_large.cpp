@@ -6,6 +6,7 @@
 // result must be a zip that any reader accepts, holding every cell as it was
 // plus the edits.
 
+#include "CellReference.h"
 #include "HostileFiles.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
@@ -30,6 +31,13 @@ class TestWorkbookLarge : public QObject
 private slots:
     void piecesReadAsTheWholePart_data();
     void piecesReadAsTheWholePart();
+    void piecesJoinInFileOrder_data();
+    void piecesJoinInFileOrder();
+    void dimensionSizesTheStoreWithinBounds_data();
+    void dimensionSizesTheStoreWithinBounds();
+    void piecesStopAtTheCellLimit();
+    void dimensionCells_data();
+    void dimensionCells();
     void faultInAPieceIsReportedAsInTheWholePart();
     void textsLongerThanTheirRoomKeepTheirCells();
     void savedPackageIsWholeAndKeepsEveryCell_data();
@@ -74,8 +82,14 @@ QByteArray sheetXml(const QByteArray &variant)
              + x + "c><" + x + "c r=\"D" + n + "\" t=\"e\"><" + x + "v>#N/A</" + x + "v></" + x + "c>"
              + "<" + x + "c r=\"E" + n + "\" t=\"str\"><" + x + "f>A1</" + x + "f><" + x + "v>f" + n + "</" + x + "v></"
              + x + "c></" + x + "row>";
+        if (variant == "styled blanks") // after each row's values, and rows of them after the last
+            xml.insert(xml.size() - x.size() - 6, "<" + x + "c r=\"Z" + n + "\" s=\"1\"/>");
         if (variant == "cells between rows" && r % 3000 == 0)
             xml += "<" + x + "c r=\"G" + n + "\"><" + x + "v>9</" + x + "v></" + x + "c>";
+    }
+    if (variant == "styled blanks") {
+        for (int r = rows + 1; r <= rows + 100; ++r)
+            xml += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\" s=\"1\"/></row>";
     }
     xml += "</" + x + "sheetData><" + x + "mergeCells count=\"0\"/></" + x + "worksheet>";
     return xml;
@@ -110,6 +124,50 @@ Parsed whole(const QByteArray &xml)
     return p;
 }
 
+// Compares what the pieces read with what the whole part gave: every cell, the
+// texts, the order flag and the used range.
+void compareWithWhole(const SheetData &sheet, const std::vector<QString> &texts, const Parsed &expected)
+{
+    QCOMPARE(sheet.cells.size(), expected.sheet.cells.size());
+    QCOMPARE(texts, expected.texts);
+    for (size_t i = 0; i < sheet.cells.size(); ++i) {
+        const Cell &a = sheet.cells[i];
+        const Cell &b = expected.sheet.cells[i];
+        const bool same = a.row == b.row && a.col == b.col && a.kind == b.kind && a.flags == b.flags
+            && a.style == b.style
+            && ((a.kind == CellKind::String || a.kind == CellKind::Error) ? a.string == b.string : a.number == b.number);
+        if (!same)
+            QFAIL(qPrintable(QStringLiteral("cell %1 (row %2, column %3) differs").arg(i).arg(b.row).arg(b.col)));
+    }
+    QCOMPARE(sheet.inFileOrder, expected.sheet.inFileOrder);
+    QCOMPARE(sheet.lastRow(), expected.sheet.lastRow());
+    QCOMPARE(sheet.lastColumn(), expected.sheet.lastColumn());
+}
+
+// Reads xml in pieces into sheet, which must come out as the whole part's reading.
+void readInPiecesAsWhole(const QByteArray &xml, SheetData &sheet)
+{
+    const Parsed expected = whole(xml);
+    QVERIFY2(expected.ok, qPrintable(expected.error.message));
+    std::vector<QString> texts;
+    QVERIFY(XlsxSheetParser::parseInPieces(readerOf(xml), xml.size(), 0, QStringLiteral("Data"), false, texts, 5,
+                                           kMaxSheetCells, sheet));
+    compareWithWhole(sheet, texts, expected);
+}
+
+// A row element of one cell per column from firstCol to lastCol, each worth
+// row * 100000 + col + mark; all columns of a row make one element larger than a
+// piece, so that pieces end where such elements do.
+QByteArray wideRow(int row, int firstCol, int lastCol, double mark)
+{
+    const QByteArray n = QByteArray::number(row);
+    QByteArray xml = "<row r=\"" + n + "\">";
+    for (int c = firstCol; c <= lastCol; ++c)
+        xml += "<c r=\"" + QByteArray::fromStdString(CellReference::toString(row, c)) + "\" s=\"1\"><f>ROUND(A" + n + "*1.5+B" + n
+             + "/3,2)+SUM(C" + n + ":D" + n + ")</f><v>" + QByteArray::number(row * 100000.0 + c + mark, 'f', 2) + "</v></c>";
+    return xml + "</row>";
+}
+
 } // namespace
 
 void TestWorkbookLarge::piecesReadAsTheWholePart_data()
@@ -120,6 +178,7 @@ void TestWorkbookLarge::piecesReadAsTheWholePart_data()
     QTest::newRow("prefixed") << QByteArray("prefixed") << 1;
     QTest::newRow("self-closing rows") << QByteArray("self-closing rows") << 1;
     QTest::newRow("cells between rows") << QByteArray("cells between rows") << 1;
+    QTest::newRow("styled blanks") << QByteArray("styled blanks") << 1;
     QTest::newRow("some rows without numbers") << QByteArray("some rows without numbers") << -1;
     QTest::newRow("rows without numbers") << QByteArray("rows without numbers") << 0;
     QTest::newRow("some markup") << QByteArray("some markup") << -1;
@@ -137,23 +196,14 @@ void TestWorkbookLarge::piecesReadAsTheWholePart()
 
     SheetData sheet;
     std::vector<QString> texts;
-    const bool pieces = XlsxSheetParser::parseInPieces(readerOf(xml), 0, QStringLiteral("Data"), false, texts, 5,
+    const bool pieces = XlsxSheetParser::parseInPieces(readerOf(xml), xml.size(), 0, QStringLiteral("Data"), false, texts, 5,
                                                        kMaxSheetCells, sheet);
     if (inPieces >= 0)
         QCOMPARE(pieces, inPieces == 1);
     if (pieces) {
-        QCOMPARE(sheet.cells.size(), expected.sheet.cells.size());
-        QCOMPARE(texts, expected.texts);
-        for (size_t i = 0; i < sheet.cells.size(); ++i) {
-            const Cell &a = sheet.cells[i];
-            const Cell &b = expected.sheet.cells[i];
-            const bool same = a.row == b.row && a.col == b.col && a.kind == b.kind && a.flags == b.flags
-                && a.style == b.style
-                && ((a.kind == CellKind::String || a.kind == CellKind::Error) ? a.string == b.string
-                                                                                : a.number == b.number);
-            if (!same)
-                QFAIL(qPrintable(QStringLiteral("cell %1 (row %2, column %3) differs").arg(i).arg(b.row).arg(b.col)));
-        }
+        compareWithWhole(sheet, texts, expected);
+        if (QTest::currentTestFailed())
+            return;
     }
     // Through the engine: the same texts, whichever way the part was read.
     QTemporaryDir dir;
@@ -173,6 +223,141 @@ void TestWorkbookLarge::piecesReadAsTheWholePart()
     QCOMPARE(book.cellText(39999, 5), QStringLiteral("f39999"));
 }
 
+void TestWorkbookLarge::piecesJoinInFileOrder_data()
+{
+    // Row elements larger than a piece: each piece holds one, and what is out of
+    // order lies where two pieces meet, never inside one.
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<bool>("inOrder");
+    const int last = kMaxColumns;
+    auto wide = [last](int row) { return wideRow(row, 1, last, 0); };
+    QTest::newRow("in order") << (wide(1) + wide(2) + wide(3) + wide(4)) << true;
+    QTest::newRow("a row before the one ahead") << (wide(1) + wide(3) + wide(2) + wide(4)) << false;
+    QTest::newRow("rows backwards") << (wide(4) + wide(3) + wide(2) + wide(1)) << false;
+    // Row 2 in two elements; the second starts with the cell the first ends with,
+    // holding another value: the later one counts.
+    QTest::newRow("a cell twice where pieces meet")
+        << (wide(1) + wideRow(2, 1, 9000, 0) + wideRow(2, 9000, last, 0.5) + wide(3)) << false;
+    QTest::newRow("a row split in order")
+        << (wide(1) + wideRow(2, 1, 9000, 0) + wideRow(2, 9001, last, 0) + wide(3)) << true;
+}
+
+void TestWorkbookLarge::piecesJoinInFileOrder()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(bool, inOrder);
+    SheetData sheet;
+    readInPiecesAsWhole(HostileFiles::worksheet(rows), sheet);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(sheet.inFileOrder, inOrder);
+    if (QTest::currentDataTag() == QByteArray("a cell twice where pieces meet")) {
+        const Cell *twice = sheet.find(2, 9000);
+        QVERIFY(twice);
+        QCOMPARE(twice->number, 2 * 100000.0 + 9000 + 0.5);
+    }
+}
+
+void TestWorkbookLarge::dimensionSizesTheStoreWithinBounds_data()
+{
+    // The sheet's own <dimension> sizes the cell store when it can be true; one
+    // that lies costs neither memory (the store stays within a byte per byte of
+    // XML) nor a cell.
+    QTest::addColumn<QByteArray>("dimension"); // empty: none
+    QTest::addColumn<bool>("dense");           // short cells, more than the part's size suggests
+    QTest::addColumn<bool>("exact");           // the store holds no more room than its cells
+    QTest::newRow("none") << QByteArray() << false << false;
+    QTest::newRow("true") << QByteArray("A1:E40000") << false << false;
+    QTest::newRow("true, dense cells") << QByteArray("A1:H40000") << true << true;
+    QTest::newRow("too small") << QByteArray("A1") << false << false;
+    QTest::newRow("too small, dense cells") << QByteArray("A1:B2") << true << false;
+    QTest::newRow("the whole sheet") << QByteArray("A1:XFD1048576") << false << false;
+    QTest::newRow("the whole sheet, dense cells") << QByteArray("A1:XFD1048576") << true << false;
+    QTest::newRow("backwards") << QByteArray("H40000:A1") << true << true;
+    QTest::newRow("malformed") << QByteArray("A0:ZZZZ9") << false << false;
+}
+
+void TestWorkbookLarge::dimensionSizesTheStoreWithinBounds()
+{
+    QFETCH(QByteArray, dimension);
+    QFETCH(bool, dense);
+    QFETCH(bool, exact);
+    QByteArray xml;
+    if (dense) {
+        // 20 bytes a cell: the part's size alone would reserve too little.
+        QByteArray rows;
+        for (int r = 1; r <= 40000; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            rows += "<row r=\"" + n + "\">";
+            for (char c = 'A'; c <= 'H'; ++c)
+                rows += "<c r=\"" + QByteArray(1, c) + n + "\"><v>" + QByteArray::number(r % 10) + "</v></c>";
+            rows += "</row>";
+        }
+        xml = HostileFiles::worksheet(rows);
+    } else {
+        xml = sheetXml("plain");
+    }
+    if (!dimension.isEmpty()) {
+        const qsizetype at = xml.indexOf("<sheetData");
+        QVERIFY(at > 0);
+        xml.insert(at, "<dimension ref=\"" + dimension + "\"/>");
+    }
+    SheetData sheet;
+    readInPiecesAsWhole(xml, sheet);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(qint64(sheet.cells.capacity() * sizeof(Cell)) <= qint64(xml.size()),
+             qPrintable(QStringLiteral("%1 cells of room for %2 bytes of XML").arg(sheet.cells.capacity()).arg(xml.size())));
+    if (exact)
+        QCOMPARE(sheet.cells.capacity(), sheet.cells.size());
+}
+
+void TestWorkbookLarge::piecesStopAtTheCellLimit()
+{
+    // One cell past the limit and the pieces give up (the whole part's scan then
+    // words the refusal); at the limit they read it all.
+    const QByteArray xml = sheetXml("plain");
+    const Parsed expected = whole(xml);
+    QVERIFY2(expected.ok, qPrintable(expected.error.message));
+    const qint64 cells = qint64(expected.sheet.cells.size());
+    for (const qint64 limit : {cells - 1, cells}) {
+        SheetData sheet;
+        std::vector<QString> texts;
+        const bool read = XlsxSheetParser::parseInPieces(readerOf(xml), xml.size(), 0, QStringLiteral("Data"), false,
+                                                         texts, 5, limit, sheet);
+        QCOMPARE(read, limit == cells);
+        QVERIFY(qint64(sheet.cells.capacity()) <= limit);
+    }
+}
+
+void TestWorkbookLarge::dimensionCells_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qint64>("cells");
+    const QByteArray start = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    QTest::newRow("range") << (start + "<dimension ref=\"A1:T100000\"/><sheetData><row r=\"1\">") << qint64(2000000);
+    QTest::newRow("one cell") << (start + "<dimension ref=\"C7\"/><sheetData>") << qint64(1);
+    QTest::newRow("backwards") << (start + "<dimension ref=\"T10:B2\"/><sheetData>") << qint64(9 * 19);
+    QTest::newRow("whole sheet") << (start + "<dimension ref=\"A1:XFD1048576\"/><sheetData>")
+                                 << qint64(kMaxColumns) * kMaxRows;
+    QTest::newRow("prefixed") << QByteArray("<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                            "<x:sheetPr/><x:dimension ref=\"B2:C3\"/><x:sheetData>")
+                              << qint64(4);
+    QTest::newRow("cut off") << (start + "<dimension ref=\"A1:T1") << qint64(-1);
+    QTest::newRow("none") << (start + "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") << qint64(-1);
+    QTest::newRow("after the cells") << (start + "<sheetData/><dimension ref=\"A1:B2\"/>") << qint64(-1);
+    QTest::newRow("past the limits") << (start + "<dimension ref=\"A1:XFE1\"/>") << qint64(-1);
+    QTest::newRow("malformed") << (start + "<dimension ref=\"A1:\"/>") << qint64(-1);
+    QTest::newRow("no reference") << (start + "<dimension/>") << qint64(-1);
+}
+
+void TestWorkbookLarge::dimensionCells()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, cells);
+    QCOMPARE(XlsxSheetParser::dimensionCells(std::string_view(head.constData(), size_t(head.size()))), cells);
+}
+
 void TestWorkbookLarge::faultInAPieceIsReportedAsInTheWholePart()
 {
     // A fault far into a large part: the message (with its byte offset) is the one
@@ -188,7 +373,7 @@ void TestWorkbookLarge::faultInAPieceIsReportedAsInTheWholePart()
 
     SheetData sheet;
     std::vector<QString> texts;
-    QVERIFY(!XlsxSheetParser::parseInPieces(readerOf(xml), 0, QStringLiteral("Data"), false, texts, 5, kMaxSheetCells,
+    QVERIFY(!XlsxSheetParser::parseInPieces(readerOf(xml), xml.size(), 0, QStringLiteral("Data"), false, texts, 5, kMaxSheetCells,
                                             sheet));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken.xlsx"));

@@ -11,6 +11,48 @@ bool lessPos(const Cell &a, const Cell &b)
 }
 } // namespace
 
+CellRun CellRun::of(const Cell *begin, const Cell *end)
+{
+    CellRun run;
+    run.count = end - begin;
+    if (begin == end)
+        return run;
+    run.firstKey = SheetData::key(quint32(begin->row), quint32(begin->col));
+    quint64 previous = 0;
+    bool ordered = true;
+    quint32 lastRow = 0;
+    quint32 lastCol = 0;
+    for (const Cell *c = begin; c != end; ++c) {
+        const quint64 k = SheetData::key(quint32(c->row), quint32(c->col));
+        ordered = ordered && (c == begin || k > previous);
+        previous = k;
+        if (c->kind != CellKind::Blank) {
+            lastRow = std::max(lastRow, quint32(c->row));
+            lastCol = std::max(lastCol, quint32(c->col));
+        }
+    }
+    run.ordered = ordered;
+    run.lastKey = previous;
+    run.lastRow = int(lastRow);
+    run.lastColumn = int(lastCol);
+    return run;
+}
+
+void CellRun::append(const CellRun &next)
+{
+    if (next.count == 0)
+        return;
+    if (count == 0) {
+        *this = next;
+        return;
+    }
+    ordered = ordered && next.ordered && next.firstKey > lastKey;
+    count += next.count;
+    lastKey = next.lastKey;
+    lastRow = std::max(lastRow, next.lastRow);
+    lastColumn = std::max(lastColumn, next.lastColumn);
+}
+
 void SheetData::measure() const
 {
     int lastRow = 0;
@@ -99,12 +141,29 @@ void SheetData::normalize()
         }
         cells.erase(out, cells.end());
     }
+    trim();
+    measure();
+}
+
+void SheetData::normalize(const CellRun &run)
+{
+    if (!run.ordered || run.count != qsizetype(cells.size())) {
+        normalize();
+        return;
+    }
+    trim();
+    // In order, the last row holding a value is the largest one.
+    m_lastRow = run.lastRow;
+    m_lastColumn = run.lastColumn;
+}
+
+void SheetData::trim()
+{
     // A large block's unused tail was never touched and holds no memory: copying the
     // cells into a tight block would only cost time. Small blocks are trimmed.
     const size_t bytes = cells.capacity() * sizeof(Cell);
     if (bytes < LargePageAllocator<Cell>::kLarge && cells.capacity() > cells.size() + cells.size() / 4)
         cells.shrink_to_fit();
-    measure();
 }
 
 quint32 WorkbookData::addString(const QString &text)

@@ -80,6 +80,25 @@ struct AddedStyle
     int numFmtId = 0;
 };
 
+// What a reader learns of a run of cells it stored in file order: whether each
+// cell lies after the one before (no position twice) and the last row and column
+// holding a value. Runs measured apart (on several threads) and joined in file
+// order give the figures of all their cells, so that a sorted store needs no
+// further pass.
+struct CellRun
+{
+    bool ordered = true;
+    qsizetype count = 0;
+    quint64 firstKey = 0; // position of the first and the last cell (SheetData::key)
+    quint64 lastKey = 0;
+    int lastRow = 0; // of the cells that hold a value (not a style alone)
+    int lastColumn = 0;
+
+    static CellRun of(const Cell *begin, const Cell *end);
+    // The run of this one's cells followed by next's.
+    void append(const CellRun &next);
+};
+
 struct SheetData
 {
     QString name;
@@ -110,9 +129,13 @@ struct SheetData
     // readers call it once after filling cells in file order. Clears inFileOrder
     // when the cells were not in order or a position came twice.
     void normalize();
+    // The same for cells measured as they were stored (run covers them all, in
+    // order): a run in order is taken as it is, without a pass over the cells.
+    void normalize(const CellRun &run);
 
 private:
     void measure() const;
+    void trim();
     mutable int m_lastRow = -1; // cached; -1 when unknown
     mutable int m_lastColumn = -1;
 };

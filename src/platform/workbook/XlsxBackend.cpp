@@ -502,8 +502,8 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
             break;
         }
         const qint64 maxCells = std::min(kMaxSheetCells, kMaxWorkbookCells - storedCells);
-        // A large part is unpacked by a thread of its own while others scan it in
-        // pieces; when the pieces cannot be scanned apart, it is scanned whole.
+        // A large part is unpacked straight into pieces that other threads scan;
+        // when the pieces cannot be scanned apart, it is scanned whole.
         if (zip.declaredSize(part.part) >= kPrefetchBytes) {
             XmlScanner::Reader reader = zip.reader(part.part, &sheetError);
             if (!reader) {
@@ -511,8 +511,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
                 break;
             }
             const size_t textCount = texts.size();
-            sheet.cells.reserve(size_t(std::min(zip.declaredSize(part.part) / 30, maxCells)));
-            if (XlsxSheetParser::parseInPieces(PrefetchReader::wrap(std::move(reader)), shared, part.name,
+            if (XlsxSheetParser::parseInPieces(reader, zip.declaredSize(part.part), shared, part.name,
                                                data.date1904, texts, firstText, maxCells, sheet)) {
                 storedCells += qint64(sheet.cells.size());
                 continue;

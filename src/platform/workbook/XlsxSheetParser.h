@@ -27,9 +27,14 @@ public:
     // apart (a fault, a row without its number, markup cut in two, the cell limit):
     // the caller then clears what was added and scans the part whole with parse(),
     // which finds and words the fault; the result is the same either way.
-    static bool parseInPieces(const std::function<qint64(char *, qint64)> &reader, quint32 sharedStrings,
-                              const QString &where, bool date1904, std::vector<QString> &texts, quint32 firstText,
-                              qint64 maxCells, SheetData &sheet);
+    // partSize: the size the part is declared to unpack to (-1 unknown), which
+    // with the part's <dimension> sizes the store.
+    static bool parseInPieces(const std::function<qint64(char *, qint64)> &reader, qint64 partSize,
+                              quint32 sharedStrings, const QString &where, bool date1904,
+                              std::vector<QString> &texts, quint32 firstText, qint64 maxCells, SheetData &sheet);
+    // How many cells the <dimension> at the start of a sheet part (head: its first
+    // bytes) spans, or -1 when head holds none before the cells, or a malformed one.
+    static qint64 dimensionCells(std::string_view head);
     // Where the last row start tag ("<row", any prefix) of a stretch of a sheet
     // part begins, or -1: a place to cut the part into pieces of whole rows.
     static qsizetype lastRowStart(std::string_view text);
