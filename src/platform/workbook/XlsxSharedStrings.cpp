@@ -1,0 +1,321 @@
+#include "XlsxSharedStrings.h"
+
+#include "LargePageAllocator.h"
+#include "OoxmlText.h"
+#include "WorkbookData.h"
+#include "XlsxSheetParser.h"
+#include "XmlScanner.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace wb {
+
+namespace {
+
+// No entry boundary within this: the table is read whole.
+constexpr qsizetype kLongestPiece = 32 << 20;
+
+// An entry written the common way, "<si><t>text</t></si>" (the <t> perhaps with
+// xml:space="preserve"), whose text holds no reference, no CR and no more than a
+// cell keeps: appended to strings as readRichText reads it (straight from the
+// bytes), *at moved past it. False, and nothing done, for any other form.
+bool readPlainEntry(std::string_view xml, size_t *at, std::vector<QString> &strings)
+{
+    static constexpr std::string_view kOpen = "<si><t>";
+    static constexpr std::string_view kOpenKeepingSpaces = "<si><t xml:space=\"preserve\">";
+    static constexpr std::string_view kClose = "</t></si>";
+    const std::string_view rest = xml.substr(*at);
+    size_t start;
+    if (rest.starts_with(kOpen))
+        start = kOpen.size();
+    else if (rest.starts_with(kOpenKeepingSpaces))
+        start = kOpenKeepingSpaces.size();
+    else
+        return false;
+    const char *text = rest.data() + start;
+    const char *end = rest.data() + rest.size();
+    const void *lt = std::memchr(text, '<', size_t(end - text));
+    if (!lt)
+        return false;
+    const size_t size = size_t(static_cast<const char *>(lt) - text);
+    if (qsizetype(size) > kMaxCellTextSource || !rest.substr(start + size).starts_with(kClose)
+        || std::memchr(text, '&', size) || std::memchr(text, '\r', size))
+        return false;
+    strings.push_back(QString::fromUtf8(text, qsizetype(size)));
+    if (std::memchr(text, '_', size))
+        OoxmlText::unescape(&strings.back());
+    *at += start + size + kClose.size();
+    return true;
+}
+
+struct Piece
+{
+    std::string xml;
+    bool first = false;
+    // Set by the reading:
+    std::vector<QString> strings;
+    bool done = false;
+    bool ok = false;
+    std::exception_ptr failure; // out of memory while reading: thrown on by the merge
+};
+
+} // namespace
+
+bool XlsxSharedStrings::readPiece(std::string_view text, bool first, std::vector<QString> &strings)
+{
+    XmlScanner xml(text);
+    bool root = first;
+    QString entry;
+    QString problem;
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Start:
+            if (root) {
+                root = false;
+            } else if (xml.name() == "si") {
+                // Entries of the common form are read straight from the bytes, as
+                // many in a row as there are; the scanner goes on after them.
+                const size_t at = size_t(xml.offset());
+                size_t next = at;
+                while (readPlainEntry(text, &next, strings)) {
+                }
+                if (next > at) {
+                    xml.skipTo(qint64(next));
+                } else {
+                    if (!XlsxSheetParser::readRichText(xml, &entry, &problem))
+                        return false;
+                    strings.push_back(std::move(entry));
+                }
+            }
+            break;
+        case XmlScanner::Eof:
+            return !root; // the first stretch holds the root, or the table's roles would shift
+        case XmlScanner::Error:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+void XlsxSharedStrings::reserve(std::vector<QString> &strings, std::string_view uniqueCount, qint64 declaredSize)
+{
+    quint64 count = 0;
+    for (char c : uniqueCount) {
+        if (c < '0' || c > '9' || count > (quint64(1) << 40))
+            break;
+        count = count * 10 + quint64(c - '0');
+    }
+    // An entry takes 5 bytes at the least, which bounds a count that lies.
+    count = std::min(count, quint64(std::max<qint64>(0, declaredSize)) / 5);
+    strings.reserve(strings.size() + size_t(count));
+    // Filled at once: large pages spare most of the faults of fresh memory.
+    LargePageAllocator<char>::advise(strings.data() + strings.size(), size_t(count) * sizeof(QString));
+}
+
+qsizetype XlsxSharedStrings::lastEntryStart(std::string_view text)
+{
+    const char *begin = text.data();
+    const char *stop = begin + text.size();
+    for (const char *end = stop; end > begin;) {
+        const void *lt = ::memrchr(begin, '<', size_t(end - begin));
+        if (!lt)
+            return -1;
+        const char *p = static_cast<const char *>(lt);
+        const char *n = p + 1;
+        while (n < stop && *n != ' ' && *n != '>' && *n != '/' && *n != '\t' && *n != '\n' && *n != '\r')
+            ++n;
+        if (n < stop) { // the whole name is there
+            std::string_view name(p + 1, size_t(n - p - 1));
+            const size_t colon = name.rfind(':');
+            if (colon != std::string_view::npos)
+                name.remove_prefix(colon + 1);
+            if (name == "si")
+                return qsizetype(p - begin);
+        }
+        end = p;
+    }
+    return -1;
+}
+
+bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)> &reader, qint64 declaredSize,
+                                     std::vector<QString> &strings, qsizetype pieceBytes, qint64 readBytes)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::shared_ptr<Piece>> queue;   // waiting for a thread
+    std::deque<std::shared_ptr<Piece>> inOrder; // every piece not yet merged
+    std::vector<std::string> spareXml;          // buffers of read pieces, for later ones
+    std::vector<std::vector<QString>> spareStrings;
+    constexpr size_t kSpare = 4;
+    bool stop = false;
+
+    auto read = [&](Piece &piece) {
+        piece.ok = readPiece(piece.xml, piece.first, piece.strings);
+        piece.xml.clear();
+        std::lock_guard<std::mutex> lock(mutex);
+        if (spareXml.size() < kSpare)
+            spareXml.push_back(std::move(piece.xml));
+        piece.xml = std::string();
+    };
+    // The sheets are read at the same time, on most of the cores.
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2 - 1, 1, 3);
+    std::vector<std::thread> workers;
+    auto work = [&] {
+        for (;;) {
+            std::shared_ptr<Piece> piece;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stop || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                piece = std::move(queue.front());
+                queue.pop_front();
+                if (!spareStrings.empty()) {
+                    piece->strings = std::move(spareStrings.back());
+                    spareStrings.pop_back();
+                }
+            }
+            try {
+                read(*piece);
+            } catch (...) {
+                piece->failure = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                piece->done = true;
+            }
+            changed.notify_all();
+        }
+    };
+    struct Joiner
+    {
+        std::vector<std::thread> &workers;
+        std::mutex &mutex;
+        std::condition_variable &changed;
+        bool &stop;
+        ~Joiner()
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            for (std::thread &t : workers)
+                t.join();
+        }
+    } joiner{workers, mutex, changed, stop};
+
+    bool ok = true;
+    // Moves the entries of the read pieces at the head, in order, into strings;
+    // with wait, waits for them all.
+    auto merge = [&](bool wait) {
+        for (;;) {
+            std::shared_ptr<Piece> piece;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (inOrder.empty())
+                    return;
+                if (wait)
+                    changed.wait(lock, [&] { return inOrder.front()->done; });
+                else if (!inOrder.front()->done)
+                    return;
+                piece = std::move(inOrder.front());
+                inOrder.pop_front();
+            }
+            if (piece->failure)
+                std::rethrow_exception(piece->failure);
+            ok = ok && piece->ok;
+            if (!ok)
+                continue;
+            strings.insert(strings.end(), std::make_move_iterator(piece->strings.begin()),
+                           std::make_move_iterator(piece->strings.end()));
+            piece->strings.clear();
+            std::lock_guard<std::mutex> lock(mutex);
+            if (spareStrings.size() < kSpare)
+                spareStrings.push_back(std::move(piece->strings));
+        }
+    };
+    auto submit = [&](std::string xml, bool first) {
+        auto piece = std::make_shared<Piece>();
+        piece->xml = std::move(xml);
+        piece->first = first;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(piece);
+            inOrder.push_back(piece);
+            if (int(workers.size()) < threads && workers.size() < inOrder.size())
+                workers.emplace_back(work);
+        }
+        changed.notify_one();
+        merge(false);
+        // Few pieces ahead of the merge: the memory they take stays small.
+        while (ok && inOrder.size() > size_t(2 * threads)) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return inOrder.front()->done; });
+            }
+            merge(false);
+        }
+    };
+    // Room for the count the table's root announces.
+    auto reserveAnnounced = [&](std::string_view head) {
+        XmlScanner xml(head);
+        XmlScanner::Token token;
+        while ((token = xml.next()) != XmlScanner::Start && token != XmlScanner::Eof && token != XmlScanner::Error) {
+        }
+        if (token == XmlScanner::Start)
+            reserve(strings, xml.attribute("uniqueCount"), declaredSize);
+    };
+
+    std::string pending;
+    pending.reserve(size_t(pieceBytes + readBytes));
+    bool first = true;
+    bool reserved = false;
+    for (;;) {
+        const qint64 n = XlsxSheetParser::readOnto(pending, reader, readBytes);
+        if (n < 0)
+            ok = false;
+        if (n <= 0 || !ok)
+            break;
+        if (!reserved) {
+            reserved = true;
+            reserveAnnounced(pending);
+        }
+        if (qsizetype(pending.size()) < pieceBytes)
+            continue;
+        const qsizetype cut = lastEntryStart(pending);
+        if (cut <= 0) {
+            if (qsizetype(pending.size()) > kLongestPiece)
+                ok = false;
+            continue;
+        }
+        std::string rest;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!spareXml.empty()) {
+                rest = std::move(spareXml.back());
+                spareXml.pop_back();
+            }
+        }
+        rest.reserve(size_t(pieceBytes + readBytes));
+        rest.assign(pending, size_t(cut));
+        pending.resize(size_t(cut));
+        submit(std::move(pending), first);
+        first = false;
+        pending = std::move(rest);
+    }
+    if (ok)
+        submit(std::move(pending), first);
+    merge(true);
+    return ok;
+}
+
+} // namespace wb

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace wb {
+
+// Reads a workbook's shared string table (the texts of its <si> entries, in
+// order) cut between entries into pieces that several threads read at once.
+class XlsxSharedStrings
+{
+public:
+    // What a piece holds at the least, and what is unpacked at a time.
+    static constexpr qsizetype kPieceBytes = 128 * 1024;
+    static constexpr qint64 kReadBytes = 64 * 1024;
+
+    // Appends the table's entries, read from reader, to strings, each as
+    // XlsxSheetParser::readRichText reads it. declaredSize: the unpacked size the
+    // package declares for the part (it bounds the room reserved for the count the
+    // table announces). False when the pieces cannot be read apart (a fault, markup
+    // cut in two, no place to cut): the caller then drops what was appended and
+    // reads the table whole, which finds and words the fault.
+    static bool readInPieces(const std::function<qint64(char *, qint64)> &reader, qint64 declaredSize,
+                             std::vector<QString> &strings, qsizetype pieceBytes = kPieceBytes,
+                             qint64 readBytes = kReadBytes);
+    // Reads the entries of one stretch of a table into strings: first, the stretch
+    // starts the part (its first element is the table's root); every other stretch
+    // starts at an entry. False when the stretch does not end between entries or
+    // holds a fault.
+    static bool readPiece(std::string_view xml, bool first, std::vector<QString> &strings);
+    // Reserves room in strings for the entry count a table's root announces
+    // (uniqueCount), as far as the part's unpacked size makes it possible.
+    static void reserve(std::vector<QString> &strings, std::string_view uniqueCount, qint64 declaredSize);
+    // Where the last <si> start tag (any prefix) of a stretch of a table begins, or -1.
+    static qsizetype lastEntryStart(std::string_view xml);
+};
+
+} // namespace wb
