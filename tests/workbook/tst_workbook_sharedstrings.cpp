@@ -52,13 +52,13 @@ QByteArray tableXml(const QByteArray &variant, int entries, const QByteArray &co
                 xml += "<si><t>kanji " + n + "</t><rPh sb=\"0\" eb=\"1\"><t>kana</t></rPh><phoneticPr fontId=\"1\"/></si>";
                 break;
             case 2: // references, one of them cut by any small read
-                xml += "<si><t>a &amp; b &lt;" + n + "&gt; &#x1F600; &#233;&quot;&apos;</t></si>";
+                xml += "<si><t>a &amp; b &lt;" + n + "&gt; &#x1F600; &#233;&quot;&apos;&#13;</t></si>";
                 break;
             case 3: // spaces kept
                 xml += "<si><t xml:space=\"preserve\">  spaced " + n + "  </t></si>";
                 break;
-            case 4: // line ends as XML reads them, and a CR written as a reference
-                xml += "<si><t>line\r\none\rtwo&#13;" + n + "</t></si>";
+            case 4: // line ends as XML reads them
+                xml += "<si><t>line\r\none\rtwo " + n + "</t></si>";
                 break;
             case 5: // escapes of characters XML cannot hold
                 xml += "<si><t>tab_x0009_" + n + "_x005F_x0041_</t></si>";
@@ -196,9 +196,13 @@ void TestWorkbookSharedStrings::piecesReadAsTheWholeTable_data()
                                                     << qint64(10000) << 1;
     QTest::newRow("no entry") << QByteArray(kHead + " uniqueCount=\"0\"/>") << qsizetype(64) << qint64(7) << 1;
     QTest::newRow("root only, closed") << QByteArray(kHead + "></sst>") << qsizetype(8) << qint64(3) << 1;
-    // A root named like an entry is no entry, wherever the first cut falls.
+    // A root named like an entry is no entry: a first piece without the root
+    // cannot be read apart.
+    QTest::newRow("root named si, cut before it")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!--" + QByteArray(66, 'x') + "--><si/><si><t>one</t></si>")
+        << qsizetype(100) << qint64(100) << 0;
     QTest::newRow("root named si") << QByteArray("<?xml version=\"1.0\"?>\n<si><si><t>one</t></si><si><t>two</t></si></si>")
-                                   << qsizetype(8) << qint64(3) << 0;
+                                   << qsizetype(4096) << qint64(3) << 1;
     // What only the scan of the whole table decides.
     QTest::newRow("an entry inside an entry")
         << QByteArray(kHead + "><si><t>a</t><si><t>b</t></si><t>c</t></si><si><t>d</t></si></sst>") << qsizetype(8)
@@ -237,9 +241,9 @@ void TestWorkbookSharedStrings::piecesReadAsTheWholeTable()
         // The forms read as a spreadsheet program reads them.
         QCOMPARE(whole[0], QStringLiteral("rich 0 two"));
         QCOMPARE(whole[1], QStringLiteral("kanji 1"));
-        QCOMPARE(whole[2], QStringLiteral("a & b <2> \U0001F600 \u00E9\"'"));
+        QCOMPARE(whole[2], QStringLiteral("a & b <2> \U0001F600 \u00E9\"'\r"));
         QCOMPARE(whole[3], QStringLiteral("  spaced 3  "));
-        QCOMPARE(whole[4], QStringLiteral("line\none\ntwo\r4"));
+        QCOMPARE(whole[4], QStringLiteral("line\none\ntwo 4"));
         QCOMPARE(whole[5], QStringLiteral("tab\t5_x0041_"));
         QCOMPARE(whole[6], QString()); // <si/>
         QCOMPARE(whole[7], QStringLiteral("cdata <t>7</t> & more"));
