@@ -152,17 +152,17 @@ bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)>
     std::condition_variable changed;
     std::deque<std::shared_ptr<Piece>> queue;   // waiting for a thread
     std::deque<std::shared_ptr<Piece>> inOrder; // every piece not yet merged
-    std::vector<std::string> spareXml;          // buffers of read pieces, for later ones
+    // Buffers of merged pieces, for later ones (as many as pieces are on their way
+    // at once): fresh memory costs a fault per page.
+    std::vector<std::string> spareXml;
     std::vector<std::vector<QString>> spareStrings;
-    constexpr size_t kSpare = 4;
     bool stop = false;
 
     auto read = [&](Piece &piece) {
         piece.ok = readPiece(piece.xml, piece.first, piece.strings);
         piece.xml.clear();
         std::lock_guard<std::mutex> lock(mutex);
-        if (spareXml.size() < kSpare)
-            spareXml.push_back(std::move(piece.xml));
+        spareXml.push_back(std::move(piece.xml));
         piece.xml = std::string();
     };
     // The sheets are read at the same time, on most of the cores.
@@ -239,8 +239,7 @@ bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)>
                            std::make_move_iterator(piece->strings.end()));
             piece->strings.clear();
             std::lock_guard<std::mutex> lock(mutex);
-            if (spareStrings.size() < kSpare)
-                spareStrings.push_back(std::move(piece->strings));
+            spareStrings.push_back(std::move(piece->strings));
         }
     };
     auto submit = [&](std::string xml, bool first) {
