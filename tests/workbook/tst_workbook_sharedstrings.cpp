@@ -123,29 +123,10 @@ XmlScanner::Reader readerOf(const QByteArray &bytes, qint64 most)
 // small table.
 bool readWhole(const QByteArray &table, std::vector<QString> &strings)
 {
-    XmlScanner xml{std::string_view(table.constData(), size_t(table.size()))};
+    XmlScanner xml(readerOf(table, 4096));
     bool root = true;
-    QString text;
     QString problem;
-    for (;;) {
-        switch (xml.next()) {
-        case XmlScanner::Start:
-            if (root) {
-                root = false;
-            } else if (xml.name() == "si") {
-                if (!XlsxSheetParser::readRichText(xml, &text, &problem))
-                    return false;
-                strings.push_back(text);
-            }
-            break;
-        case XmlScanner::Eof:
-            return true;
-        case XmlScanner::Error:
-            return false;
-        default:
-            break;
-        }
-    }
+    return XlsxSharedStrings::read(xml, {}, root, table.size(), strings, &problem);
 }
 
 // A workbook whose cell A1 refers to shared string `index`, with the table given.
@@ -154,13 +135,7 @@ QByteArray bookWithTable(const QByteArray &table, int index)
     std::vector<HostileFiles::Part> parts = HostileFiles::workbook(
         {{"One", HostileFiles::worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + QByteArray::number(index)
                                          + "</v></c></row>")}});
-    for (HostileFiles::Part &p : parts) {
-        if (p.name == "xl/_rels/workbook.xml.rels")
-            p.data.replace("</Relationships>",
-                           "<Relationship Id=\"rIdT\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                           "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
-    }
-    parts.push_back({"xl/sharedStrings.xml", table});
+    HostileFiles::addSharedStrings(parts, table);
     return HostileFiles::zip(parts);
 }
 

@@ -170,29 +170,11 @@ bool readSharedStrings(ZipPackage &zip, const QString &part, std::vector<QString
     if (!reader)
         return false;
     XmlScanner xml(reader);
-    QString text;
     bool root = true;
-    for (;;) {
-        switch (xml.next()) {
-        case XmlScanner::Start:
-            if (root) {
-                root = false;
-                XlsxSharedStrings::reserve(strings, xml.attribute("uniqueCount"), zip.declaredSize(part));
-            } else if (xml.name() == "si") {
-                QString problem;
-                if (!XlsxSheetParser::readRichText(xml, &text, &problem))
-                    return damagedPart(error, part, xml, zip.readError().isEmpty() ? problem : zip.readError());
-                strings.push_back(std::move(text));
-            }
-            break;
-        case XmlScanner::Eof:
-            return true;
-        case XmlScanner::Error:
-            return damagedPart(error, part, xml, problemOf(zip, xml));
-        default:
-            break;
-        }
-    }
+    QString problem;
+    if (!XlsxSharedStrings::read(xml, {}, root, zip.declaredSize(part), strings, &problem))
+        return damagedPart(error, part, xml, zip.readError().isEmpty() ? problem : zip.readError());
+    return true;
 }
 
 // The same, over several threads; a table that cannot be read in pieces is read

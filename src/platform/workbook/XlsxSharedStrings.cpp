@@ -2,16 +2,13 @@
 
 #include "LargePageAllocator.h"
 #include "OoxmlText.h"
+#include "OrderedPieces.h"
 #include "WorkbookData.h"
 #include "XlsxSheetParser.h"
 #include "XmlScanner.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -61,48 +58,56 @@ struct Piece
     bool first = false;
     // Set by the reading:
     std::vector<QString> strings;
-    bool done = false;
     bool ok = false;
-    std::exception_ptr failure; // out of memory while reading: thrown on by the merge
 };
 
 } // namespace
 
-bool XlsxSharedStrings::readPiece(std::string_view text, bool first, std::vector<QString> &strings)
+bool XlsxSharedStrings::read(XmlScanner &xml, std::string_view whole, bool &root, qint64 declaredSize,
+                             std::vector<QString> &strings, QString *problem)
 {
-    XmlScanner xml(text);
-    bool root = first;
     QString entry;
-    QString problem;
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::Start:
             if (root) {
                 root = false;
+                if (declaredSize >= 0)
+                    reserve(strings, xml.attribute("uniqueCount"), declaredSize);
             } else if (xml.name() == "si") {
                 // Entries of the common form are read straight from the bytes, as
                 // many in a row as there are; the scanner goes on after them.
                 const size_t at = size_t(xml.offset());
                 size_t next = at;
-                while (readPlainEntry(text, &next, strings)) {
+                while (!whole.empty() && readPlainEntry(whole, &next, strings)) {
                 }
                 if (next > at) {
                     xml.skipTo(qint64(next));
                 } else {
-                    if (!XlsxSheetParser::readRichText(xml, &entry, &problem))
+                    if (!XlsxSheetParser::readRichText(xml, &entry, problem))
                         return false;
                     strings.push_back(std::move(entry));
                 }
             }
             break;
         case XmlScanner::Eof:
-            return !root; // the first stretch holds the root, or the table's roles would shift
+            return true;
         case XmlScanner::Error:
+            *problem = xml.errorString();
             return false;
         default:
             break;
         }
     }
+}
+
+bool XlsxSharedStrings::readPiece(std::string_view text, bool first, std::vector<QString> &strings)
+{
+    XmlScanner xml(text);
+    QString problem;
+    bool root = first;
+    // The first piece holds the root, or the roles of the elements would shift.
+    return read(xml, text, root, -1, strings, &problem) && !root;
 }
 
 void XlsxSharedStrings::reserve(std::vector<QString> &strings, std::string_view uniqueCount, qint64 declaredSize)
@@ -148,121 +153,42 @@ qsizetype XlsxSharedStrings::lastEntryStart(std::string_view text)
 bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)> &reader, qint64 declaredSize,
                                      std::vector<QString> &strings, qsizetype pieceBytes, qint64 readBytes)
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::shared_ptr<Piece>> queue;   // waiting for a thread
-    std::deque<std::shared_ptr<Piece>> inOrder; // every piece not yet merged
-    // Buffers of merged pieces, for later ones (as many as pieces are on their way
-    // at once): fresh memory costs a fault per page.
+    // Buffers of pieces read and taken back, for later ones (as many as pieces are
+    // on their way at once): fresh memory costs a fault per page.
+    std::mutex spareMutex;
     std::vector<std::string> spareXml;
     std::vector<std::vector<QString>> spareStrings;
-    bool stop = false;
-
     auto read = [&](Piece &piece) {
+        {
+            std::lock_guard<std::mutex> lock(spareMutex);
+            if (!spareStrings.empty()) {
+                piece.strings = std::move(spareStrings.back());
+                spareStrings.pop_back();
+            }
+        }
         piece.ok = readPiece(piece.xml, piece.first, piece.strings);
         piece.xml.clear();
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(spareMutex);
         spareXml.push_back(std::move(piece.xml));
-        piece.xml = std::string();
+    };
+    bool ok = true;
+    auto take = [&](Piece &piece) {
+        ok = ok && piece.ok;
+        if (!ok)
+            return;
+        strings.insert(strings.end(), std::make_move_iterator(piece.strings.begin()),
+                       std::make_move_iterator(piece.strings.end()));
+        piece.strings.clear();
+        std::lock_guard<std::mutex> lock(spareMutex);
+        spareStrings.push_back(std::move(piece.strings));
     };
     // The sheets are read at the same time, on most of the cores.
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2 - 1, 1, 3);
-    std::vector<std::thread> workers;
-    auto work = [&] {
-        for (;;) {
-            std::shared_ptr<Piece> piece;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stop || !queue.empty(); });
-                if (queue.empty())
-                    return;
-                piece = std::move(queue.front());
-                queue.pop_front();
-                if (!spareStrings.empty()) {
-                    piece->strings = std::move(spareStrings.back());
-                    spareStrings.pop_back();
-                }
-            }
-            try {
-                read(*piece);
-            } catch (...) {
-                piece->failure = std::current_exception();
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                piece->done = true;
-            }
-            changed.notify_all();
-        }
-    };
-    struct Joiner
-    {
-        std::vector<std::thread> &workers;
-        std::mutex &mutex;
-        std::condition_variable &changed;
-        bool &stop;
-        ~Joiner()
-        {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            for (std::thread &t : workers)
-                t.join();
-        }
-    } joiner{workers, mutex, changed, stop};
-
-    bool ok = true;
-    // Moves the entries of the read pieces at the head, in order, into strings;
-    // with wait, waits for them all.
-    auto merge = [&](bool wait) {
-        for (;;) {
-            std::shared_ptr<Piece> piece;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                if (inOrder.empty())
-                    return;
-                if (wait)
-                    changed.wait(lock, [&] { return inOrder.front()->done; });
-                else if (!inOrder.front()->done)
-                    return;
-                piece = std::move(inOrder.front());
-                inOrder.pop_front();
-            }
-            if (piece->failure)
-                std::rethrow_exception(piece->failure);
-            ok = ok && piece->ok;
-            if (!ok)
-                continue;
-            strings.insert(strings.end(), std::make_move_iterator(piece->strings.begin()),
-                           std::make_move_iterator(piece->strings.end()));
-            piece->strings.clear();
-            std::lock_guard<std::mutex> lock(mutex);
-            spareStrings.push_back(std::move(piece->strings));
-        }
-    };
+    OrderedPieces<Piece> pieces(std::clamp(int(std::thread::hardware_concurrency()) / 2 - 1, 1, 3), read, take);
     auto submit = [&](std::string xml, bool first) {
-        auto piece = std::make_shared<Piece>();
-        piece->xml = std::move(xml);
-        piece->first = first;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            queue.push_back(piece);
-            inOrder.push_back(piece);
-            if (int(workers.size()) < threads && workers.size() < inOrder.size())
-                workers.emplace_back(work);
-        }
-        changed.notify_one();
-        merge(false);
-        // Few pieces ahead of the merge: the memory they take stays small.
-        while (ok && inOrder.size() > size_t(2 * threads)) {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return inOrder.front()->done; });
-            }
-            merge(false);
-        }
+        Piece piece;
+        piece.xml = std::move(xml);
+        piece.first = first;
+        pieces.submit(std::move(piece));
     };
     // Room for the count the table's root announces.
     auto reserveAnnounced = [&](std::string_view head) {
@@ -298,7 +224,7 @@ bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)>
         }
         std::string rest;
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::lock_guard<std::mutex> lock(spareMutex);
             if (!spareXml.empty()) {
                 rest = std::move(spareXml.back());
                 spareXml.pop_back();
@@ -313,7 +239,7 @@ bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)>
     }
     if (ok)
         submit(std::move(pending), first);
-    merge(true);
+    pieces.finish();
     return ok;
 }
 

@@ -8,6 +8,8 @@
 
 namespace wb {
 
+class XmlScanner;
+
 // Reads a workbook's shared string table (the texts of its <si> entries, in
 // order) cut between entries into pieces that several threads read at once.
 class XlsxSharedStrings
@@ -26,6 +28,14 @@ public:
     static bool readInPieces(const std::function<qint64(char *, qint64)> &reader, qint64 declaredSize,
                              std::vector<QString> &strings, qsizetype pieceBytes = kPieceBytes,
                              qint64 readBytes = kReadBytes);
+    // Appends the entries of a table's XML, from where the scanner stands on, to
+    // strings. whole: the buffer the scanner scans when it scans one held in memory
+    // (entries of the common form are then read straight from it), else empty.
+    // root: whether the next element is the table's root (then room is reserved for
+    // the count it announces, unless declaredSize is negative); false once it was
+    // met. False with *problem on a fault (the scanner stands on it).
+    static bool read(XmlScanner &xml, std::string_view whole, bool &root, qint64 declaredSize,
+                     std::vector<QString> &strings, QString *problem);
     // Reads the entries of one stretch of a table into strings: first, the stretch
     // starts the part (its first element is the table's root); every other stretch
     // starts at an entry. False when the stretch does not end between entries or
