@@ -61,6 +61,45 @@ struct Piece
     bool ok = false;
 };
 
+// Where the last <si> start tag (any prefix) of a stretch of a table begins, or -1.
+qsizetype lastEntryStart(std::string_view text)
+{
+    const char *begin = text.data();
+    const char *stop = begin + text.size();
+    for (const char *end = stop; end > begin;) {
+        const void *lt = ::memrchr(begin, '<', size_t(end - begin));
+        if (!lt)
+            return -1;
+        const char *p = static_cast<const char *>(lt);
+        const char *n = p + 1;
+        while (n < stop && *n != ' ' && *n != '>' && *n != '/' && *n != '\t' && *n != '\n' && *n != '\r')
+            ++n;
+        if (n < stop) { // the whole name is there
+            std::string_view name(p + 1, size_t(n - p - 1));
+            const size_t colon = name.rfind(':');
+            if (colon != std::string_view::npos)
+                name.remove_prefix(colon + 1);
+            if (name == "si")
+                return qsizetype(p - begin);
+        }
+        end = p;
+    }
+    return -1;
+}
+
+// Reads the entries of one stretch of a table into strings: first, the stretch
+// starts the part (its first element is the table's root); every other stretch
+// starts at an entry. False when the stretch does not end between entries or
+// holds a fault.
+bool readPiece(std::string_view text, bool first, std::vector<QString> &strings)
+{
+    XmlScanner xml(text);
+    QString problem;
+    bool root = first;
+    // The first piece holds the root, or the roles of the elements would shift.
+    return XlsxSharedStrings::read(xml, text, root, -1, strings, &problem) && !root;
+}
+
 } // namespace
 
 bool XlsxSharedStrings::read(XmlScanner &xml, std::string_view whole, bool &root, qint64 declaredSize,
@@ -101,15 +140,6 @@ bool XlsxSharedStrings::read(XmlScanner &xml, std::string_view whole, bool &root
     }
 }
 
-bool XlsxSharedStrings::readPiece(std::string_view text, bool first, std::vector<QString> &strings)
-{
-    XmlScanner xml(text);
-    QString problem;
-    bool root = first;
-    // The first piece holds the root, or the roles of the elements would shift.
-    return read(xml, text, root, -1, strings, &problem) && !root;
-}
-
 void XlsxSharedStrings::reserve(std::vector<QString> &strings, std::string_view uniqueCount, qint64 declaredSize)
 {
     quint64 count = 0;
@@ -123,31 +153,6 @@ void XlsxSharedStrings::reserve(std::vector<QString> &strings, std::string_view 
     strings.reserve(strings.size() + size_t(count));
     // Filled at once: large pages spare most of the faults of fresh memory.
     LargePageAllocator<char>::advise(strings.data() + strings.size(), size_t(count) * sizeof(QString));
-}
-
-qsizetype XlsxSharedStrings::lastEntryStart(std::string_view text)
-{
-    const char *begin = text.data();
-    const char *stop = begin + text.size();
-    for (const char *end = stop; end > begin;) {
-        const void *lt = ::memrchr(begin, '<', size_t(end - begin));
-        if (!lt)
-            return -1;
-        const char *p = static_cast<const char *>(lt);
-        const char *n = p + 1;
-        while (n < stop && *n != ' ' && *n != '>' && *n != '/' && *n != '\t' && *n != '\n' && *n != '\r')
-            ++n;
-        if (n < stop) { // the whole name is there
-            std::string_view name(p + 1, size_t(n - p - 1));
-            const size_t colon = name.rfind(':');
-            if (colon != std::string_view::npos)
-                name.remove_prefix(colon + 1);
-            if (name == "si")
-                return qsizetype(p - begin);
-        }
-        end = p;
-    }
-    return -1;
 }
 
 bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)> &reader, qint64 declaredSize,

@@ -36,16 +36,11 @@ public:
     // met. False with *problem on a fault (the scanner stands on it).
     static bool read(XmlScanner &xml, std::string_view whole, bool &root, qint64 declaredSize,
                      std::vector<QString> &strings, QString *problem);
-    // Reads the entries of one stretch of a table into strings: first, the stretch
-    // starts the part (its first element is the table's root); every other stretch
-    // starts at an entry. False when the stretch does not end between entries or
-    // holds a fault.
-    static bool readPiece(std::string_view xml, bool first, std::vector<QString> &strings);
+
+private:
     // Reserves room in strings for the entry count a table's root announces
     // (uniqueCount), as far as the part's unpacked size makes it possible.
     static void reserve(std::vector<QString> &strings, std::string_view uniqueCount, qint64 declaredSize);
-    // Where the last <si> start tag (any prefix) of a stretch of a table begins, or -1.
-    static qsizetype lastEntryStart(std::string_view xml);
 };
 
 } // namespace wb
