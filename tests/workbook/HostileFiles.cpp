@@ -210,6 +210,17 @@ bool write(const QString &path, const std::vector<Part> &parts)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
 }
 
+void addSharedStrings(std::vector<Part> &parts, const QByteArray &table)
+{
+    for (Part &p : parts) {
+        if (p.name == "xl/_rels/workbook.xml.rels")
+            p.data.replace("</Relationships>",
+                           "<Relationship Id=\"rIdT\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                           "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+    }
+    parts.push_back({"xl/sharedStrings.xml", table});
+}
+
 QByteArray worksheet(const QByteArray &rows)
 {
     return "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"

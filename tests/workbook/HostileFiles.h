@@ -51,6 +51,10 @@ QByteArray zip(const std::vector<Part> &parts, const std::vector<std::pair<QByte
 std::vector<Part> workbook(const std::vector<std::pair<QByteArray, QByteArray>> &sheets,
                            const QByteArray &styles = {}, const std::vector<QByteArray> &sheetTargets = {});
 
+// Adds a shared string table part (its XML) to the parts of a workbook, with the
+// workbook's relationship to it.
+void addSharedStrings(std::vector<Part> &parts, const QByteArray &table);
+
 // Writes zip(parts) to path.
 bool write(const QString &path, const std::vector<Part> &parts);
 

@@ -389,13 +389,7 @@ void TestWorkbookHostile::largeStringTableCountIsChecked()
                             "<c r=\"C1\" t=\"inlineStr\"><is><t>own</t></is></c></row>"
                             "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>";
     std::vector<HostileFiles::Part> parts = HostileFiles::workbook({{"One", HostileFiles::worksheet(rows)}});
-    for (HostileFiles::Part &p : parts) {
-        if (p.name == "xl/_rels/workbook.xml.rels")
-            p.data.replace("</Relationships>",
-                           "<Relationship Id=\"rIdT\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                           "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
-    }
-    parts.push_back({"xl/sharedStrings.xml", table});
+    HostileFiles::addSharedStrings(parts, table);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("table.xlsx"));
     QVERIFY(HostileFiles::write(path, parts));
@@ -996,13 +990,7 @@ QByteArray bookWithStrings(const std::vector<std::pair<QByteArray, QByteArray>> 
         for (const QByteArray &text : shared)
             sst += "<si><t>" + text + "</t></si>";
         sst += "</sst>";
-        package.push_back({"xl/sharedStrings.xml", sst});
-        for (HostileFiles::Part &p : package) {
-            if (p.name == "xl/_rels/workbook.xml.rels")
-                p.data.replace("</Relationships>",
-                               "<Relationship Id=\"rIdT\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                               "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
-        }
+        HostileFiles::addSharedStrings(package, sst);
     }
     return HostileFiles::zip(package);
 }

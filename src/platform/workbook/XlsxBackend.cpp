@@ -2,6 +2,7 @@
 
 #include "CellTextRenderer.h"
 #include "PrefetchReader.h"
+#include "XlsxSharedStrings.h"
 #include "XlsxSheetParser.h"
 #include "XlsxPackageWriter.h"
 #include "XmlScanner.h"
@@ -169,38 +170,27 @@ bool readSharedStrings(ZipPackage &zip, const QString &part, std::vector<QString
     if (!reader)
         return false;
     XmlScanner xml(reader);
-    QString text;
     bool root = true;
-    for (;;) {
-        switch (xml.next()) {
-        case XmlScanner::Start:
-            if (root) {
-                root = false;
-                // The table's own count spares the copies of a growing list; an entry
-                // takes 5 bytes at the least, which bounds a count that lies.
-                quint64 count = 0;
-                for (char c : xml.attribute("uniqueCount")) {
-                    if (c < '0' || c > '9' || count > (quint64(1) << 40))
-                        break;
-                    count = count * 10 + quint64(c - '0');
-                }
-                const quint64 most = quint64(std::max<qint64>(0, zip.declaredSize(part))) / 5;
-                strings.reserve(strings.size() + size_t(std::min(count, most)));
-            } else if (xml.name() == "si") {
-                QString problem;
-                if (!XlsxSheetParser::readRichText(xml, &text, &problem))
-                    return damagedPart(error, part, xml, zip.readError().isEmpty() ? problem : zip.readError());
-                strings.push_back(std::move(text));
-            }
-            break;
-        case XmlScanner::Eof:
+    QString problem;
+    if (!XlsxSharedStrings::read(xml, {}, root, zip.declaredSize(part), strings, &problem))
+        return damagedPart(error, part, xml, zip.readError().isEmpty() ? problem : zip.readError());
+    return true;
+}
+
+// The same, over several threads; a table that cannot be read in pieces is read
+// whole, which words its fault.
+bool readSharedStringsInPieces(ZipPackage &zip, const QString &part, std::vector<QString> &strings, Error *error)
+{
+    const size_t had = strings.size();
+    {
+        XmlScanner::Reader reader = zip.reader(part, error);
+        if (!reader)
+            return false;
+        if (XlsxSharedStrings::readInPieces(reader, zip.declaredSize(part), strings))
             return true;
-        case XmlScanner::Error:
-            return damagedPart(error, part, xml, problemOf(zip, xml));
-        default:
-            break;
-        }
     }
+    strings.resize(had);
+    return readSharedStrings(zip, part, strings, error);
 }
 
 // The number of entries of a shared string table, each <si> counted as
@@ -455,7 +445,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
         tableReader = std::thread([&file, &layout, &table, &tableError, &tableOk, &tableFailure] {
             try {
                 ZipPackage own;
-                tableOk = own.open(file, &tableError) && readSharedStrings(own, layout.sharedStrings, table, &tableError);
+                tableOk = own.open(file, &tableError) && readSharedStringsInPieces(own, layout.sharedStrings, table, &tableError);
             } catch (...) { // out of memory: thrown on once the thread is joined
                 tableOk = false;
                 tableFailure = std::current_exception();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace wb {
+
+class XmlScanner;
+
+// Reads a workbook's shared string table (the texts of its <si> entries, in
+// order) cut between entries into pieces that several threads read at once.
+class XlsxSharedStrings
+{
+public:
+    // What a piece holds at the least, and what is unpacked at a time.
+    static constexpr qsizetype kPieceBytes = 128 * 1024;
+    static constexpr qint64 kReadBytes = 64 * 1024;
+
+    // Appends the table's entries, read from reader, to strings, each as
+    // XlsxSheetParser::readRichText reads it. declaredSize: the unpacked size the
+    // package declares for the part (it bounds the room reserved for the count the
+    // table announces). False when the pieces cannot be read apart (a fault, markup
+    // cut in two, no place to cut): the caller then drops what was appended and
+    // reads the table whole, which finds and words the fault.
+    static bool readInPieces(const std::function<qint64(char *, qint64)> &reader, qint64 declaredSize,
+                             std::vector<QString> &strings, qsizetype pieceBytes = kPieceBytes,
+                             qint64 readBytes = kReadBytes);
+    // Appends the entries of a table's XML, from where the scanner stands on, to
+    // strings. whole: the buffer the scanner scans when it scans one held in memory
+    // (entries of the common form are then read straight from it), else empty.
+    // root: whether the next element is the table's root (then room is reserved for
+    // the count it announces, unless declaredSize is negative); false once it was
+    // met. False with *problem on a fault (the scanner stands on it).
+    static bool read(XmlScanner &xml, std::string_view whole, bool &root, qint64 declaredSize,
+                     std::vector<QString> &strings, QString *problem);
+
+private:
+    // Reserves room in strings for the entry count a table's root announces
+    // (uniqueCount), as far as the part's unpacked size makes it possible.
+    static void reserve(std::vector<QString> &strings, std::string_view uniqueCount, qint64 declaredSize);
+};
+
+} // namespace wb
