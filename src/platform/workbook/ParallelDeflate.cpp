@@ -1,5 +1,7 @@
 #include "ParallelDeflate.h"
 
+#include "LargePageAllocator.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -72,12 +74,32 @@ void ParallelDeflate::submit(bool last)
     m_changed.notify_one();
     if (!last) {
         m_open = std::make_shared<Block>();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_spareInputs.empty()) {
+                m_open->input = std::move(m_spareInputs.back());
+                m_spareInputs.pop_back();
+            }
+        }
         m_open->input.reserve(kBlock);
     }
 }
 
 void ParallelDeflate::work()
 {
+    // One compressor per thread, reset for each block: its tables are set up once.
+    z_stream z{};
+    bool ready = deflateInit2(&z, m_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    struct End
+    {
+        z_stream &z;
+        bool &ready;
+        ~End()
+        {
+            if (ready)
+                deflateEnd(&z);
+        }
+    } end{z, ready};
     for (;;) {
         std::shared_ptr<Block> block;
         {
@@ -90,8 +112,7 @@ void ParallelDeflate::work()
         }
         const QByteArray &in = block->input;
         block->crc = quint32(crc32_z(0, reinterpret_cast<const Bytef *>(in.constData()), z_size_t(in.size())));
-        z_stream z{};
-        bool ok = deflateInit2(&z, m_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        bool ok = ready && deflateReset(&z) == Z_OK;
         if (ok && !block->dictionary.isEmpty())
             ok = deflateSetDictionary(&z, reinterpret_cast<const Bytef *>(block->dictionary.constData()),
                                       uInt(block->dictionary.size())) == Z_OK;
@@ -107,12 +128,13 @@ void ParallelDeflate::work()
             ok = block->last ? r == Z_STREAM_END : (r == Z_OK && z.avail_in == 0);
             block->output.truncate(qsizetype(z.total_out));
         }
-        deflateEnd(&z);
         block->inputSize = in.size();
-        block->input = QByteArray();
+        QByteArray spare = std::move(block->input);
+        spare.truncate(0); // keeps its memory
         block->dictionary = QByteArray();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_spareInputs.push_back(std::move(spare));
             block->ok = ok;
             block->done = true;
         }
@@ -138,6 +160,7 @@ bool ParallelDeflate::finish()
         return false;
     m_compressed.clear();
     m_compressed.reserve(total);
+    LargePageAllocator<char>::advise(m_compressed.data(), size_t(total));
     quint32 crc = 0;
     for (auto &b : m_blocks) {
         m_compressed.append(b->output);
