@@ -1425,7 +1425,7 @@ void TestWorkbookHostile::largeFileIsReadWhole()
     // or not at all shows in the backup, which is what was read, and in the save.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.xlsx"));
-    QByteArray noise(13 * 1024 * 1024 + 12345, Qt::Uninitialized);
+    QByteArray noise(17 * 1024 * 1024 + 12345, Qt::Uninitialized);
     QRandomGenerator random(7);
     random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
     std::vector<HostileFiles::Part> package = HostileFiles::workbook({{"Data", HostileFiles::worksheet(numberRows(50, "0"))}});

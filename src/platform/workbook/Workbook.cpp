@@ -91,12 +91,12 @@ bool readStretch(int fd, char *at, qint64 from, qint64 to, bool *shortRead)
 // The whole content of an open file, as reading it to its end gives it, into
 // memory of its own. Most of the time of reading a large file into fresh memory
 // goes to the first touch of each page: the buffer is marked for large pages,
-// and its stretches are read by several threads, which take their page faults
-// side by side. A file that turns out shorter or longer than it was is read again
+// and the stretches of a large file are read by several threads, which take
+// their page faults side by side. A file that turns out shorter or longer than it was is read again
 // from its start to its end, the plain way. False with the reason when reading fails.
 bool readWholeFile(QFile &file, QByteArray *bytes, QString *why)
 {
-    constexpr qint64 kSlice = qint64(4) << 20; // each thread's share, at the least
+    constexpr qint64 kSlice = qint64(8) << 20; // each thread's share, at the least
     const int fd = file.handle();
     const qint64 size = file.size();
     bool whole = false;
