@@ -11,6 +11,7 @@ namespace wb {
 namespace {
 constexpr qsizetype kBlock = 1 << 20;
 constexpr qsizetype kWindow = 32 * 1024;
+constexpr size_t kQueuedPerThread = 4;
 } // namespace
 
 struct ParallelDeflate::Block
@@ -64,10 +65,13 @@ void ParallelDeflate::submit(bool last)
     m_size += block->input.size();
     m_blocks.push_back(block);
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(block);
+        std::unique_lock<std::mutex> lock(m_mutex);
         // Threads are started as the blocks come, up to the cores there are.
         const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        // Blocks wait for a thread a few per thread at most: when the threads fall
+        // behind (a busy machine), the writer waits instead of filling memory.
+        m_changed.wait(lock, [&] { return m_queue.size() < kQueuedPerThread * most; });
+        m_queue.push_back(block);
         if (m_workers.size() < most && m_workers.size() < m_blocks.size())
             m_workers.emplace_back(&ParallelDeflate::work, this);
     }
