@@ -23,6 +23,7 @@
 #include <cstring>
 #include <future>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -92,8 +93,9 @@ bool readStretch(int fd, char *at, qint64 from, qint64 to, bool *shortRead)
 // memory of its own. Most of the time of reading a large file into fresh memory
 // goes to the first touch of each page: the buffer is marked for large pages,
 // and the stretches of a large file are read by several threads, which take
-// their page faults side by side. A file that turns out shorter or longer than it was is read again
-// from its start to its end, the plain way. False with the reason when reading fails.
+// their page faults side by side. A file that turns out shorter or longer than
+// it was is read again from its start to its end, the plain way. False with the
+// reason when reading fails.
 bool readWholeFile(QFile &file, QByteArray *bytes, QString *why)
 {
     constexpr qint64 kSlice = qint64(8) << 20; // each thread's share, at the least
@@ -155,18 +157,20 @@ bool readWholeFile(QFile &file, QByteArray *bytes, QString *why)
 
 // Whether the file holds exactly bytes, read a stretch at a time into memory
 // that is used again and again (cheaper than reading it whole into fresh memory
-// and hashing that); false also when it cannot be read.
-bool fileHolds(const QString &path, const QByteArray &bytes)
+// and hashing that); nullopt when it cannot be read.
+std::optional<bool> fileHolds(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != bytes.size())
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    if (file.size() != bytes.size())
         return false;
     constexpr qint64 kStretch = 1 << 20;
     QByteArray stretch(std::min<qint64>(kStretch, std::max<qint64>(bytes.size(), 1)), Qt::Uninitialized);
     for (qint64 at = 0;;) {
         const qint64 n = file.read(stretch.data(), stretch.size());
         if (n < 0)
-            return false;
+            return std::nullopt;
         if (n == 0)
             return at == bytes.size();
         if (at + n > bytes.size() || std::memcmp(stretch.constData(), bytes.constData() + at, size_t(n)) != 0)
@@ -570,7 +574,10 @@ Workbook::Kept Workbook::takeVerifiedFile(QByteArray *bytes) const
     QByteArray kept = std::exchange(m_verifiedBytes, QByteArray());
     if (kept.isNull() || !(FileIdentity::of(m_path) == m_verifiedIdentity))
         return Kept::None;
-    if (!fileHolds(m_path, kept))
+    const std::optional<bool> holds = fileHolds(m_path, kept);
+    if (!holds) // unreadable: read the plain way, which tells why
+        return Kept::None;
+    if (!*holds)
         return Kept::Changed;
     *bytes = std::move(kept);
     return Kept::Taken;

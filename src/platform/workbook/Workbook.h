@@ -86,7 +86,8 @@ public:
     // the file as it was read at open (or written by the last save): a file that
     // another program changed since, even in place keeping its size and time, is
     // refused before target is touched. The copy takes the file's permission
-    // bits and, where the system allows, its group.
+    // bits and, where the system allows, its group. The bytes read are kept for
+    // the save that follows, which then only compares them with the file.
     bool backUp(const QString &target, Error *error = nullptr) const;
     // Same path, same format, atomic. The edits are written into the bytes read at
     // open (or written by the last save): the file is read again and refused when
