@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -130,6 +131,9 @@ private slots:
     void mostHashingRoundsStillOpen();
     void backupRefusedWhenContentChanged();
     void backupTakesTheWorkbooksModeAndGroup();
+    void largeFileIsReadWhole();
+    void saveAfterBackupSeesAChangeInPlace_data();
+    void saveAfterBackupSeesAChangeInPlace();
 
     // Memory bounded by what a sheet shows, not by what a file asks for.
     void smallFileAskingForGigabytes_data();
@@ -1538,6 +1542,107 @@ void TestWorkbookHostile::backupTakesTheWorkbooksModeAndGroup()
     QVERIFY2(book.save(&error), qPrintable(error.message));
     QCOMPARE(statOf(path).st_mode & 0777, mode_t(0600));
     QCOMPARE(statOf(path).st_gid, group);
+}
+
+void TestWorkbookHostile::largeFileIsReadWhole()
+{
+    // A workbook of several megabytes, whose every stretch differs from the others
+    // (a part that does not compress): a stretch read into the wrong place, twice,
+    // or not at all shows in the backup, which is what was read, and in the save.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+    QByteArray noise(17 * 1024 * 1024 + 12345, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    std::vector<HostileFiles::Part> package = HostileFiles::workbook({{"Data", HostileFiles::worksheet(numberRows(50, "0"))}});
+    package.push_back({"customXml/noise.bin", noise});
+    QVERIFY(writeFile(path, HostileFiles::zip(package)));
+    const QByteArray original = readFile(path);
+    QVERIFY(original.size() > noise.size());
+    QVERIFY(original.size() % 4096 != 0);
+
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QCOMPARE(book.cellText(50, 1), QStringLiteral("1.5"));
+    const QString backup = path + QStringLiteral(".old");
+    QVERIFY2(book.backUp(backup, &error), qPrintable(error.message));
+    QCOMPARE(readFile(backup), original);
+    // The save after the backup writes the edit into the same bytes.
+    QVERIFY(book.setCellFromText(51, 1, QStringLiteral("mine")));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QCOMPARE(readFile(backup), original);
+    Workbook saved;
+    QVERIFY2(saved.open(path, &error), qPrintable(error.message));
+    QCOMPARE(saved.cellText(50, 1), QStringLiteral("1.5"));
+    QCOMPARE(saved.cellText(51, 1), QStringLiteral("mine"));
+    const QByteArray written = readFile(path);
+    ZipPackage zip;
+    QVERIFY2(zip.open(written, &error), qPrintable(error.message));
+    QByteArray kept;
+    QVERIFY2(zip.read(QStringLiteral("customXml/noise.bin"), &kept, &error), qPrintable(error.message));
+    QVERIFY(kept == noise);
+}
+
+void TestWorkbookHostile::saveAfterBackupSeesAChangeInPlace_data()
+{
+    QTest::addColumn<int>("at");     // where another program writes, in sixteenths of the file; -1: nowhere
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("unchanged") << -1 << true;
+    QTest::newRow("changed near the start") << 0 << false;
+    QTest::newRow("changed in the middle") << 8 << false;
+    QTest::newRow("changed in the last bytes") << 16 << false;
+}
+
+void TestWorkbookHostile::saveAfterBackupSeesAChangeInPlace()
+{
+    // Between the backup and the save another program changes the workbook in
+    // place, keeping its size and time: the save, which finds the bytes the backup
+    // read, still refuses to write the edits into them.
+    QFETCH(int, at);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
+    const QString backup = path + QStringLiteral(".old");
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("mine")));
+    QVERIFY2(book.backUp(backup, &error), qPrintable(error.message));
+    const QByteArray original = readFile(path);
+    QCOMPARE(readFile(backup), original);
+    if (at >= 0) {
+        const struct timespec when = modifiedOf(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 offset = std::min(f.size() - 1, f.size() * at / 16);
+        QVERIFY(f.seek(offset));
+        const char flipped = char(~f.read(1).at(0));
+        QVERIFY(f.seek(offset));
+        QCOMPARE(f.write(&flipped, 1), qint64(1));
+        f.close();
+        QVERIFY(setModified(path, when));
+    }
+    const QByteArray before = readFile(path);
+    QVERIFY(book.checkFileUnchanged(&error)); // the same file, size and time
+    QCOMPARE(book.save(&error), saved);
+    if (!saved) {
+        QCOMPARE(error.code, ErrorCode::WriteFailed);
+        QVERIFY2(error.message.contains(QStringLiteral("\"edit.xlsx\" was changed by another program")),
+                 qPrintable(error.message));
+        QCOMPARE(readFile(path), before);
+        QVERIFY(book.isModified());
+        // Refused again when tried again, with the file read anew.
+        QVERIFY(!book.save(&error));
+        QCOMPARE(readFile(path), before);
+    } else {
+        QVERIFY2(error.code == ErrorCode::None, qPrintable(error.message));
+        Workbook reread;
+        QVERIFY2(reread.open(path, &error), qPrintable(error.message));
+        QCOMPARE(reread.cellText(2, 1), QStringLiteral("mine"));
+    }
+    QCOMPARE(readFile(backup), original);
 }
 
 #include "tst_workbook_hostile.moc"

@@ -1,5 +1,7 @@
 #include "ParallelDeflate.h"
 
+#include "LargePageAllocator.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@ namespace wb {
 namespace {
 constexpr qsizetype kBlock = 1 << 20;
 constexpr qsizetype kWindow = 32 * 1024;
+constexpr size_t kQueuedPerThread = 4;
 } // namespace
 
 struct ParallelDeflate::Block
@@ -62,22 +65,45 @@ void ParallelDeflate::submit(bool last)
     m_size += block->input.size();
     m_blocks.push_back(block);
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(block);
+        std::unique_lock<std::mutex> lock(m_mutex);
         // Threads are started as the blocks come, up to the cores there are.
         const size_t most = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        // Blocks wait for a thread a few per thread at most: when the threads fall
+        // behind (a busy machine), the writer waits instead of filling memory.
+        m_changed.wait(lock, [&] { return m_queue.size() < kQueuedPerThread * most; });
+        m_queue.push_back(block);
         if (m_workers.size() < most && m_workers.size() < m_blocks.size())
             m_workers.emplace_back(&ParallelDeflate::work, this);
     }
     m_changed.notify_one();
     if (!last) {
         m_open = std::make_shared<Block>();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_spareInputs.empty()) {
+                m_open->input = std::move(m_spareInputs.back());
+                m_spareInputs.pop_back();
+            }
+        }
         m_open->input.reserve(kBlock);
     }
 }
 
 void ParallelDeflate::work()
 {
+    // One compressor per thread, reset for each block: its tables are set up once.
+    z_stream z{};
+    bool ready = deflateInit2(&z, m_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    struct End
+    {
+        z_stream &z;
+        bool &ready;
+        ~End()
+        {
+            if (ready)
+                deflateEnd(&z);
+        }
+    } end{z, ready};
     for (;;) {
         std::shared_ptr<Block> block;
         {
@@ -90,8 +116,7 @@ void ParallelDeflate::work()
         }
         const QByteArray &in = block->input;
         block->crc = quint32(crc32_z(0, reinterpret_cast<const Bytef *>(in.constData()), z_size_t(in.size())));
-        z_stream z{};
-        bool ok = deflateInit2(&z, m_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        bool ok = ready && deflateReset(&z) == Z_OK;
         if (ok && !block->dictionary.isEmpty())
             ok = deflateSetDictionary(&z, reinterpret_cast<const Bytef *>(block->dictionary.constData()),
                                       uInt(block->dictionary.size())) == Z_OK;
@@ -107,12 +132,13 @@ void ParallelDeflate::work()
             ok = block->last ? r == Z_STREAM_END : (r == Z_OK && z.avail_in == 0);
             block->output.truncate(qsizetype(z.total_out));
         }
-        deflateEnd(&z);
         block->inputSize = in.size();
-        block->input = QByteArray();
+        QByteArray spare = std::move(block->input);
+        spare.truncate(0); // keeps its memory
         block->dictionary = QByteArray();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_spareInputs.push_back(std::move(spare));
             block->ok = ok;
             block->done = true;
         }
@@ -138,6 +164,7 @@ bool ParallelDeflate::finish()
         return false;
     m_compressed.clear();
     m_compressed.reserve(total);
+    LargePageAllocator<char>::advise(m_compressed.data(), size_t(total));
     quint32 crc = 0;
     for (auto &b : m_blocks) {
         m_compressed.append(b->output);

@@ -50,6 +50,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::shared_ptr<Block>> m_queue;
+    // Input buffers whose blocks are compressed, to fill again: fresh memory is
+    // slow to touch the first time.
+    std::vector<QByteArray> m_spareInputs;
     bool m_stop = false;
     std::vector<std::thread> m_workers;
 };

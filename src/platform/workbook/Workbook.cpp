@@ -7,6 +7,7 @@
 #include "WorkbookBackend.h"
 #include "XlsxBackend.h"
 
+#include "LargePageAllocator.h"
 #include "ProgramText.h"
 #include "SaveFile.h"
 #include "SheetTexts.h"
@@ -16,11 +17,19 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <new>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace wb {
 
@@ -60,6 +69,116 @@ std::shared_future<QByteArray> hashAside(const QByteArray &bytes)
            }).share();
 }
 
+// Reads the stretch [from, to) of the file at fd into at; false with errno set
+// when reading fails, *shortRead set when the file ends before `to`.
+bool readStretch(int fd, char *at, qint64 from, qint64 to, bool *shortRead)
+{
+    while (from < to) {
+        const ssize_t n = ::pread(fd, at, size_t(to - from), off_t(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            *shortRead = true;
+            return true;
+        }
+        at += n;
+        from += n;
+    }
+    return true;
+}
+
+// The whole content of an open file, as reading it to its end gives it, into
+// memory of its own. Most of the time of reading a large file into fresh memory
+// goes to the first touch of each page: the buffer is marked for large pages,
+// and the stretches of a large file are read by several threads, which take
+// their page faults side by side. A file that turns out shorter or longer than
+// it was is read again from its start to its end, the plain way. False with the
+// reason when reading fails.
+bool readWholeFile(QFile &file, QByteArray *bytes, QString *why)
+{
+    constexpr qint64 kSlice = qint64(8) << 20; // each thread's share, at the least
+    const int fd = file.handle();
+    const qint64 size = file.size();
+    bool whole = false;
+    if (fd >= 0 && size > 0) {
+        QByteArray read(size, Qt::Uninitialized);
+        LargePageAllocator<char>::advise(read.data(), size_t(size));
+        const int threads = int(std::clamp<qint64>(size / kSlice, 1, 4));
+        const qint64 share = (size / threads + 4095) / 4096 * 4096;
+        std::atomic<bool> failed{false};
+        std::atomic<bool> shortRead{false};
+        std::atomic<int> failure{0};
+        auto readShare = [&](int i) {
+            const qint64 from = std::min(size, i * share);
+            const qint64 to = i + 1 == threads ? size : std::min(size, from + share);
+            bool cut = false;
+            if (!readStretch(fd, read.data() + from, from, to, &cut)) {
+                failure = errno;
+                failed = true;
+            }
+            if (cut)
+                shortRead = true;
+        };
+        std::vector<std::thread> helpers;
+        for (int i = 1; i < threads; ++i) {
+            try {
+                helpers.emplace_back(readShare, i);
+            } catch (const std::system_error &) { // no thread to be had: read that share here
+                readShare(i);
+            }
+        }
+        readShare(0);
+        for (std::thread &t : helpers)
+            t.join();
+        if (failed) {
+            *why = qt_error_string(failure);
+            return false;
+        }
+        char more = 0;
+        bool cut = false;
+        if (!shortRead && readStretch(fd, &more, size, size + 1, &cut) && cut) {
+            *bytes = std::move(read);
+            whole = true;
+        }
+    }
+    if (!whole) {
+        // Empty, shorter or longer than it was, or not a plain file.
+        file.seek(0);
+        *bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            *why = file.errorString();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the file holds exactly bytes, read a stretch at a time into memory
+// that is used again and again (cheaper than reading it whole into fresh memory
+// and hashing that); nullopt when it cannot be read.
+std::optional<bool> fileHolds(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    if (file.size() != bytes.size())
+        return false;
+    constexpr qint64 kStretch = 1 << 20;
+    QByteArray stretch(std::min<qint64>(kStretch, std::max<qint64>(bytes.size(), 1)), Qt::Uninitialized);
+    for (qint64 at = 0;;) {
+        const qint64 n = file.read(stretch.data(), stretch.size());
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return at == bytes.size();
+        if (at + n > bytes.size() || std::memcmp(stretch.constData(), bytes.constData() + at, size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+}
+
 // The refusal of a save into a file whose content another program changed.
 QString changedByAnotherProgram(const QString &path)
 {
@@ -94,6 +213,7 @@ void Workbook::reset()
     m_modified = false;
     m_identity = {};
     m_fileHash = {};
+    m_verifiedBytes = {};
 }
 
 Workbook::FileIdentity Workbook::FileIdentity::of(const QString &path)
@@ -149,10 +269,8 @@ bool Workbook::loadFile(QByteArray *bytes, Error *error) const
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, ErrorCode::NotFound,
                     QStringLiteral("The file \"%1\" cannot be read: %2").arg(m_path, file.errorString()));
-    *bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(error, ErrorCode::NotFound,
-                    QStringLiteral("The file \"%1\" cannot be read: %2").arg(m_path, file.errorString()));
+    if (QString why; !readWholeFile(file, bytes, &why))
+        return fail(error, ErrorCode::NotFound, QStringLiteral("The file \"%1\" cannot be read: %2").arg(m_path, why));
     return true;
 }
 
@@ -430,6 +548,14 @@ bool Workbook::loadUnchangedFile(QByteArray *bytes, Error *error) const
 {
     if (!checkFileUnchanged(error))
         return false;
+    switch (takeVerifiedFile(bytes)) {
+    case Kept::Taken:
+        return true;
+    case Kept::Changed:
+        return fail(error, ErrorCode::WriteFailed, changedByAnotherProgram(m_path));
+    case Kept::None:
+        break;
+    }
     if (!loadFile(bytes, error)) {
         if (error)
             error->code = ErrorCode::WriteFailed;
@@ -438,7 +564,23 @@ bool Workbook::loadUnchangedFile(QByteArray *bytes, Error *error) const
     const QByteArray read = m_fileHash.valid() ? m_fileHash.get() : QByteArray();
     if (read.isEmpty() || contentHash(*bytes) != read)
         return fail(error, ErrorCode::WriteFailed, changedByAnotherProgram(m_path));
+    if (error)
+        *error = {};
     return true;
+}
+
+Workbook::Kept Workbook::takeVerifiedFile(QByteArray *bytes) const
+{
+    QByteArray kept = std::exchange(m_verifiedBytes, QByteArray());
+    if (kept.isNull() || !(FileIdentity::of(m_path) == m_verifiedIdentity))
+        return Kept::None;
+    const std::optional<bool> holds = fileHolds(m_path, kept);
+    if (!holds) // unreadable: read the plain way, which tells why
+        return Kept::None;
+    if (!*holds)
+        return Kept::Changed;
+    *bytes = std::move(kept);
+    return Kept::Taken;
 }
 
 bool Workbook::backUp(const QString &target, Error *error) const
@@ -450,6 +592,10 @@ bool Workbook::backUp(const QString &target, Error *error) const
     if (!saveCopyAtomically(target, bytes, m_path, &why))
         return fail(error, ErrorCode::WriteFailed,
                     ProgramText(ProgramTextId::BackupNotMade).arg(target, why));
+    // The save that follows a backup finds the file's bytes here, and needs only
+    // to see that the file still holds them.
+    m_verifiedIdentity = FileIdentity::of(m_path);
+    m_verifiedBytes = std::move(bytes);
     if (error)
         *error = {};
     return true;
@@ -476,19 +622,29 @@ bool Workbook::save(Error *error)
     if (!checkFileUnchanged(error))
         return false;
     QByteArray container;
-    if (!loadFile(&container, error)) {
-        if (error)
-            error->code = ErrorCode::WriteFailed;
-        return false;
-    }
     // The bytes are hashed while the new file is made; nothing is written, and no
-    // other fault reported, before they are found to be the ones read.
-    std::shared_future<QByteArray> containerHash = hashAside(container);
+    // other fault reported, before they are found to be the ones read. Those a
+    // backup has just read and checked need no hash.
+    std::shared_future<QByteArray> containerHash;
+    const Kept kept = takeVerifiedFile(&container);
+    if (kept == Kept::Changed)
+        return fail(error, ErrorCode::WriteFailed, changedByAnotherProgram(m_path));
+    if (kept == Kept::Taken) {
+        containerHash = m_fileHash;
+    } else {
+        if (!loadFile(&container, error)) {
+            if (error)
+                error->code = ErrorCode::WriteFailed;
+            return false;
+        }
+        containerHash = hashAside(container);
+    }
     auto changedByAnother = [&] {
         const QByteArray read = m_fileHash.valid() ? m_fileHash.get() : QByteArray();
         if (!read.isEmpty() && containerHash.get() == read)
             return false;
-        return fail(error, ErrorCode::WriteFailed, changedByAnotherProgram(m_path));
+        fail(error, ErrorCode::WriteFailed, changedByAnotherProgram(m_path));
+        return true;
     };
     QByteArray package = container;
     if (m_encryption) {

@@ -86,7 +86,8 @@ public:
     // the file as it was read at open (or written by the last save): a file that
     // another program changed since, even in place keeping its size and time, is
     // refused before target is touched. The copy takes the file's permission
-    // bits and, where the system allows, its group.
+    // bits and, where the system allows, its group. The bytes read are kept for
+    // the save that follows, which then only compares them with the file.
     bool backUp(const QString &target, Error *error = nullptr) const;
     // Same path, same format, atomic. The edits are written into the bytes read at
     // open (or written by the last save): the file is read again and refused when
@@ -104,6 +105,11 @@ private:
     // The file's bytes, when they are still those read at open or written by the
     // last save; false with the reason otherwise.
     bool loadUnchangedFile(QByteArray *bytes, Error *error) const;
+    // The bytes the last backup read and checked, given up: Taken into bytes when
+    // the file still holds them, Changed when it holds others, None when there are
+    // none or the file is no longer the one they came from.
+    enum class Kept { None, Taken, Changed };
+    Kept takeVerifiedFile(QByteArray *bytes) const;
     const SheetData *sheetAt(int sheet) const;
 
     // What identifies the file at a path, to tell whether another program replaced it.
@@ -116,6 +122,7 @@ private:
         qint64 size = -1;
         qint64 modifiedNs = 0;
         static FileIdentity of(const QString &path);
+        bool operator==(const FileIdentity &) const = default;
     };
 
     PasswordProvider m_passwords;
@@ -130,6 +137,10 @@ private:
     // computed by a thread of its own while the workbook is read and shown;
     // waited for when a save needs it.
     std::shared_future<QByteArray> m_fileHash;
+    // The file's bytes as the last backup read and found them (taken by the save
+    // that follows it), and the file's identity then.
+    mutable QByteArray m_verifiedBytes;
+    mutable FileIdentity m_verifiedIdentity;
 };
 
 } // namespace wb

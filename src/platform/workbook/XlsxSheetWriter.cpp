@@ -11,6 +11,10 @@
 #include <cstring>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wb {
 
 namespace {
@@ -61,23 +65,52 @@ size_t plainRowEnd(std::string_view text, size_t from, std::string_view prefix)
 {
     const char *const begin = text.data();
     const char *const end = begin + text.size();
-    const char *p = begin + from;
-    for (;;) {
-        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
-        if (!p || end - p < 2)
-            return std::string_view::npos;
+    // What the markup starting at p means for the row: 1 its end, -1 markup that
+    // stops the search, 0 neither.
+    auto markup = [&](const char *p) {
+        if (end - p < 2)
+            return -1;
         const char next = p[1];
         if (next == '!' || next == '?')
-            return std::string_view::npos;
+            return -1;
         const char *name = p + (next == '/' ? 2 : 1);
         if (size_t(end - name) >= prefix.size() + 3 && std::memcmp(name, prefix.data(), prefix.size()) == 0
             && std::memcmp(name + prefix.size(), "row", 3) == 0) {
             if (next != '/')
-                return std::string_view::npos;
+                return -1;
             const char *close = name + prefix.size() + 3;
             if (close < end && *close == '>')
-                return size_t(p - begin);
+                return 1;
         }
+        return 0;
+    };
+    const char *p = begin + from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a row's markup starts every few bytes, too often
+    // for a search call per markup start to pay.
+    const __m128i open = _mm_set1_epi8('<');
+    for (; end - p >= 16; p += 16) {
+        unsigned starts = unsigned(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), open)));
+        for (; starts; starts &= starts - 1) {
+            const char *at = p + __builtin_ctz(starts);
+            const int what = markup(at);
+            if (what > 0)
+                return size_t(at - begin);
+            if (what < 0)
+                return std::string_view::npos;
+        }
+    }
+#endif
+    for (;;) {
+        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!p)
+            return std::string_view::npos;
+        const int what = markup(p);
+        if (what > 0)
+            return size_t(p - begin);
+        if (what < 0)
+            return std::string_view::npos;
         ++p;
     }
 }

@@ -606,6 +606,7 @@ bool rewriteDirect(const QByteArray &file, const std::map<QString, ZipPackage::D
         total += part.data.size() + 2 * key.size() + 100;
     QByteArray result;
     result.reserve(total);
+    LargePageAllocator<char>::advise(result.data(), size_t(total));
     QByteArray central;
     quint64 entries = 0;
     std::set<QString> left;
