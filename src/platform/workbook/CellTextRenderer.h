@@ -41,6 +41,8 @@ private:
     // The texts of the cells [begin, end) into out (SheetTexts or one of its parts).
     template<class Sink>
     void render(const Cell *begin, const Cell *end, Sink &out);
+    // Characters set aside for the texts of the cells [begin, end) of cells.
+    qsizetype roomFor(const Cell *cells, const Cell *begin, const Cell *end);
 
     const WorkbookData &m_data;
     // Parsed formats by index into WorkbookData::formatCodes.
