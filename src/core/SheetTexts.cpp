@@ -151,17 +151,11 @@ bool SheetTexts::Part::take(qsizetype count, bool store)
     return !m_full;
 }
 
-void SheetTexts::Part::claim(qsizetype cell)
+void SheetTexts::Part::clearOwned(qsizetype end)
 {
-    if (cell < m_next)
-        return;
     SheetTexts &t = *m_texts;
-    const qsizetype end = std::min(cell, m_ownedEnd);
-    if (end > m_next) {
-        std::fill(t.m_start.begin() + m_next, t.m_start.begin() + end, 0);
-        std::fill(t.m_length.begin() + m_next, t.m_length.begin() + end, 0);
-    }
-    m_next = cell + 1;
+    std::fill(t.m_start.begin() + m_next, t.m_start.begin() + end, 0);
+    std::fill(t.m_length.begin() + m_next, t.m_length.begin() + end, 0);
 }
 
 void SheetTexts::Part::setText(int row, int column, QStringView text)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -119,7 +120,15 @@ public:
         // written, and writes them first (zeros for the ones it skips).
         qsizetype m_next = 0;
         qsizetype m_ownedEnd = 0;
-        void claim(qsizetype cell);
+        void claim(qsizetype cell)
+        {
+            if (cell < m_next)
+                return;
+            if (cell > m_next && m_next < m_ownedEnd)
+                clearOwned(std::min(cell, m_ownedEnd));
+            m_next = cell + 1;
+        }
+        void clearOwned(qsizetype end);
     };
     // Parts that write straight into the sheet's buffer, part k into a region of
     // sizes[k] characters set aside for it (the room that is not used costs no

@@ -174,12 +174,11 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
         case CellKind::Blank:
             break;
         case CellKind::Number: {
-            const NumberFormat *f = formatOf(c->style);
+            const auto [f, format] = styleFormat(c->style);
             if (!f) {
                 out.setText(row, col, formatGeneral(c->number, buffer));
                 break;
             }
-            const quint32 format = formatIndexOf(c->style);
             const quint64 bits = bitsOf(c->number);
             if (repeated.longFormat(format) && repeat(row, col, RepeatedTexts::Number, bits, format))
                 break;
@@ -190,13 +189,13 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
             if (c->string >= m_data.strings.size())
                 break;
             const QString &s = m_data.strings[c->string];
-            if ((c->flags & CellTypedFormula) || !formatOf(c->style)) {
+            const auto [f, format] = styleFormat(c->style);
+            if ((c->flags & CellTypedFormula) || !f) {
                 if (s.size() >= kShareFrom && repeat(row, col, RepeatedTexts::String, c->string, raw))
                     break;
                 set(row, col, s, RepeatedTexts::String, c->string, raw);
                 break;
             }
-            const quint32 format = formatIndexOf(c->style);
             if ((s.size() >= kShareFrom || repeated.longFormat(format))
                 && repeat(row, col, RepeatedTexts::FormattedString, c->string, format))
                 break;
@@ -284,7 +283,7 @@ qsizetype CellTextRenderer::roomFor(const Cell *cells, const Cell *begin, const 
             break;
         case CellKind::Number:
             if (sampled(size_t(c - cells))) {
-                const NumberFormat *f = formatOf(c->style);
+                const NumberFormat *f = styleFormat(c->style).format;
                 const double size = double(f ? f->format(c->number, date1904, buffer).size()
                                              : formatGeneral(c->number, buffer).size());
                 samples += 1;
@@ -300,7 +299,7 @@ qsizetype CellTextRenderer::roomFor(const Cell *cells, const Cell *begin, const 
             if (c->string >= m_data.strings.size())
                 break;
             const qsizetype size = m_data.strings[c->string].size();
-            if (c->kind == CellKind::String && !(c->flags & CellTypedFormula) && formatOf(c->style)) {
+            if (c->kind == CellKind::String && !(c->flags & CellTypedFormula) && styleFormat(c->style).format) {
                 exact += size + 16; // through a format's text section
                 break;
             }
@@ -343,8 +342,9 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
     // Every format is parsed before the threads start, so that they only read the
     // renderer. Each thread takes a run of the sorted cells: their texts lie in one
     // run of the sheet apart from the others'.
+    m_styles.resize(m_data.styleFormat.size());
     for (quint32 style = 0; style < m_data.styleFormat.size(); ++style)
-        formatOf(style);
+        m_styles[style] = {formatOf(style), formatIndexOf(style)};
     const int columns = sheet.lastColumn();
     std::vector<const Cell *> bounds(threads + 1);
     std::vector<qsizetype> firsts(threads);
