@@ -37,6 +37,8 @@ public:
     void fractionDigits(int decimals, QVarLengthArray<char, 64> &out) const;
 
 private:
+    // Sets the digits of a value that has at most a few decimals; false otherwise.
+    bool fewDecimals(double value);
     void roundAt(int keep);
     void trim();
 
