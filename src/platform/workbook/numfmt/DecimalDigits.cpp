@@ -76,14 +76,14 @@ bool DecimalDigits::fewDecimals(double value)
         const double product = value * kPowers[k];
         if (!(product < kExact))
             return false;
-        if (product != std::floor(product) || product / kPowers[k] != value)
+        auto m = static_cast<unsigned long long>(product);
+        if (double(m) != product || double(m) / kPowers[k] != value)
             continue;
-        const double fewer = std::floor(value * kPowers[k - 1]);
-        for (double c = fewer - 1; c <= fewer + 2; ++c) {
-            if (c >= 0 && c / kPowers[k - 1] == value)
+        const auto fewer = static_cast<unsigned long long>(value * kPowers[k - 1]);
+        for (unsigned long long c = fewer > 0 ? fewer - 1 : 0; c <= fewer + 2; ++c) {
+            if (double(c) / kPowers[k - 1] == value)
                 return false; // fewer decimals read back too: left to the printer
         }
-        auto m = static_cast<unsigned long long>(product);
         char reversed[24];
         int n = 0;
         while (m) {
