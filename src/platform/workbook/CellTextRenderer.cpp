@@ -322,7 +322,7 @@ qsizetype CellTextRenderer::roomFor(const Cell *cells, const Cell *begin, const 
     const double variance = std::max(0.0, squares / samples - mean * mean);
     const double estimate = sum * scale;
     const double deviation = scale * std::sqrt(samples * variance);
-    return exact + qsizetype(estimate * 1.01 + 4 * deviation) + 64;
+    return exact + qsizetype(estimate * 1.005 + 4 * deviation) + 64;
 }
 
 void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
