@@ -39,18 +39,7 @@ DecimalDigits::DecimalDigits(double value)
         return;
     if (value < 1e15 && value == std::floor(value)) {
         // Whole numbers, the most common cell values, without the float printer.
-        auto u = static_cast<unsigned long long>(value);
-        char reversed[24];
-        int n = 0;
-        while (u) {
-            reversed[n++] = char('0' + u % 10);
-            u /= 10;
-        }
-        m_exponent = n;
-        for (int i = 0; i < n; ++i)
-            m_digits[i] = reversed[n - 1 - i];
-        m_count = n;
-        trim();
+        setScaled(static_cast<unsigned long long>(value), 0);
         return;
     }
     if (fewDecimals(value))
@@ -58,6 +47,21 @@ DecimalDigits::DecimalDigits(double value)
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     parseScientific(buffer, r.ptr, m_digits, m_count, m_exponent);
+    trim();
+}
+
+void DecimalDigits::setScaled(unsigned long long whole, int decimals)
+{
+    char reversed[24];
+    int n = 0;
+    while (whole) {
+        reversed[n++] = char('0' + whole % 10);
+        whole /= 10;
+    }
+    for (int i = 0; i < n; ++i)
+        m_digits[i] = reversed[n - 1 - i];
+    m_count = n;
+    m_exponent = n - decimals;
     trim();
 }
 
@@ -76,7 +80,7 @@ bool DecimalDigits::fewDecimals(double value)
         const double product = value * kPowers[k];
         if (!(product < kExact))
             return false;
-        auto m = static_cast<unsigned long long>(product);
+        const auto m = static_cast<unsigned long long>(product);
         if (double(m) != product || double(m) / kPowers[k] != value)
             continue;
         const auto fewer = static_cast<unsigned long long>(value * kPowers[k - 1]);
@@ -84,17 +88,7 @@ bool DecimalDigits::fewDecimals(double value)
             if (double(c) / kPowers[k - 1] == value)
                 return false; // fewer decimals read back too: left to the printer
         }
-        char reversed[24];
-        int n = 0;
-        while (m) {
-            reversed[n++] = char('0' + m % 10);
-            m /= 10;
-        }
-        for (int i = 0; i < n; ++i)
-            m_digits[i] = reversed[n - 1 - i];
-        m_count = n;
-        m_exponent = n - k;
-        trim();
+        setScaled(m, k);
         return true;
     }
     return false;
