@@ -264,9 +264,13 @@ std::vector<SheetTexts::Part> SheetTexts::fillParts(int rows, int columns, const
     m_start.resize(size_t(cells));
     m_length.resize(size_t(cells));
     std::vector<Part> parts = regionParts(sizes);
+    // A part past the firsts given owns no cell.
+    auto first = [&](size_t k) {
+        return k == 0 ? 0 : k < firsts.size() ? std::clamp<qsizetype>(firsts[k], 0, cells) : cells;
+    };
     for (size_t k = 0; k < parts.size(); ++k) {
-        parts[k].m_next = k == 0 || k >= firsts.size() ? 0 : std::clamp<qsizetype>(firsts[k], 0, cells);
-        parts[k].m_ownedEnd = k + 1 < firsts.size() && k + 1 < parts.size() ? std::clamp<qsizetype>(firsts[k + 1], 0, cells) : cells;
+        parts[k].m_next = first(k);
+        parts[k].m_ownedEnd = k + 1 < parts.size() ? std::max(first(k + 1), parts[k].m_next) : cells;
     }
     if (parts.empty()) {
         std::fill(m_start.begin(), m_start.end(), 0);
@@ -302,7 +306,7 @@ void runTasks(size_t count, bool parallel, const Task &task)
         t.join();
 }
 
-// Characters from which the regions' texts are moved on several threads.
+// Characters (or cells) from which the regions' texts are moved on several threads.
 constexpr qsizetype kParallelJoin = qsizetype(1) << 19;
 } // namespace
 
@@ -388,7 +392,10 @@ void SheetTexts::joinRegions(std::vector<Part> &parts)
         const QChar *from = chars + p.m_regionStart + p.m_regionUsed - tail[k];
         std::memcpy(kept.get() + asideAt[k], from, size_t(tail[k]) * sizeof(QChar));
     }
-    runTasks(n, end - parts.front().m_regionStart >= kParallelJoin, [&](size_t k) {
+    // Also the cells a part left are cleared on its thread: a sheet of many cells
+    // that show nothing has as much memory to write.
+    const bool parallel = end - parts.front().m_regionStart >= kParallelJoin || qsizetype(m_start.size()) >= kParallelJoin;
+    runTasks(n, parallel, [&](size_t k) {
         Part &p = parts[k];
         const qsizetype shift = p.m_regionStart - to[k];
         if (shift > 0 && p.m_regionUsed > 0) {

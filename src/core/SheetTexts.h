@@ -135,8 +135,9 @@ public:
     // memory): join() then closes the gaps in place, with no second buffer.
     std::vector<Part> regionParts(const std::vector<qsizetype> &sizes);
     // Empties the sheet and sizes it rows x columns for regionParts(sizes) that
-    // own runs of cells: part k the cells from firsts[k] (a row-major index; the
-    // first part from the first cell) up to the next part's first. Nothing is
+    // own runs of cells: part k the cells from firsts[k] (row-major indexes in
+    // ascending order, one per size; the first part from the first cell) up to
+    // the next part's first. Nothing is
     // written here: each part writes its cells, the ones it sets no text for as
     // empty, so that the pages of a large sheet are first touched by the threads
     // that fill it.
