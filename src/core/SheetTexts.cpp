@@ -386,22 +386,23 @@ void SheetTexts::joinRegions(std::vector<Part> &parts)
     }
     const qsizetype end = at;
     QChar *chars = m_chars.data();
-    std::unique_ptr<char16_t[]> kept(aside > 0 ? new char16_t[size_t(aside)] : nullptr);
-    for (size_t k = 0; k < n; ++k) {
-        const Part &p = parts[k];
-        const QChar *from = chars + p.m_regionStart + p.m_regionUsed - tail[k];
-        std::memcpy(kept.get() + asideAt[k], from, size_t(tail[k]) * sizeof(QChar));
-    }
+    // Left unwritten: its pages are first written by the copies, on their threads.
+    std::vector<char16_t, CellArrayAllocator<char16_t>> kept(static_cast<size_t>(aside));
     // Also the cells a part left are cleared on its thread: a sheet of many cells
     // that show nothing has as much memory to write.
     const bool parallel = end - parts.front().m_regionStart >= kParallelJoin || qsizetype(m_start.size()) >= kParallelJoin;
+    runTasks(n, parallel && aside >= kParallelJoin, [&](size_t k) {
+        const Part &p = parts[k];
+        const QChar *from = chars + p.m_regionStart + p.m_regionUsed - tail[k];
+        std::memcpy(kept.data() + asideAt[k], from, size_t(tail[k]) * sizeof(QChar));
+    });
     runTasks(n, parallel, [&](size_t k) {
         Part &p = parts[k];
         const qsizetype shift = p.m_regionStart - to[k];
         if (shift > 0 && p.m_regionUsed > 0) {
             const qsizetype head = p.m_regionUsed - tail[k];
             std::memmove(static_cast<void *>(chars + to[k]), chars + p.m_regionStart, size_t(head) * sizeof(QChar));
-            std::memcpy(static_cast<void *>(chars + to[k] + head), kept.get() + asideAt[k], size_t(tail[k]) * sizeof(QChar));
+            std::memcpy(static_cast<void *>(chars + to[k] + head), kept.data() + asideAt[k], size_t(tail[k]) * sizeof(QChar));
             const qsizetype last = p.m_spillFirst >= 0 ? p.m_spillFirst - 1 : p.m_last;
             for (qsizetype i = p.m_first; i >= 0 && i <= last; ++i) {
                 if (m_length[size_t(i)] != 0)
