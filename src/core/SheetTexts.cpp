@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -97,7 +99,7 @@ void SheetTexts::setText(int row, int column, QStringView text)
         return;
     }
     m_shown += text.size();
-    m_start[size_t(i)] = m_chars.size();
+    m_start[size_t(i)] = quint32(m_chars.size());
     m_length[size_t(i)] = quint32(std::min<qsizetype>(text.size(), 0xFFFFFFFF));
     m_chars.append(text);
 }
@@ -149,12 +151,20 @@ bool SheetTexts::Part::take(qsizetype count, bool store)
     return !m_full;
 }
 
+void SheetTexts::Part::clearOwned(qsizetype end)
+{
+    SheetTexts &t = *m_texts;
+    std::fill(t.m_start.begin() + m_next, t.m_start.begin() + end, 0);
+    std::fill(t.m_length.begin() + m_next, t.m_length.begin() + end, 0);
+}
+
 void SheetTexts::Part::setText(int row, int column, QStringView text)
 {
     SheetTexts &t = *m_texts;
     if (row < 0 || column < 0 || row >= t.m_rows || column >= t.m_columns)
         return;
     const qsizetype i = t.index(row, column);
+    claim(i);
     if (text.isEmpty() || !take(text.size(), true)) {
         t.m_start[size_t(i)] = 0;
         t.m_length[size_t(i)] = 0;
@@ -163,7 +173,7 @@ void SheetTexts::Part::setText(int row, int column, QStringView text)
     if (m_region && m_spillFirst < 0) {
         if (m_regionUsed + text.size() <= m_regionSize) {
             std::copy(text.begin(), text.end(), m_region + m_regionUsed);
-            t.m_start[size_t(i)] = m_regionStart + m_regionUsed;
+            t.m_start[size_t(i)] = quint32(m_regionStart + m_regionUsed);
             t.m_length[size_t(i)] = quint32(text.size());
             m_regionUsed += text.size();
             if (m_first < 0 || i < m_first)
@@ -174,7 +184,7 @@ void SheetTexts::Part::setText(int row, int column, QStringView text)
         m_spillFirst = i; // the region is full: this text and the next ones go aside
     }
     // The start is inside this part's characters until join() moves them.
-    t.m_start[size_t(i)] = m_chars.size();
+    t.m_start[size_t(i)] = quint32(m_chars.size());
     t.m_length[size_t(i)] = quint32(std::min<qsizetype>(text.size(), 0xFFFFFFFF));
     m_chars.append(text);
     if (m_first < 0 || i < m_first)
@@ -196,6 +206,7 @@ bool SheetTexts::Part::copyText(int row, int column, int fromRow, int fromColumn
         return false;
     if (m_spillFirst >= 0 && from < m_spillFirst)
         return false;
+    claim(i);
     if (!take(qsizetype(t.m_length[size_t(from)]), false)) {
         t.m_start[size_t(i)] = 0;
         t.m_length[size_t(i)] = 0;
@@ -243,6 +254,62 @@ std::vector<SheetTexts::Part> SheetTexts::regionParts(const std::vector<qsizetyp
     return parts;
 }
 
+std::vector<SheetTexts::Part> SheetTexts::fillParts(int rows, int columns, const std::vector<qsizetype> &firsts,
+                                                    const std::vector<qsizetype> &sizes)
+{
+    clear();
+    m_rows = std::max(0, rows);
+    m_columns = std::max(0, columns);
+    const qsizetype cells = qsizetype(m_rows) * m_columns;
+    m_start.resize(size_t(cells));
+    m_length.resize(size_t(cells));
+    std::vector<Part> parts = regionParts(sizes);
+    // A part past the firsts given owns no cell.
+    auto first = [&](size_t k) {
+        return k == 0 ? 0 : k < firsts.size() ? std::clamp<qsizetype>(firsts[k], 0, cells) : cells;
+    };
+    for (size_t k = 0; k < parts.size(); ++k) {
+        parts[k].m_next = first(k);
+        parts[k].m_ownedEnd = k + 1 < parts.size() ? std::max(first(k + 1), parts[k].m_next) : cells;
+    }
+    if (parts.empty()) {
+        std::fill(m_start.begin(), m_start.end(), 0);
+        std::fill(m_length.begin(), m_length.end(), 0);
+    }
+    return parts;
+}
+
+namespace {
+// Runs task(k) for k in [0, count), on threads of their own when parallel; the
+// tasks whose thread cannot be started run on this one. A task must not throw.
+template<class Task>
+void runTasks(size_t count, bool parallel, const Task &task)
+{
+    std::vector<std::thread> threads;
+    size_t started = 0; // tasks 1 to started have a thread
+    if (parallel) {
+        try {
+            threads.reserve(count);
+            for (size_t k = 1; k < count; ++k) {
+                threads.emplace_back([&task, k] { task(k); });
+                started = k;
+            }
+        } catch (const std::system_error &) {
+        } catch (const std::bad_alloc &) {
+        }
+    }
+    if (count > 0)
+        task(0);
+    for (size_t k = started + 1; k < count; ++k)
+        task(k);
+    for (std::thread &t : threads)
+        t.join();
+}
+
+// Characters (or cells) from which the regions' texts are moved on several threads.
+constexpr qsizetype kParallelJoin = qsizetype(1) << 19;
+} // namespace
+
 void SheetTexts::join(std::vector<Part> &parts)
 {
     // A part's own characters go to the end of the buffer; the starts of its cells
@@ -253,39 +320,23 @@ void SheetTexts::join(std::vector<Part> &parts)
         p.m_chars = QString();
         for (qsizetype i = from; i <= p.m_last; ++i) {
             if (m_length[size_t(i)] != 0)
-                m_start[size_t(i)] += base;
+                m_start[size_t(i)] += quint32(base);
         }
     };
     if (!parts.empty() && parts.front().m_region) {
-        // Regions: each one's texts move down to follow the last one's, in place.
-        qsizetype at = parts.front().m_regionStart;
-        QChar *chars = m_chars.data();
-        for (Part &p : parts) {
-            const qsizetype shift = p.m_regionStart - at;
-            if (shift > 0 && p.m_regionUsed > 0) {
-                std::memmove(static_cast<void *>(chars + at), chars + p.m_regionStart, size_t(p.m_regionUsed) * sizeof(QChar));
-                const qsizetype last = p.m_spillFirst >= 0 ? p.m_spillFirst - 1 : p.m_last;
-                for (qsizetype i = p.m_first; i >= 0 && i <= last; ++i) {
-                    if (m_length[size_t(i)] != 0)
-                        m_start[size_t(i)] -= shift;
-                }
-            }
-            at += p.m_regionUsed;
-            // The pages this region's texts left, past where the texts now end, are
-            // given back at once: the move never holds the texts twice.
-            releasePages(chars + std::max(at, p.m_regionStart), chars + p.m_regionStart + p.m_regionUsed);
-        }
-        m_chars.resize(at);
+        qsizetype used = 0;
         qsizetype spilled = 0;
         for (const Part &p : parts) {
+            used += p.m_regionUsed;
             spilled += p.m_chars.size();
             m_shown += p.m_shown;
             m_full = m_full || p.m_full;
         }
-        if (m_full || at + spilled > kMaxCharacters || m_shown > kMaxShownCharacters) {
+        if (m_full || parts.front().m_regionStart + used + spilled > kMaxCharacters || m_shown > kMaxShownCharacters) {
             fillFailed(parts);
             return;
         }
+        joinRegions(parts);
         // Texts that did not fit their region follow.
         for (Part &p : parts) {
             if (p.m_spillFirst >= 0)
@@ -311,6 +362,59 @@ void SheetTexts::join(std::vector<Part> &parts)
         if (p.m_first >= 0)
             append(p, p.m_first);
     }
+}
+
+void SheetTexts::joinRegions(std::vector<Part> &parts)
+{
+    // Each region's texts move down to follow the previous region's, all regions
+    // at once. A region's texts land on its own place and on the ends of earlier
+    // regions (the part of them past where their texts will end): those ends are
+    // put aside first, so that no move overwrites texts another has yet to read.
+    const size_t n = parts.size();
+    std::vector<qsizetype> to(n);
+    std::vector<qsizetype> tail(n);
+    std::vector<qsizetype> asideAt(n);
+    qsizetype at = parts.front().m_regionStart;
+    qsizetype aside = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const Part &p = parts[k];
+        to[k] = at;
+        tail[k] = std::min(p.m_regionUsed, p.m_regionStart - at);
+        asideAt[k] = aside;
+        aside += tail[k];
+        at += p.m_regionUsed;
+    }
+    const qsizetype end = at;
+    QChar *chars = m_chars.data();
+    // Left unwritten: its pages are first written by the copies, on their threads.
+    std::vector<char16_t, CellArrayAllocator<char16_t>> kept(static_cast<size_t>(aside));
+    // Also the cells a part left are cleared on its thread: a sheet of many cells
+    // that show nothing has as much memory to write.
+    const bool parallel = end - parts.front().m_regionStart >= kParallelJoin || qsizetype(m_start.size()) >= kParallelJoin;
+    runTasks(n, parallel && aside >= kParallelJoin, [&](size_t k) {
+        const Part &p = parts[k];
+        const QChar *from = chars + p.m_regionStart + p.m_regionUsed - tail[k];
+        std::memcpy(kept.data() + asideAt[k], from, size_t(tail[k]) * sizeof(QChar));
+    });
+    runTasks(n, parallel, [&](size_t k) {
+        Part &p = parts[k];
+        const qsizetype shift = p.m_regionStart - to[k];
+        if (shift > 0 && p.m_regionUsed > 0) {
+            const qsizetype head = p.m_regionUsed - tail[k];
+            std::memmove(static_cast<void *>(chars + to[k]), chars + p.m_regionStart, size_t(head) * sizeof(QChar));
+            std::memcpy(static_cast<void *>(chars + to[k] + head), kept.data() + asideAt[k], size_t(tail[k]) * sizeof(QChar));
+            const qsizetype last = p.m_spillFirst >= 0 ? p.m_spillFirst - 1 : p.m_last;
+            for (qsizetype i = p.m_first; i >= 0 && i <= last; ++i) {
+                if (m_length[size_t(i)] != 0)
+                    m_start[size_t(i)] -= quint32(shift);
+            }
+        }
+        // The cells of its run it set no text for are empty.
+        p.claim(p.m_ownedEnd);
+    });
+    // The pages past the texts' end are given back at once.
+    releasePages(chars + end, chars + m_chars.size());
+    m_chars.resize(end);
 }
 
 void SheetTexts::fillFailed(std::vector<Part> &parts)
@@ -355,7 +459,7 @@ void SheetTexts::compact()
             lastTo = chars.size();
             chars.append(QStringView(m_chars).mid(from, m_length[i]));
         }
-        m_start[i] = lastTo;
+        m_start[i] = quint32(lastTo);
     }
     for (size_t i = 0; i < m_start.size(); ++i) {
         if (m_length[i] == 0)
@@ -366,6 +470,6 @@ void SheetTexts::compact()
 
 qsizetype SheetTexts::memoryBytes() const
 {
-    return m_chars.capacity() * qsizetype(sizeof(QChar)) + qsizetype(m_start.capacity() * sizeof(qsizetype))
+    return m_chars.capacity() * qsizetype(sizeof(QChar)) + qsizetype(m_start.capacity() * sizeof(quint32))
         + qsizetype(m_length.capacity() * sizeof(quint32));
 }

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 // The displayed texts of one sheet, held compactly: all characters in one buffer,
@@ -113,11 +116,35 @@ public:
         qsizetype m_regionSize = 0;
         qsizetype m_regionUsed = 0;
         qsizetype m_spillFirst = -1;
+        // A part of fillParts(): it owns the cells [m_next, m_ownedEnd) not yet
+        // written, and writes them first (zeros for the ones it skips).
+        qsizetype m_next = 0;
+        qsizetype m_ownedEnd = 0;
+        void claim(qsizetype cell)
+        {
+            if (cell < m_next)
+                return;
+            if (cell > m_next && m_next < m_ownedEnd)
+                clearOwned(std::min(cell, m_ownedEnd));
+            m_next = cell + 1;
+        }
+        void clearOwned(qsizetype end);
     };
     // Parts that write straight into the sheet's buffer, part k into a region of
     // sizes[k] characters set aside for it (the room that is not used costs no
     // memory): join() then closes the gaps in place, with no second buffer.
     std::vector<Part> regionParts(const std::vector<qsizetype> &sizes);
+    // Empties the sheet and sizes it rows x columns for regionParts(sizes) that
+    // own runs of cells: part k the cells from firsts[k] (row-major indexes in
+    // ascending order, one per size; the first part from the first cell) up to
+    // the next part's first. Nothing is
+    // written here: each part writes its cells, the ones it sets no text for as
+    // empty, so that the pages of a large sheet are first touched by the threads
+    // that fill it.
+    std::vector<Part> fillParts(int rows, int columns, const std::vector<qsizetype> &firsts,
+                                const std::vector<qsizetype> &sizes);
+    // Gathers the parts' texts; region parts are moved to follow each other on
+    // several threads when they are large.
     void join(std::vector<Part> &parts);
 
     // Drops the characters that no cell refers to any more.
@@ -127,6 +154,30 @@ public:
 
 private:
     void fillFailed(std::vector<Part> &parts);
+    void joinRegions(std::vector<Part> &parts);
+
+    // Leaves the elements a resize adds unwritten (resize() and the constructor
+    // still write zeros): a fill writes every cell once, from the thread that
+    // fills it.
+    template<class T>
+    struct CellArrayAllocator : LargePageAllocator<T>
+    {
+        CellArrayAllocator() = default;
+        template<class U>
+        CellArrayAllocator(const CellArrayAllocator<U> &) noexcept
+        {
+        }
+        template<class U>
+        void construct(U *p) noexcept
+        {
+            ::new (static_cast<void *>(p)) U;
+        }
+        template<class U, class... A>
+        void construct(U *p, A &&...args)
+        {
+            ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+        }
+    };
     qsizetype index(int row, int column) const { return qsizetype(row) * m_columns + column; }
 
     int m_rows = 0;
@@ -134,6 +185,7 @@ private:
     bool m_full = false;
     qsizetype m_shown = 0; // characters the cells show, shared ones counted each time
     QString m_chars;
-    std::vector<qsizetype, LargePageAllocator<qsizetype>> m_start;
-    std::vector<quint32, LargePageAllocator<quint32>> m_length;
+    // Starts fit 32 bits: the buffer never passes twice kMaxCharacters.
+    std::vector<quint32, CellArrayAllocator<quint32>> m_start;
+    std::vector<quint32, CellArrayAllocator<quint32>> m_length;
 };

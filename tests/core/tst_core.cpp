@@ -45,6 +45,8 @@ private Q_SLOTS:
     void sheetTextsPartsShareCharacters_data();
     void sheetTextsPartsShareCharacters();
     void sheetTextsRefusePastTheBudget();
+    void sheetTextsFillParts_data();
+    void sheetTextsFillParts();
 };
 
 void TestCore::split_data()
@@ -516,6 +518,95 @@ void TestCore::sheetTextsRefusePastTheBudget()
         QCOMPARE(t.rowCount(), 0); // nothing half-filled is left
         QVERIFY(t.text(0, 0).isEmpty());
     }
+}
+
+void TestCore::sheetTextsFillParts_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("roomPercent"); // of the characters a part stores
+    QTest::addColumn<int>("emptyPart");   // a part that sets no text, or -1
+    QTest::newRow("rooms twice the texts") << 400 << 200 << -1;
+    QTest::newRow("exact rooms") << 400 << 100 << -1;
+    QTest::newRow("rooms that overflow") << 400 << 70 << -1;
+    QTest::newRow("a part with no text") << 400 << 150 << 1;
+    QTest::newRow("no text in the first part") << 400 << 130 << 0;
+    // Enough characters to be moved on several threads.
+    QTest::newRow("large, generous rooms") << 40000 << 300 << -1;
+    QTest::newRow("large, near rooms") << 40000 << 101 << 2;
+    QTest::newRow("large, overflowing rooms") << 40000 << 90 << -1;
+}
+
+void TestCore::sheetTextsFillParts()
+{
+    // Four parts own runs of rows and write their own cells; the cells a part
+    // skips must read empty even where the sheet held texts before, and the
+    // joined buffer holds every stored character once, with no gap.
+    QFETCH(int, rows);
+    QFETCH(int, roomPercent);
+    QFETCH(int, emptyPart);
+    const int columns = 5;
+    const int partCount = 4;
+    const QString shared = QStringLiteral("a long text every row shows in its last cell");
+    auto textOf = [](int r, int c) {
+        return (r * columns + c) % 3 == 1 ? QString()
+                                          : QStringLiteral("r%1c%2").arg(r).arg(c) + QString((r + c) % 5, u'+');
+    };
+    auto partOf = [&](int r) { return int(qint64(r) * partCount / rows); };
+    SheetTexts t(rows, columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            t.setText(r, c, QStringLiteral("old text %1").arg(r));
+    }
+    std::vector<qsizetype> firsts(partCount);
+    std::vector<qsizetype> rooms(partCount, 0);
+    for (int r = 0; r < rows; ++r) {
+        if (r == 0 || partOf(r) != partOf(r - 1))
+            firsts[size_t(partOf(r))] = qsizetype(r) * columns;
+        for (int c = 0; c < columns - 1; ++c)
+            rooms[size_t(partOf(r))] += textOf(r, c).size();
+    }
+    for (qsizetype &room : rooms)
+        room = (room + shared.size()) * roomPercent / 100;
+    std::vector<SheetTexts::Part> parts = t.fillParts(rows, columns, firsts, rooms);
+    QCOMPARE(parts.size(), size_t(partCount));
+    qsizetype stored = 0;
+    int sharedSets = 0; // parts that set the shared text (each once at first)
+    std::vector<int> sharedFrom(partCount, -1); // row whose last cell holds the part's shared text
+    for (int r = 0; r < rows; ++r) {
+        const int k = partOf(r);
+        if (k == emptyPart)
+            continue;
+        SheetTexts::Part &part = parts[size_t(k)];
+        for (int c = 0; c < columns - 1; ++c) {
+            const QString text = textOf(r, c);
+            if (!text.isEmpty()) {
+                part.setText(r, c, text);
+                stored += text.size();
+            }
+        }
+        // Shared when it can be: past a spill only from a cell that spilled too.
+        if (sharedFrom[size_t(k)] < 0 || !part.copyText(r, columns - 1, sharedFrom[size_t(k)], columns - 1)) {
+            part.setText(r, columns - 1, shared);
+            stored += shared.size();
+            sharedSets += sharedFrom[size_t(k)] < 0 ? 1 : 0;
+            sharedFrom[size_t(k)] = r;
+        }
+    }
+    t.join(parts);
+    QVERIFY(!t.full());
+    QCOMPARE(t.rowCount(), rows);
+    QCOMPARE(t.columnCount(), columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QString expected = partOf(r) == emptyPart ? QString() : c == columns - 1 ? shared : textOf(r, c);
+            if (t.text(r, c) != expected)
+                QFAIL(qPrintable(QStringLiteral("cell %1,%2 shows \"%3\"").arg(r).arg(c).arg(t.textString(r, c))));
+        }
+    }
+    QCOMPARE(t.characters().size(), stored);
+    // With room enough, each part holds the shared text once.
+    if (roomPercent >= 100)
+        QCOMPARE(sharedSets, partCount - (emptyPart >= 0 ? 1 : 0));
 }
 
 QTEST_GUILESS_MAIN(TestCore)

@@ -1,10 +1,14 @@
+#include "DecimalDigits.h"
 #include "NumberFormat.h"
 #include "NumberFormatCache.h"
 
 #include <QFile>
 #include <QTest>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <limits>
 
 using wb::NumberFormat;
@@ -31,6 +35,8 @@ private slots:
     void hostileCodes_data();
     void hostileCodes();
     void cacheParsesOnce();
+    void decimalDigitsAreTheShortest_data();
+    void decimalDigitsAreTheShortest();
 };
 
 // Cases from tests/fixtures/numfmt/cases.tsv: the texts Excel shows for each
@@ -334,6 +340,69 @@ void TestNumberFormat::cacheParsesOnce()
     QCOMPARE(&cache.get(QStringLiteral("0.00")), &a);
     QCOMPARE(a.format(1.005), QStringLiteral("1.01"));
     QCOMPARE(b.format(-1234.5), QStringLiteral("-1,235"));
+}
+
+void TestNumberFormat::decimalDigitsAreTheShortest_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::newRow("few decimals") << 0;
+    QTest::newRow("products that miss a few decimals") << 1;
+    QTest::newRow("next to a few decimals") << 2;
+    QTest::newRow("any double") << 3;
+}
+
+void TestNumberFormat::decimalDigitsAreTheShortest()
+{
+    // The digits of a value are the shortest text that reads back as it, the one
+    // the float printer gives, however they are found.
+    QFETCH(int, family);
+    std::mt19937_64 random(20261215 + family);
+    const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    int wrong = 0;
+    for (int i = 0; i < 300000 && wrong < 5; ++i) {
+        const int k = 1 + int(random() % 9);
+        const quint64 n = random() % (i % 3 == 0 ? 1000ull : i % 3 == 1 ? 100000000ull : 10000000000000000ull);
+        double value = 0;
+        switch (family) {
+        case 0:
+            value = double(n) / powers[k];
+            break;
+        case 1:
+            value = i % 2 ? double(n) * 0.1 * double(k) : double(n % 100000) * 1.25 + double(k) * 0.07;
+            break;
+        case 2:
+            value = std::nextafter(double(n) / powers[k], i % 2 ? 1e300 : 0.0);
+            break;
+        default: {
+            quint64 bits = (random() & 0x000FFFFFFFFFFFFFull) | ((0x3E0ull + random() % 0x90) << 52);
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        }
+        if (!(value > 0))
+            continue;
+        char text[64];
+        const auto printed = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific);
+        *printed.ptr = 0;
+        QByteArray digits;
+        const char *p = text;
+        for (; *p && *p != 'e'; ++p) {
+            if (*p != '.')
+                digits += *p;
+        }
+        while (digits.endsWith('0'))
+            digits.chop(1);
+        const int exponent = std::atoi(p + 1) + 1;
+        const wb::DecimalDigits dd(value);
+        QByteArray got;
+        for (int d = 0; d < dd.count(); ++d)
+            got += dd.digit(d);
+        if (got != digits || dd.exponent() != exponent) {
+            qWarning("%.17g: digits %s e%d, printed %s e%d", value, got.constData(), dd.exponent(), digits.constData(),
+                     exponent);
+            ++wrong;
+        }
+    }
+    QCOMPARE(wrong, 0);
 }
 
 QTEST_GUILESS_MAIN(TestNumberFormat)

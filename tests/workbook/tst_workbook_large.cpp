@@ -40,6 +40,7 @@ private slots:
     void dimensionCells();
     void faultInAPieceIsReportedAsInTheWholePart();
     void textsLongerThanTheirRoomKeepTheirCells();
+    void longSharedTextIsKeptOncePerThread();
     void savedPackageIsWholeAndKeepsEveryCell_data();
     void savedPackageIsWholeAndKeepsEveryCell();
     void piecesRewriteAsTheWholePart_data();
@@ -420,6 +421,81 @@ void TestWorkbookLarge::textsLongerThanTheirRoomKeepTheirCells()
     // The characters are in one buffer that every span points into.
     const SheetTexts::Span last = texts.span(count - 1, 0);
     QCOMPARE(texts.characters().mid(last.start, last.length), texts.textString(count - 1, 0));
+}
+
+void TestWorkbookLarge::longSharedTextIsKeptOncePerThread()
+{
+    // Two sheets large enough for several threads: the first shows one long
+    // shared string in every cell, the second in a third of them, numbers in
+    // another third and nothing in the rest. Each thread keeps the long text
+    // once, and the second sheet filled into the first one's texts shows its
+    // empty cells empty.
+    const QString longText = QStringLiteral("Listino prezzi valido dal primo gennaio, IVA esclusa");
+    const int rows = 6000;
+    const int columns = 9;
+    QByteArray full;
+    QByteArray holes;
+    for (int r = 1; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        full += "<row r=\"" + n + "\">";
+        holes += "<row r=\"" + n + "\">";
+        for (int c = 1; c <= columns; ++c) {
+            const QByteArray ref = QByteArray(1, char('A' + c - 1)) + n;
+            full += "<c r=\"" + ref + "\" t=\"s\"><v>0</v></c>";
+            if (c % 3 == 1)
+                holes += "<c r=\"" + ref + "\" t=\"s\"><v>0</v></c>";
+            else if (c % 3 == 2)
+                holes += "<c r=\"" + ref + "\"><v>" + QByteArray::number(r * c) + "</v></c>";
+        }
+        full += "</row>";
+        holes += "</row>";
+    }
+    std::vector<HostileFiles::Part> parts = HostileFiles::workbook(
+        {{"Full", HostileFiles::worksheet(full)}, {"Holes", HostileFiles::worksheet(holes)}});
+    bool linked = false;
+    for (HostileFiles::Part &part : parts) {
+        if (part.name == "xl/_rels/workbook.xml.rels") {
+            part.data.replace("</Relationships>",
+                              "<Relationship Id=\"rIdT\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                              "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+            linked = true;
+        }
+    }
+    QVERIFY(linked);
+    parts.push_back({"xl/sharedStrings.xml",
+                     "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                     "count=\"1\" uniqueCount=\"1\"><si><t>"
+                         + longText.toUtf8() + "</t></si></sst>"});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.xlsx"));
+    QVERIFY(HostileFiles::write(path, parts));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    SheetTexts texts;
+    QVERIFY(book.fillTexts(1, texts, &error));
+    QCOMPARE(texts.rowCount(), rows);
+    QCOMPARE(texts.columnCount(), columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (texts.text(r, c) != longText)
+                QFAIL(qPrintable(QStringLiteral("cell %1,%2 of the first sheet shows \"%3\"").arg(r).arg(c).arg(texts.textString(r, c))));
+        }
+    }
+    QVERIFY2(texts.characters().size() <= 8 * longText.size(), qPrintable(QString::number(texts.characters().size())));
+    QVERIFY(book.fillTexts(2, texts, &error));
+    QCOMPARE(texts.rowCount(), rows);
+    QCOMPARE(texts.columnCount(), columns - 1); // the last column is empty
+    qsizetype numbers = 0;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c < columns; ++c) {
+            const QString expected = c % 3 == 1 ? longText : c % 3 == 2 ? QString::number(r * c) : QString();
+            numbers += c % 3 == 2 ? expected.size() : 0;
+            if (texts.text(r - 1, c - 1) != expected)
+                QFAIL(qPrintable(QStringLiteral("cell %1,%2 of the second sheet shows \"%3\"").arg(r).arg(c).arg(texts.textString(r - 1, c - 1))));
+        }
+    }
+    QVERIFY(texts.characters().size() <= numbers + 8 * longText.size());
 }
 
 void TestWorkbookLarge::savedPackageIsWholeAndKeepsEveryCell_data()

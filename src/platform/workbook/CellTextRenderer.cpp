@@ -4,6 +4,7 @@
 #include "SheetTexts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -173,12 +174,11 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
         case CellKind::Blank:
             break;
         case CellKind::Number: {
-            const NumberFormat *f = formatOf(c->style);
+            const auto [f, format] = styleFormat(c->style);
             if (!f) {
                 out.setText(row, col, formatGeneral(c->number, buffer));
                 break;
             }
-            const quint32 format = formatIndexOf(c->style);
             const quint64 bits = bitsOf(c->number);
             if (repeated.longFormat(format) && repeat(row, col, RepeatedTexts::Number, bits, format))
                 break;
@@ -189,13 +189,13 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
             if (c->string >= m_data.strings.size())
                 break;
             const QString &s = m_data.strings[c->string];
-            if ((c->flags & CellTypedFormula) || !formatOf(c->style)) {
+            const auto [f, format] = styleFormat(c->style);
+            if ((c->flags & CellTypedFormula) || !f) {
                 if (s.size() >= kShareFrom && repeat(row, col, RepeatedTexts::String, c->string, raw))
                     break;
                 set(row, col, s, RepeatedTexts::String, c->string, raw);
                 break;
             }
-            const quint32 format = formatIndexOf(c->style);
             if ((s.size() >= kShareFrom || repeated.longFormat(format))
                 && repeat(row, col, RepeatedTexts::FormattedString, c->string, format))
                 break;
@@ -216,50 +216,13 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
     }
 }
 
-void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
+namespace {
+// Runs work(t) for t in [0, threads), each on a thread of its own, and waits for
+// all. What a thread throws is thrown here after the others have ended, and so is
+// a thread that cannot be started.
+template<class Work>
+void onThreads(size_t threads, const Work &work)
 {
-    out.clear();
-    out.resize(sheet.lastRow(), sheet.lastColumn());
-    const Cell *cells = sheet.cells.data();
-    const size_t count = sheet.cells.size();
-    constexpr size_t kCellsPerThread = 10000;
-    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
-                                             std::max<size_t>(1, count / kCellsPerThread)});
-    if (threads <= 1) {
-        out.reserveCharacters(qsizetype(count) * 12);
-        render(cells, cells + count, out);
-        return;
-    }
-    // Every format is parsed before the threads start, so that they only read the
-    // renderer. Each thread takes a run of the sorted cells: their texts lie in one
-    // run of the sheet apart from the others'.
-    for (quint32 style = 0; style < m_data.styleFormat.size(); ++style)
-        formatOf(style);
-    // Each thread writes into a region of the sheet's one buffer, sized by a
-    // generous guess (the room its texts do not take costs no memory): no second
-    // buffer to gather the texts into afterwards. A long string is counted once
-    // per thread, as the cells repeating it share its characters.
-    std::vector<qsizetype> room(threads, 0);
-    std::vector<quint8> counted; // thread + 1 that counted a long string
-    for (size_t t = 0; t < threads; ++t) {
-        for (const Cell *c = cells + count * t / threads, *end = cells + count * (t + 1) / threads; c != end; ++c) {
-            if (c->kind == CellKind::String && c->string < m_data.strings.size()) {
-                const qsizetype size = m_data.strings[c->string].size();
-                if (size >= kShareFrom) {
-                    if (counted.empty())
-                        counted.resize(m_data.strings.size(), 0);
-                    if (counted[c->string] == quint8(t + 1))
-                        continue;
-                    counted[c->string] = quint8(t + 1);
-                }
-                room[t] += size + 16;
-            } else {
-                room[t] += 32;
-            }
-        }
-    }
-    counted = {};
-    std::vector<SheetTexts::Part> parts = out.regionParts(room);
     std::vector<std::exception_ptr> failures(threads);
     {
         std::vector<std::thread> workers;
@@ -275,11 +238,9 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
             }
         } joiner{workers};
         for (size_t t = 0; t < threads; ++t) {
-            const Cell *begin = cells + count * t / threads;
-            const Cell *end = cells + count * (t + 1) / threads;
-            workers.emplace_back([this, begin, end, &part = parts[t], &failure = failures[t]] {
+            workers.emplace_back([&work, t, &failure = failures[t]] {
                 try {
-                    render(begin, end, part);
+                    work(t);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -287,11 +248,122 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
         }
     }
     for (std::exception_ptr &failure : failures) {
-        if (failure) {
-            parts.clear();
-            out.clear();
+        if (failure)
             std::rethrow_exception(failure);
+    }
+}
+
+// One number in this many is rendered to estimate the room numbers take.
+constexpr quint64 kSampleShift = 5;
+
+bool sampled(size_t cell)
+{
+    // Fibonacci hashing spreads the samples evenly over the columns of any width.
+    return ((quint64(cell) * 0x9E3779B97F4A7C15ull) >> (64 - kSampleShift)) == 0;
+}
+} // namespace
+
+qsizetype CellTextRenderer::roomFor(const Cell *cells, const Cell *begin, const Cell *end)
+{
+    // Texts shown as they are count exactly, a long one once while render() would
+    // share it; numbers by a sample of them, with a margin of a few standard
+    // deviations of the estimate: a guess too small only sends the last texts of
+    // the run aside, one too large leaves room the join moves texts over.
+    TextBuffer buffer;
+    const bool date1904 = m_data.date1904;
+    const quint32 raw = quint32(m_data.formatCodes.size());
+    RepeatedTexts repeated(m_data.formatCodes.size());
+    qsizetype exact = 0;
+    double samples = 0;
+    double sum = 0;
+    double squares = 0;
+    for (const Cell *c = begin; c != end; ++c) {
+        switch (c->kind) {
+        case CellKind::Blank:
+            break;
+        case CellKind::Number:
+            if (sampled(size_t(c - cells))) {
+                const NumberFormat *f = styleFormat(c->style).format;
+                const double size = double(f ? f->format(c->number, date1904, buffer).size()
+                                             : formatGeneral(c->number, buffer).size());
+                samples += 1;
+                sum += size;
+                squares += size * size;
+            }
+            break;
+        case CellKind::Boolean:
+            exact += 5;
+            break;
+        case CellKind::String:
+        case CellKind::Error: {
+            if (c->string >= m_data.strings.size())
+                break;
+            const qsizetype size = m_data.strings[c->string].size();
+            if (c->kind == CellKind::String && !(c->flags & CellTypedFormula) && styleFormat(c->style).format) {
+                exact += size + 16; // through a format's text section
+                break;
+            }
+            if (size >= kShareFrom) {
+                int row = 0;
+                int col = 0;
+                if (repeated.find(RepeatedTexts::String, c->string, raw, &row, &col))
+                    break;
+                repeated.put(RepeatedTexts::String, c->string, raw, int(c->row) - 1, int(c->col) - 1);
+            }
+            exact += size;
+            break;
         }
+        }
+    }
+    if (samples == 0)
+        return exact + 64;
+    const double scale = double(quint64(1) << kSampleShift);
+    const double mean = sum / samples;
+    const double variance = std::max(0.0, squares / samples - mean * mean);
+    const double estimate = sum * scale;
+    const double deviation = scale * std::sqrt(samples * variance);
+    return exact + qsizetype(estimate * 1.005 + 4 * deviation) + 64;
+}
+
+void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
+{
+    out.clear();
+    const Cell *cells = sheet.cells.data();
+    const size_t count = sheet.cells.size();
+    constexpr size_t kCellsPerThread = 10000;
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                             std::max<size_t>(1, count / kCellsPerThread)});
+    if (threads <= 1) {
+        out.resize(sheet.lastRow(), sheet.lastColumn());
+        out.reserveCharacters(qsizetype(count) * 12);
+        render(cells, cells + count, out);
+        return;
+    }
+    // Every format is parsed before the threads start, so that they only read the
+    // renderer. Each thread takes a run of the sorted cells: their texts lie in one
+    // run of the sheet apart from the others'.
+    m_styles.resize(m_data.styleFormat.size());
+    for (quint32 style = 0; style < m_data.styleFormat.size(); ++style)
+        m_styles[style] = {formatOf(style), formatIndexOf(style)};
+    const int columns = sheet.lastColumn();
+    std::vector<const Cell *> bounds(threads + 1);
+    std::vector<qsizetype> firsts(threads);
+    for (size_t t = 0; t <= threads; ++t)
+        bounds[t] = cells + count * t / threads;
+    for (size_t t = 1; t < threads; ++t)
+        firsts[t] = qsizetype(bounds[t]->row - 1) * columns + (bounds[t]->col - 1);
+    // Each thread writes into a region of the sheet's one buffer sized by its
+    // own count, and first writes its own cells' entries: the memory a large
+    // sheet's texts take is first touched on all threads at once.
+    std::vector<qsizetype> room(threads, 0);
+    onThreads(threads, [&](size_t t) { room[t] = roomFor(cells, bounds[t], bounds[t + 1]); });
+    std::vector<SheetTexts::Part> parts = out.fillParts(sheet.lastRow(), columns, firsts, room);
+    try {
+        onThreads(threads, [&](size_t t) { render(bounds[t], bounds[t + 1], parts[t]); });
+    } catch (...) {
+        parts.clear();
+        out.clear();
+        throw;
     }
     out.join(parts);
 }

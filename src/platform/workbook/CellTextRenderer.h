@@ -38,14 +38,28 @@ private:
     // The index of a style's format in WorkbookData::formatCodes; formatCodes.size()
     // for a style without one ("General").
     quint32 formatIndexOf(quint32 style) const;
+    // A style's format and its index, as formatOf and formatIndexOf give them;
+    // read from m_styles once every style's format is parsed.
+    struct StyleFormat
+    {
+        const NumberFormat *format = nullptr;
+        quint32 index = 0;
+    };
+    StyleFormat styleFormat(quint32 style)
+    {
+        return style < m_styles.size() ? m_styles[style] : StyleFormat{formatOf(style), formatIndexOf(style)};
+    }
     // The texts of the cells [begin, end) into out (SheetTexts or one of its parts).
     template<class Sink>
     void render(const Cell *begin, const Cell *end, Sink &out);
+    // Characters set aside for the texts of the cells [begin, end) of cells.
+    qsizetype roomFor(const Cell *cells, const Cell *begin, const Cell *end);
 
     const WorkbookData &m_data;
     // Parsed formats by index into WorkbookData::formatCodes.
     std::vector<std::unique_ptr<NumberFormat>> m_formats;
     std::vector<quint8> m_state; // 0 not parsed yet, 1 General, 2 parsed
+    std::vector<StyleFormat> m_styles; // by style, once all are parsed
 };
 
 } // namespace wb

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace wb {
 
@@ -38,24 +39,59 @@ DecimalDigits::DecimalDigits(double value)
         return;
     if (value < 1e15 && value == std::floor(value)) {
         // Whole numbers, the most common cell values, without the float printer.
-        auto u = static_cast<unsigned long long>(value);
-        char reversed[24];
-        int n = 0;
-        while (u) {
-            reversed[n++] = char('0' + u % 10);
-            u /= 10;
-        }
-        m_exponent = n;
-        for (int i = 0; i < n; ++i)
-            m_digits[i] = reversed[n - 1 - i];
-        m_count = n;
-        trim();
+        setScaled(static_cast<unsigned long long>(value), 0);
         return;
     }
+    if (fewDecimals(value))
+        return;
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     parseScientific(buffer, r.ptr, m_digits, m_count, m_exponent);
     trim();
+}
+
+void DecimalDigits::setScaled(unsigned long long whole, int decimals)
+{
+    char reversed[24];
+    int n = 0;
+    while (whole) {
+        reversed[n++] = char('0' + whole % 10);
+        whole /= 10;
+    }
+    for (int i = 0; i < n; ++i)
+        m_digits[i] = reversed[n - 1 - i];
+    m_count = n;
+    m_exponent = n - decimals;
+    trim();
+}
+
+bool DecimalDigits::fewDecimals(double value)
+{
+    // Prices, percentages and the like have a few decimals: their shortest text is
+    // found with a few multiplications instead of the float printer. k decimals
+    // are the shortest when value x 10^k is a whole m that reads back as value
+    // (m / 10^k, both exact, rounds once) and no whole number near
+    // value x 10^(k-1) does: any text with fewer decimals is one of those. Below
+    // 2^52 the product is within a quarter of m, so m is also the closest text of
+    // k decimals, as the printer picks it.
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    constexpr double kExact = 4503599627370496.0; // 2^52
+    for (int k = 1; k < int(std::size(kPowers)); ++k) {
+        const double product = value * kPowers[k];
+        if (!(product < kExact))
+            return false;
+        const auto m = static_cast<unsigned long long>(product);
+        if (double(m) != product || double(m) / kPowers[k] != value)
+            continue;
+        const auto fewer = static_cast<unsigned long long>(value * kPowers[k - 1]);
+        for (unsigned long long c = fewer > 0 ? fewer - 1 : 0; c <= fewer + 2; ++c) {
+            if (double(c) / kPowers[k - 1] == value)
+                return false; // fewer decimals read back too: left to the printer
+        }
+        setScaled(m, k);
+        return true;
+    }
+    return false;
 }
 
 void DecimalDigits::trim()

@@ -37,6 +37,10 @@ public:
     void fractionDigits(int decimals, QVarLengthArray<char, 64> &out) const;
 
 private:
+    // Sets the digits of a value that has at most a few decimals; false otherwise.
+    bool fewDecimals(double value);
+    // Sets the digits of whole / 10^decimals.
+    void setScaled(unsigned long long whole, int decimals);
     void roundAt(int keep);
     void trim();
 
