@@ -80,7 +80,8 @@ struct ReadBackResult
 // column), its rows in a hash table by a hash of their normalised text
 // (ValidCharsHash), so a tag costs one table probe and one text comparison per
 // candidate. Both are built when a tag first needs them (one pass over the
-// column, about 1.3 MB for 100,000 rows) and kept until invalidate() drops them. The column a tag's unique-code
+// column, about 1.3 MB for 100,000 rows) and kept until invalidate() drops them;
+// the room of a dropped table is kept for the next build. The column a tag's unique-code
 // part names decides which column is indexed, exactly as the plain search does.
 //
 // Wiring: register every slot-table entry with setSheet() when a sheet is
@@ -114,6 +115,7 @@ public:
                                      bool isShow, UpdateMethod method);
 
 private:
+    class IndexMemory;
     class GridIndex;
     struct PreparedTag;
 
@@ -137,6 +139,7 @@ private:
     GridIndex &indexFor(int gridSlot);
     const SheetTexts *textsFor(int gridSlot) const;
 
+    std::unique_ptr<IndexMemory> m_memory;                   // outlives the indexes below
     std::map<int, ReadBackSheet> m_entries;                  // by slot-table entry
     std::map<int, std::unique_ptr<GridIndex>> m_indexes;     // by grid slot
     QHash<QString, ColumnKey> m_columnKeys;                  // by column part
