@@ -31,17 +31,22 @@ QString xmlEscape(const QString &text)
     return out;
 }
 
+bool needsXmlEscape(QStringView text)
+{
+    return std::any_of(text.cbegin(), text.cend(), needsXmlCare);
+}
+
 void appendXmlEscaped(QString &out, QStringView text)
 {
-    const auto plainEnd = std::find_if(text.cbegin(), text.cend(), needsXmlCare);
-    out.append(QStringView(text.cbegin(), plainEnd));
     const qsizetype n = text.size();
-    for (qsizetype i = plainEnd - text.cbegin(); i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
+        // The run of characters written as they are, in one go.
+        const auto plainEnd = std::find_if(text.cbegin() + i, text.cend(), needsXmlCare);
+        out.append(QStringView(text.cbegin() + i, plainEnd));
+        i = plainEnd - text.cbegin();
+        if (i == n)
+            break;
         const QChar c = text.at(i);
-        if (!needsXmlCare(c)) {
-            out += c;
-            continue;
-        }
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;

@@ -260,7 +260,7 @@ struct ReadBackLookup::PreparedTag
     ReadBackTagParts parts;
     ColumnKey uniqueCode; // from p2
     ColumnKey column;     // from p1
-    QString value;        // ValidChars(p3)
+    QStringView value;     // ValidChars(p3)
     quint64 valueHash = 0; // ValidCharsHash(p3)
 };
 
@@ -325,11 +325,16 @@ const SheetTexts *ReadBackLookup::textsFor(int gridSlot) const
     return nullptr;
 }
 
-ReadBackLookup::ColumnKey ReadBackLookup::columnKey(const QString &part)
+ReadBackLookup::ColumnKey ReadBackLookup::columnKey(QStringView part)
 {
+    for (const RecentKey &recent : m_recentKeys) {
+        if (recent.part.size() == part.size() && !recent.part.isNull() && recent.part == part)
+            return recent.key;
+    }
     // The column parts of a document's tags repeat (a few titles), so their
     // keys are kept; the cache is emptied now and then against odd input.
-    auto it = m_columnKeys.constFind(part);
+    const QString text = part.toString();
+    auto it = m_columnKeys.constFind(text);
     if (it == m_columnKeys.constEnd()) {
         if (m_columnKeys.size() >= 4096)
             m_columnKeys.clear();
@@ -339,10 +344,14 @@ ReadBackLookup::ColumnKey ReadBackLookup::columnKey(const QString &part)
         if (!key.number) {
             key.empty = trimmed.isEmpty();
             if (!key.empty)
-                key.title = NormalisedTitle(part);
+                key.title = NormalisedTitle(text);
         }
-        it = m_columnKeys.insert(part, key);
+        it = m_columnKeys.insert(text, key);
     }
+    RecentKey &recent = m_recentKeys[m_nextRecent];
+    m_nextRecent = (m_nextRecent + 1) % m_recentKeys.size();
+    recent.part = text.isNull() ? QStringLiteral("") : text;
+    recent.key = *it;
     return *it;
 }
 
@@ -397,11 +406,14 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
                                                  UpdateMethod method)
 {
     PreparedTag prepared;
-    prepared.parts = ReadBackTagParts::fromTag(tag);
-    prepared.uniqueCode = columnKey(prepared.parts.p2);
-    prepared.column = columnKey(prepared.parts.p1);
-    prepared.value = ValidChars(prepared.parts.p3);
-    prepared.valueHash = ValidCharsHash(prepared.parts.p3);
+    const ReadBackTagViews views = ReadBackTagViews::fromTag(tag, m_tagBuffer);
+    prepared.parts = views.toParts();
+    prepared.uniqueCode = columnKey(views.p2);
+    prepared.column = columnKey(views.p1);
+    m_valueBuffer.resize(0);
+    AppendValidChars(m_valueBuffer, views.p3);
+    prepared.value = m_valueBuffer;
+    prepared.valueHash = ValidCharsHashOfNormalised(m_valueBuffer);
 
     ReadBackResult result;
     result.parts = prepared.parts;

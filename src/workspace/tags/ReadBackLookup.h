@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,7 +127,7 @@ private:
         bool empty = false;        // the trimmed part is empty: no column
         QString title;             // otherwise the part's normalised title
     };
-    ColumnKey columnKey(const QString &part);
+    ColumnKey columnKey(QStringView part);
 
     // Why a tag was not found, the closest miss so far.
     struct Miss
@@ -143,4 +144,17 @@ private:
     std::map<int, ReadBackSheet> m_entries;                  // by slot-table entry
     std::map<int, std::unique_ptr<GridIndex>> m_indexes;     // by grid slot
     QHash<QString, ColumnKey> m_columnKeys;                  // by column part
+    // The parts met last, looked at before m_columnKeys (a document's tags name
+    // a few columns over and over): no copy of the part is made for them.
+    struct RecentKey
+    {
+        QString part;
+        ColumnKey key;
+    };
+    std::array<RecentKey, 4> m_recentKeys;
+    size_t m_nextRecent = 0;
+    // Reused from tag to tag: the tag as its parts are cut from it, and the
+    // normalised unique-code value.
+    QString m_tagBuffer;
+    QString m_valueBuffer;
 };
