@@ -107,6 +107,7 @@ private slots:
     void editsSeenAfterInvalidate();
     void replacedSheet();
     void rebuiltOverEarlierTables();
+    void resultReusedFromTagToTag();
 };
 
 void TestReadBackLookup::initTestCase()
@@ -370,6 +371,26 @@ void TestReadBackLookup::rebuiltOverEarlierTables()
             const QString tag = u"_1_prezzo_2_codice_3_a" + QString::number(r * (k % 3 ? code : 2) % 1000003);
             QCOMPARE(Describe(lookup.LookUpReadBackTag(1, 1, tag, false, UpdateMethod::FAFA)),
                      Describe(RowScanLookUp(entries, 1, 1, tag, false, UpdateMethod::FAFA)));
+        }
+    }
+}
+
+void TestReadBackLookup::resultReusedFromTagToTag()
+{
+    // One result filled tag after tag (found, missing, several matches, no
+    // method) holds what a fresh one holds, nothing left from the tag before.
+    Fixture f;
+    ReadBackLookup lookup;
+    Register(lookup, f.entries());
+    ReadBackResult reused;
+    for (int round = 0; round < 2; ++round) {
+        for (const UpdateMethod method : {UpdateMethod::FAFA, UpdateMethod::TFTF, UpdateMethod::None}) {
+            for (const bool show : {false, true}) {
+                for (const QString &t : Tags) {
+                    lookup.LookUpReadBackTag(2, 1, t, show, method, reused);
+                    QCOMPARE(Describe(reused), Describe(lookup.LookUpReadBackTag(2, 1, t, show, method)));
+                }
+            }
         }
     }
 }

@@ -9,7 +9,7 @@ namespace {
 // Characters that XML character data cannot hold as they are: markup, the carriage
 // return (a reader turns it into a line feed) and every character XML 1.0 does not
 // allow. A surrogate is looked at here and its pairing checked in the slow path.
-bool needsXmlCare(QChar c)
+inline bool needsXmlCare(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 0x20)
@@ -33,7 +33,13 @@ QString xmlEscape(const QString &text)
 
 bool needsXmlEscape(QStringView text)
 {
-    return std::any_of(text.cbegin(), text.cend(), needsXmlCare);
+    // Called for every line of a long command file: the test is inlined.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u <= u'>' || u >= 0xD800) && needsXmlCare(c))
+            return true;
+    }
+    return false;
 }
 
 void appendXmlEscaped(QString &out, QStringView text)

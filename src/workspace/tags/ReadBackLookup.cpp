@@ -405,6 +405,14 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
                                                  QStringView tag, bool isShow,
                                                  UpdateMethod method)
 {
+    ReadBackResult result;
+    LookUpReadBackTag(activeGrid, activeFileNo, tag, isShow, method, result);
+    return result;
+}
+
+void ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag, bool isShow,
+                                       UpdateMethod method, ReadBackResult &result)
+{
     PreparedTag prepared;
     const ReadBackTagViews views = ReadBackTagViews::fromTag(tag, m_tagBuffer);
     prepared.parts = views.toParts();
@@ -415,8 +423,11 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
     prepared.value = m_valueBuffer;
     prepared.valueHash = ValidCharsHashOfNormalised(m_valueBuffer);
 
-    ReadBackResult result;
     result.parts = prepared.parts;
+    result.found = false;
+    result.matches.clear(); // its room is kept for the next tag
+    result.message.clear();
+    result.reportNotFound = false;
     if (isShow)
         method = UpdateMethod::TFTF;
 
@@ -424,7 +435,7 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
     Miss miss;
     switch (method) {
     case UpdateMethod::None:
-        return result;
+        return;
     case UpdateMethod::FAFA: {
         const ReadBackSheet *entry = nullptr;
         for (const auto &[n, sheet] : m_entries) {
@@ -435,7 +446,7 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
         }
         if (FindTagInGrid(activeGrid, entry, prepared, match, miss)) {
             result.found = true;
-            result.matches.append(match);
+            result.matches.append(std::move(match));
         }
         break;
     }
@@ -455,5 +466,4 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
     }
     result.message = miss.message;
     result.reportNotFound = !result.found;
-    return result;
 }

@@ -114,6 +114,9 @@ public:
     // method says.
     ReadBackResult LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag,
                                      bool isShow, UpdateMethod method);
+    // The same into result, whose room is reused from tag to tag.
+    void LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag, bool isShow,
+                           UpdateMethod method, ReadBackResult &result);
 
 private:
     class IndexMemory;
@@ -151,7 +154,7 @@ private:
         QString part;
         ColumnKey key;
     };
-    std::array<RecentKey, 4> m_recentKeys;
+    std::array<RecentKey, 8> m_recentKeys;
     size_t m_nextRecent = 0;
     // Reused from tag to tag: the tag as its parts are cut from it, and the
     // normalised unique-code value.
