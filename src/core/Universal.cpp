@@ -59,13 +59,9 @@ qsizetype FindShort(QStringView s, QStringView needle)
     const qsizetype last = s.size() - m;
     const char16_t *h = s.utf16();
     const char16_t *n = needle.utf16();
-    const QChar first(n[0]);
-    // The first character is looked for by Qt's vectorised search.
+    const char16_t first = n[0];
     for (qsizetype i = 0; i <= last; ++i) {
-        i = s.first(last + 1).indexOf(first, i);
-        if (i < 0)
-            return -1;
-        if (std::equal(n + 1, n + m, h + i + 1))
+        if (h[i] == first && std::equal(n + 1, n + m, h + i + 1))
             return i;
     }
     return -1;
