@@ -418,7 +418,7 @@ bool TQNMain::LookUpReadBackTag(int Grid, const QString &Tag, bool IsShow, int &
         HTMLGeneralCoordView->setText(ReadBackDisplayLine(Grid, ReadBackTagParts::fromTag(Tag)));
     const UpdateMethod method = IsShow ? UpdateMethod::TFTF
                                        : UpdateMethodFromKey(frmProject ? frmProject->RitornaMetodo() : QString());
-    m_lookUp = m_readBack.LookUpReadBackTag(Grid, General_ActiveDBFileIndex, Tag, IsShow, method);
+    m_readBack.LookUpReadBackTag(Grid, General_ActiveDBFileIndex, Tag, IsShow, method, m_lookUp);
     if (m_lookUp.found && !m_lookUp.matches.isEmpty()) {
         const ReadBackMatch &first = m_lookUp.matches.first();
         FoundGrid = first.grid;

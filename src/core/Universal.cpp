@@ -71,11 +71,16 @@ qsizetype FindShort(QStringView s, QStringView needle)
 
 QString ExtractBetween(QStringView s, QStringView startMarker, QStringView endMarker)
 {
+    return ExtractBetweenView(s, startMarker, endMarker).toString();
+}
+
+QStringView ExtractBetweenView(QStringView s, QStringView startMarker, QStringView endMarker)
+{
     const qsizetype at = FindShort(s, startMarker);
     const qsizetype from = at < 0 ? startMarker.size() - 1 : at + startMarker.size();
     const QStringView rest = s.mid(qBound<qsizetype>(0, from, s.size()));
     const qsizetype end = FindShort(rest, endMarker);
-    return end < 0 ? QString() : rest.left(end).toString();
+    return end < 0 ? QStringView() : rest.left(end);
 }
 
 int HexDigitValue(QChar c)

@@ -28,6 +28,9 @@ QString PlainCaption(const QString &text);
 // startMarker.size() - 1 on (the first startMarker.size() - 1 characters are
 // skipped), as the routine has always done: callers rely on it.
 QString ExtractBetween(QStringView s, QStringView startMarker, QStringView endMarker);
+// The same text as a view into s, with no copy; a null view where ExtractBetween
+// gives a null string.
+QStringView ExtractBetweenView(QStringView s, QStringView startMarker, QStringView endMarker);
 
 // The value of one hexadecimal digit (either letter case), or -1.
 int HexDigitValue(QChar c);

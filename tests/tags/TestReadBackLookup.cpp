@@ -106,6 +106,8 @@ private slots:
     void agreesWithRowScan();
     void editsSeenAfterInvalidate();
     void replacedSheet();
+    void rebuiltOverEarlierTables();
+    void resultReusedFromTagToTag();
 };
 
 void TestReadBackLookup::initTestCase()
@@ -342,6 +344,55 @@ int RunReadBackLookupTests(int argc, char **argv)
 {
     TestReadBackLookup test;
     return QTest::qExec(&test, argc, argv);
+}
+
+
+void TestReadBackLookup::rebuiltOverEarlierTables()
+{
+    // A rebuilt index takes the room of an earlier one, whatever was left in it: a
+    // large sheet, a smaller one and a larger one again, with other codes each
+    // time, must give what the plain search gives.
+    SheetTexts sheet;
+    const QList<ReadBackSheet> entries = {{1, 1, u"/db/a.xlsx"_qs, u"Listino"_qs, &sheet}};
+    ReadBackLookup lookup;
+    Register(lookup, entries);
+    for (const auto &[rows, code] : {std::pair{90000, 7}, std::pair{40, 3}, std::pair{120000, 11}, std::pair{90000, 5}}) {
+        sheet.resize(rows + 1, 2);
+        sheet.setText(0, 0, u"Codice");
+        sheet.setText(0, 1, u"Prezzo");
+        for (int r = 1; r <= rows; ++r) {
+            sheet.setText(r, 0, QString(u"A" + QString::number(r * code % 1000003)));
+            sheet.setText(r, 1, QString::number(r));
+        }
+        lookup.invalidate(1);
+        for (int k = 0; k < 120; ++k) {
+            // Codes of this sheet, of the sheets before it, and none at all.
+            const int r = 1 + k * 7919 % (rows + 500);
+            const QString tag = u"_1_prezzo_2_codice_3_a" + QString::number(r * (k % 3 ? code : 2) % 1000003);
+            QCOMPARE(Describe(lookup.LookUpReadBackTag(1, 1, tag, false, UpdateMethod::FAFA)),
+                     Describe(RowScanLookUp(entries, 1, 1, tag, false, UpdateMethod::FAFA)));
+        }
+    }
+}
+
+void TestReadBackLookup::resultReusedFromTagToTag()
+{
+    // One result filled tag after tag (found, missing, several matches, no
+    // method) holds what a fresh one holds, nothing left from the tag before.
+    Fixture f;
+    ReadBackLookup lookup;
+    Register(lookup, f.entries());
+    ReadBackResult reused;
+    for (int round = 0; round < 2; ++round) {
+        for (const UpdateMethod method : {UpdateMethod::FAFA, UpdateMethod::TFTF, UpdateMethod::None}) {
+            for (const bool show : {false, true}) {
+                for (const QString &t : Tags) {
+                    lookup.LookUpReadBackTag(2, 1, t, show, method, reused);
+                    QCOMPARE(Describe(reused), Describe(lookup.LookUpReadBackTag(2, 1, t, show, method)));
+                }
+            }
+        }
+    }
 }
 
 #include "TestReadBackLookup.moc"

@@ -9,7 +9,7 @@ namespace {
 // Characters that XML character data cannot hold as they are: markup, the carriage
 // return (a reader turns it into a line feed) and every character XML 1.0 does not
 // allow. A surrogate is looked at here and its pairing checked in the slow path.
-bool needsXmlCare(QChar c)
+inline bool needsXmlCare(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 0x20)
@@ -31,17 +31,28 @@ QString xmlEscape(const QString &text)
     return out;
 }
 
+bool needsXmlEscape(QStringView text)
+{
+    // Called for every line of a long command file: the test is inlined.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u <= u'>' || u >= 0xD800) && needsXmlCare(c))
+            return true;
+    }
+    return false;
+}
+
 void appendXmlEscaped(QString &out, QStringView text)
 {
-    const auto plainEnd = std::find_if(text.cbegin(), text.cend(), needsXmlCare);
-    out.append(QStringView(text.cbegin(), plainEnd));
     const qsizetype n = text.size();
-    for (qsizetype i = plainEnd - text.cbegin(); i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
+        // The run of characters written as they are, in one go.
+        const auto plainEnd = std::find_if(text.cbegin() + i, text.cend(), needsXmlCare);
+        out.append(QStringView(text.cbegin() + i, plainEnd));
+        i = plainEnd - text.cbegin();
+        if (i == n)
+            break;
         const QChar c = text.at(i);
-        if (!needsXmlCare(c)) {
-            out += c;
-            continue;
-        }
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;

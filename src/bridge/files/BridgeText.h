@@ -15,6 +15,8 @@ namespace BridgeText {
 QString xmlEscape(const QString &text);
 // Appends xmlEscape(text) to out.
 void appendXmlEscaped(QString &out, QStringView text);
+// Whether xmlEscape changes text (false: it is written as it is).
+bool needsXmlEscape(QStringView text);
 
 // Escapes text for the inside of an AppleScript string literal (between double
 // quotation marks): backslash, double quotation mark, LF, CR and tab.

@@ -27,21 +27,28 @@ CommandLineStore::~CommandLineStore() = default;
 
 QString CommandLineStore::line(QLatin1String open, QStringView text, QLatin1String close)
 {
-    m_scratch.resize(0);
-    m_scratch.append(open);
-    BridgeText::appendXmlEscaped(m_scratch, text);
-    m_scratch.append(close);
-    const qsizetype n = m_scratch.size();
+    // Most texts need no escape: they are written straight into the block; the
+    // others are escaped in the scratch line first.
+    const bool escape = BridgeText::needsXmlEscape(text);
+    if (escape) {
+        m_scratch.resize(0);
+        BridgeText::appendXmlEscaped(m_scratch, text);
+        text = m_scratch;
+    }
+    const qsizetype n = open.size() + text.size() + close.size();
     if (m_blocks.empty() || m_blocks.back()->used + n > m_blocks.back()->size) {
         // Two million characters a block (4 MB): large pages, and few of them.
         constexpr qsizetype blockChars = qsizetype(2) << 20;
         m_blocks.push_back(std::make_shared<Block>(std::max(blockChars, n)));
     }
     Block &block = *m_blocks.back();
-    char16_t *at = block.chars + block.used;
-    std::copy_n(reinterpret_cast<const char16_t *>(m_scratch.constData()), n, at);
+    const auto latin1 = [](char c) { return char16_t(uchar(c)); };
+    char16_t *const start = block.chars + block.used;
+    char16_t *at = std::transform(open.begin(), open.end(), start, latin1);
+    at = std::copy_n(text.utf16(), text.size(), at);
+    std::transform(close.begin(), close.end(), at, latin1);
     block.used += n;
-    return QString::fromRawData(reinterpret_cast<const QChar *>(at), n);
+    return QString::fromRawData(reinterpret_cast<const QChar *>(start), n);
 }
 
 void CommandLineStore::clear()

@@ -32,5 +32,5 @@ public:
 private:
     struct Block;
     std::vector<std::shared_ptr<Block>> m_blocks;
-    QString m_scratch; // the line being made, reused
+    QString m_scratch; // a text being escaped, reused
 };

@@ -149,13 +149,25 @@ bool ValidCharsEquals(QStringView s, QStringView normalised)
     return same && at == normalised.size();
 }
 
+// FNV-1a over the code units of the normalised text.
+constexpr quint64 kHashStart = 14695981039346656037ull;
+inline quint64 HashStep(quint64 hash, char16_t c)
+{
+    return (hash ^ c) * 1099511628211ull;
+}
+
 quint64 ValidCharsHash(QStringView s)
 {
-    // FNV-1a over the code units of the normalised text.
-    quint64 hash = 14695981039346656037ull;
-    Normalise(s, [&hash](char16_t c) {
-        hash = (hash ^ c) * 1099511628211ull;
-    });
+    quint64 hash = kHashStart;
+    Normalise(s, [&hash](char16_t c) { hash = HashStep(hash, c); });
+    return hash;
+}
+
+quint64 ValidCharsHashOfNormalised(QStringView normalised)
+{
+    quint64 hash = kHashStart;
+    for (const QChar c : normalised)
+        hash = HashStep(hash, c.unicode());
     return hash;
 }
 

@@ -40,6 +40,9 @@ bool ValidCharsEquals(QStringView s, QStringView normalised);
 // equal after ValidChars hash alike. For indexes; equal hashes still need the
 // texts compared.
 quint64 ValidCharsHash(QStringView s);
+// The same hash taken from the normalised text itself:
+// ValidCharsHash(s) == ValidCharsHashOfNormalised(ValidChars(s)).
+quint64 ValidCharsHashOfNormalised(QStringView normalised);
 
 // Repairs the commonest mis-decoded accents in column titles: U+00C2 -> "§",
 // then U+00C3 U+00A0 -> "à", U+00C3 U+00A9 -> "è", U+00C3 U+00AC -> "ì",

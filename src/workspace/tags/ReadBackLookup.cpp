@@ -11,6 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 const SheetTexts &EmptySheet()
@@ -26,13 +33,99 @@ QString FieldNotFound(const QString &part)
 
 } // namespace
 
+// Room for the row tables of the indexes. A table is rebuilt after every edit of
+// its grid: its room is given back here and taken again, so a rebuild writes over
+// memory already touched instead of faulting in fresh pages. A new block of a
+// megabyte or more is put in 2 MB pages where the system allows it.
+class ReadBackLookup::IndexMemory
+{
+public:
+    struct Block
+    {
+        quint32 *words = nullptr;
+        size_t capacity = 0; // in words
+    };
+
+    ~IndexMemory()
+    {
+        for (const Block &b : m_spare)
+            release(b);
+    }
+
+    // A block of at least words words, its content unspecified.
+    Block take(size_t words)
+    {
+        auto best = m_spare.end();
+        for (auto it = m_spare.begin(); it != m_spare.end(); ++it) {
+            if (it->capacity >= words && (best == m_spare.end() || it->capacity < best->capacity))
+                best = it;
+        }
+        if (best != m_spare.end()) {
+            const Block b = *best;
+            m_spare.erase(best);
+            return b;
+        }
+        return allocate(words);
+    }
+
+    // Keeps b for a later take(); the largest few are kept.
+    void give(Block b)
+    {
+        if (!b.words)
+            return;
+        m_spare.push_back(b);
+        if (m_spare.size() > kSpare) {
+            auto smallest = std::min_element(m_spare.begin(), m_spare.end(),
+                                             [](const Block &x, const Block &y) { return x.capacity < y.capacity; });
+            release(*smallest);
+            m_spare.erase(smallest);
+        }
+    }
+
+private:
+    static constexpr size_t kSpare = 4;
+    static constexpr size_t kHugePage = size_t(2) << 20;
+
+    static Block allocate(size_t words)
+    {
+        size_t bytes = std::max<size_t>(words, 1) * sizeof(quint32);
+        void *p = nullptr;
+        if (bytes >= kHugePage / 2) {
+            bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            p = std::aligned_alloc(kHugePage, bytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+            if (p)
+                madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+        } else {
+            p = std::malloc(bytes);
+        }
+        if (!p)
+            throw std::bad_alloc();
+        return {static_cast<quint32 *>(p), bytes / sizeof(quint32)};
+    }
+    static void release(const Block &b) { std::free(b.words); } // as ColumnRows does
+
+    std::vector<Block> m_spare;
+};
+
 // The indexes of one grid: normalised titles to their first column, and per
 // column looked up, the rows searched chained by the hash of their normalised
 // cell text (row order kept within a chain).
 class ReadBackLookup::GridIndex
 {
 public:
-    GridIndex(const SheetTexts &texts, int firstRow) : m_texts(texts), m_firstRow(firstRow) {}
+    GridIndex(const SheetTexts &texts, int firstRow, IndexMemory &memory)
+        : m_texts(texts), m_firstRow(firstRow), m_memory(memory)
+    {
+    }
+    ~GridIndex()
+    {
+        for (auto &[x, rows] : m_rows)
+            m_memory.give(rows.release());
+    }
+    GridIndex(const GridIndex &) = delete;
+    GridIndex &operator=(const GridIndex &) = delete;
 
     const SheetTexts &texts() const { return m_texts; }
 
@@ -55,7 +148,7 @@ public:
 
     // The first row searched whose cell in column x normalises to value
     // (whose ValidCharsHash is valueHash), or -1.
-    int row(int x, const QString &value, quint64 valueHash)
+    int row(int x, QStringView value, quint64 valueHash)
     {
         if (m_firstRow >= m_texts.rowCount())
             return -1;
@@ -63,7 +156,7 @@ public:
             return value.isEmpty() ? m_firstRow : -1;
         auto it = m_rows.find(x);
         if (it == m_rows.end())
-            it = m_rows.emplace(x, ColumnRows(m_texts, x, m_firstRow)).first;
+            it = m_rows.emplace(x, ColumnRows(m_texts, x, m_firstRow, m_memory.take(ColumnRows::words(m_texts, m_firstRow)))).first;
         const ColumnRows &rows = it->second;
         for (int r = rows.first(valueHash); r >= 0; r = rows.next(r)) {
             if (rows.mayMatch(r, valueHash) && ValidCharsEquals(m_texts.text(r, x), value))
@@ -77,52 +170,85 @@ private:
     // table of chains, each in row order, so the first row that really matches
     // is found first. Each row keeps the low half of its hash next to its link,
     // and the table has about one head per row: the whole index of 100,000 rows
-    // is about 1.3 MB, and one probe touches two places.
+    // is about 1.3 MB in one block, and one probe touches two places.
     class ColumnRows
     {
     public:
-        ColumnRows(const SheetTexts &texts, int x, int firstRow)
-            : m_firstRow(firstRow)
+        static size_t buckets(int count)
         {
-            const int count = std::max(0, texts.rowCount() - firstRow);
-            size_t buckets = 16;
-            while (buckets < size_t(count))
-                buckets *= 2;
-            m_mask = buckets - 1;
-            m_rows.resize(size_t(count));
+            size_t n = 16;
+            while (n < size_t(count))
+                n *= 2;
+            return n;
+        }
+        static int rowsOf(const SheetTexts &texts, int firstRow) { return std::max(0, texts.rowCount() - firstRow); }
+        static size_t words(const SheetTexts &texts, int firstRow)
+        {
+            const int count = rowsOf(texts, firstRow);
+            return buckets(count) + 2 * size_t(count);
+        }
+
+        ColumnRows(const SheetTexts &texts, int x, int firstRow, IndexMemory::Block block)
+            : m_firstRow(firstRow)
+            , m_block(block)
+        {
+            const int count = rowsOf(texts, firstRow);
+            const size_t n = buckets(count);
+            m_mask = n - 1;
+            m_heads = reinterpret_cast<qint32 *>(block.words);
+            m_rows = reinterpret_cast<Row *>(block.words + n);
             // The texts in sheet order, then the chains linked backwards, each row
             // put at the front of its chain: the chains run forwards.
             for (int i = 0; i < count; ++i)
-                m_rows[size_t(i)].hash = quint32(ValidCharsHash(texts.text(firstRow + i, x)));
-            m_heads.assign(buckets, -1);
+                m_rows[i].hash = quint32(ValidCharsHash(texts.text(firstRow + i, x)));
+            std::fill_n(m_heads, n, -1);
             for (int i = count - 1; i >= 0; --i) {
-                Row &row = m_rows[size_t(i)];
-                int &head = m_heads[size_t(row.hash & m_mask)];
+                Row &row = m_rows[i];
+                qint32 &head = m_heads[row.hash & m_mask];
                 row.next = head;
                 head = i;
             }
         }
-        int first(quint64 hash) const { return toRow(m_heads[size_t(quint32(hash) & m_mask)]); }
-        int next(int row) const { return toRow(m_rows[size_t(row - m_firstRow)].next); }
+        ColumnRows(ColumnRows &&other) noexcept
+            : m_firstRow(other.m_firstRow)
+            , m_mask(other.m_mask)
+            , m_block(std::exchange(other.m_block, {}))
+            , m_heads(other.m_heads)
+            , m_rows(other.m_rows)
+        {
+        }
+        ~ColumnRows() { std::free(m_block.words); } // a block not handed back
+        ColumnRows(const ColumnRows &) = delete;
+        ColumnRows &operator=(const ColumnRows &) = delete;
+        ColumnRows &operator=(ColumnRows &&) = delete;
+
+        // Hands the block back (the rows can no longer be searched).
+        IndexMemory::Block release() { return std::exchange(m_block, {}); }
+
+        int first(quint64 hash) const { return toRow(m_heads[quint32(hash) & m_mask]); }
+        int next(int row) const { return toRow(m_rows[row - m_firstRow].next); }
         // Whether row's text may normalise to the text of this hash.
-        bool mayMatch(int row, quint64 hash) const { return m_rows[size_t(row - m_firstRow)].hash == quint32(hash); }
+        bool mayMatch(int row, quint64 hash) const { return m_rows[row - m_firstRow].hash == quint32(hash); }
 
     private:
         struct Row
         {
-            quint32 hash = 0; // the low half of the row's ValidCharsHash
-            int next = -1;    // the next row of its chain, -1 at the end
+            quint32 hash; // the low half of the row's ValidCharsHash
+            qint32 next;  // the next row of its chain, -1 at the end
         };
+        static_assert(sizeof(Row) == 2 * sizeof(quint32));
         int toRow(int i) const { return i < 0 ? -1 : i + m_firstRow; }
         int m_firstRow;
-        size_t m_mask = 0;
-        std::vector<int> m_heads;
-        std::vector<Row> m_rows;
+        quint32 m_mask = 0;
+        IndexMemory::Block m_block;
+        qint32 *m_heads = nullptr;
+        Row *m_rows = nullptr;
     };
 
 private:
     const SheetTexts &m_texts;
     const int m_firstRow;
+    IndexMemory &m_memory;
     bool m_titlesBuilt = false;
     QHash<QString, int> m_titles;
     std::map<int, ColumnRows> m_rows;
@@ -134,7 +260,7 @@ struct ReadBackLookup::PreparedTag
     ReadBackTagParts parts;
     ColumnKey uniqueCode; // from p2
     ColumnKey column;     // from p1
-    QString value;        // ValidChars(p3)
+    QStringView value;     // ValidChars(p3)
     quint64 valueHash = 0; // ValidCharsHash(p3)
 };
 
@@ -149,7 +275,11 @@ UpdateMethod UpdateMethodFromKey(QStringView key)
     return UpdateMethod::None;
 }
 
-ReadBackLookup::ReadBackLookup() = default;
+ReadBackLookup::ReadBackLookup()
+    : m_memory(std::make_unique<IndexMemory>())
+{
+}
+
 ReadBackLookup::~ReadBackLookup() = default;
 
 void ReadBackLookup::setSheet(int entry, const ReadBackSheet &sheet)
@@ -195,11 +325,16 @@ const SheetTexts *ReadBackLookup::textsFor(int gridSlot) const
     return nullptr;
 }
 
-ReadBackLookup::ColumnKey ReadBackLookup::columnKey(const QString &part)
+ReadBackLookup::ColumnKey ReadBackLookup::columnKey(QStringView part)
 {
+    for (const RecentKey &recent : m_recentKeys) {
+        if (recent.part.size() == part.size() && !recent.part.isNull() && recent.part == part)
+            return recent.key;
+    }
     // The column parts of a document's tags repeat (a few titles), so their
     // keys are kept; the cache is emptied now and then against odd input.
-    auto it = m_columnKeys.constFind(part);
+    const QString text = part.toString();
+    auto it = m_columnKeys.constFind(text);
     if (it == m_columnKeys.constEnd()) {
         if (m_columnKeys.size() >= 4096)
             m_columnKeys.clear();
@@ -209,10 +344,14 @@ ReadBackLookup::ColumnKey ReadBackLookup::columnKey(const QString &part)
         if (!key.number) {
             key.empty = trimmed.isEmpty();
             if (!key.empty)
-                key.title = NormalisedTitle(part);
+                key.title = NormalisedTitle(text);
         }
-        it = m_columnKeys.insert(part, key);
+        it = m_columnKeys.insert(text, key);
     }
+    RecentKey &recent = m_recentKeys[m_nextRecent];
+    m_nextRecent = (m_nextRecent + 1) % m_recentKeys.size();
+    recent.part = text.isNull() ? QStringLiteral("") : text;
+    recent.key = *it;
     return *it;
 }
 
@@ -222,7 +361,7 @@ ReadBackLookup::GridIndex &ReadBackLookup::indexFor(int gridSlot)
     if (it == m_indexes.end()) {
         const SheetTexts *texts = textsFor(gridSlot);
         auto index = std::make_unique<GridIndex>(texts ? *texts : EmptySheet(),
-                                                 gridSlot == 1 ? 1 : 0);
+                                                 gridSlot == 1 ? 1 : 0, *m_memory);
         it = m_indexes.emplace(gridSlot, std::move(index)).first;
     }
     return *it->second;
@@ -266,15 +405,29 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
                                                  QStringView tag, bool isShow,
                                                  UpdateMethod method)
 {
-    PreparedTag prepared;
-    prepared.parts = ReadBackTagParts::fromTag(tag);
-    prepared.uniqueCode = columnKey(prepared.parts.p2);
-    prepared.column = columnKey(prepared.parts.p1);
-    prepared.value = ValidChars(prepared.parts.p3);
-    prepared.valueHash = ValidCharsHash(prepared.parts.p3);
-
     ReadBackResult result;
+    LookUpReadBackTag(activeGrid, activeFileNo, tag, isShow, method, result);
+    return result;
+}
+
+void ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag, bool isShow,
+                                       UpdateMethod method, ReadBackResult &result)
+{
+    PreparedTag prepared;
+    const ReadBackTagViews views = ReadBackTagViews::fromTag(tag, m_tagBuffer);
+    prepared.parts = views.toParts();
+    prepared.uniqueCode = columnKey(views.p2);
+    prepared.column = columnKey(views.p1);
+    m_valueBuffer.resize(0);
+    AppendValidChars(m_valueBuffer, views.p3);
+    prepared.value = m_valueBuffer;
+    prepared.valueHash = ValidCharsHashOfNormalised(m_valueBuffer);
+
     result.parts = prepared.parts;
+    result.found = false;
+    result.matches.clear(); // its room is kept for the next tag
+    result.message.clear();
+    result.reportNotFound = false;
     if (isShow)
         method = UpdateMethod::TFTF;
 
@@ -282,7 +435,7 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
     Miss miss;
     switch (method) {
     case UpdateMethod::None:
-        return result;
+        return;
     case UpdateMethod::FAFA: {
         const ReadBackSheet *entry = nullptr;
         for (const auto &[n, sheet] : m_entries) {
@@ -293,7 +446,7 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
         }
         if (FindTagInGrid(activeGrid, entry, prepared, match, miss)) {
             result.found = true;
-            result.matches.append(match);
+            result.matches.append(std::move(match));
         }
         break;
     }
@@ -313,5 +466,4 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
     }
     result.message = miss.message;
     result.reportNotFound = !result.found;
-    return result;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,7 +81,8 @@ struct ReadBackResult
 // column), its rows in a hash table by a hash of their normalised text
 // (ValidCharsHash), so a tag costs one table probe and one text comparison per
 // candidate. Both are built when a tag first needs them (one pass over the
-// column, about 1.3 MB for 100,000 rows) and kept until invalidate() drops them. The column a tag's unique-code
+// column, about 1.3 MB for 100,000 rows) and kept until invalidate() drops them;
+// the room of a dropped table is kept for the next build. The column a tag's unique-code
 // part names decides which column is indexed, exactly as the plain search does.
 //
 // Wiring: register every slot-table entry with setSheet() when a sheet is
@@ -112,8 +114,12 @@ public:
     // method says.
     ReadBackResult LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag,
                                      bool isShow, UpdateMethod method);
+    // The same into result, whose room is reused from tag to tag.
+    void LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag, bool isShow,
+                           UpdateMethod method, ReadBackResult &result);
 
 private:
+    class IndexMemory;
     class GridIndex;
     struct PreparedTag;
 
@@ -124,7 +130,7 @@ private:
         bool empty = false;        // the trimmed part is empty: no column
         QString title;             // otherwise the part's normalised title
     };
-    ColumnKey columnKey(const QString &part);
+    ColumnKey columnKey(QStringView part);
 
     // Why a tag was not found, the closest miss so far.
     struct Miss
@@ -137,7 +143,21 @@ private:
     GridIndex &indexFor(int gridSlot);
     const SheetTexts *textsFor(int gridSlot) const;
 
+    std::unique_ptr<IndexMemory> m_memory;                   // outlives the indexes below
     std::map<int, ReadBackSheet> m_entries;                  // by slot-table entry
     std::map<int, std::unique_ptr<GridIndex>> m_indexes;     // by grid slot
     QHash<QString, ColumnKey> m_columnKeys;                  // by column part
+    // The parts met last, looked at before m_columnKeys (a document's tags name
+    // a few columns over and over): no copy of the part is made for them.
+    struct RecentKey
+    {
+        QString part;
+        ColumnKey key;
+    };
+    std::array<RecentKey, 8> m_recentKeys;
+    size_t m_nextRecent = 0;
+    // Reused from tag to tag: the tag as its parts are cut from it, and the
+    // normalised unique-code value.
+    QString m_tagBuffer;
+    QString m_valueBuffer;
 };

@@ -5,13 +5,28 @@
 
 ReadBackTagParts ReadBackTagParts::fromTag(QStringView tag)
 {
-    const QString wrapped = u"=*Y*=" + tag + u"=*K*=";
-    ReadBackTagParts parts;
-    parts.sheetLabel = ExtractBetween(wrapped, u"=*Y*=", u"_1_");
-    parts.p1 = ExtractBetween(wrapped, u"_1_", u"_2_");
-    parts.p2 = ExtractBetween(wrapped, u"_2_", u"_3_");
-    parts.p3 = ExtractBetween(wrapped, u"_3_", u"=*K*=");
-    return parts;
+    QString buffer;
+    return ReadBackTagViews::fromTag(tag, buffer).toParts();
+}
+
+ReadBackTagViews ReadBackTagViews::fromTag(QStringView tag, QString &buffer)
+{
+    buffer.resize(0);
+    buffer.append(u"=*Y*=");
+    buffer.append(tag);
+    buffer.append(u"=*K*=");
+    const QStringView wrapped = buffer;
+    ReadBackTagViews views;
+    views.sheetLabel = ExtractBetweenView(wrapped, u"=*Y*=", u"_1_");
+    views.p1 = ExtractBetweenView(wrapped, u"_1_", u"_2_");
+    views.p2 = ExtractBetweenView(wrapped, u"_2_", u"_3_");
+    views.p3 = ExtractBetweenView(wrapped, u"_3_", u"=*K*=");
+    return views;
+}
+
+ReadBackTagParts ReadBackTagViews::toParts() const
+{
+    return {sheetLabel.toString(), p1.toString(), p2.toString(), p3.toString()};
 }
 
 QString ReadBackDisplayLine(int grid, const ReadBackTagParts &parts)

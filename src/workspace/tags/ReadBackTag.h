@@ -24,6 +24,20 @@ struct ReadBackTagParts
     static ReadBackTagParts fromTag(QStringView tag);
 };
 
+// The same parts as views into a wrapped copy of the tag made in buffer, which
+// can serve tag after tag without a new allocation; the views hold while buffer
+// is left alone.
+struct ReadBackTagViews
+{
+    QStringView sheetLabel;
+    QStringView p1;
+    QStringView p2;
+    QStringView p3;
+
+    static ReadBackTagViews fromTag(QStringView tag, QString &buffer);
+    ReadBackTagParts toParts() const;
+};
+
 // The developer line that shows a read-back tag being looked up in grid:
 // UIText 244 + ": <b>" + grid + "</b> " + UIText 246 + ": <b>" + sheet label +
 // "</b> " + UIText 247 + ": <b>" + p1 + "</b> " + UIText 248 + ": <b>" + p2 +
