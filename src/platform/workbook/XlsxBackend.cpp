@@ -238,18 +238,8 @@ bool sharedStringCount(XmlScanner::Reader reader, qint64 declaredSize, quint32 *
     for (;;) {
         switch (xml.next()) {
         case XmlScanner::Start: {
-            quint64 n = 0;
-            bool found = false;
-            const std::string_view v = xml.attribute("uniqueCount", &found);
-            bool valid = found && !v.empty() && v.size() <= 10;
-            for (char c : v) {
-                valid = valid && c >= '0' && c <= '9';
-                n = n * 10 + quint64(c - '0');
-            }
-            if (valid && n <= 0xFFFFFFFFu && n <= quint64(std::max<qint64>(0, declaredSize)) / 5) {
-                *count = quint32(n);
+            if (XlsxSharedStrings::announcedCount(xml.attribute("uniqueCount"), declaredSize, count))
                 return true;
-            }
             return countSharedStrings(xml, count);
         }
         case XmlScanner::Eof:

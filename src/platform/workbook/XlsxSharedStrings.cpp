@@ -61,31 +61,6 @@ struct Piece
     bool ok = false;
 };
 
-// Where the last <si> start tag (any prefix) of a stretch of a table begins, or -1.
-qsizetype lastEntryStart(std::string_view text)
-{
-    const char *begin = text.data();
-    const char *stop = begin + text.size();
-    for (const char *end = stop; end > begin;) {
-        const void *lt = ::memrchr(begin, '<', size_t(end - begin));
-        if (!lt)
-            return -1;
-        const char *p = static_cast<const char *>(lt);
-        const char *n = p + 1;
-        while (n < stop && *n != ' ' && *n != '>' && *n != '/' && *n != '\t' && *n != '\n' && *n != '\r')
-            ++n;
-        if (n < stop) { // the whole name is there
-            std::string_view name(p + 1, size_t(n - p - 1));
-            const size_t colon = name.rfind(':');
-            if (colon != std::string_view::npos)
-                name.remove_prefix(colon + 1);
-            if (name == "si")
-                return qsizetype(p - begin);
-        }
-        end = p;
-    }
-    return -1;
-}
 
 // Reads the entries of one stretch of a table into strings: first, the stretch
 // starts the part (its first element is the table's root); every other stretch
@@ -140,16 +115,26 @@ bool XlsxSharedStrings::read(XmlScanner &xml, std::string_view whole, bool &root
     }
 }
 
+bool XlsxSharedStrings::announcedCount(std::string_view uniqueCount, qint64 declaredSize, quint32 *count)
+{
+    quint64 n = 0;
+    bool valid = !uniqueCount.empty() && uniqueCount.size() <= 10;
+    for (char c : uniqueCount) {
+        valid = valid && c >= '0' && c <= '9';
+        n = n * 10 + quint64(c - '0');
+    }
+    if (!valid || n > 0xFFFFFFFFu || n > quint64(std::max<qint64>(0, declaredSize)) / 5)
+        return false;
+    *count = quint32(n);
+    return true;
+}
+
 void XlsxSharedStrings::reserve(std::vector<QString> &strings, std::string_view uniqueCount, qint64 declaredSize)
 {
-    quint64 count = 0;
-    for (char c : uniqueCount) {
-        if (c < '0' || c > '9' || count > (quint64(1) << 40))
-            break;
-        count = count * 10 + quint64(c - '0');
-    }
-    // An entry takes 5 bytes at the least, which bounds a count that lies.
-    count = std::min(count, quint64(std::max<qint64>(0, declaredSize)) / 5);
+    // A count that cannot be true reserves nothing: the vector grows as read.
+    quint32 count = 0;
+    if (!announcedCount(uniqueCount, declaredSize, &count))
+        return;
     strings.reserve(strings.size() + size_t(count));
     // Filled at once: large pages spare most of the faults of fresh memory.
     LargePageAllocator<char>::advise(strings.data() + strings.size(), size_t(count) * sizeof(QString));
@@ -221,7 +206,7 @@ bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)>
         }
         if (qsizetype(pending.size()) < pieceBytes)
             continue;
-        const qsizetype cut = lastEntryStart(pending);
+        const qsizetype cut = XlsxSheetParser::lastStartTag(pending, "si");
         if (cut <= 0) {
             if (qsizetype(pending.size()) > kLongestPiece)
                 ok = false;

@@ -37,6 +37,11 @@ public:
     static bool read(XmlScanner &xml, std::string_view whole, bool &root, qint64 declaredSize,
                      std::vector<QString> &strings, QString *problem);
 
+    // The entry count a table's root announces (uniqueCount), when it is a number
+    // that can be true: an entry takes 5 bytes at the least of the part's declared
+    // unpacked size. False otherwise.
+    static bool announcedCount(std::string_view uniqueCount, qint64 declaredSize, quint32 *count);
+
 private:
     // Reserves room in strings for the entry count a table's root announces
     // (uniqueCount), as far as the part's unpacked size makes it possible.

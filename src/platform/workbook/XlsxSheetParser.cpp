@@ -887,15 +887,19 @@ qint64 XlsxSheetParser::readOnto(std::string &pending, const std::function<qint6
 
 qsizetype XlsxSheetParser::lastRowStart(std::string_view text)
 {
+    return lastStartTag(text, "row");
+}
+
+qsizetype XlsxSheetParser::lastStartTag(std::string_view text, std::string_view wanted)
+{
     const char *begin = text.data();
-    const char *end = begin + text.size();
-    while (end > begin) {
+    const char *stop = begin + text.size();
+    for (const char *end = stop; end > begin;) {
         const void *lt = ::memrchr(begin, '<', size_t(end - begin));
         if (!lt)
             return -1;
         const char *p = static_cast<const char *>(lt);
         const char *n = p + 1;
-        const char *stop = begin + text.size();
         while (n < stop && *n != ' ' && *n != '>' && *n != '/' && *n != '\t' && *n != '\n' && *n != '\r')
             ++n;
         if (n < stop) { // the whole name is there
@@ -903,7 +907,7 @@ qsizetype XlsxSheetParser::lastRowStart(std::string_view text)
             const size_t colon = name.rfind(':');
             if (colon != std::string_view::npos)
                 name.remove_prefix(colon + 1);
-            if (name == "row")
+            if (name == wanted)
                 return qsizetype(p - begin);
         }
         end = p;

@@ -38,6 +38,9 @@ public:
     // Where the last row start tag ("<row", any prefix) of a stretch of a sheet
     // part begins, or -1: a place to cut the part into pieces of whole rows.
     static qsizetype lastRowStart(std::string_view text);
+    // Where the last start tag named name (any prefix) of a stretch of XML
+    // begins, or -1.
+    static qsizetype lastStartTag(std::string_view text, std::string_view name);
     // Reads up to size more bytes from reader straight onto the end of pending;
     // returns what the reader returned (0 at the end, negative on a failure).
     static qint64 readOnto(std::string &pending, const std::function<qint64(char *, qint64)> &reader, qint64 size);
