@@ -9,6 +9,23 @@
 #include <sys/mman.h>
 #endif
 
+// A block of at least *bytes, aligned to 2 MB and marked for transparent huge
+// pages, *bytes rounded up to whole 2 MB pages; nullptr when there is no room.
+// Given back with std::free.
+inline void *allocateLargePages(std::size_t *bytes) noexcept
+{
+    constexpr std::size_t hugePage = std::size_t(2) << 20;
+    const std::size_t rounded = (*bytes + hugePage - 1) / hugePage * hugePage;
+    void *p = std::aligned_alloc(hugePage, rounded);
+    if (!p)
+        return nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    *bytes = rounded;
+    return p;
+}
+
 // Allocator for big arrays (a sheet's cells, its displayed texts): blocks of 4 MB and more are aligned to
 // 2 MB and marked for transparent huge pages, so that filling a sheet of millions
 // of cells takes a few hundred page faults instead of tens of thousands (on some
@@ -30,16 +47,12 @@ struct LargePageAllocator
     {
         if (n > std::size_t(-1) / sizeof(T))
             throw std::bad_alloc();
-        const std::size_t bytes = n * sizeof(T);
+        std::size_t bytes = n * sizeof(T);
         if (bytes < kLarge)
             return static_cast<T *>(::operator new(bytes));
-        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void *p = std::aligned_alloc(kHugePage, rounded);
+        void *p = allocateLargePages(&bytes);
         if (!p)
             throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        madvise(p, rounded, MADV_HUGEPAGE);
-#endif
         return static_cast<T *>(p);
     }
 

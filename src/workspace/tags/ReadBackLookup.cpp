@@ -1,6 +1,7 @@
 #include "ReadBackLookup.h"
 
 #include "Language.h"
+#include "LargePageAllocator.h"
 #include "LinkTag.h"
 #include "PlatformInteger.h"
 #include "SheetTexts.h"
@@ -13,10 +14,6 @@
 
 #include <cstdlib>
 #include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -84,22 +81,12 @@ public:
 
 private:
     static constexpr size_t kSpare = 4;
-    static constexpr size_t kHugePage = size_t(2) << 20;
+    static constexpr size_t kLargeFrom = size_t(1) << 20; // bytes
 
     static Block allocate(size_t words)
     {
         size_t bytes = std::max<size_t>(words, 1) * sizeof(quint32);
-        void *p = nullptr;
-        if (bytes >= kHugePage / 2) {
-            bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-            p = std::aligned_alloc(kHugePage, bytes);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-            if (p)
-                madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-        } else {
-            p = std::malloc(bytes);
-        }
+        void *p = bytes >= kLargeFrom ? allocateLargePages(&bytes) : std::malloc(bytes);
         if (!p)
             throw std::bad_alloc();
         return {static_cast<quint32 *>(p), bytes / sizeof(quint32)};
