@@ -1,10 +1,10 @@
 #include "SheetTexts.h"
 
+#include "TaskThreads.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -280,30 +280,17 @@ std::vector<SheetTexts::Part> SheetTexts::fillParts(int rows, int columns, const
 }
 
 namespace {
-// Runs task(k) for k in [0, count), on threads of their own when parallel; the
-// tasks whose thread cannot be started run on this one. A task must not throw.
+// Runs task(k) for k in [0, count), on threads of their own when parallel. A
+// task must not throw.
 template<class Task>
 void runTasks(size_t count, bool parallel, const Task &task)
 {
-    std::vector<std::thread> threads;
-    size_t started = 0; // tasks 1 to started have a thread
     if (parallel) {
-        try {
-            threads.reserve(count);
-            for (size_t k = 1; k < count; ++k) {
-                threads.emplace_back([&task, k] { task(k); });
-                started = k;
-            }
-        } catch (const std::system_error &) {
-        } catch (const std::bad_alloc &) {
-        }
+        runOnThreads(count, task);
+        return;
     }
-    if (count > 0)
-        task(0);
-    for (size_t k = started + 1; k < count; ++k)
+    for (size_t k = 0; k < count; ++k)
         task(k);
-    for (std::thread &t : threads)
-        t.join();
 }
 
 // Characters (or cells) from which the regions' texts are moved on several threads.

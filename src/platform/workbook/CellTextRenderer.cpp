@@ -2,6 +2,7 @@
 
 #include "NumberFormat.h"
 #include "SheetTexts.h"
+#include "TaskThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,42 +218,6 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
 }
 
 namespace {
-// Runs work(t) for t in [0, threads), each on a thread of its own, and waits for
-// all. What a thread throws is thrown here after the others have ended, and so is
-// a thread that cannot be started.
-template<class Work>
-void onThreads(size_t threads, const Work &work)
-{
-    std::vector<std::exception_ptr> failures(threads);
-    {
-        std::vector<std::thread> workers;
-        workers.reserve(threads);
-        // The threads are joined on every way out, also when one cannot be started.
-        struct Joiner
-        {
-            std::vector<std::thread> &workers;
-            ~Joiner()
-            {
-                for (std::thread &w : workers)
-                    w.join();
-            }
-        } joiner{workers};
-        for (size_t t = 0; t < threads; ++t) {
-            workers.emplace_back([&work, t, &failure = failures[t]] {
-                try {
-                    work(t);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        }
-    }
-    for (std::exception_ptr &failure : failures) {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-}
-
 // One number in this many is rendered to estimate the room numbers take.
 constexpr quint64 kSampleShift = 5;
 
@@ -356,10 +321,10 @@ void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
     // own count, and first writes its own cells' entries: the memory a large
     // sheet's texts take is first touched on all threads at once.
     std::vector<qsizetype> room(threads, 0);
-    onThreads(threads, [&](size_t t) { room[t] = roomFor(cells, bounds[t], bounds[t + 1]); });
+    runOnThreads(threads, [&](size_t t) { room[t] = roomFor(cells, bounds[t], bounds[t + 1]); });
     std::vector<SheetTexts::Part> parts = out.fillParts(sheet.lastRow(), columns, firsts, room);
     try {
-        onThreads(threads, [&](size_t t) { render(bounds[t], bounds[t + 1], parts[t]); });
+        runOnThreads(threads, [&](size_t t) { render(bounds[t], bounds[t + 1], parts[t]); });
     } catch (...) {
         parts.clear();
         out.clear();

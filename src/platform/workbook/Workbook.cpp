@@ -11,6 +11,7 @@
 #include "ProgramText.h"
 #include "SaveFile.h"
 #include "SheetTexts.h"
+#include "TaskThreads.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +26,6 @@
 #include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -121,17 +121,7 @@ bool readWholeFile(QFile &file, QByteArray *bytes, QString *why)
             if (cut)
                 shortRead = true;
         };
-        std::vector<std::thread> helpers;
-        for (int i = 1; i < threads; ++i) {
-            try {
-                helpers.emplace_back(readShare, i);
-            } catch (const std::system_error &) { // no thread to be had: read that share here
-                readShare(i);
-            }
-        }
-        readShare(0);
-        for (std::thread &t : helpers)
-            t.join();
+        runOnThreads(size_t(threads), [&readShare](size_t i) { readShare(int(i)); });
         if (failed) {
             *why = qt_error_string(failure);
             return false;
