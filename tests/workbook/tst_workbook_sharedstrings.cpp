@@ -153,7 +153,7 @@ void TestWorkbookSharedStrings::piecesReadAsTheWholeTable_data()
     // Small pieces and odd small reads put every kind of entry, and every place
     // within one, at the end of a read and next to a cut.
     for (const auto &[pieceBytes, readBytes] : std::vector<std::pair<qsizetype, qint64>>{
-             {XlsxSharedStrings::kPieceBytes, XlsxSharedStrings::kReadBytes}, {4096, 1000}, {300, 13}, {64, 7}}) {
+             {XlsxSharedStrings::kPieceBytes, 64 * 1024}, {4096, 1000}, {300, 13}, {64, 7}}) {
         const QByteArray sizes = " (pieces " + QByteArray::number(pieceBytes) + ", reads " + QByteArray::number(readBytes)
                                + ")";
         QTest::newRow(QByteArray("plain" + sizes).constData()) << plain << pieceBytes << readBytes << 1;
@@ -198,8 +198,7 @@ void TestWorkbookSharedStrings::piecesReadAsTheWholeTable()
 
     // Read after texts already in the store, which stay.
     std::vector<QString> pieces{QStringLiteral("before")};
-    const bool ok = XlsxSharedStrings::readInPieces(readerOf(table, readBytes), table.size(), pieces, pieceBytes,
-                                                    readBytes);
+    const bool ok = XlsxSharedStrings::readInPieces(readerOf(table, readBytes), table.size(), pieces, pieceBytes);
     if (apart >= 0)
         QCOMPARE(ok, apart == 1);
     if (!ok)

@@ -2,22 +2,18 @@
 
 #include "LargePageAllocator.h"
 #include "OoxmlText.h"
-#include "OrderedPieces.h"
+#include "PieceScan.h"
 #include "WorkbookData.h"
 #include "XlsxSheetParser.h"
 #include "XmlScanner.h"
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 namespace wb {
 
 namespace {
-
-// No entry boundary within this: the table is read whole.
-constexpr qsizetype kLongestPiece = 32 << 20;
 
 // An entry written the common way, "<si><t>text</t></si>" (the <t> perhaps with
 // xml:space="preserve"), whose text holds no reference, no CR and no more than a
@@ -52,13 +48,16 @@ bool readPlainEntry(std::string_view xml, size_t *at, std::vector<QString> &stri
     return true;
 }
 
-struct Piece
+// A stretch of whole entries of a table, and the entries read from it.
+struct TablePiece : PieceBase
 {
-    std::string xml;
-    bool first = false;
-    // Set by the reading:
     std::vector<QString> strings;
-    bool ok = false;
+
+    void clear()
+    {
+        PieceBase::clear();
+        strings.clear();
+    }
 };
 
 
@@ -141,47 +140,19 @@ void XlsxSharedStrings::reserve(std::vector<QString> &strings, std::string_view 
 }
 
 bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)> &reader, qint64 declaredSize,
-                                     std::vector<QString> &strings, qsizetype pieceBytes, qint64 readBytes)
+                                     std::vector<QString> &strings, qsizetype pieceBytes)
 {
-    // Buffers of pieces read and taken back, for later ones (as many as pieces are
-    // on their way at once): fresh memory costs a fault per page.
-    std::mutex spareMutex;
-    std::vector<std::string> spareXml;
-    std::vector<std::vector<QString>> spareStrings;
-    auto read = [&](Piece &piece) {
-        {
-            std::lock_guard<std::mutex> lock(spareMutex);
-            if (!spareStrings.empty()) {
-                piece.strings = std::move(spareStrings.back());
-                spareStrings.pop_back();
-            }
-        }
-        piece.ok = readPiece(piece.xml, piece.first, piece.strings);
-        piece.xml.clear();
-        std::lock_guard<std::mutex> lock(spareMutex);
-        spareXml.push_back(std::move(piece.xml));
-    };
-    bool ok = true;
-    auto take = [&](Piece &piece) {
-        ok = ok && piece.ok;
-        if (!ok)
-            return;
-        strings.insert(strings.end(), std::make_move_iterator(piece.strings.begin()),
-                       std::make_move_iterator(piece.strings.end()));
-        piece.strings.clear();
-        std::lock_guard<std::mutex> lock(spareMutex);
-        spareStrings.push_back(std::move(piece.strings));
-    };
     // The sheets are read at the same time, on most of the cores.
-    OrderedPieces<Piece> pieces(std::clamp(int(std::thread::hardware_concurrency()) / 2 - 1, 1, 3), read, take);
-    auto submit = [&](std::string xml, bool first) {
-        Piece piece;
-        piece.xml = std::move(xml);
-        piece.first = first;
-        pieces.submit(std::move(piece));
-    };
-    // Room for the count the table's root announces.
-    auto reserveAnnounced = [&](std::string_view head) {
+    PieceScan<TablePiece> pieces(
+        std::clamp(int(std::thread::hardware_concurrency()) / 2 - 1, 1, 3), pieceBytes,
+        [](TablePiece &piece) { piece.ok = readPiece(piece.text(), piece.first, piece.strings); },
+        [&strings](TablePiece &piece) {
+            strings.insert(strings.end(), std::make_move_iterator(piece.strings.begin()),
+                           std::make_move_iterator(piece.strings.end()));
+            return true;
+        });
+    // Room for the count the table's root announces, before any entry is stored.
+    const auto reserveAnnounced = [&](std::string_view head) {
         XmlScanner xml(head);
         XmlScanner::Token token;
         while ((token = xml.next()) != XmlScanner::Start && token != XmlScanner::Eof && token != XmlScanner::Error) {
@@ -189,48 +160,7 @@ bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)>
         if (token == XmlScanner::Start)
             reserve(strings, xml.attribute("uniqueCount"), declaredSize);
     };
-
-    std::string pending;
-    pending.reserve(size_t(pieceBytes + readBytes));
-    bool first = true;
-    bool reserved = false;
-    for (;;) {
-        const qint64 n = XlsxSheetParser::readOnto(pending, reader, readBytes);
-        if (n < 0)
-            ok = false;
-        if (n <= 0 || !ok)
-            break;
-        if (!reserved) {
-            reserved = true;
-            reserveAnnounced(pending);
-        }
-        if (qsizetype(pending.size()) < pieceBytes)
-            continue;
-        const qsizetype cut = XlsxSheetParser::lastStartTag(pending, "si");
-        if (cut <= 0) {
-            if (qsizetype(pending.size()) > kLongestPiece)
-                ok = false;
-            continue;
-        }
-        std::string rest;
-        {
-            std::lock_guard<std::mutex> lock(spareMutex);
-            if (!spareXml.empty()) {
-                rest = std::move(spareXml.back());
-                spareXml.pop_back();
-            }
-        }
-        rest.reserve(size_t(pieceBytes + readBytes));
-        rest.assign(pending, size_t(cut));
-        pending.resize(size_t(cut));
-        submit(std::move(pending), first);
-        first = false;
-        pending = std::move(rest);
-    }
-    if (ok)
-        submit(std::move(pending), first);
-    pieces.finish();
-    return ok;
+    return pieces.run(reader, declaredSize, "si", reserveAnnounced);
 }
 
 } // namespace wb

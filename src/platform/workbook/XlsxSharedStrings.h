@@ -15,9 +15,8 @@ class XmlScanner;
 class XlsxSharedStrings
 {
 public:
-    // What a piece holds at the least, and what is unpacked at a time.
+    // What a piece holds at the least.
     static constexpr qsizetype kPieceBytes = 128 * 1024;
-    static constexpr qint64 kReadBytes = 64 * 1024;
 
     // Appends the table's entries, read from reader, to strings, each as
     // XlsxSheetParser::readRichText reads it. declaredSize: the unpacked size the
@@ -26,8 +25,7 @@ public:
     // cut in two, no place to cut): the caller then drops what was appended and
     // reads the table whole, which finds and words the fault.
     static bool readInPieces(const std::function<qint64(char *, qint64)> &reader, qint64 declaredSize,
-                             std::vector<QString> &strings, qsizetype pieceBytes = kPieceBytes,
-                             qint64 readBytes = kReadBytes);
+                             std::vector<QString> &strings, qsizetype pieceBytes = kPieceBytes);
     // Appends the entries of a table's XML, from where the scanner stands on, to
     // strings. whole: the buffer the scanner scans when it scans one held in memory
     // (entries of the common form are then read straight from it), else empty.

@@ -2,19 +2,16 @@
 
 #include "CellReference.h"
 #include "OoxmlText.h"
+#include "PieceScan.h"
 #include "XmlScanner.h"
 
 #include <QDate>
 
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace wb {
@@ -408,7 +405,6 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
 namespace {
 
 constexpr qsizetype kPiece = 512 << 10;       // bytes of XML a piece holds, at the least
-constexpr qsizetype kLongestPiece = 32 << 20; // no row boundary within this: scan whole
 constexpr quint32 kPieceText = 0x80000000u;   // a cell's text index local to its piece
 constexpr qsizetype kHead = 64 << 10;         // where a part's <dimension> is looked for
 // Bytes of XML a cell takes: at the least ("<c r="A1" s="1"/>"), which bounds
@@ -417,182 +413,40 @@ constexpr qsizetype kHead = 64 << 10;         // where a part's <dimension> is l
 constexpr qint64 kLeastCellBytes = 16;
 constexpr qint64 kCellBytes = 30;
 
-// A stretch of whole rows of a sheet part and what its scan found. Pieces serve
-// again and again, buffers and all: fresh memory costs a fault per page.
-struct Piece
+// A stretch of whole rows of a sheet part and what its scan found.
+struct SheetPiece : PieceBase
 {
-    char *xml = nullptr; // a slot of the pieces' block, or own
-    qsizetype capacity = 0;
-    std::unique_ptr<char[]> own; // a buffer grown past its slot
-    qsizetype size = 0;
-    bool first = false;
-    bool last = false;
-    // Set by the scan:
     std::vector<Cell> cells;
     std::vector<QString> texts; // the piece's own texts; their cells hold kPieceText | index
     CellRun run;
-    bool ok = false;
     bool outOfOrder = false;
-    bool scanned = false;
-    std::exception_ptr failure; // out of memory while scanning: thrown on by the reading thread
 
-    // Room for bytes of XML, keeping what the piece holds.
-    void reserve(qsizetype bytes)
-    {
-        if (bytes <= capacity)
-            return;
-        auto bigger = std::make_unique_for_overwrite<char[]>(size_t(bytes));
-        if (size > 0)
-            std::memcpy(bigger.get(), xml, size_t(size));
-        own = std::move(bigger);
-        xml = own.get();
-        capacity = bytes;
-    }
     void clear()
     {
-        size = 0;
-        first = last = false;
+        PieceBase::clear();
         cells.clear();
         texts.clear();
         run = CellRun();
-        ok = outOfOrder = scanned = false;
-        failure = nullptr;
+        outOfOrder = false;
     }
 };
 
-// Scans the pieces of a sheet part on worker threads and moves their cells into
-// the store in file order as soon as they are scanned, checking their order on
-// the way: the thread that reads the part only fills pieces and hands them on.
-class PieceScan
+// Scans the pieces of a sheet part and moves their cells into the store in file
+// order as they are scanned, checking their order on the way.
+class SheetPieces
 {
 public:
-    PieceScan(qint64 partSize, quint32 sharedStrings, const QString &where, bool date1904,
-              std::vector<QString> &texts, quint32 firstText, qint64 maxCells, SheetData &sheet)
+    SheetPieces(qint64 partSize, quint32 sharedStrings, const QString &where, bool date1904,
+                std::vector<QString> &texts, quint32 firstText, qint64 maxCells, SheetData &sheet)
         : m_partSize(partSize), m_sharedStrings(sharedStrings), m_where(where), m_date1904(date1904), m_texts(texts),
           m_firstText(firstText), m_maxCells(maxCells), m_sheet(sheet), m_stored(qint64(sheet.cells.size())),
-          m_cellsBefore(sheet.cells.size()), m_textsBefore(texts.size()),
-          m_threads(std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, 6)),
-          // Enough pieces for every thread and a few more to fill meanwhile; few
-          // enough that the memory they take stays small.
-          m_most(size_t(2 * m_threads + 2))
+          m_cellsBefore(sheet.cells.size()), m_textsBefore(texts.size())
     {
-        // A worker hands pieces back without taking memory.
-        m_free.reserve(m_most);
-    }
-    ~PieceScan()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-            m_failed = true; // pieces still queued are dropped unscanned
-        }
-        m_work.notify_all();
-        for (std::thread &t : m_workers)
-            t.join();
-    }
-    PieceScan(const PieceScan &) = delete;
-    PieceScan &operator=(const PieceScan &) = delete;
-
-    int threads() const { return m_threads; }
-    // An empty piece to fill; waits while every piece is busy. Nullptr once the
-    // part cannot be read in pieces.
-    Piece *take()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_freed.wait(lock, [this] { return m_failed || !m_free.empty() || m_pieces.size() < m_most; });
-        if (m_failed)
-            return nullptr;
-        if (m_free.empty()) {
-            m_pieces.push_back(std::make_unique<Piece>());
-            Piece *piece = m_pieces.back().get();
-            piece->xml = m_block.data + (m_pieces.size() - 1) * size_t(kPiece);
-            piece->capacity = kPiece;
-            return piece;
-        }
-        Piece *piece = m_free.back();
-        m_free.pop_back();
-        return piece;
-    }
-    // A piece taken and not handed on.
-    void giveBack(Piece *piece)
-    {
-        piece->clear();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_free.push_back(piece);
-    }
-    void submit(Piece *piece)
-    {
-        bool wake = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back(piece);
-            m_inOrder.push_back(piece);
-            // Waking a thread costs a system call, slow on some virtual machines:
-            // while a worker is awake, it takes the piece or wakes another.
-            wake = m_awake == 0 || piece->last;
-        }
-        if (wake)
-            m_work.notify_one();
-        ++m_submitted;
-        if (int(m_workers.size()) < m_threads && m_workers.size() < m_submitted) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                ++m_awake;
-                ++m_started;
-            }
-            m_workers.emplace_back([this] { work(); });
-        }
-    }
-    // Waits until every piece handed on is in the store. False when the part
-    // cannot be read in pieces; throws on what a thread threw (out of memory).
-    bool finish(CellRun *run, bool *outOfOrder)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_freed.wait(lock, [this] { return m_inOrder.empty() && !m_merging; });
-        if (m_failure)
-            std::rethrow_exception(m_failure);
-        *run = m_run;
-        *outOfOrder = m_outOfOrder;
-        return !m_failed;
     }
 
-private:
-    void work()
+    void scan(SheetPiece &piece) const
     {
-        for (;;) {
-            Piece *piece = nullptr;
-            bool skip = false;
-            bool wake = false;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                if (!m_stop && m_queue.empty()) {
-                    --m_awake;
-                    m_work.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-                    ++m_awake;
-                }
-                if (m_queue.empty())
-                    return;
-                piece = m_queue.front();
-                m_queue.pop_front();
-                skip = m_failed;
-                wake = !m_queue.empty() && m_awake < m_started;
-            }
-            if (wake)
-                m_work.notify_one();
-            if (!skip) {
-                try {
-                    scan(*piece);
-                } catch (...) {
-                    piece->failure = std::current_exception();
-                }
-            }
-            scanned(piece);
-        }
-    }
-
-    void scan(Piece &piece)
-    {
-        XmlScanner xml{std::string_view(piece.xml, size_t(piece.size))};
+        XmlScanner xml(piece.text());
         ScanState state;
         state.inSheetData = !piece.first;
         state.rowKnown = piece.first;
@@ -616,61 +470,9 @@ private:
             piece.run = CellRun::of(piece.cells.data(), piece.cells.data() + piece.cells.size());
     }
 
-    // Marks the piece scanned; the first thread to find the oldest pieces scanned
-    // moves them into the store, one after the other, while the others scan on.
-    void scanned(Piece *piece)
+    // One piece at a time, in file order; false past the cell limit.
+    bool store(SheetPiece &piece)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        piece->scanned = true;
-        // Any piece that cannot be scanned apart decides: the reading stops.
-        if (!piece->ok)
-            m_failed = true;
-        if (m_merging)
-            return;
-        m_merging = true;
-        while (!m_inOrder.empty() && m_inOrder.front()->scanned) {
-            Piece *head = m_inOrder.front();
-            m_inOrder.pop_front();
-            const bool failed = m_failed;
-            lock.unlock();
-            std::exception_ptr failure = head->failure;
-            bool merged = false;
-            if (!failure && !failed) {
-                try {
-                    merged = merge(*head);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            }
-            head->clear();
-            lock.lock();
-            if (!merged) {
-                m_failed = true;
-                if (failure && !m_failure)
-                    m_failure = failure;
-            }
-            m_free.push_back(head);
-            m_freed.notify_all();
-        }
-        m_merging = false;
-        m_freed.notify_all();
-    }
-
-    // More room than the room set aside is needed (the part's size and dimension
-    // promised fewer cells, or texts came): what the rest of the part holds at the
-    // density of count in the bytes merged so far, rather than twice the store.
-    qint64 rest(size_t count) const
-    {
-        if (m_partSize <= m_merged || m_merged <= 0)
-            return 0;
-        return qint64(double(count) / double(m_merged) * double(m_partSize - m_merged) * 1.1);
-    }
-
-    // Only one thread at a time merges; false when the piece cannot be read apart.
-    bool merge(Piece &piece)
-    {
-        if (!piece.ok)
-            return false;
         m_stored += qint64(piece.cells.size());
         if (m_stored > m_maxCells)
             return false;
@@ -697,6 +499,20 @@ private:
         return true;
     }
 
+    const CellRun &run() const { return m_run; }
+    bool outOfOrder() const { return m_outOfOrder; }
+
+private:
+    // More room than the room set aside is needed (the part's size and dimension
+    // promised fewer cells, or texts came): what the rest of the part holds at the
+    // density of count in the bytes merged so far, rather than twice the store.
+    qint64 rest(size_t count) const
+    {
+        if (m_partSize <= m_merged || m_merged <= 0)
+            return 0;
+        return qint64(double(count) / double(m_merged) * double(m_partSize - m_merged) * 1.1);
+    }
+
     const qint64 m_partSize;
     const quint32 m_sharedStrings;
     const QString m_where;
@@ -705,40 +521,13 @@ private:
     const quint32 m_firstText;
     const qint64 m_maxCells;
     SheetData &m_sheet;
-    // The merging thread's:
+    // The storing thread's:
     qint64 m_stored;
     qint64 m_merged = 0; // bytes of XML
     const size_t m_cellsBefore; // in the store and texts before the part's
     const size_t m_textsBefore;
     CellRun m_run;
     bool m_outOfOrder = false;
-    // The reading thread's:
-    const int m_threads;
-    const size_t m_most;
-    size_t m_submitted = 0;
-    std::vector<std::thread> m_workers;
-    // The pieces' buffers, in one block: few faults where large pages are to be had.
-    struct Block
-    {
-        explicit Block(size_t bytes) : data(LargePageAllocator<char>().allocate(bytes)), size(bytes) {}
-        ~Block() { LargePageAllocator<char>().deallocate(data, size); }
-        char *const data;
-        const size_t size;
-    } m_block{m_most * size_t(kPiece)};
-    // Under the lock:
-    std::mutex m_mutex;
-    std::condition_variable m_work;  // a piece to scan, or the end
-    std::condition_variable m_freed; // a piece free again, or all merged
-    std::vector<std::unique_ptr<Piece>> m_pieces;
-    std::vector<Piece *> m_free;
-    std::deque<Piece *> m_queue;   // waiting for a thread
-    std::deque<Piece *> m_inOrder; // handed on and not yet in the store
-    bool m_merging = false;
-    int m_started = 0; // workers
-    int m_awake = 0;   // workers not waiting for a piece
-    bool m_failed = false;
-    bool m_stop = false;
-    std::exception_ptr m_failure;
 };
 
 // The room to set aside for the cells of a part of partSize bytes, whose start is
@@ -762,84 +551,20 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
                                     std::vector<QString> &texts, quint32 firstText, qint64 maxCells,
                                     SheetData &sheet)
 {
-    PieceScan pieces(partSize, sharedStrings, where, date1904, texts, firstText, maxCells, sheet);
-    // The part is unpacked straight into the pieces; a piece ends where its last
-    // row starts, and that row begins the next piece.
-    Piece *piece = pieces.take();
-    piece->first = true;
-    qsizetype target = kPiece;
-    qsizetype searched = 0; // no row start before this, but for a name cut at the end
-    bool sized = false;
-    bool ok = true;
-    qint64 read = 0;
-    while (piece) {
-        piece->reserve(target);
-        bool end = false;
-        while (piece->size < target) {
-            const qint64 n = reader(piece->xml + piece->size, target - piece->size);
-            if (n <= 0) {
-                ok = n == 0;
-                end = true;
-                break;
-            }
-            piece->size += qsizetype(n);
-            read += n;
-        }
-        if (!ok)
-            break;
-        if (!sized) {
-            sized = true;
-            const qint64 room = cellsToReserve(std::string_view(piece->xml, size_t(std::min(piece->size, kHead))),
-                                               partSize, maxCells);
-            sheet.cells.reserve(sheet.cells.size() + size_t(room));
-        }
-        if (end) {
-            piece->last = true;
-            pieces.submit(piece);
-            piece = nullptr;
-            break;
-        }
-        // A row start whose name was cut at the end of the stretch searched before
-        // is found again; one with a longer name is missed, which only makes the
-        // piece longer.
-        const qsizetype from = std::max<qsizetype>(0, searched - 256);
-        const qsizetype found = lastRowStart(std::string_view(piece->xml + from, size_t(piece->size - from)));
-        const qsizetype cut = found < 0 ? -1 : from + found;
-        if (cut <= 0) {
-            if (piece->size >= kLongestPiece) {
-                ok = false;
-                break;
-            }
-            searched = piece->size;
-            target = piece->size + kPiece;
-            continue;
-        }
-        Piece *next = pieces.take();
-        if (!next)
-            break; // a piece could not be scanned apart: finish() tells
-        const qsizetype rest = piece->size - cut;
-        // Near the part's end pieces get smaller, so that the last one is
-        // scanned soon after the unpacking ends.
-        const qsizetype size = partSize > 0
-            ? qsizetype(std::clamp<qint64>((partSize - read) / pieces.threads(), kPiece / 8, kPiece))
-            : kPiece;
-        target = std::max(size, rest + size / 2);
-        next->reserve(target);
-        std::memcpy(next->xml, piece->xml + cut, size_t(rest));
-        next->size = rest;
-        piece->size = cut;
-        pieces.submit(piece);
-        piece = next;
-        searched = 0;
-    }
-    if (piece)
-        pieces.giveBack(piece);
-    CellRun run;
-    bool outOfOrder = false;
-    if (!pieces.finish(&run, &outOfOrder) || !ok)
+    SheetPieces sheetPieces(partSize, sharedStrings, where, date1904, texts, firstText, maxCells, sheet);
+    PieceScan<SheetPiece> pieces(
+        std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, 6), kPiece,
+        [&sheetPieces](SheetPiece &piece) { sheetPieces.scan(piece); },
+        [&sheetPieces](SheetPiece &piece) { return sheetPieces.store(piece); });
+    // The store is sized before any piece is stored, from the part's start.
+    const auto sizeStore = [&](std::string_view head) {
+        const qint64 room = cellsToReserve(head.substr(0, size_t(kHead)), partSize, maxCells);
+        sheet.cells.reserve(sheet.cells.size() + size_t(room));
+    };
+    if (!pieces.run(reader, partSize, "row", sizeStore))
         return false;
-    sheet.inFileOrder = !outOfOrder;
-    sheet.normalize(run);
+    sheet.inFileOrder = !sheetPieces.outOfOrder();
+    sheet.normalize(sheetPieces.run());
     return true;
 }
 
