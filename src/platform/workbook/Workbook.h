@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayConventions.h"
 #include "WorkbookData.h"
 #include "WorkbookError.h"
 
@@ -75,6 +76,9 @@ public:
     // conventions of the default locale (the system's) and of the cell's format;
     // see TypedInput.
     bool setCellFromText(int row, int col, const QString &text, Error *error = nullptr);
+    // How cell values are written and typed: the system's conventions unless set.
+    const DisplayConventions &displayConventions() const { return m_conventions; }
+    void setDisplayConventions(const DisplayConventions &conventions) { m_conventions = conventions; }
     bool isModified() const;
     // Whether the file on disk is still the one opened (or last saved): the same
     // file (device and inode), size and modification time, and not a path that
@@ -128,6 +132,7 @@ private:
     PasswordProvider m_passwords;
     QString m_path;
     WorkbookData m_data;
+    DisplayConventions m_conventions = DisplayConventions::system();
     std::unique_ptr<WorkbookBackend> m_backend;
     std::unique_ptr<EncryptionState> m_encryption; // set for encrypted packages
     int m_active = 1;
