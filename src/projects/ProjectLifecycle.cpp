@@ -395,6 +395,9 @@ void TQNMain::SetGridEditing(bool on)
     UIText[230] = UIText[on ? 232 : 231];
     LabelEditMode->setText(ProgramText(ProgramTextId::GridEditingOn));
     LabelEditMode->setVisible(on);
+    // The status line stops saying that editing is off once it is on.
+    if (on && LabelStatus->text() == ProgramText(ProgramTextId::GridEditingOff).arg(UIText[280]))
+        LabelStatus->setText(UIText[264]);
 }
 
 void TQNMain::Action_AbilitaGriglia()

@@ -980,6 +980,13 @@ void TestWorkspace::typingWithEditingOffIsSaid()
     QVERIFY(!DatabaseModified);
     QCOMPARE(QNMain->LabelStatus->text(), ProgramText(ProgramTextId::GridEditingOff).arg(UIText[280]));
     QVERIFY(QNMain->LabelStatus->text().contains(QNMain->mnuAbilitaGriglia->text()));
+    // Turned on, the line no longer says it is off, and typing edits the cell.
+    QNMain->Action_AbilitaGriglia();
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[264]);
+    G->SelectCell(2, 1);
+    QTest::keyClicks(G, QStringLiteral("S"));
+    QVERIFY(G->FinishEditing());
+    QCOMPARE(G->Cells(2, 1), QStringLiteral("S"));
 }
 
 // A chart sheet's grid stays read-only while editing is on: it cannot hold cells.
