@@ -9,13 +9,20 @@
 
 QString QtTranslationName(const QString &code)
 {
-    struct Language {
+    struct Language
+    {
         const char16_t *code;
         const char *qt;
     };
     static constexpr Language languages[] = {
-        {u"IT", "it"}, {u"EN", "en"}, {u"FR", "fr"}, {u"SP", "es"},
-        {u"DE", "de"}, {u"PR", "pt"}, {u"GR", "el"}, {u"RU", "ru"},
+        { u"IT", "it" },
+        { u"EN", "en" },
+        { u"FR", "fr" },
+        { u"SP", "es" },
+        { u"DE", "de" },
+        { u"PR", "pt" },
+        { u"GR", "el" },
+        { u"RU", "ru" },
     };
     for (const Language &l : languages) {
         if (code == QStringView(l.code))

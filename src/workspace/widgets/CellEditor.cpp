@@ -17,8 +17,7 @@ public:
     explicit CellTextLimit(CellEditor *editor)
         : QValidator(editor)
         , m_editor(editor)
-    {
-    }
+    { }
 
     State validate(QString &input, int &pos) const override
     {
