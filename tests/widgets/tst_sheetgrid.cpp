@@ -444,9 +444,11 @@ void TestSheetGrid::everyWayInIsCutAndSaid_data()
     QTest::addColumn<QString>("way");
     QTest::addColumn<int>("before"); // characters in the cell
     QTest::addColumn<int>("cut");    // how many the limit leaves out
+    QTest::addColumn<int>("length"); // of the new text
     for (const char *way : {"Ctrl+V", "context menu", "drop", "input method"}) {
-        QTest::addRow("%s, cut", way) << QString::fromLatin1(way) << 32760 << 3;
-        QTest::addRow("%s, fits", way) << QString::fromLatin1(way) << 32757 << 0;
+        QTest::addRow("%s, cut", way) << QString::fromLatin1(way) << 32760 << 3 << 10;
+        QTest::addRow("%s, fits", way) << QString::fromLatin1(way) << 32757 << 0 << 10;
+        QTest::addRow("%s, far too long", way) << QString::fromLatin1(way) << 100 << 100000 - 32667 << 100000;
     }
 }
 
@@ -455,6 +457,7 @@ void TestSheetGrid::everyWayInIsCutAndSaid()
     QFETCH(QString, way);
     QFETCH(int, before);
     QFETCH(int, cut);
+    QFETCH(int, length);
     auto grid = shownGrid(6, 4);
     grid->SetEditingEnabled(true);
     QSignalSpy limit(grid.get(), &SheetGrid::OnTextLimit);
@@ -467,7 +470,9 @@ void TestSheetGrid::everyWayInIsCutAndSaid()
     const QString tail(before - before / 2, u'z');
     editor->setText(head + tail);
     editor->setCursorPosition(int(head.size()));
-    const QString incoming = QStringLiteral("0123456789");
+    QString incoming;
+    for (int i = 0; i < length; ++i)
+        incoming += QChar(u'0' + i % 10);
     if (way == u"Ctrl+V") {
         QApplication::clipboard()->setText(incoming);
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);

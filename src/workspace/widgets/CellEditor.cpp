@@ -4,7 +4,6 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -35,7 +34,10 @@ private:
 CellEditor::CellEditor(QWidget *parent)
     : QLineEdit(parent)
 {
-    setMaxLength(std::numeric_limits<int>::max());
+    // Room for any text that reaches the validator past the limit, bounded so that a
+    // huge paste does not pass whole through the line edit (it keeps a step of undo
+    // for every character); what is longer still is past the limit and said so.
+    setMaxLength(2 * MaxLength);
     setValidator(new CellTextLimit(this));
 }
 
