@@ -1,5 +1,7 @@
 #include "TQNMain.h"
 
+#include <algorithm>
+
 #include "FileHandOver.h"
 #include "ToolKey.h"
 #include "Universal.h"
@@ -132,6 +134,9 @@ void TQNMain::PlaceRightAnchored()
     const int w = StatusBar1->width();
     Line2->setGeometry(w - 230, 2, 6, 20);
     LabelProgress->setGeometry(w - 220, 3, 100, 18);
+    // The editing mode to the left of Line2; the coordinates give way to it.
+    LabelEditMode->setGeometry(w - 390, 3, 154, 18);
+    HTMLGeneralCoord->setFixedWidth(std::clamp(w - 390 - 216 - 6, 0, 520));
     PBMain->setGeometry(w - 115, 6, 105, 12);
     BtnUpdateStop->setGeometry(w - 180, 1, 60, 22);
     RctToolPanelShowHide->move(ToolBarMain->width() - RctToolPanelShowHide->width() - 6, 2);

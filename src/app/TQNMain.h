@@ -374,6 +374,7 @@ public:
     QFrame *Line2 = nullptr;
     QLabel *LabelProgress = nullptr;
     QProgressBar *PBMain = nullptr;
+    QLabel *LabelEditMode = nullptr; // shown while grid editing is on
 
     // Timers.
     QTimer TimerHint;

@@ -3,8 +3,11 @@
 #include "TQNMain.h"
 
 #include "Clock.h"
+#include "DesktopTexts.h"
 #include "Language.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
+#include "QtTranslations.h"
 #include "Shell.h"
 #include "TestHooks.h"
 #include "TfrmSplash.h"
@@ -176,7 +179,9 @@ void TQNMain::SetMenus(bool V)
     for (QAction *a : {mnuRicaricaDatabase, mnuScollegaDocumento, mnuDatabaseCheck,
                        mnuPannelloLateraleAnteprimaImmagini, mnuVisRicerca, mnuVisRisultati, mnuVisMessaggi})
         a->setEnabled(V);
-    mnuChiudiProgetto->setEnabled(true);
+    // Close has something to do while a project is shown, or named while its opening
+    // stopped early (it then abandons it).
+    mnuChiudiProgetto->setEnabled(V || !ProjectFileName.isEmpty());
 }
 
 void TQNMain::SetAllMenus(bool V)
@@ -354,6 +359,8 @@ void TQNMain::Line1DblClick()
 void TQNMain::SetTheLanguage()
 {
     LoadLanguage(UILanguage);
+    // Qt's own dialogs and keys speak the same language.
+    UseQtTranslations(UILanguage);
     ApplyInterfaceLanguage();
     ApplyStateTexts();
     if (frmConfig)
@@ -381,6 +388,7 @@ void TQNMain::ApplyStateTexts()
         mnuAbilitaGriglia->setText(UIText[279]);
         UIText[230] = UIText[232];
     }
+    LabelEditMode->setText(ProgramText(ProgramTextId::GridEditingOn));
 }
 
 void TQNMain::ApplyInterfaceLanguage()
@@ -410,8 +418,9 @@ void TQNMain::ApplyInterfaceLanguage()
         {mnuManuale, 215}, {mnuAssistenza, 216}, {mnuCheckNewVersion, 217}, {popInserisci, 183},
         {popAggiornaSelezione, 184}, {popAggiornaDocumento, 186}, {popRivelaImmagineInEsploraRisorse, 203},
     };
+    // The commands that show a file in the file manager name the one of the system.
     for (const auto &i : items)
-        i.a->setText(text(i.slot));
+        i.a->setText(DesktopText(i.slot));
     mnuDatabase->menuAction()->setText(QStringLiteral("Database"));
     mnuDatabase->setTitle(QStringLiteral("Database"));
     const struct {

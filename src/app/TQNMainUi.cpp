@@ -548,6 +548,10 @@ void TQNMain::BuildStatusBar()
     Line2 = line("Line2", QFrame::VLine);
     Line2->setParent(StatusBar1);
     LabelProgress = named<QLabel>("LabelProgress", StatusBar1);
+    LabelEditMode = named<QLabel>("LabelEditMode", StatusBar1);
+    LabelEditMode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelEditMode->setStyleSheet(QStringLiteral("font-weight: bold; color: #B00000;"));
+    LabelEditMode->hide();
     PBMain = named<QProgressBar>("PBMain", StatusBar1);
     PBMain->setTextVisible(false);
     BtnUpdateStop = named<QPushButton>("BtnUpdateStop", StatusBar1);

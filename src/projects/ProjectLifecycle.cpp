@@ -118,8 +118,12 @@ void TfrmProject::MenageInDesignFile()
 void TfrmProject::SetProject()
 {
     TQNMain &M = *QNMain;
-    // The opening ends here, also where it stops early.
-    const auto opened = qScopeGuard([&M] { M.ProjectLoading = false; });
+    // The opening ends here, also where it stops early: a project still named (left
+    // to correct, or a workbook not reconnected) can be closed, an abandoned one not.
+    const auto opened = qScopeGuard([&M] {
+        M.ProjectLoading = false;
+        M.mnuChiudiProgetto->setEnabled(!M.TCMain->isHidden() || !ProjectFileName.isEmpty());
+    });
     M.DoActive = false;
     M.LabelWP->setText(WorkPath);
     EditNomeProgetto->setText(TheProject.Project_Name);
@@ -389,6 +393,11 @@ void TQNMain::SetGridEditing(bool on)
     ImgAbilitaGriglia->setPixmap(QIcon(on ? QStringLiteral(":/icons/unlocked.svg") : QStringLiteral(":/icons/locked.svg")).pixmap(20, 20));
     mnuAbilitaGriglia->setText(UIText[on ? 279 : 280]);
     UIText[230] = UIText[on ? 232 : 231];
+    LabelEditMode->setText(ProgramText(ProgramTextId::GridEditingOn));
+    LabelEditMode->setVisible(on);
+    // The status line stops saying that editing is off once it is on.
+    if (on && LabelStatus->text() == ProgramText(ProgramTextId::GridEditingOff).arg(UIText[280]))
+        LabelStatus->setText(UIText[264]);
 }
 
 void TQNMain::Action_AbilitaGriglia()
@@ -453,6 +462,8 @@ void TQNMain::ClearWorkspace(bool deleteGrids)
         l->setText(QStringLiteral("-"));
     EditCampoCodiceUnivoco->setText(QStringLiteral("-"));
     LabelStatus->setText(UIText[264]);
+    // No grid is there to edit.
+    LabelEditMode->hide();
     for (int i = 1; i <= 10; ++i)
         mnuInddFile[size_t(i)]->setVisible(false);
     // No picture of the closed project stays on show.

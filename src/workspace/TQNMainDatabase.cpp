@@ -35,6 +35,12 @@ bool TQNMain::SaveDatabase(int n)
     // A cell still being edited is saved with what was typed into it.
     FinishGridEdits();
     const QString P = DBNames[size_t(n)];
+    // A workbook without an edit since it was read or last saved is not written: the
+    // file stays as it is, and so does the backup of the version before it.
+    if (Xls[size_t(n)] && !Xls[size_t(n)]->isModified()) {
+        LabelStatus->setText(ProgramText(ProgramTextId::NothingToSave).arg(QFileInfo(P).fileName()));
+        return true;
+    }
     if (!SaveDespiteLock(P))
         return false;
     SetCommandsEnabled(false);

@@ -29,6 +29,11 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
     connect(grid, &SheetGrid::OnTextLimit, this, [this] {
         LabelStatus->setText(ProgramText(ProgramTextId::CellTextLimit));
     });
+    connect(grid, &SheetGrid::OnTypedWhileLocked, this, [this] {
+        // A sheet that holds no cells stays read-only with editing on: nothing to say.
+        if (!GridEditing)
+            LabelStatus->setText(ProgramText(ProgramTextId::GridEditingOff).arg(mnuAbilitaGriglia->text()));
+    });
     connect(grid, &SheetGrid::OnColumnSize, this, [grid](int col, double width) {
         if (width < 4)
             grid->SetColumnWidths(col, 4);

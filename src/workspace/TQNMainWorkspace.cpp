@@ -273,17 +273,24 @@ void TQNMain::CreateGrid(int n, int s)
 }
 
 namespace {
-// A workbook or sheet that does not fit in memory: said once, and the opening
-// stops there (the project's sheets are not what went wrong).
-struct TooLargeError : std::runtime_error
+// A workbook that is not to be opened as it stands: one that does not fit in memory,
+// or whose password was refused or not given. Said once, and the opening stops
+// there: the project's sheets are not what went wrong.
+struct WorkbookRefusedError : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
 
+bool endsTheOpening(wb::ErrorCode code)
+{
+    return code == wb::ErrorCode::TooLarge || code == wb::ErrorCode::WrongPassword
+        || code == wb::ErrorCode::PasswordCancelled;
+}
+
 [[noreturn]] void throwWorkbookError(const wb::Error &error)
 {
-    if (error.code == wb::ErrorCode::TooLarge)
-        throw TooLargeError(error.message.toStdString());
+    if (endsTheOpening(error.code))
+        throw WorkbookRefusedError(error.message.toStdString());
     throw std::runtime_error(error.message.toStdString());
 }
 } // namespace
@@ -387,10 +394,11 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
         const bool outOfMemory = dynamic_cast<const std::bad_alloc *>(&e) != nullptr;
         const QString what = outOfMemory ? wb::Workbook::notEnoughMemory(P) : QString::fromStdString(e.what());
         QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(what, 400), mkError, mfCancel);
-        // A workbook too large for the memory is the one message: the project's
-        // sheets are not what went wrong, so the caller does not go on to say they
-        // do not match.
-        if (outOfMemory || dynamic_cast<const TooLargeError *>(&e))
+        // A workbook too large for the memory, or one whose password was refused or
+        // not given, is the one message: the project's sheets are not what went
+        // wrong, so the caller does not go on to say they do not match, and leaves
+        // the project's list as it is.
+        if (outOfMemory || dynamic_cast<const WorkbookRefusedError *>(&e))
             setupFlag = false;
         return false;
     }

@@ -99,6 +99,15 @@ void TestShell::setMenus()
     for (QAction *a : {QNMain->mnuSalvaProgetto, QNMain->mnuInserisci, QNMain->mnuTrova, QNMain->mnuVisMessaggi,
                        QNMain->popAggiornaDocumento, QNMain->mnuInDesignFiles->menuAction()})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    // Close has nothing to close while no project is named; one whose opening stopped
+    // early can be abandoned.
+    QVERIFY(ProjectFileName.isEmpty());
+    QVERIFY(!QNMain->mnuChiudiProgetto->isEnabled());
+    ProjectFileName = QStringLiteral("stopped early.zuz");
+    QNMain->SetMenus(false);
+    QVERIFY(QNMain->mnuChiudiProgetto->isEnabled());
+    ProjectFileName.clear();
+    QNMain->SetMenus(true);
     QVERIFY(QNMain->mnuChiudiProgetto->isEnabled());
     // Items SetMenus does not own keep their state.
     QVERIFY(QNMain->popInserisci->isEnabled());

@@ -292,7 +292,7 @@ void TestStartup::firstRunCreatesWorkFolderAndConf()
     QVERIFY(QNMain->mnuFile->menuAction()->isEnabled());
     QVERIFY(QNMain->mnuVisualizza->menuAction()->isEnabled());
     QVERIFY(!QNMain->mnuSalvaProgetto->isEnabled());
-    QVERIFY(QNMain->mnuChiudiProgetto->isEnabled());
+    QVERIFY(!QNMain->mnuChiudiProgetto->isEnabled()); // no project to close
     // The floating preview starts unticked in its upper-left corner, the corners
     // disabled, and the window file says so.
     QVERIFY(!QNMain->cbFloatingImage->isChecked());

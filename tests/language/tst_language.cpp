@@ -1,3 +1,4 @@
+#include "DesktopTexts.h"
 #include "Language.h"
 #include "LanguageTable.h"
 
@@ -111,6 +112,8 @@ private slots:
     void editHintAfterSwitch();
     void methodDescriptionsDiffer_data();
     void methodDescriptionsDiffer();
+    void fileManagerNamedOffMac_data();
+    void fileManagerNamedOffMac();
 };
 
 void TestLanguage::initTestCase()
@@ -469,4 +472,50 @@ void TestLanguage::methodDescriptionsDiffer()
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)
+// The commands that show a file in the file manager keep the table's Finder texts
+// (macOS); elsewhere they name the file manager, in the language of the slot's text:
+// Greek has no text for the image command, which keeps the language before it.
+void TestLanguage::fileManagerNamedOffMac_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("elsewhere");
+    QTest::newRow("IT database") << "" << "IT" << 195 << "Mostra database nel gestore dei file";
+    QTest::newRow("IT image") << "" << "IT" << 203 << "Rivela immagine nel gestore dei file";
+    QTest::newRow("EN database") << "" << "EN" << 195 << "Show database in file manager";
+    QTest::newRow("EN image") << "" << "EN" << 203 << "Show image in file manager";
+    QTest::newRow("FR image") << "" << "FR" << 203 << "Afficher l'image dans le gestionnaire de fichiers";
+    QTest::newRow("SP database") << "" << "SP" << 195 << "Mostrar la base de datos en el gestor de archivos";
+    QTest::newRow("DE image") << "" << "DE" << 203 << "Bild im Dateimanager zeigen";
+    QTest::newRow("PR database") << "" << "PR" << 195 << "Mostrar o banco de dados no gerenciador de arquivos";
+    QTest::newRow("GR database") << "" << "GR" << 195
+                                 << QString::fromUtf8("Εμφάνιση της βάσης δεδομένων στη διαχείριση αρχείων");
+    QTest::newRow("GR image after EN") << "EN" << "GR" << 203 << "Show image in file manager";
+    QTest::newRow("RU image") << "" << "RU" << 203
+                              << QString::fromUtf8("Показать изображение в файловом менеджере");
+}
+
+void TestLanguage::fileManagerNamedOffMac()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, code);
+    QFETCH(int, slot);
+    QFETCH(QString, elsewhere);
+    restoreStart();
+    if (!before.isEmpty())
+        LoadLanguage(before);
+    LoadLanguage(code);
+    // Every language's table has its Finder text, which the mapping knows.
+    QVERIFY2(UIText[slot].contains(QStringLiteral("finder"), Qt::CaseInsensitive), qPrintable(UIText[slot]));
+    QCOMPARE(WithoutFinder(UIText[slot]), elsewhere);
+#ifdef Q_OS_MACOS
+    QCOMPARE(DesktopText(slot), UIText[slot]);
+#else
+    QCOMPARE(DesktopText(slot), elsewhere);
+#endif
+    // Any other text passes as it is.
+    QCOMPARE(WithoutFinder(UIText[196]), UIText[196]);
+}
+
 #include "tst_language.moc"

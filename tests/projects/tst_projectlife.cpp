@@ -13,6 +13,7 @@
 #include "TestHooks.h"
 #include "TestProgram.h"
 #include "TestProject.h"
+#include "TPasswordDialog.h"
 #include "TfrmProject.h"
 #include "Vars.h"
 #include "WhenShown.h"
@@ -22,6 +23,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -79,6 +83,8 @@ private Q_SLOTS:
     void protectedWorkbookAskedOnce();
     void protectedWorkbookReconnectedAskedOnce();
     void formLeftToCorrectComesToFront();
+    void qtTextsFollowTheLanguage_data();
+    void qtTextsFollowTheLanguage();
     void titleNamesProjectAfterRefusedSave();
     void lockFileAsksBeforeSave_data();
     void lockFileAsksBeforeSave();
@@ -338,18 +344,17 @@ void TestProjectLife::protectedWorkbookReconnectedAskedOnce()
 
 void TestProjectLife::formLeftToCorrectComesToFront()
 {
-    // Started with a project whose protected workbook is not opened: the password
-    // question is cancelled. The project form, left open to correct the project,
-    // is in front of the main window with the keyboard.
+    // Started with a project whose workbook no longer has the project's sheet. The
+    // project form, left open to correct the project, is in front of the main
+    // window with the keyboard.
     m_dir = std::make_unique<QTemporaryDir>();
-    QString sheet, code;
-    QVERIFY(!protectedCopy(QStringLiteral("locked.xls"), &sheet, &code).isEmpty());
-    const QString project = writeProject({{fixture("locked.xls"), sheet, code, "", ""}});
+    const QString source = QString::fromLocal8Bit(qgetenv("QUINDRO_SOURCE_DIR"))
+        + QStringLiteral("/tests/fixtures/workspace/catalog.xlsx");
+    QVERIFY(QFile::copy(source, fixture("renamed sheets.xlsx")));
+    const QString project = writeProject({{fixture("renamed sheets.xlsx"), "Arredo 2026", "Codice", "", ""}});
     TestStart how;
     how.arguments = {QStringLiteral("Quindro"), project};
-    how.beforeStart = [] { TestHooks::queueDialog({false, {}}); };
     QVERIFY(startTestProgram(m_dir->path(), how));
-    QVERIFY(!TestHooks::pending());
     QCOMPARE(ProjectFileName, project);
     QVERIFY(frmProject->isVisible());
     QVERIFY(!frmProject->isModal());
@@ -365,6 +370,44 @@ void TestProjectLife::formLeftToCorrectComesToFront()
     QNMain->activateWindow();
     QTRY_VERIFY(QNMain->isActiveWindow());
     QVERIFY(frmProject->isVisible());
+    // The project being corrected can be set up or abandoned.
+    QVERIFY(QNMain->mnuImpostazioneProgetto->isEnabled());
+    QVERIFY(QNMain->mnuChiudiProgetto->isEnabled());
+}
+
+// Under the Italian interface Qt's own dialogs and keys speak Italian too, and follow
+// the interface language when it changes; the password dialog's keys as well.
+void TestProjectLife::qtTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("lookIn"); // the non-native file dialog's label
+    QTest::newRow("Italian") << "IT" << "Annulla" << "Cerca in:";
+    QTest::newRow("English") << "EN" << "Cancel" << "Look in:";
+    QTest::newRow("Italian again") << "IT" << "Annulla" << "Cerca in:";
+}
+
+void TestProjectLife::qtTextsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, cancel);
+    QFETCH(QString, lookIn);
+    QVERIFY(start());
+    QCOMPARE(UILanguage, QStringLiteral("IT"));
+    if (language != UILanguage) {
+        UILanguage = language;
+        QNMain->SetTheLanguage();
+    }
+    QDialogButtonBox keys(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
+    QCOMPARE(keys.button(QDialogButtonBox::Cancel)->text(), cancel);
+    QFileDialog dialog(QNMain);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto *label = dialog.findChild<QLabel *>(QStringLiteral("lookInLabel"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), lookIn);
+    TPasswordDialog password(QNMain);
+    QCOMPARE(password.Button2->text(), cancel);
+    QCOMPARE(password.LabelTitle->text(), QStringLiteral("FILE PROTETTO IN LETTURA"));
 }
 
 void TestProjectLife::titleNamesProjectAfterRefusedSave()

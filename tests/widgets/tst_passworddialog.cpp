@@ -1,5 +1,6 @@
 #include "tst_passworddialog.h"
 
+#include "Language.h"
 #include "TPasswordDialog.h"
 #include "TestHooks.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 void TestPasswordDialog::cleanup()
@@ -60,15 +62,31 @@ void TestPasswordDialog::layout()
         QCOMPARE(widget->size(), geometry.size());
 }
 
+void TestPasswordDialog::texts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("ok");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Italian") << "IT" << "Ok" << "Annulla";
+    QTest::newRow("English") << "EN" << "Ok" << "Cancel";
+    QTest::newRow("French") << "FR" << "OK" << "Annuler";
+}
+
+// The title and the prompt are fixed; the keys speak the interface language.
 void TestPasswordDialog::texts()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, ok);
+    QFETCH(QString, cancel);
+    LoadLanguage(language);
+    const auto italianAgain = qScopeGuard([] { LoadLanguageIT(); });
     TPasswordDialog dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Quindro"));
     QCOMPARE(dialog.LabelTitle->text(), QStringLiteral("FILE PROTETTO IN LETTURA"));
     QCOMPARE(dialog.Label1->text(), QStringLiteral("Digitare la password per poter aprire il file"));
     QCOMPARE(dialog.lblFileName->text(), QStringLiteral("file"));
-    QCOMPARE(dialog.Button1->text(), QStringLiteral("Ok"));
-    QCOMPARE(dialog.Button2->text(), QStringLiteral("Cancel"));
+    QCOMPARE(dialog.Button1->text(), ok);
+    QCOMPARE(dialog.Button2->text(), cancel);
     QVERIFY(dialog.Button1->isDefault());
     QCOMPARE(dialog.edPassword->echoMode(), QLineEdit::Password);
     QCOMPARE(dialog.Password(), QString());

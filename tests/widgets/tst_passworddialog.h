@@ -9,6 +9,7 @@ private slots:
     void cleanup();
     void layout_data();
     void layout();
+    void texts_data();
     void texts();
     void shortening_data();
     void shortening();

@@ -6,7 +6,11 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -228,9 +232,20 @@ void TestSheetGrid::editingOff()
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(*grid, 1, 1));
     QVERIFY(!openEditor(*grid));
     QTest::keyClick(grid.get(), Qt::Key_F2);
+    QSignalSpy locked(grid.get(), &SheetGrid::OnTypedWhileLocked);
+    grid->SelectCell(1, 1);
     QTest::keyClicks(grid.get(), QStringLiteral("zz"));
     QCOMPARE(grid->Cells(1, 1), QStringLiteral("c1r1"));
     QCOMPARE(done.count(), 0);
+    // Typed text is said to have gone nowhere, and moves no cursor to a cell that
+    // begins with it.
+    QCOMPARE(locked.count(), 2);
+    QTest::keyClicks(grid.get(), QStringLiteral("c1r5"));
+    QCOMPARE(grid->FocusedCell(), (GridCell{1, 1}));
+    // Keys that are no text are the grid's as before.
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(grid->FocusedCell(), (GridCell{1, 2}));
+    QCOMPARE(locked.count(), 6);
 }
 
 void TestSheetGrid::editingDoneReportsOldAndNew()
@@ -420,6 +435,102 @@ void TestSheetGrid::typingPastTheLongestTextIsReported()
     QCOMPARE(limit.count(), 2);
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(grid->Cells(1, 2).size(), 32767);
+}
+
+// Every way of putting text into a cell's editor keeps the limit and says when it
+// cut: the part of the new text past the limit is left out, the text around it kept.
+void TestSheetGrid::everyWayInIsCutAndSaid_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("before"); // characters in the cell
+    QTest::addColumn<int>("cut");    // how many the limit leaves out
+    QTest::addColumn<int>("length"); // of the new text
+    for (const char *way : {"Ctrl+V", "context menu", "drop", "input method"}) {
+        QTest::addRow("%s, cut", way) << QString::fromLatin1(way) << 32760 << 3 << 10;
+        QTest::addRow("%s, fits", way) << QString::fromLatin1(way) << 32757 << 0 << 10;
+        QTest::addRow("%s, far too long", way) << QString::fromLatin1(way) << 100 << 100000 - 32667 << 100000;
+    }
+}
+
+void TestSheetGrid::everyWayInIsCutAndSaid()
+{
+    QFETCH(QString, way);
+    QFETCH(int, before);
+    QFETCH(int, cut);
+    QFETCH(int, length);
+    auto grid = shownGrid(6, 4);
+    grid->SetEditingEnabled(true);
+    QSignalSpy limit(grid.get(), &SheetGrid::OnTextLimit);
+    grid->SelectCell(1, 2);
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    QLineEdit *editor = openEditor(*grid);
+    QVERIFY(editor);
+    // The new text goes between the old text's halves.
+    const QString head(before / 2, u'a');
+    const QString tail(before - before / 2, u'z');
+    editor->setText(head + tail);
+    editor->setCursorPosition(int(head.size()));
+    QString incoming;
+    for (int i = 0; i < length; ++i)
+        incoming += QChar(u'0' + i % 10);
+    if (way == u"Ctrl+V") {
+        QApplication::clipboard()->setText(incoming);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == u"context menu") {
+        // The Paste item of the editor's own context menu.
+        QApplication::clipboard()->setText(incoming);
+        std::unique_ptr<QMenu> menu(editor->createStandardContextMenu());
+        QAction *paste = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->text().startsWith(QLineEdit::tr("&Paste")))
+                paste = a;
+        }
+        QVERIFY(paste);
+        QVERIFY(paste->isEnabled());
+        paste->trigger();
+    } else if (way == u"drop") {
+        QMimeData data;
+        data.setText(incoming);
+        const QPointF at = editor->inputMethodQuery(Qt::ImCursorRectangle).toRectF().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor, &drop);
+        QVERIFY(drop.isAccepted());
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(incoming);
+        QApplication::sendEvent(editor, &commit);
+    }
+    const int kept = int(incoming.size()) - cut;
+    QCOMPARE(editor->text().size(), before + kept);
+    QCOMPARE(editor->text(), head + incoming.left(kept) + tail);
+    QCOMPARE(limit.count(), cut > 0 ? 1 : 0);
+}
+
+// A paste of whole cells from the grid keeps the limit of each cell too, and says so.
+void TestSheetGrid::gridPasteIsCutAndSaid()
+{
+    auto grid = shownGrid(6, 4);
+    grid->SetEditingEnabled(true);
+    grid->SetClipboardEnabled(true);
+    QSignalSpy limit(grid.get(), &SheetGrid::OnTextLimit);
+    QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
+    const QString longText = QString(32767, u'x') + QStringLiteral("past");
+    QApplication::clipboard()->setText(QStringLiteral("short\t") + longText);
+    grid->SelectCell(1, 2);
+    grid->PasteFromClipboard();
+    QCOMPARE(grid->Cells(1, 2), QStringLiteral("short"));
+    QCOMPARE(grid->Cells(2, 2), QString(32767, u'x'));
+    QCOMPARE(limit.count(), 1);
+    QCOMPARE(done.count(), 2);
+    // What fits goes in without a word.
+    QApplication::clipboard()->setText(QString(32767, u'y'));
+    grid->PasteFromClipboard();
+    QCOMPARE(grid->Cells(1, 2), QString(32767, u'y'));
+    QCOMPARE(limit.count(), 1);
 }
 
 void TestSheetGrid::widths()

@@ -24,6 +24,9 @@ private slots:
     void navigationKeysStayInTheEditor_data();
     void navigationKeysStayInTheEditor();
     void typingPastTheLongestTextIsReported();
+    void everyWayInIsCutAndSaid_data();
+    void everyWayInIsCutAndSaid();
+    void gridPasteIsCutAndSaid();
     void widths();
     void widthsSurviveAnUpdateBracket();
     void draggingAColumnStopsAtTheMinimum_data();

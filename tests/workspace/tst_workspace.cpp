@@ -15,7 +15,9 @@
 #include "Vars.h"
 #include "Workbook.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,16 @@
 #include <sys/stat.h>
 
 using Entry = TestEntry;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(TestHooks::DialogAnswer)
 
@@ -77,10 +89,13 @@ private Q_SLOTS:
     void saveNamesWorkbooksStillEdited();
     void saveRefusedKeepsBackupOrSaysWhy_data();
     void saveRefusedKeepsBackupOrSaysWhy();
+    void saveWithoutEditWritesNothing_data();
+    void saveWithoutEditWritesNothing();
     void selectionStrings_data();
     void selectionStrings();
     void tabSwitchRestoresRememberedCell();
     void editingToggle();
+    void typingWithEditingOffIsSaid();
     void editingLeavesSheetWithoutCellsReadOnly();
     void openCommandUsesTheDialog();
     void brokenProjectFileOpensNothing_data();
@@ -843,6 +858,48 @@ void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy()
     }
 }
 
+// A save with no edit since the workbook was read or last saved writes nothing: the
+// workbook and the backup of the version before the last real save stay.
+void TestWorkspace::saveWithoutEditWritesNothing_data()
+{
+    QTest::addColumn<bool>("savedBefore"); // an edit saved first
+    QTest::newRow("after a save") << true;
+    QTest::newRow("never edited") << false;
+}
+
+void TestWorkspace::saveWithoutEditWritesNothing()
+{
+    QFETCH(bool, savedBefore);
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}));
+    const QString workbook = fixture("catalog.xlsx");
+    const QString backup = workbook + QStringLiteral(".old");
+    if (savedBefore) {
+        QNMain->SetGridEditing(true);
+        QNMain->SG1->SetCells(2, 1, QStringLiteral("Sedia Nora bis"));
+        QNMain->GridCellEditDone(1, 2, 1, QStringLiteral("Sedia Nora"), QStringLiteral("Sedia Nora bis"));
+        TestHooks::queueMessageAnswer(ansOk);
+        QNMain->mnuSalvaDatabase->trigger();
+        QVERIFY(!DatabaseModified);
+        QVERIFY(QFile::exists(backup));
+    }
+    const QByteArray workbookBytes = bytesOf(workbook);
+    const QByteArray backupBytes = bytesOf(backup);
+    const QDateTime workbookTime = QFileInfo(workbook).fileTime(QFileDevice::FileModificationTime);
+    const QDateTime backupTime = QFileInfo(backup).fileTime(QFileDevice::FileModificationTime);
+    TestHooks::shownMessages().clear();
+    QNMain->mnuSalvaDatabase->trigger();
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+    QCOMPARE(QNMain->LabelStatus->text(), ProgramText(ProgramTextId::NothingToSave).arg(QStringLiteral("catalog.xlsx")));
+    QCOMPARE(bytesOf(workbook), workbookBytes);
+    QCOMPARE(QFileInfo(workbook).fileTime(QFileDevice::FileModificationTime), workbookTime);
+    QCOMPARE(QFile::exists(backup), savedBefore);
+    QCOMPARE(bytesOf(backup), backupBytes);
+    QCOMPARE(QFileInfo(backup).fileTime(QFileDevice::FileModificationTime), backupTime);
+    // The commands are there as before.
+    QVERIFY(QNMain->mnuSalvaDatabase->isEnabled());
+    QVERIFY(QNMain->TCMain->isEnabled());
+}
+
 void TestWorkspace::selectionStrings_data()
 {
     QTest::addColumn<int>("c1");
@@ -898,10 +955,38 @@ void TestWorkspace::editingToggle()
     QVERIFY(QNMain->SG[2]->EditingEnabled());
     QCOMPARE(UIText[230], UIText[232]);
     QCOMPARE(QNMain->mnuAbilitaGriglia->text(), UIText[279]);
+    // The status bar says that editing is on while it is.
+    QVERIFY(!QNMain->LabelEditMode->isHidden());
+    QCOMPARE(QNMain->LabelEditMode->text(), ProgramText(ProgramTextId::GridEditingOn));
     QNMain->Action_AbilitaGriglia();
     QVERIFY(!QNMain->SG[2]->EditingEnabled());
     QCOMPARE(UIText[230], UIText[231]);
     QCOMPARE(QNMain->mnuAbilitaGriglia->text(), UIText[280]);
+    QVERIFY(QNMain->LabelEditMode->isHidden());
+}
+
+// Typed into a grid whose editing is off, text goes nowhere: the cell cursor stays
+// where it is and the status line says how to turn editing on.
+void TestWorkspace::typingWithEditingOffIsSaid()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}));
+    SheetGrid *G = QNMain->SG1;
+    QVERIFY(!G->EditingEnabled());
+    G->SelectCell(2, 1);
+    const QString before = G->Cells(2, 1);
+    QTest::keyClicks(G, QStringLiteral("S"));
+    QCOMPARE(G->FocusedCell(), (GridCell{2, 1}));
+    QCOMPARE(G->Cells(2, 1), before);
+    QVERIFY(!DatabaseModified);
+    QCOMPARE(QNMain->LabelStatus->text(), ProgramText(ProgramTextId::GridEditingOff).arg(UIText[280]));
+    QVERIFY(QNMain->LabelStatus->text().contains(QNMain->mnuAbilitaGriglia->text()));
+    // Turned on, the line no longer says it is off, and typing edits the cell.
+    QNMain->Action_AbilitaGriglia();
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[264]);
+    G->SelectCell(2, 1);
+    QTest::keyClicks(G, QStringLiteral("S"));
+    QVERIFY(G->FinishEditing());
+    QCOMPARE(G->Cells(2, 1), QStringLiteral("S"));
 }
 
 // A chart sheet's grid stays read-only while editing is on: it cannot hold cells.
@@ -1078,17 +1163,37 @@ void TestWorkspace::passwordProtectedWorkbook()
     const QString sheet = probe.sheetName(1);
     for (const auto &a : answers)
         TestHooks::queueDialog(a);
-    open(writeProject({{fixture("locked.xls"), sheet, probe.cellText(1, 1), "", ""}}));
+    const QString project = writeProject({{fixture("locked.xls"), sheet, probe.cellText(1, 1), "", ""}});
+    const QByteArray projectBytes = bytesOf(project);
+    open(project);
     QVERIFY(!TestHooks::pending());
     QCOMPARE(QNMain->TCMain->isVisible(), opens);
     if (opens) {
         QCOMPARE(QNMain->SG1->Cells(0, 0), probe.cellText(1, 1));
-    } else {
-        bool reported = false;
-        for (const auto &m : TestHooks::shownMessages())
-            reported |= m.kind == mkError && m.text.startsWith(UIText[283] + QStringLiteral(": ")) && m.text.contains(says);
-        QVERIFY(reported);
+        return;
     }
+    // One message names the reason; no word of sheets that do not match follows.
+    const auto shown = TestHooks::shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, int(mkError));
+    QVERIFY2(shown.first().text.startsWith(UIText[283] + QStringLiteral(": ")) && shown.first().text.contains(says),
+             qPrintable(shown.first().text));
+    // Nothing is open, and the title and the menus say so; no form is left to correct
+    // the project.
+    QCOMPARE(QNMain->windowTitle(), PrgTitle);
+    QVERIFY(ProjectFileName.isEmpty());
+    QVERIFY(!frmProject->isVisible());
+    for (QAction *a : {QNMain->mnuImpostazioneProgetto, QNMain->mnuChiudiProgetto, QNMain->mnuSalvaProgetto,
+                       QNMain->mnuSalvaDatabase})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+    // The project is as it was: with the password it opens on its sheet.
+    QCOMPARE(bytesOf(project), projectBytes);
+    TestHooks::queueDialog({true, QStringLiteral("secret")});
+    open(project);
+    QVERIFY(!TestHooks::pending());
+    QVERIFY(QNMain->TCMain->isVisible());
+    QCOMPARE(QNMain->SG1->Cells(0, 0), probe.cellText(1, 1));
+    QVERIFY(QNMain->mnuChiudiProgetto->isEnabled());
 }
 
 #include "tst_workspace.moc"

@@ -74,6 +74,19 @@ constexpr ProgramTextEntry table[] = {
     { CellTextLimit,
         u"Una cella contiene al massimo 32.767 caratteri: i caratteri digitati oltre sono stati tralasciati.",
         u"A cell holds at most 32,767 characters: the characters typed past them were left out." },
+    { NothingToSave,
+        u"%1: nessuna modifica dall'ultimo salvataggio, non c'era nulla da salvare. Il file e la sua copia .old "
+        u"sono rimasti come erano.",
+        u"%1: no changes since the last save, there was nothing to save. The file and its .old copy were left as "
+        u"they were." },
+    { GridEditingOff,
+        u"La modifica delle celle è disattivata: il testo digitato non è stato inserito. Per attivarla scegliere "
+        u"\"%1\" nel menu Database o premere il tasto del lucchetto.",
+        u"Cell editing is off: the typed text was not entered. To turn it on, choose \"%1\" in the Database menu "
+        u"or press the padlock key." },
+    { GridEditingOn,
+        u"Modifica celle attiva",
+        u"Cell editing on" },
 
     { CommandUnderWay,
         u"È in corso un comando al programma di impaginazione: attendere che finisca, oppure premere Stop, "

@@ -46,6 +46,9 @@ enum class ProgramTextId {
     WorkbookOneTextCut, // %1 workbook
     WorkbookTextsCut, // %1 workbook, %2 count
     CellTextLimit,
+    NothingToSave, // %1 workbook
+    GridEditingOff, // %1 the menu item that turns editing on
+    GridEditingOn,
     // the layout program
     CommandUnderWay,
     ScriptNotStarted,

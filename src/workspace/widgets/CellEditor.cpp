@@ -1,13 +1,66 @@
 #include "CellEditor.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace {
+
+// The limit is kept by a validator rather than by the line edit's own maximum length,
+// which cuts in silence: every insertion passes the validator, which cuts what came
+// in past the limit and tells the editor.
+class CellTextLimit : public QValidator
+{
+public:
+    explicit CellTextLimit(CellEditor *editor)
+        : QValidator(editor)
+        , m_editor(editor)
+    { }
+
+    State validate(QString &input, int &pos) const override
+    {
+        if (CellEditor::CutToLimit(input, pos))
+            Q_EMIT m_editor->TextLimitReached();
+        return Acceptable;
+    }
+
+private:
+    CellEditor *m_editor;
+};
+
+} // namespace
 
 CellEditor::CellEditor(QWidget *parent)
     : QLineEdit(parent)
 {
-    setMaxLength(MaxLength);
+    // Room for any text that reaches the validator past the limit, bounded so that a
+    // huge paste does not pass whole through the line edit (it keeps a step of undo
+    // for every character); what is longer still is past the limit and said so.
+    setMaxLength(2 * MaxLength);
+    setValidator(new CellTextLimit(this));
+}
+
+bool CellEditor::CutToLimit(QString &text, int &pos)
+{
+    if (text.size() <= MaxLength)
+        return false;
+    const qsizetype excess = text.size() - MaxLength;
+    const qsizetype end = std::clamp<qsizetype>(pos, excess, text.size());
+    qsizetype start = end - excess;
+    // The characters kept on either side of the cut must not be half a pair.
+    qsizetype count = excess;
+    if (start > 0 && text.at(start - 1).isHighSurrogate() && text.at(start).isLowSurrogate()) {
+        --start;
+        ++count;
+    }
+    if (start + count < text.size() && text.at(start + count).isLowSurrogate()
+        && text.at(start + count - 1).isHighSurrogate()) {
+        ++count;
+    }
+    text.remove(start, count);
+    pos = int(start);
+    return true;
 }
 
 bool CellEditor::isNavigation(int key)
@@ -52,15 +105,5 @@ void CellEditor::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    // How long the text would grow: typed characters, or the clipboard's text.
-    qsizetype inserted = 0;
-    if (event->matches(QKeySequence::Paste))
-        inserted = QGuiApplication::clipboard()->text().size();
-    else if (!event->text().isEmpty() && event->text().at(0).isPrint()
-             && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
-        inserted = event->text().size();
-    const qsizetype room = maxLength() - (text().size() - selectedText().size());
     QLineEdit::keyPressEvent(event);
-    if (inserted > room && !isReadOnly())
-        emit TextLimitReached();
 }

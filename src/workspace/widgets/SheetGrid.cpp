@@ -1,5 +1,6 @@
 #include "SheetGrid.h"
 
+#include "CellEditor.h"
 #include "SheetDelegate.h"
 #include "SheetHeader.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -448,6 +450,7 @@ void SheetGrid::PasteFromClipboard()
     if (!m_clipboard || !EditingEnabled() || m_selection.StartCol < 0)
         return;
     const QList<QStringList> table = parseTable(QApplication::clipboard()->text());
+    bool cut = false;
     for (qsizetype i = 0; i < table.size(); ++i) {
         const int row = m_selection.StartRow + int(i);
         if (row >= RowCount())
@@ -459,10 +462,16 @@ void SheetGrid::PasteFromClipboard()
             const int col = m_selection.StartCol + int(j);
             if (col >= ColumnCount())
                 break;
-            if (m_model->cellView(col, row) != line.at(j))
-                m_model->setData(m_model->cellIndex(col, row), line.at(j));
+            // A cell holds no more than the editor does; the rest is left out, and said.
+            QString text = line.at(j);
+            int end = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
+            cut |= CellEditor::CutToLimit(text, end);
+            if (m_model->cellView(col, row) != text)
+                m_model->setData(m_model->cellIndex(col, row), text);
         }
     }
+    if (cut)
+        emit OnTextLimit();
 }
 
 void SheetGrid::keyPressEvent(QKeyEvent *event)
@@ -485,6 +494,14 @@ void SheetGrid::keyPressEvent(QKeyEvent *event)
         edit(currentIndex());
         if (auto *editor = qobject_cast<QLineEdit *>(m_delegate->openEditor()))
             editor->clear();
+        event->accept();
+        return;
+    }
+    // Text typed while editing is off goes nowhere; the user is told so.
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
+    if (typed && !EditingEnabled() && state() != QAbstractItemView::EditingState) {
+        emit OnTypedWhileLocked();
         event->accept();
         return;
     }

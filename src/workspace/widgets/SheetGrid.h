@@ -134,9 +134,11 @@ signals:
     void OnSelectedCell(int col, int row);
     // The user finished editing a cell, or a paste changed it.
     void OnCellEditDone(int col, int row, const QString &oldText, const QString &newText);
-    // Typing into a cell's editor went past the longest text a cell holds; the
-    // characters beyond it were left out.
+    // Text typed, pasted or dropped into a cell went past the longest text a cell
+    // holds; the characters beyond it were left out.
     void OnTextLimit();
+    // Text was typed into the grid while its editing is off; it went nowhere.
+    void OnTypedWhileLocked();
     // The user dragged a column to a new width.
     void OnColumnSize(int col, double width);
     // A row of cells changed height (rows keep their height for the user; only the
@@ -146,6 +148,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    // Typing never moves the cell cursor to a cell that starts with the typed text.
+    void keyboardSearch(const QString &) override {}
 
 private:
     void syncFromView();

@@ -1,5 +1,6 @@
 #include "TPasswordDialog.h"
 
+#include "Language.h"
 #include "TestHooks.h"
 
 #include <QApplication>
@@ -64,10 +65,11 @@ TPasswordDialog::TPasswordDialog(QWidget *owner)
     lblFileName = makeLabel(Rectangle1.get(), "lblFileName", QPoint(16, 107), QStringLiteral("file"));
 
     Button1 = make<QPushButton>(PanelBottom.get(), "Button1", QRect(304, 13, 120, 25));
-    Button1->setText(QStringLiteral("Ok"));
+    // The title and the prompt are fixed; the keys speak the interface language.
+    Button1->setText(UIText[7]);
     Button1->setDefault(true);
     Button2 = make<QPushButton>(PanelBottom.get(), "Button2", QRect(432, 13, 120, 25));
-    Button2->setText(QStringLiteral("Cancel"));
+    Button2->setText(UIText[10]);
     Button2->setAutoDefault(false);
     connect(Button1.get(), &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2.get(), &QPushButton::clicked, this, &QDialog::reject);

@@ -10,8 +10,9 @@ class QLineEdit;
 class QPushButton;
 
 // Asks for the password of a workbook that is protected against reading. Created
-// for one request and destroyed after it. Its texts are fixed: they do not follow
-// the interface language. Return closes it with OK, Escape with Cancel.
+// for one request and destroyed after it. Its title and prompt are fixed Italian
+// texts; its two keys speak the interface language, as every other key does. Return
+// closes it with OK, Escape with Cancel.
 //
 // A test answers it through TestHooks::queueDialog: exec() then returns at once,
 // accepted or not, with the queued text as the typed password.
