@@ -280,11 +280,13 @@ struct TooLargeError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
+// The engine's message in the interface's language.
 [[noreturn]] void throwWorkbookError(const wb::Error &error)
 {
+    const std::string text = error.text(CurrentProgramTextLanguage()).toStdString();
     if (error.code == wb::ErrorCode::TooLarge)
-        throw TooLargeError(error.message.toStdString());
-    throw std::runtime_error(error.message.toStdString());
+        throw TooLargeError(text);
+    throw std::runtime_error(text);
 }
 } // namespace
 
@@ -385,7 +387,8 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
         setWindowTitle(ProjectFileName.isEmpty() ? PrgTitle : ProjectRoutines::ProjectCaption(ProjectFileName));
         // Memory that ran out is said in words, not by the exception's name.
         const bool outOfMemory = dynamic_cast<const std::bad_alloc *>(&e) != nullptr;
-        const QString what = outOfMemory ? wb::Workbook::notEnoughMemory(P) : QString::fromStdString(e.what());
+        const QString what = outOfMemory ? wb::Workbook::notEnoughMemory(P).text(CurrentProgramTextLanguage())
+                                       : QString::fromStdString(e.what());
         QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(what, 400), mkError, mfCancel);
         // A workbook too large for the memory is the one message: the project's
         // sheets are not what went wrong, so the caller does not go on to say they
