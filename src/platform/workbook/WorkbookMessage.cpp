@@ -336,7 +336,7 @@ constexpr MessageEntry table[] = {
         u"the workbook uses an unsupported key size (%1 bits)" },
     { XlsUnexpectedVerifier, u"il record di cifratura ha un valore di verifica inatteso",
         u"the encryption record has an unexpected verifier" },
-    { XlsUnknownRc4Version, u"la cartella di lavoro usa una versione sconosciuta della cifratura RC4 (%1.%2)",
+    { XlsUnknownRc4Version, u"la cartella di lavoro usa una versione sconosciuta della cifratura RC4: %1.%2",
         u"the workbook uses an unknown RC4 encryption version %1.%2" },
     { Rc4Unavailable, u"la decifratura RC4 non è disponibile (manca il provider legacy di OpenSSL)",
         u"RC4 decryption is not available (OpenSSL legacy provider missing)" },
