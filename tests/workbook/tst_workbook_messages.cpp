@@ -35,16 +35,16 @@ const QSet<QString> &englishWords()
 {
     static const QSet<QString> words = [] {
         QSet<QString> w;
-        for (const char *word :
-             { "the", "is", "are", "was", "were", "not", "cannot", "can", "of", "and", "or", "which", "its", "it",
-               "has", "have", "holds", "hold", "sheet", "sheets", "workbook", "cell", "cells", "row", "rows",
-               "column", "columns", "part", "damaged", "saved", "opened", "read", "written", "too", "large", "with",
-               "this", "program", "than", "more", "be", "by", "since", "another", "changed", "missing", "broken",
-               "error", "value", "text", "start", "ends", "inside", "lies", "beyond", "save", "edit", "here",
-               "first", "then", "only", "to", "an", "as", "for", "from", "into", "unknown", "malformed", "table",
-               "stream", "entry", "entries", "encrypted", "encryption", "decryption", "given", "correct",
-               "wrong", "there", "enough", "memory", "open", "show", "shows", "would", "take", "once", "unpacked",
-               "written", "copied", "compressed", "failed", "supported", "spreadsheet", "document", "directory" })
+        for (const char *word : { "the", "is", "are", "was", "were", "not", "cannot", "can", "of", "and",
+                 "or", "which", "its", "it", "has", "have", "holds", "hold", "sheet", "sheets", "workbook",
+                 "cell", "cells", "row", "rows", "column", "columns", "part", "damaged", "saved", "opened",
+                 "read", "written", "too", "large", "with", "this", "program", "than", "more", "be", "by",
+                 "since", "another", "changed", "missing", "broken", "error", "value", "text", "start",
+                 "ends", "inside", "lies", "beyond", "save", "edit", "here", "first", "then", "only", "to",
+                 "an", "as", "for", "from", "into", "unknown", "malformed", "table", "stream", "entry",
+                 "entries", "encrypted", "encryption", "decryption", "given", "correct", "wrong", "there",
+                 "enough", "memory", "open", "show", "shows", "would", "take", "once", "unpacked", "written",
+                 "copied", "compressed", "failed", "supported", "spreadsheet", "document", "directory" })
             w.insert(QString::fromLatin1(word));
         return w;
     }();
@@ -74,7 +74,8 @@ QStringList englishIn(QString italian, bool reasons = false)
 QString edges(const QString &text)
 {
     // A capital starts a sentence; one of a name ("RC4") does not.
-    const bool capital = text.size() > 1 && text.at(0).isUpper() && !text.at(1).isUpper() && !text.at(1).isDigit();
+    const bool capital
+        = text.size() > 1 && text.at(0).isUpper() && !text.at(1).isUpper() && !text.at(1).isDigit();
     const QChar last = text.isEmpty() ? QChar() : text.back();
     const bool stop = last == u'.' || last == u':' || last == u';';
     return QString(capital ? u'A' : u'a') + (stop ? last : u'w');
@@ -133,12 +134,23 @@ void TestWorkbookMessages::everyMessageInBothLanguages()
             }
             QCOMPARE(args.size(), size_t(values.size()));
             switch (args.size()) {
-            case 0: message = Message(e.id); break;
-            case 1: message = Message(e.id, { args[0] }); break;
-            case 2: message = Message(e.id, { args[0], args[1] }); break;
-            case 3: message = Message(e.id, { args[0], args[1], args[2] }); break;
-            case 4: message = Message(e.id, { args[0], args[1], args[2], args[3] }); break;
-            default: QFAIL(where.constData());
+            case 0:
+                message = Message(e.id);
+                break;
+            case 1:
+                message = Message(e.id, { args[0] });
+                break;
+            case 2:
+                message = Message(e.id, { args[0], args[1] });
+                break;
+            case 3:
+                message = Message(e.id, { args[0], args[1], args[2] });
+                break;
+            case 4:
+                message = Message(e.id, { args[0], args[1], args[2], args[3] });
+                break;
+            default:
+                QFAIL(where.constData());
             }
         }
         const QString italian = message.text(ProgramTextLanguage::Italian);
@@ -157,7 +169,8 @@ void TestWorkbookMessages::everyMessageInBothLanguages()
         // The same kind of sentence, or of part of one, in both languages.
         if (!englishPattern.startsWith(u'%'))
             QVERIFY2(edges(italianPattern) == edges(englishPattern), where.constData());
-        QVERIFY2(englishIn(italian).isEmpty(), qPrintable(italian + QStringLiteral(" | ") + englishIn(italian).join(u' ')));
+        QVERIFY2(englishIn(italian).isEmpty(),
+            qPrintable(italian + QStringLiteral(" | ") + englishIn(italian).join(u' ')));
     }
 }
 
@@ -169,55 +182,69 @@ void TestWorkbookMessages::openErrors_data()
     QTest::addColumn<QString>("english");
 
     QTest::newRow("xlsx wrong password")
-        << "workbook/encrypted_agile.xlsx" << "wrong"
+        << "workbook/encrypted_agile.xlsx"
+        << "wrong"
         << u"Il file \"encrypted_agile.xlsx\" non può essere aperto: la password non è corretta."_qs
         << u"The file \"encrypted_agile.xlsx\" cannot be opened: the password is not correct."_qs;
     QTest::newRow("xlsx password cancelled")
-        << "workbook/encrypted_agile.xlsx" << ""
+        << "workbook/encrypted_agile.xlsx"
+        << ""
         << u"L'apertura di \"encrypted_agile.xlsx\" è stata annullata: il file richiede una password."_qs
         << u"Opening \"encrypted_agile.xlsx\" was cancelled: it needs a password."_qs;
     QTest::newRow("xls wrong password")
-        << "xls/encrypted_rc4.xls" << "wrong"
-        << u"Il file \"encrypted_rc4.xls\" non può essere aperto: la password non è corretta."_qs
+        << "xls/encrypted_rc4.xls"
+        << "wrong" << u"Il file \"encrypted_rc4.xls\" non può essere aperto: la password non è corretta."_qs
         << u"The file \"encrypted_rc4.xls\" cannot be opened: the password is not correct."_qs;
     QTest::newRow("xls password cancelled")
-        << "xls/encrypted_rc4.xls" << ""
-        << u"Il file \"encrypted_rc4.xls\": la password non è stata inserita."_qs
+        << "xls/encrypted_rc4.xls"
+        << "" << u"Il file \"encrypted_rc4.xls\": la password non è stata inserita."_qs
         << u"The file \"encrypted_rc4.xls\": the password was not given."_qs;
-    QTest::newRow("xlsx sheet damaged")
-        << "workbook/bad_number.xlsx" << ""
-        << u"Il file \"bad_number.xlsx\" è danneggiato: foglio \"S\", byte 176: la cella A1 contiene \"12abc\", "
-           u"che non è un numero"_qs
-        << u"The file \"bad_number.xlsx\" is damaged: sheet \"S\", byte 176: cell A1 holds \"12abc\", which is not "
-           u"a number"_qs;
+    QTest::newRow("xlsx sheet damaged") << "workbook/bad_number.xlsx"
+                                        << ""
+                                        << u"Il file \"bad_number.xlsx\" è danneggiato: foglio \"S\", byte "
+                                           u"176: la cella A1 contiene \"12abc\", "
+                                           u"che non è un numero"_qs
+                                        << u"The file \"bad_number.xlsx\" is damaged: sheet \"S\", byte 176: "
+                                           u"cell A1 holds \"12abc\", which is not "
+                                           u"a number"_qs;
     QTest::newRow("xls sheet damaged")
-        << "workbook/xls_bad_sst_index.xls" << ""
-        << u"Il file \"xls_bad_sst_index.xls\" è danneggiato: foglio \"Data\": la cella alla riga 1, colonna 1 "
+        << "workbook/xls_bad_sst_index.xls"
+        << ""
+        << u"Il file \"xls_bad_sst_index.xls\" è danneggiato: foglio \"Data\": la cella alla riga 1, colonna "
+           u"1 "
            u"rimanda alla stringa condivisa 5000, ma la tabella ne contiene 27."_qs
-        << u"The file \"xls_bad_sst_index.xls\" is damaged: sheet \"Data\": the cell in row 1, column 1 refers to "
+        << u"The file \"xls_bad_sst_index.xls\" is damaged: sheet \"Data\": the cell in row 1, column 1 "
+           u"refers to "
            u"shared string 5000, but the table holds 27."_qs;
-    QTest::newRow("part too large")
-        << "workbook/bomb.xlsx" << ""
-        << u"Il file \"bomb.xlsx\" è troppo grande: la parte \"xl/worksheets/sheet1.xml\" occuperebbe 2047 MB una "
-           u"volta decompressa, più di quanto questo programma accetti"_qs
-        << u"The file \"bomb.xlsx\" is too large: the part \"xl/worksheets/sheet1.xml\" would take 2047 MB once "
-           u"unpacked, more than this program accepts"_qs;
+    QTest::newRow("part too large") << "workbook/bomb.xlsx"
+                                    << ""
+                                    << u"Il file \"bomb.xlsx\" è troppo grande: la parte "
+                                       u"\"xl/worksheets/sheet1.xml\" occuperebbe 2047 MB una "
+                                       u"volta decompressa, più di quanto questo programma accetti"_qs
+                                    << u"The file \"bomb.xlsx\" is too large: the part "
+                                       u"\"xl/worksheets/sheet1.xml\" would take 2047 MB once "
+                                       u"unpacked, more than this program accepts"_qs;
     // The library's own reason stays as it gives it.
     QTest::newRow("zip unreadable")
-        << "workbook/truncated.xlsx" << ""
+        << "workbook/truncated.xlsx"
+        << ""
         << u"Il file \"truncated.xlsx\" è danneggiato: la sua struttura zip non può essere letta (Not a zip archive)"_qs
         << u"The file \"truncated.xlsx\" is damaged: its zip structure cannot be read (Not a zip archive)"_qs;
     QTest::newRow("encryption count")
-        << "workbook/encrypted_spin_over.xlsx" << ""
+        << "workbook/encrypted_spin_over.xlsx"
+        << ""
         << u"Il file \"encrypted_spin_over.xlsx\" è danneggiato: la sua cifratura chiede più di 10.000.000 "
            u"passaggi di hash della password, che il formato non ammette."_qs
-        << u"The file \"encrypted_spin_over.xlsx\" is damaged: its encryption asks for more than 10,000,000 rounds "
+        << u"The file \"encrypted_spin_over.xlsx\" is damaged: its encryption asks for more than 10,000,000 "
+           u"rounds "
            u"of password hashing, which the format does not allow."_qs;
     QTest::newRow("OpenDocument")
-        << "workbook/spreadsheet.ods" << ""
+        << "workbook/spreadsheet.ods"
+        << ""
         << u"Il file \"spreadsheet.ods\" è un foglio di calcolo OpenDocument (.ods), formato non supportato; "
            u"salvarlo prima come .xlsx nel foglio di calcolo"_qs
-        << u"The file \"spreadsheet.ods\" is an OpenDocument spreadsheet (.ods), which is not supported; save it "
+        << u"The file \"spreadsheet.ods\" is an OpenDocument spreadsheet (.ods), which is not supported; "
+           u"save it "
            u"as .xlsx in the spreadsheet program first"_qs;
 }
 
@@ -252,11 +279,12 @@ void TestWorkbookMessages::saveErrors()
     // A reason from the format's writer inside the frame that names the file.
     QVERIFY(book.setCellFromText(3, 2, QString(40000, u'x'), &error));
     QVERIFY(!book.save(&error));
-    checkBothLanguages(
-        error,
-        u"Il file \"edit.xlsx\" non è stato salvato: foglio \"%1\", riga 3, colonna 2: il testo supera i 32.767 "
+    checkBothLanguages(error,
+        u"Il file \"edit.xlsx\" non è stato salvato: foglio \"%1\", riga 3, colonna 2: il testo supera i "
+        u"32.767 "
         u"caratteri che una cella può contenere"_qs.arg(sheet),
-        u"The file \"edit.xlsx\" was not saved: sheet \"%1\", row 3, column 2: the text is longer than the 32,767 "
+        u"The file \"edit.xlsx\" was not saved: sheet \"%1\", row 3, column 2: the text is longer than the "
+        u"32,767 "
         u"characters a cell can hold"_qs.arg(sheet));
 
     // Another program's change is kept.
@@ -267,9 +295,9 @@ void TestWorkbookMessages::saveErrors()
         QVERIFY(file.write("changed elsewhere") > 0);
     }
     QVERIFY(!book.save(&error));
-    checkBothLanguages(
-        error,
-        u"Il file \"edit.xlsx\" è stato modificato o sostituito da un altro programma dopo essere stato aperto; "
+    checkBothLanguages(error,
+        u"Il file \"edit.xlsx\" è stato modificato o sostituito da un altro programma dopo essere stato "
+        u"aperto; "
         u"non è stato salvato, per non perdere quella modifica."_qs,
         u"The file \"edit.xlsx\" was changed or replaced by another program since it was opened; it was not "
         u"saved, to keep that change."_qs);

@@ -63,8 +63,8 @@ constexpr MessageEntry table[] = {
         u".xls or .xlsx in the spreadsheet program first" },
     { IsOldChart, u"è un grafico di %1, che non contiene celle", u"is an %1 chart, which holds no cells" },
     { IsProtectedOld,
-        u"è %1 con password, che questo programma non legge; salvarlo prima senza la password o come .xlsx nel "
-        u"foglio di calcolo",
+        u"è %1 con password, una protezione che questo programma non legge; salvarlo prima senza la password o "
+        u"come .xlsx nel foglio di calcolo",
         u"is %1 protected with a password, which this program does not read; save it without the password or "
         u"as .xlsx in the spreadsheet program first" },
     { CannotBeOpened, u"non può essere aperto: %1", u"cannot be opened: %1" },
@@ -131,7 +131,7 @@ constexpr MessageEntry table[] = {
     { SheetsChanged, u"i fogli del file sono cambiati dopo la sua apertura",
         u"the file's sheets changed since it was opened" },
     { CannotSaveInto,
-        u"è %1, in cui questo programma non può salvare; salvare prima la cartella di lavoro come .xls "
+        u"è %1, un formato in cui questo programma non può salvare; salvare prima la cartella di lavoro come .xls "
         u"(Excel 97-2003) o .xlsx nel foglio di calcolo, poi modificarla qui",
         u"it is %1, which this program cannot save into; save the workbook as .xls (Excel 97-2003) or .xlsx in "
         u"the spreadsheet program first, then edit it here" },

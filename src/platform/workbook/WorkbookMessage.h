@@ -220,12 +220,16 @@ class Message;
 class MessageArg
 {
 public:
-    MessageArg(const QString &text) : m_value(text) {}
-    MessageArg(const char16_t *text) : m_value(QString::fromUtf16(text)) {}
-    template<std::integral T>
-    MessageArg(T number) : m_value(qint64(number))
-    {
-    }
+    MessageArg(const QString &text)
+        : m_value(text)
+    { }
+    MessageArg(const char16_t *text)
+        : m_value(QString::fromUtf16(text))
+    { }
+    template <std::integral T>
+    MessageArg(T number)
+        : m_value(qint64(number))
+    { }
     MessageArg(const Message &message);
     MessageArg(MessageId id);
 
@@ -241,7 +245,10 @@ class Message
 {
 public:
     Message() = default;
-    Message(MessageId id, std::initializer_list<MessageArg> args = {}) : m_id(id), m_args(args) {}
+    Message(MessageId id, std::initializer_list<MessageArg> args = {})
+        : m_id(id)
+        , m_args(args)
+    { }
 
     MessageId id() const { return m_id; }
     bool isEmpty() const { return m_id == MessageId::None; }
