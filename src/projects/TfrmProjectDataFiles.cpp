@@ -75,7 +75,7 @@ bool TfrmProject::OpenXlsTemp(const QString &path, QString *error)
     if (opened)
         return true;
     if (error)
-        *error = failure.message;
+        *error = failure.text(CurrentProgramTextLanguage());
     return false;
 }
 

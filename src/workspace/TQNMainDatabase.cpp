@@ -63,7 +63,7 @@ bool TQNMain::SaveDatabase(int n)
     wb::Workbook &xls = *Xls[size_t(n)];
     wb::Error backupError;
     if (!xls.backUp(P + QStringLiteral(".old"), &backupError))
-        return fail(backupError.message);
+        return fail(backupError.text(CurrentProgramTextLanguage()));
 
     // The edited cells are in the workbook object since each edit ended (StoreTypedCell):
     // only they go back into the file; formulas, formats and types of every other
@@ -79,7 +79,7 @@ bool TQNMain::SaveDatabase(int n)
 
     wb::Error saveError;
     if (!xls.save(&saveError))
-        return fail(saveError.message);
+        return fail(saveError.text(CurrentProgramTextLanguage()));
     for (int slot : savedSlots)
         EditedCells.erase(slot);
     giveBack();
@@ -126,7 +126,7 @@ bool TQNMain::StoreTypedCell(int slot, int col, int row, const QString &typed)
     const bool stored = xls.setCellFromText(row + 1, col + 1, typed, &error);
     xls.setActiveSheet(active);
     if (!stored) {
-        QNErrorMessage(error.message);
+        QNErrorMessage(error.text(CurrentProgramTextLanguage()));
         return false;
     }
     // The grid shows, and the commands send, what the workbook shows for it.

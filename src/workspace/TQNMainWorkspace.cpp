@@ -287,11 +287,13 @@ bool endsTheOpening(wb::ErrorCode code)
         || code == wb::ErrorCode::PasswordCancelled;
 }
 
+// The engine's message in the interface's language.
 [[noreturn]] void throwWorkbookError(const wb::Error &error)
 {
+    const std::string text = error.text(CurrentProgramTextLanguage()).toStdString();
     if (endsTheOpening(error.code))
-        throw WorkbookRefusedError(error.message.toStdString());
-    throw std::runtime_error(error.message.toStdString());
+        throw WorkbookRefusedError(text);
+    throw std::runtime_error(text);
 }
 } // namespace
 
@@ -392,7 +394,8 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
         setWindowTitle(ProjectFileName.isEmpty() ? PrgTitle : ProjectRoutines::ProjectCaption(ProjectFileName));
         // Memory that ran out is said in words, not by the exception's name.
         const bool outOfMemory = dynamic_cast<const std::bad_alloc *>(&e) != nullptr;
-        const QString what = outOfMemory ? wb::Workbook::notEnoughMemory(P) : QString::fromStdString(e.what());
+        const QString what = outOfMemory ? wb::Workbook::notEnoughMemory(P).text(CurrentProgramTextLanguage())
+                                       : QString::fromStdString(e.what());
         QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(what, 400), mkError, mfCancel);
         // A workbook too large for the memory, or one whose password was refused or
         // not given, is the one message: the project's sheets are not what went

@@ -1352,12 +1352,12 @@ void TestWorkbookHostile::entryFaultsAreFound()
         while ((n = reader(buffer.data(), piece)) > 0 && ++reads < 5000000)
             out.append(buffer.constData(), n);
         if (fault.isEmpty()) {
-            QVERIFY2(n == 0, qPrintable(zip.readError()));
+            QVERIFY2(n == 0, qPrintable(zip.readError().english()));
             QVERIFY(out == content);
             QCOMPARE(reader(buffer.data(), piece), 0); // and stays at its end
         } else {
             QCOMPARE(n, -1);
-            QCOMPARE(zip.readError(), fault);
+            QCOMPARE(zip.readError().english(), fault);
             QVERIFY(content.startsWith(out));
             QCOMPARE(reader(buffer.data(), piece), -1); // and stays failed
         }

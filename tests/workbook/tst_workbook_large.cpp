@@ -615,7 +615,7 @@ void TestWorkbookLarge::piecesRewriteAsTheWholePart()
 
     QByteArray expected;
     XlsxSheetWriter::Result expectedResult;
-    QString problem;
+    Message problem;
     const bool wholeOk = XlsxSheetWriter::rewrite(
         xml, sheet, inlineTexts, [&](const char *d, qsizetype n) { expected.append(d, n); }, &expectedResult, &problem);
     QByteArray streamed;
@@ -626,7 +626,7 @@ void TestWorkbookLarge::piecesRewriteAsTheWholePart()
         QCOMPARE(piecesOk, inPieces == 1);
     if (!piecesOk)
         return;
-    QVERIFY2(wholeOk, qPrintable(problem));
+    QVERIFY2(wholeOk, qPrintable(problem.english()));
     QVERIFY(streamed == expected);
     QCOMPARE(streamedResult.overwrittenFormulas, expectedResult.overwrittenFormulas);
     if (variant == "shared formulas") {

@@ -639,7 +639,7 @@ void TestWorkbookRoundTrip::roundTrip()
             }
             if (format == Format::EncryptedXls) {
                 for (QByteArray *stream : {&oldStream, &newStream}) {
-                    QString why;
+                    Message why;
                     auto cipher = xls::XlsCipher::fromFilePass(xls::XlsReader::filePass(*stream), &why);
                     QVERIFY(cipher);
                     if (!cipher->setPassword(xls::XlsCipher::defaultPassword(), &why))

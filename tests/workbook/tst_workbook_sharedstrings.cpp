@@ -125,7 +125,7 @@ bool readWhole(const QByteArray &table, std::vector<QString> &strings)
 {
     XmlScanner xml(readerOf(table, 4096));
     bool root = true;
-    QString problem;
+    Message problem;
     return XlsxSharedStrings::read(xml, {}, root, table.size(), strings, &problem);
 }
 

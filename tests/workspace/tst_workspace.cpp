@@ -108,6 +108,8 @@ private Q_SLOTS:
     void passwordProtectedWorkbook();
     void cutTextsAreSaidInTheStatusLine_data();
     void cutTextsAreSaidInTheStatusLine();
+    void workbookErrorIsInTheInterfaceLanguage_data();
+    void workbookErrorIsInTheInterfaceLanguage();
 
 private:
     QString fixture(const QString &name) const { return m_dir->filePath(name); }
@@ -1243,3 +1245,29 @@ void TestWorkspace::cutTextsAreSaidInTheStatusLine()
 }
 
 QTEST_MAIN(TestWorkspace)
+
+void TestWorkspace::workbookErrorIsInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("Italian") << "IT" << u"Il file \"Catalogo.xlsx\" non è una cartella di lavoro."_qs;
+    QTest::newRow("English") << "EN" << u"The file \"Catalogo.xlsx\" is not a workbook."_qs;
+    QTest::newRow("French shows English") << "FR" << u"The file \"Catalogo.xlsx\" is not a workbook."_qs;
+}
+
+void TestWorkspace::workbookErrorIsInTheInterfaceLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, says);
+    UILanguage = language;
+    LoadLanguage(language);
+    const QString workbook = fixture("Catalogo.xlsx");
+    QVERIFY(LineListFile::save(workbook, {QStringLiteral("not a workbook")}));
+    TestHooks::shownMessages().clear();
+    open(writeProject({{workbook, "Arredo", "Codice", "", ""}}));
+    // The engine's sentence inside the interface's frame, both in one language.
+    bool reported = false;
+    for (const auto &m : TestHooks::shownMessages())
+        reported |= m.kind == mkError && m.text == UIText[283] + QStringLiteral(": ") + says;
+    QVERIFY2(reported, qPrintable(TestHooks::shownMessages().isEmpty() ? QString() : TestHooks::shownMessages().first().text));
+}

@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     } catch (const std::bad_alloc &) {
         std::fflush(stdout);
         std::fprintf(stderr, "wbdump: %s\n",
-                     qPrintable(wb::Workbook::notEnoughMemory(parser.positionalArguments().first())));
+                     qPrintable(wb::Workbook::notEnoughMemory(parser.positionalArguments().first()).english()));
         return 1;
     }
 }

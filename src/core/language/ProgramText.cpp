@@ -55,8 +55,6 @@ constexpr ProgramTextEntry table[] = {
         u"cambiato nulla.",
         u"\"%1\" holds no colour scheme: none of its lines names a colour; nothing was changed." },
 
-    { BackupNotMade, u"la copia di sicurezza \"%1\" non è stata fatta: %2",
-        u"the backup copy \"%1\" was not made: %2" },
     { WorkbookLockedSave,
         u"Il file <b>%1</b> sembra aperto nel foglio di calcolo (accanto c'è il suo file di blocco <b>%2</b>): il "
         u"foglio di calcolo potrebbe in seguito salvare la sua copia sopra queste modifiche.<br><br>Salvare "

@@ -40,7 +40,6 @@ enum class ProgramTextId {
     SchemeNotAColour, // %1 where, %2 value
     SchemeHoldsNoColour, // %1 path
     // workbooks
-    BackupNotMade, // %1 backup path, %2 reason
     WorkbookLockedSave, // %1 workbook, %2 its lock file
     UnsavedEditsRemain, // %1 the workbooks' names
     WorkbookOneTextCut, // %1 workbook

@@ -38,19 +38,19 @@ private:
 
 } // namespace
 
-bool CompoundFileCheck::check(const QByteArray &file, QString *problem)
+bool CompoundFileCheck::check(const QByteArray &file, Message *problem)
 {
-    auto refuse = [problem](const QString &why) {
+    auto refuse = [problem](const Message &why) {
         if (problem)
             *problem = why;
         return false;
     };
     const Reader in(file);
     if (in.size() < 512)
-        return refuse(QStringLiteral("its compound document is shorter than its header"));
+        return refuse(MessageId::CompoundShorterThanHeader);
     const int shift = in.u16At(0x1E);
     if (shift < 7 || shift > 16)
-        return refuse(QStringLiteral("its compound document has an impossible sector size"));
+        return refuse(MessageId::CompoundBadSectorSize);
     const qint64 sectorBytes = qint64(1) << shift;
     const qint64 perSector = sectorBytes / 4; // FAT entries in one sector
     // Sector n starts at (n + 1) * sectorBytes; a sector past the end is not there.
@@ -72,7 +72,7 @@ bool CompoundFileCheck::check(const QByteArray &file, QString *problem)
     }
     for (qint64 steps = 0; qint64(fat.size()) < wanted && difat <= kLastRegular; ++steps) {
         if (steps > sectors)
-            return refuse(QStringLiteral("its compound document's sector table runs in a loop"));
+            return refuse(MessageId::CompoundSectorTableLoop);
         for (qint64 i = 0; i < perSector - 1 && qint64(fat.size()) < wanted; ++i) {
             quint32 s = 0;
             if (!in.u32At(offsetOf(difat) + 4 * i, &s))
@@ -96,11 +96,10 @@ bool CompoundFileCheck::check(const QByteArray &file, QString *problem)
     const qint64 entriesPerSector = sectorBytes / kEntryBytes;
     while (sector <= kLastRegular && offsetOf(sector) + sectorBytes <= in.size()) {
         if (qint64(directory.size()) > sectors)
-            return refuse(QStringLiteral("its compound document's directory runs in a loop"));
+            return refuse(MessageId::CompoundDirectoryLoop);
         directory.push_back(sector);
         if (qint64(directory.size()) * entriesPerSector > kMaxEntries)
-            return refuse(QStringLiteral("its compound document's directory holds more than %1 entries, "
-                                         "far more than a workbook has").arg(kMaxEntries));
+            return refuse(Message(MessageId::CompoundTooManyEntries, { kMaxEntries }));
         quint32 following = kEndOfChain;
         if (!next(sector, &following))
             break;
@@ -125,8 +124,7 @@ bool CompoundFileCheck::check(const QByteArray &file, QString *problem)
             continue;
         seen[id] = true;
         if (depth > kMaxDepth)
-            return refuse(QStringLiteral("its compound document's directory is nested more than %1 levels deep, "
-                                         "far more than a workbook has").arg(kMaxDepth));
+            return refuse(Message(MessageId::CompoundTooDeep, { kMaxDepth }));
         const qint64 at = entryOffset(id);
         const quint8 type = in.u8At(at + 0x42);
         if (type == 0)

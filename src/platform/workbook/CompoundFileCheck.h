@@ -1,7 +1,8 @@
 #pragma once
 
+#include "WorkbookMessage.h"
+
 #include <QByteArray>
-#include <QString>
 
 namespace wb {
 
@@ -22,7 +23,7 @@ public:
     // True when file (starting with the compound-file signature) has a directory
     // the library may walk; otherwise false with *problem saying why, in words
     // that follow "the file is damaged: ".
-    static bool check(const QByteArray &file, QString *problem);
+    static bool check(const QByteArray &file, Message *problem);
 };
 
 } // namespace wb

@@ -275,17 +275,12 @@ bool parseAgile(const QByteArray &xmlBytes, Agile *a)
 bool readAgile(const QByteArray &info, Agile *a, const QString &name, Error *error)
 {
     if (!parseAgile(info.mid(8), a))
-        return fail(error, ErrorCode::UnsupportedFormat,
-                    QStringLiteral("The file \"%1\" is protected with an encryption this program does not read.").arg(name));
+        return fail(error, ErrorCode::UnsupportedFormat, MessageId::EncryptionNotRead, { name });
     if (!a->spinCountRead || a->spinCount < 0)
-        return fail(error, ErrorCode::Damaged,
-                    QStringLiteral("The file \"%1\" is damaged: its encryption data is broken (its password hashing "
-                                   "count is unreadable).").arg(name));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence, { name, Message(MessageId::IsDamaged, { MessageId::EncryptionSpinUnreadable }) });
     if (a->spinCount > kMaxSpinCount)
-        return fail(error, ErrorCode::Damaged,
-                    QStringLiteral("The file \"%1\" is damaged: its encryption asks for more than %2 rounds of password "
-                                   "hashing, which the format does not allow.")
-                        .arg(name, QLocale(QLocale::English, QLocale::UnitedStates).toString(kMaxSpinCount)));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence,
+                    { name, Message(MessageId::IsDamaged, { Message(MessageId::EncryptionSpinTooHigh, { kMaxSpinCount }) }) });
     return true;
 }
 
@@ -341,7 +336,7 @@ bool decryptAgile(const QByteArray &info, const QByteArray &stream, const QStrin
     const EVP_MD *pwMd = digest(a.pwHash);
     const QByteArray h = spunPasswordHash(pwMd, a.pwSalt, password, a.spinCount);
     if (h.isEmpty())
-        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: its content cannot be decrypted.").arg(name));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence, { name, Message(MessageId::IsDamaged, { MessageId::ContentNotDecrypted }) });
     const QByteArray iv = fitted(a.pwSalt, 16, 0x36);
     const int pwKeyBytes = a.pwKeyBits / 8;
     const QByteArray input = crypt(false, true, agileKey(pwMd, h, kBlockVerifierInput, pwKeyBytes), iv,
@@ -350,18 +345,19 @@ bool decryptAgile(const QByteArray &info, const QByteArray &stream, const QStrin
                                    padded(a.encVerifierValue, 16));
     if (input.isEmpty() || value.size() < a.pwHashSize
         || hashOf(pwMd, input.left(a.pwSalt.size())).left(a.pwHashSize) != value.left(a.pwHashSize))
-        return fail(error, ErrorCode::WrongPassword, QStringLiteral("The file \"%1\" cannot be opened: the password is not correct.").arg(name));
+        return fail(error, ErrorCode::WrongPassword, MessageId::FileNamedSentence,
+                    { name, Message(MessageId::CannotBeOpened, { MessageId::PasswordNotCorrect }) });
     const QByteArray secret = crypt(false, true, agileKey(pwMd, h, kBlockKeyValue, pwKeyBytes), iv,
                                     padded(a.encKeyValue, 16)).left(a.keyBits / 8);
     if (secret.size() != a.keyBits / 8 || stream.size() < 8)
-        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: its encryption data is broken.").arg(name));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence, { name, Message(MessageId::IsDamaged, { MessageId::EncryptionDataBroken }) });
     const quint64 size = qFromLittleEndian<quint64>(stream.constData());
     const qsizetype body = stream.size() - 8;
     if (size > quint64(body))
-        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: its encrypted content is cut short.").arg(name));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence, { name, Message(MessageId::IsDamaged, { MessageId::EncryptedContentCut }) });
     QByteArray plain;
     if (!agileData(false, secret, digest(a.hash), a.keySalt, stream.constData() + 8, body - body % 16, &plain))
-        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: its content cannot be decrypted.").arg(name));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence, { name, Message(MessageId::IsDamaged, { MessageId::ContentNotDecrypted }) });
     plain.truncate(qsizetype(size));
     *package = plain;
     params->scheme = OfficeCrypto::Scheme::Agile;
@@ -391,7 +387,7 @@ bool decryptStandard(const QByteArray &info, const QByteArray &stream, const QSt
                      OfficeCrypto::Params *params, Error *error, const QString &name)
 {
     auto broken = [&] {
-        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: its encryption data is broken.").arg(name));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence, { name, Message(MessageId::IsDamaged, { MessageId::EncryptionDataBroken }) });
     };
     if (info.size() < 12)
         return broken();
@@ -402,8 +398,7 @@ bool decryptStandard(const QByteArray &info, const QByteArray &stream, const QSt
     const quint32 algId = qFromLittleEndian<quint32>(header + 8);
     const quint32 keyBits = qFromLittleEndian<quint32>(header + 16);
     if ((algId != 0x660E && algId != 0x660F && algId != 0x6610) || !aes(int(keyBits / 8), false))
-        return fail(error, ErrorCode::UnsupportedFormat,
-                    QStringLiteral("The file \"%1\" is protected with an encryption this program does not read.").arg(name));
+        return fail(error, ErrorCode::UnsupportedFormat, MessageId::EncryptionNotRead, { name });
     const char *verifier = header + headerSize;
     const quint32 saltSize = qFromLittleEndian<quint32>(verifier);
     if (saltSize != 16)
@@ -415,13 +410,14 @@ bool decryptStandard(const QByteArray &info, const QByteArray &stream, const QSt
     const QByteArray v = crypt(false, false, key, {}, encVerifier);
     const QByteArray vh = crypt(false, false, key, {}, encHash);
     if (v.isEmpty() || hashOf(EVP_sha1(), v) != vh.left(20))
-        return fail(error, ErrorCode::WrongPassword, QStringLiteral("The file \"%1\" cannot be opened: the password is not correct.").arg(name));
+        return fail(error, ErrorCode::WrongPassword, MessageId::FileNamedSentence,
+                    { name, Message(MessageId::CannotBeOpened, { MessageId::PasswordNotCorrect }) });
     if (stream.size() < 8)
         return broken();
     const quint64 size = qFromLittleEndian<quint64>(stream.constData());
     const qsizetype body = stream.size() - 8;
     if (size > quint64(body))
-        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: its encrypted content is cut short.").arg(name));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence, { name, Message(MessageId::IsDamaged, { MessageId::EncryptedContentCut }) });
     QByteArray plain(body - body % 16, '\0');
     if (!crypt(false, false, key, {}, stream.constData() + 8, plain.size(), plain.data()))
         return broken();
@@ -500,16 +496,14 @@ bool OfficeCrypto::decrypt(const QByteArray &file, const QString &password, QByt
     QByteArray stream;
     if (!openOle(file, &ole) || !readStream(ole.root.get(), "EncryptionInfo", kMaxInfoBytes, &info)
         || !readStream(ole.root.get(), "EncryptedPackage", file.size(), &stream) || info.size() < 8)
-        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: its encrypted parts cannot be read.").arg(name));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence, { name, Message(MessageId::IsDamaged, { MessageId::EncryptedPartsUnreadable }) });
     const quint16 major = qFromLittleEndian<quint16>(info.constData());
     const quint16 minor = qFromLittleEndian<quint16>(info.constData() + 2);
     if (major == 4 && minor == 4)
         return decryptAgile(info, stream, password, package, params, error, name);
     if ((major == 2 || major == 3 || major == 4) && minor == 2)
         return decryptStandard(info, stream, password, package, params, error, name);
-    return fail(error, ErrorCode::UnsupportedFormat,
-                QStringLiteral("The file \"%1\" is protected with an encryption this program does not read (version %2.%3).")
-                    .arg(name).arg(major).arg(minor));
+    return fail(error, ErrorCode::UnsupportedFormat, MessageId::EncryptionVersionNotRead, { name, major, minor });
 }
 
 namespace {
@@ -521,7 +515,7 @@ bool readableScheme(const QByteArray &file, const QString &name, Error *error)
     Ole ole;
     QByteArray info;
     if (!openOle(file, &ole) || !readStream(ole.root.get(), "EncryptionInfo", kMaxInfoBytes, &info) || info.size() < 8)
-        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: its encrypted parts cannot be read.").arg(name));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence, { name, Message(MessageId::IsDamaged, { MessageId::EncryptedPartsUnreadable }) });
     const quint16 major = qFromLittleEndian<quint16>(info.constData());
     const quint16 minor = qFromLittleEndian<quint16>(info.constData() + 2);
     Agile agile;
@@ -538,8 +532,7 @@ bool OfficeCrypto::decryptWithPrompt(const QByteArray &file, const std::function
         return false;
     QString candidate;
     if (!passwords || !passwords(&candidate))
-        return fail(error, ErrorCode::PasswordCancelled,
-                    QStringLiteral("Opening \"%1\" was cancelled: it needs a password.").arg(name));
+        return fail(error, ErrorCode::PasswordCancelled, MessageId::OpeningCancelledNeedsPassword, { name });
     if (!decrypt(file, candidate, package, params, name, error))
         return false;
     *password = candidate;
@@ -549,8 +542,8 @@ bool OfficeCrypto::decryptWithPrompt(const QByteArray &file, const std::function
 bool OfficeCrypto::encrypt(const QByteArray &package, const QString &password, const Params &params,
                            const QByteArray &original, QByteArray *file, Error *error)
 {
-    auto failed = [&](const QString &what) {
-        return fail(error, ErrorCode::WriteFailed, QStringLiteral("The workbook cannot be encrypted: %1.").arg(what));
+    auto failed = [&](MessageId what) {
+        return fail(error, ErrorCode::WriteFailed, MessageId::CannotEncrypt, { what });
     };
     QByteArray info;
     QByteArray stream(8, '\0');
@@ -560,14 +553,14 @@ bool OfficeCrypto::encrypt(const QByteArray &package, const QString &password, c
         const EVP_MD *md = digest(params.hash);
         const int keyBytes = params.keyBits / 8;
         if (!md || !aes(keyBytes, true))
-            return failed(QStringLiteral("unknown algorithms"));
+            return failed(MessageId::EncryptUnknownAlgorithms);
         const int hashSize = EVP_MD_get_size(md);
         const QByteArray keySalt = randomBytes(16);
         const QByteArray pwSalt = randomBytes(16);
         const QByteArray secret = randomBytes(keyBytes);
         QByteArray data;
         if (!agileData(true, secret, md, keySalt, body.constData(), body.size(), &data))
-            return failed(QStringLiteral("the content cannot be encrypted"));
+            return failed(MessageId::EncryptContentFailed);
         stream += data;
         // Data integrity: an HMAC over the whole stream, its key and value encrypted.
         const QByteArray hmacKey = randomBytes(hashSize);
@@ -583,10 +576,10 @@ bool OfficeCrypto::encrypt(const QByteArray &package, const QString &password, c
                                               padded(hmacValue, 16));
         // The password key encryptor.
         if (params.spinCount < 0 || params.spinCount > kMaxSpinCount)
-            return failed(QStringLiteral("the password hashing count is out of range"));
+            return failed(MessageId::EncryptSpinOutOfRange);
         const QByteArray h = spunPasswordHash(md, pwSalt, password, params.spinCount);
         if (h.isEmpty())
-            return failed(QStringLiteral("the password cannot be hashed"));
+            return failed(MessageId::EncryptHashFailed);
         const QByteArray iv = pwSalt;
         const QByteArray verifierInput = randomBytes(16);
         const QByteArray encInput = crypt(true, true, agileKey(md, h, kBlockVerifierInput, keyBytes), iv, verifierInput);
@@ -594,7 +587,7 @@ bool OfficeCrypto::encrypt(const QByteArray &package, const QString &password, c
                                           padded(hashOf(md, verifierInput), 16));
         const QByteArray encKey = crypt(true, true, agileKey(md, h, kBlockKeyValue, keyBytes), iv, secret);
         if (encHmacKey.isEmpty() || encHmacValue.isEmpty() || encInput.isEmpty() || encValue.isEmpty() || encKey.isEmpty())
-            return failed(QStringLiteral("the keys cannot be encrypted"));
+            return failed(MessageId::EncryptKeysFailed);
         const QString common = QStringLiteral("saltSize=\"16\" blockSize=\"16\" keyBits=\"%1\" hashSize=\"%2\" "
                                               "cipherAlgorithm=\"AES\" cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"%3\"")
                                    .arg(params.keyBits)
@@ -619,7 +612,7 @@ bool OfficeCrypto::encrypt(const QByteArray &package, const QString &password, c
     } else {
         const int keyBytes = params.keyBits / 8;
         if (!aes(keyBytes, false))
-            return failed(QStringLiteral("unknown key size"));
+            return failed(MessageId::EncryptUnknownKeySize);
         const QByteArray salt = randomBytes(16);
         const QByteArray key = standardKey(salt, password, keyBytes);
         const QByteArray verifier = randomBytes(16);
@@ -628,7 +621,7 @@ bool OfficeCrypto::encrypt(const QByteArray &package, const QString &password, c
         QByteArray data(body.size(), '\0');
         if (encVerifier.isEmpty() || encHash.isEmpty()
             || !crypt(true, false, key, {}, body.constData(), body.size(), data.data()))
-            return failed(QStringLiteral("the content cannot be encrypted"));
+            return failed(MessageId::EncryptContentFailed);
         stream += data;
         const quint32 algId = keyBytes == 16 ? 0x660E : keyBytes == 24 ? 0x660F : 0x6610;
         QByteArray csp;
@@ -647,7 +640,7 @@ bool OfficeCrypto::encrypt(const QByteArray &package, const QString &password, c
     GPtr<GsfOutput> memory(gsf_output_memory_new());
     GPtr<GsfOutfile> root(gsf_outfile_msole_new(memory.get()));
     if (!root)
-        return failed(QStringLiteral("the container cannot be created"));
+        return failed(MessageId::ContainerNotCreated);
     Ole source;
     bool ok = true;
     if (openOle(original, &source))
@@ -658,7 +651,7 @@ bool OfficeCrypto::encrypt(const QByteArray &package, const QString &password, c
     if (!gsf_output_is_closed(memory.get()))
         ok = gsf_output_close(memory.get()) && ok;
     if (!ok)
-        return failed(QStringLiteral("the container cannot be written"));
+        return failed(MessageId::ContainerNotWritten);
     const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.get()));
     const gsf_off_t size = gsf_output_size(memory.get());
     *file = QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(size));

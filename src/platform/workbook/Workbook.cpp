@@ -8,7 +8,6 @@
 #include "XlsxBackend.h"
 
 #include "LargePageAllocator.h"
-#include "ProgramText.h"
 #include "SaveFile.h"
 #include "SheetTexts.h"
 #include "TaskThreads.h"
@@ -170,11 +169,9 @@ std::optional<bool> fileHolds(const QString &path, const QByteArray &bytes)
 }
 
 // The refusal of a save into a file whose content another program changed.
-QString changedByAnotherProgram(const QString &path)
+Message changedByAnotherProgram(const QString &path)
 {
-    return QStringLiteral("The file \"%1\" was changed by another program since it was opened; "
-                          "it was not saved, to keep that change.")
-        .arg(displayName(path));
+    return Message(MessageId::FileChanged, { displayName(path) });
 }
 
 } // namespace
@@ -253,14 +250,13 @@ bool Workbook::loadFile(QByteArray *bytes, Error *error) const
     QFile file(m_path);
     const QString name = displayName(m_path);
     if (!QFileInfo(m_path).isFile())
-        return fail(error, ErrorCode::NotFound, QStringLiteral("The file \"%1\" was not found.").arg(m_path));
+        return fail(error, ErrorCode::NotFound, MessageId::FileNotFound, { m_path });
     if (file.size() > kMaxFileBytes)
-        return fail(error, ErrorCode::TooLarge, QStringLiteral("The file \"%1\" is too large to open.").arg(name));
+        return fail(error, ErrorCode::TooLarge, MessageId::FileTooLargeToOpen, { name });
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, ErrorCode::NotFound,
-                    QStringLiteral("The file \"%1\" cannot be read: %2").arg(m_path, file.errorString()));
+        return fail(error, ErrorCode::NotFound, MessageId::FileCannotBeRead, { m_path, file.errorString() });
     if (QString why; !readWholeFile(file, bytes, &why))
-        return fail(error, ErrorCode::NotFound, QStringLiteral("The file \"%1\" cannot be read: %2").arg(m_path, why));
+        return fail(error, ErrorCode::NotFound, MessageId::FileCannotBeRead, { m_path, why });
     return true;
 }
 
@@ -286,9 +282,10 @@ bool Workbook::openInto(const QString &path, Error *error)
     if (bytes.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
         m_backend = std::make_unique<XlsxBackend>();
     } else if (bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))) {
-        QString problem;
+        Message problem;
         if (!CompoundFileCheck::check(bytes, &problem))
-            return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: %2.").arg(name, problem));
+            return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence,
+                        { name, Message(MessageId::IsDamaged, { problem }) });
         const OfficeCrypto::Container kind = OfficeCrypto::containerKind(bytes);
         if (kind == OfficeCrypto::Container::EncryptedPackage) {
             auto state = std::make_unique<EncryptionState>();
@@ -298,36 +295,35 @@ bool Workbook::openInto(const QString &path, Error *error)
                 return false;
             bytes = std::move(package);
             if (!bytes.startsWith(QByteArrayLiteral("PK\x03\x04")))
-                return fail(error, ErrorCode::UnsupportedFormat,
-                            QStringLiteral("The protected file \"%1\" does not hold a workbook this program reads.").arg(name));
+                return fail(error, ErrorCode::UnsupportedFormat, MessageId::ProtectedFileNoWorkbook, { name });
             m_encryption = std::move(state);
             m_backend = std::make_unique<XlsxBackend>();
         } else if (kind == OfficeCrypto::Container::Xls) {
             m_backend = createXlsBackend();
             if (!m_backend)
-                return fail(error, ErrorCode::UnsupportedFormat,
-                            QStringLiteral("The file \"%1\" is an Excel 97-2003 workbook, which this version cannot read.").arg(name));
+                return fail(error, ErrorCode::UnsupportedFormat, MessageId::XlsNotInThisVersion, { name });
         } else if (kind == OfficeCrypto::Container::Damaged) {
-            return fail(error, ErrorCode::Damaged,
-                        QStringLiteral("The file \"%1\" is damaged: its compound document structure cannot be read.").arg(name));
+            return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence,
+                        { name, Message(MessageId::IsDamaged, { MessageId::CompoundUnreadable }) });
         } else {
-            return fail(error, ErrorCode::NotAWorkbook,
-                        QStringLiteral("The file \"%1\" is an Office document but not a workbook.").arg(name));
+            return fail(error, ErrorCode::NotAWorkbook, MessageId::FileNamedSentence,
+                        { name, MessageId::IsOfficeNotWorkbook });
         }
     } else if (isBareXlsStream(bytes)) {
         m_backend = createXlsBackend();
     } else {
-        return fail(error, ErrorCode::NotAWorkbook, QStringLiteral("The file \"%1\" is not a workbook.").arg(name));
+        return fail(error, ErrorCode::NotAWorkbook, MessageId::FileNamedSentence, { name, MessageId::IsNotWorkbook });
     }
 
     if (!m_backend->read(bytes, context, m_data, error)) {
         // Backends speak of "the file"; name it.
-        if (error && error->message.startsWith(QLatin1String("the file ")))
-            error->message = QStringLiteral("The file \"%1\" %2").arg(name, error->message.mid(9));
+        if (error && error->what.id() == MessageId::FileUnnamed)
+            fail(error, error->code, MessageId::FileNamed, { name, *error->what.arg(0) });
         return false;
     }
     if (m_data.sheets.empty())
-        return fail(error, ErrorCode::Damaged, QStringLiteral("The file \"%1\" is damaged: it holds no sheet.").arg(name));
+        return fail(error, ErrorCode::Damaged, MessageId::FileNamedSentence,
+                    { name, Message(MessageId::IsDamaged, { MessageId::HoldsNoSheet }) });
     m_data.clipTexts();
     if (m_data.fileActiveSheet < 1 || m_data.fileActiveSheet > int(m_data.sheets.size()))
         m_data.fileActiveSheet = 1;
@@ -437,17 +433,13 @@ bool Workbook::fillTexts(int sheet, SheetTexts &out, Error *error) const
     out.clear();
     const SheetData *s = sheetAt(sheet);
     if (!s)
-        return fail(error, ErrorCode::NotFound, QStringLiteral("The workbook has no sheet %1.").arg(sheet));
+        return fail(error, ErrorCode::NotFound, MessageId::WorkbookNoSheetNumber, { sheet });
     if (qint64(s->lastRow()) * s->lastColumn() > kMaxGridCells)
-        return fail(error, ErrorCode::TooLarge,
-                    QStringLiteral("The sheet \"%1\" is too large to show: %2 rows by %3 columns.")
-                        .arg(s->name).arg(s->lastRow()).arg(s->lastColumn()));
+        return fail(error, ErrorCode::TooLarge, MessageId::SheetTooLargeCells,
+                    { s->name, s->lastRow(), s->lastColumn() });
     const auto tooLarge = [&] {
         out.clear();
-        return fail(error, ErrorCode::TooLarge,
-                    QStringLiteral("The sheet \"%1\" is too large to show: its texts take more memory than this "
-                                   "program gives a sheet.")
-                        .arg(s->name));
+        return fail(error, ErrorCode::TooLarge, MessageId::SheetTooLargeMemory, { s->name });
     };
     try {
         CellTextRenderer renderer(m_data);
@@ -481,19 +473,17 @@ qint64 Workbook::cutTextCount() const
     return m_data.cutTexts;
 }
 
-QString Workbook::notEnoughMemory(const QString &path)
+Message Workbook::notEnoughMemory(const QString &path)
 {
-    return QStringLiteral("There is not enough memory to open the file \"%1\".").arg(displayName(path));
+    return Message(MessageId::NotEnoughMemory, { displayName(path) });
 }
 
 bool Workbook::setCellFromText(int row, int col, const QString &text, Error *error)
 {
     if (!holdsCells(m_active))
-        return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The sheet \"%1\" cannot hold cells.").arg(sheetName(m_active)));
+        return fail(error, ErrorCode::WriteFailed, MessageId::SheetCannotHoldCells, { sheetName(m_active) });
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
-        return fail(error, ErrorCode::TooLarge,
-                    QStringLiteral("The cell at row %1, column %2 is outside the sheet.").arg(row).arg(col));
+        return fail(error, ErrorCode::TooLarge, MessageId::CellOutsideSheet, { row, col });
     SheetData &sheet = m_data.sheets[size_t(m_active - 1)];
     TypedInput::apply(m_data, sheet, row, col, text, QLocale());
     m_modified = true;
@@ -513,22 +503,16 @@ bool Workbook::isEncrypted() const
 bool Workbook::checkFileUnchanged(Error *error) const
 {
     if (m_path.isEmpty())
-        return fail(error, ErrorCode::WriteFailed, QStringLiteral("The workbook has no file to save to."));
+        return fail(error, ErrorCode::WriteFailed, MessageId::NoFileToSaveTo);
     const QString name = displayName(m_path);
     const FileIdentity now = FileIdentity::of(m_path);
     if (!now.exists)
-        return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The file \"%1\" was removed or renamed by another program since it was opened; "
-                                   "it was not saved.").arg(name));
+        return fail(error, ErrorCode::WriteFailed, MessageId::FileRemoved, { name });
     if (now.link && !m_identity.link)
-        return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The file \"%1\" was replaced by a link to another file since it was opened; "
-                                   "it was not saved, so that the other file stays as it is.").arg(name));
+        return fail(error, ErrorCode::WriteFailed, MessageId::FileReplacedByLink, { name });
     if (now.device != m_identity.device || now.inode != m_identity.inode || now.size != m_identity.size
         || now.modifiedNs != m_identity.modifiedNs)
-        return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The file \"%1\" was changed or replaced by another program since it was opened; "
-                                   "it was not saved, to keep that change.").arg(name));
+        return fail(error, ErrorCode::WriteFailed, MessageId::FileChangedOrReplaced, { name });
     if (error)
         *error = {};
     return true;
@@ -580,8 +564,7 @@ bool Workbook::backUp(const QString &target, Error *error) const
         return false;
     QString why;
     if (!saveCopyAtomically(target, bytes, m_path, &why))
-        return fail(error, ErrorCode::WriteFailed,
-                    ProgramText(ProgramTextId::BackupNotMade).arg(target, why));
+        return fail(error, ErrorCode::WriteFailed, MessageId::BackupNotMade, { target, why });
     // The save that follows a backup finds the file's bytes here, and needs only
     // to see that the file still holds them.
     m_verifiedIdentity = FileIdentity::of(m_path);
@@ -594,19 +577,17 @@ bool Workbook::backUp(const QString &target, Error *error) const
 bool Workbook::save(Error *error)
 {
     if (!m_backend || m_path.isEmpty())
-        return fail(error, ErrorCode::WriteFailed, QStringLiteral("The workbook has no file to save to."));
+        return fail(error, ErrorCode::WriteFailed, MessageId::NoFileToSaveTo);
     const QString name = displayName(m_path);
     // A longer text would make the spreadsheet program take the file for a
     // damaged one, whatever the format.
     for (const SheetData &s : m_data.sheets) {
         for (const auto &[key, edit] : s.edits) {
             if (edit.kind == CellKind::String && !edit.formula && edit.text.size() > kMaxCellText)
-                return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("The file \"%1\" was not saved: sheet \"%2\", row %3, column %4: the text is "
-                                   "longer than the 32,767 characters a cell can hold")
-                        .arg(name, s.name)
-                        .arg(key >> 16)
-                        .arg(key & 0xFFFF));
+                return fail(error, ErrorCode::WriteFailed, MessageId::FileNotSaved,
+                            { name, Message(MessageId::TextTooLong,
+                                            { Message(MessageId::SheetRowColumn,
+                                                      { s.name, key >> 16, key & 0xFFFF }) }) });
         }
     }
     if (!checkFileUnchanged(error))
@@ -653,10 +634,8 @@ bool Workbook::save(Error *error)
             return false;
         // The backend sees bytes, not a path: its reason ("sheet ..., row ..., column
         // ...: ...") is told with the workbook it is about.
-        if (error) {
-            error->message = QStringLiteral("The file \"%1\" was not saved: %2").arg(name, error->message);
-            error->code = ErrorCode::WriteFailed;
-        }
+        if (error)
+            fail(error, ErrorCode::WriteFailed, MessageId::FileNotSaved, { name, error->what });
         return false;
     }
     QByteArray out = plain;
@@ -682,7 +661,7 @@ bool Workbook::save(Error *error)
                 *error = replaced;
             return false;
         }
-        return fail(error, ErrorCode::WriteFailed, QStringLiteral("The file \"%1\" cannot be written: %2").arg(m_path, why));
+        return fail(error, ErrorCode::WriteFailed, MessageId::FileCannotBeWritten, { m_path, why });
     }
     for (SheetData &s : m_data.sheets)
         s.edits.clear();

@@ -66,7 +66,7 @@ public:
     // How many texts of the opened file were cut to the length a cell holds.
     qint64 cutTextCount() const;
     // The message of an open that ran out of memory.
-    static QString notEnoughMemory(const QString &path);
+    static Message notEnoughMemory(const QString &path);
     // Most cells fillTexts holds (rows x columns of the used range).
     static constexpr qint64 kMaxGridCells = kMaxSheetCells;
     // Active sheet; text interpreted as a user would type it: empty clears the cell,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkbookMessage.h"
+
 #include <QString>
 
 namespace wb {
@@ -17,21 +19,32 @@ enum class ErrorCode {
     WriteFailed        // saving failed; the file on disk is unchanged
 };
 
-// One typed error with a message a user understands.
+// One typed error: the kind callers act on, and the message with its values,
+// told in the interface's language with text(). message holds the English text,
+// for tools, logs and tests.
 struct Error
 {
     ErrorCode code = ErrorCode::None;
+    Message what;
     QString message;
+
+    QString text(ProgramTextLanguage language) const { return what.text(language); }
 };
 
 // Fills *error (when given) and returns false, for "return fail(...)".
-inline bool fail(Error *error, ErrorCode code, const QString &message)
+inline bool fail(Error *error, ErrorCode code, const Message &what)
 {
     if (error) {
         error->code = code;
-        error->message = message;
+        error->what = what;
+        error->message = what.english();
     }
     return false;
+}
+
+inline bool fail(Error *error, ErrorCode code, MessageId id, std::initializer_list<MessageArg> args = {})
+{
+    return fail(error, code, Message(id, args));
 }
 
 } // namespace wb

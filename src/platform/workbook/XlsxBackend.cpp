@@ -37,15 +37,14 @@ QString str(std::string_view v)
 }
 
 // What went wrong in a part: the unpacking's own message first, it is the precise one.
-QString problemOf(const ZipPackage &zip, const XmlScanner &xml)
+Message problemOf(const ZipPackage &zip, const XmlScanner &xml)
 {
-    return zip.readError().isEmpty() ? xml.errorString() : zip.readError();
+    return zip.readError().isEmpty() ? xml.error() : zip.readError();
 }
 
-bool damagedPart(Error *error, const QString &part, const XmlScanner &xml, const QString &what)
+bool damagedPart(Error *error, const QString &part, const XmlScanner &xml, const Message &what)
 {
-    return fail(error, ErrorCode::Damaged,
-                QStringLiteral("the file is damaged: part \"%1\", byte %2: %3").arg(part).arg(xml.offset()).arg(what));
+    return fail(error, ErrorCode::Damaged, fileDamaged(Message(MessageId::PartByteDamage, { part, xml.offset(), what })));
 }
 
 // Scans a whole small part, calling onStart for each start tag.
@@ -171,7 +170,7 @@ bool readSharedStrings(ZipPackage &zip, const QString &part, std::vector<QString
         return false;
     XmlScanner xml(reader);
     bool root = true;
-    QString problem;
+    Message problem;
     if (!XlsxSharedStrings::read(xml, {}, root, zip.declaredSize(part), strings, &problem))
         return damagedPart(error, part, xml, zip.readError().isEmpty() ? problem : zip.readError());
     return true;
@@ -302,17 +301,13 @@ bool XlsxBackend::readLayout(ZipPackage &zip, Layout *layout, Error *error)
         layout->workbook = QStringLiteral("xl/workbook.xml");
     if (layout->workbook.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)
         || (!zip.has(layout->workbook) && zip.has(QStringLiteral("xl/workbook.bin"))))
-        return fail(error, ErrorCode::UnsupportedFormat,
-                    QStringLiteral("the file is an Excel binary workbook (.xlsb), which is not supported; "
-                                   "save it as .xlsx in the spreadsheet program first"));
+        return fail(error, ErrorCode::UnsupportedFormat, MessageId::FileUnnamed, { MessageId::IsXlsb });
     if (!zip.has(layout->workbook) && isOpenDocument(zip))
-        return fail(error, ErrorCode::UnsupportedFormat,
-                    QStringLiteral("the file is an OpenDocument spreadsheet (.ods), which is not supported; "
-                                   "save it as .xlsx in the spreadsheet program first"));
+        return fail(error, ErrorCode::UnsupportedFormat, MessageId::FileUnnamed, { MessageId::IsOds });
     if (!zip.has(layout->workbook)) {
         if (zip.has(QStringLiteral("word/document.xml")) || zip.has(QStringLiteral("ppt/presentation.xml")))
-            return fail(error, ErrorCode::NotAWorkbook, QStringLiteral("the file is an Office document but not a workbook"));
-        return fail(error, ErrorCode::NotAWorkbook, QStringLiteral("the file is a zip archive but not a workbook"));
+            return fail(error, ErrorCode::NotAWorkbook, MessageId::FileUnnamed, { MessageId::IsOfficeNotWorkbook });
+        return fail(error, ErrorCode::NotAWorkbook, MessageId::FileUnnamed, { MessageId::IsZipNotWorkbook });
     }
     layout->workbookRels = relsOf(layout->workbook);
     std::vector<Relationship> rels;
@@ -361,9 +356,9 @@ bool XlsxBackend::readLayout(ZipPackage &zip, Layout *layout, Error *error)
     if (!ok)
         return false;
     if (layout->sheets.empty())
-        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the workbook lists no sheet"));
+        return fail(error, ErrorCode::Damaged, fileDamaged(MessageId::WorkbookListsNoSheet));
     if (layout->sheets.size() > 65535)
-        return fail(error, ErrorCode::TooLarge, QStringLiteral("the file is too large: the workbook lists too many sheets"));
+        return fail(error, ErrorCode::TooLarge, fileTooLarge(MessageId::WorkbookListsTooManySheets));
     // Each sheet has a part of its own; two naming one part would be read (and
     // saved) twice over.
     std::map<QString, const SheetPart *> owners;
@@ -373,8 +368,7 @@ bool XlsxBackend::readLayout(ZipPackage &zip, Layout *layout, Error *error)
         const auto [at, fresh] = owners.emplace(sheet.part.toLower(), &sheet);
         if (!fresh)
             return fail(error, ErrorCode::Damaged,
-                        QStringLiteral("the file is damaged: the sheets \"%1\" and \"%2\" are stored in the same part \"%3\"")
-                            .arg(at->second->name, sheet.name, sheet.part));
+                        fileDamaged(Message(MessageId::SheetsShareAPart, { at->second->name, sheet.name, sheet.part })));
     }
     return true;
 }
@@ -478,7 +472,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
             continue;
         if (!zip.has(part.part)) {
             sheetsOk = fail(&sheetError, ErrorCode::Damaged,
-                            QStringLiteral("the file is damaged: the part of sheet \"%1\" is missing").arg(part.name));
+                            fileDamaged(Message(MessageId::SheetPartMissing, { part.name })));
             break;
         }
         const qint64 maxCells = std::min(kMaxSheetCells, kMaxWorkbookCells - storedCells);
@@ -513,7 +507,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
         if (!XlsxSheetParser::parse(xml, shared, part.name, data.date1904, texts, firstText, maxCells, sheet,
                                     &sheetError)) {
             if (!zip.readError().isEmpty())
-                sheetError.message = QStringLiteral("the file is damaged: %1").arg(zip.readError());
+                fail(&sheetError, sheetError.code, fileDamaged(zip.readError()));
             sheetsOk = false;
         }
         storedCells += qint64(sheet.cells.size());

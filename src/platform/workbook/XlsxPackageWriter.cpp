@@ -26,7 +26,7 @@ constexpr qint64 kPrefetchBytes = 4 * 1024 * 1024;
 class SharedStringAppender
 {
 public:
-    bool load(const QByteArray &part, QString *problem)
+    bool load(const QByteArray &part, Message *problem)
     {
         m_part = part;
         XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
@@ -36,7 +36,7 @@ public:
             if (t == XmlScanner::Eof)
                 break;
             if (t == XmlScanner::Error) {
-                *problem = xml.errorString();
+                *problem = xml.error();
                 return false;
             }
             if (t == XmlScanner::Start) {
@@ -60,7 +60,7 @@ public:
             }
         }
         if (m_rootTag.empty()) {
-            *problem = QStringLiteral("the shared string table is empty");
+            *problem = Message(MessageId::SharedStringTableEmpty);
             return false;
         }
         return true;
@@ -128,7 +128,7 @@ private:
 // Spans of the elements with this local name that match, at any depth.
 template<class F>
 bool elementSpans(const QByteArray &part, std::string_view name, F matches,
-                  std::vector<std::pair<size_t, size_t>> *spans, QString *problem)
+                  std::vector<std::pair<size_t, size_t>> *spans, Message *problem)
 {
     XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
     for (;;) {
@@ -136,7 +136,7 @@ bool elementSpans(const QByteArray &part, std::string_view name, F matches,
         if (t == XmlScanner::Eof)
             return true;
         if (t == XmlScanner::Error) {
-            *problem = xml.errorString();
+            *problem = xml.error();
             return false;
         }
         if (t != XmlScanner::Start || xml.name() != name || !matches(xml))
@@ -152,7 +152,7 @@ bool elementSpans(const QByteArray &part, std::string_view name, F matches,
                 else if (u == XmlScanner::End && !xml.selfClosing())
                     --depth;
                 else if (u == XmlScanner::Eof || u == XmlScanner::Error) {
-                    *problem = QStringLiteral("the XML ends inside an element");
+                    *problem = Message(MessageId::XmlEndsInElement);
                     return false;
                 }
             }
@@ -178,7 +178,7 @@ QByteArray cut(const QByteArray &part, const std::vector<std::pair<size_t, size_
 
 // The calc chain without the given cells; sets *empty when nothing is left.
 bool pruneCalcChain(const QByteArray &part, const std::set<std::pair<quint32, std::string>> &drop, QByteArray *out,
-                    bool *empty, QString *problem)
+                    bool *empty, Message *problem)
 {
     XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
     const std::string_view in(part.constData(), size_t(part.size()));
@@ -191,7 +191,7 @@ bool pruneCalcChain(const QByteArray &part, const std::set<std::pair<quint32, st
         if (t == XmlScanner::Eof)
             break;
         if (t == XmlScanner::Error) {
-            *problem = xml.errorString();
+            *problem = xml.error();
             return false;
         }
         if (t != XmlScanner::Start || xml.name() != "c")
@@ -218,7 +218,7 @@ bool pruneCalcChain(const QByteArray &part, const std::set<std::pair<quint32, st
 }
 
 // The workbook part asking the spreadsheet program to recalculate on load.
-bool requestRecalculation(const QByteArray &part, QByteArray *out, QString *problem)
+bool requestRecalculation(const QByteArray &part, QByteArray *out, Message *problem)
 {
     XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
     const std::string_view in(part.constData(), size_t(part.size()));
@@ -232,7 +232,7 @@ bool requestRecalculation(const QByteArray &part, QByteArray *out, QString *prob
         if (t == XmlScanner::Eof)
             break;
         if (t == XmlScanner::Error) {
-            *problem = xml.errorString();
+            *problem = xml.error();
             return false;
         }
         const size_t at = size_t(xml.offset());
@@ -266,12 +266,12 @@ bool requestRecalculation(const QByteArray &part, QByteArray *out, QString *prob
             }
         }
     }
-    *problem = QStringLiteral("the workbook part has no root element");
+    *problem = Message(MessageId::WorkbookPartNoRoot);
     return false;
 }
 
 // The style table with the added cell styles appended to its cellXfs.
-bool appendStyles(const QByteArray &part, const std::vector<AddedStyle> &added, QByteArray *out, QString *problem)
+bool appendStyles(const QByteArray &part, const std::vector<AddedStyle> &added, QByteArray *out, Message *problem)
 {
     XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
     const std::string_view in(part.constData(), size_t(part.size()));
@@ -287,7 +287,7 @@ bool appendStyles(const QByteArray &part, const std::vector<AddedStyle> &added, 
         if (t == XmlScanner::Eof)
             break;
         if (t == XmlScanner::Error) {
-            *problem = xml.errorString();
+            *problem = xml.error();
             return false;
         }
         if (t == XmlScanner::Start) {
@@ -314,7 +314,7 @@ bool appendStyles(const QByteArray &part, const std::vector<AddedStyle> &added, 
         }
     }
     if (listTag.empty() || listEnd == std::string::npos || listEnd == listStart) {
-        *problem = QStringLiteral("the style table has no cell formats to extend");
+        *problem = Message(MessageId::StylesNoCellFormats);
         return false;
     }
     const std::string prefix = XlsxSheetWriter::prefixOf(listTag);
@@ -366,16 +366,15 @@ bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, 
     if (!XlsxBackend::readLayout(zip, &layout, error))
         return false;
     if (layout.sheets.size() != data.sheets.size())
-        return fail(error, ErrorCode::WriteFailed, QStringLiteral("the file's sheets no longer match the workbook"));
+        return fail(error, ErrorCode::WriteFailed, MessageId::SheetsNoLongerMatch);
 
-    auto damaged = [&](const QString &part, const QString &problem) {
-        return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("the part \"%1\" cannot be rewritten: %2").arg(part, problem));
+    auto damaged = [&](const QString &part, const Message &problem) {
+        return fail(error, ErrorCode::WriteFailed, MessageId::PartCannotBeRewritten, { part, problem });
     };
     std::map<QString, QByteArray> replaced;
     std::map<QString, ZipPackage::Deflated> deflated;
     QStringList removed;
-    QString problem;
+    Message problem;
 
     SharedStringAppender strings;
     const bool useShared = !layout.sharedStrings.isEmpty() && zip.has(layout.sharedStrings);
@@ -401,8 +400,7 @@ bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, 
         anyEdit = true;
         const QString &part = layout.sheets[i].part;
         if (part.isEmpty())
-            return fail(error, ErrorCode::WriteFailed,
-                        QStringLiteral("the sheet \"%1\" cannot hold cells").arg(sheet.name));
+            return fail(error, ErrorCode::WriteFailed, MessageId::SheetCannotHoldCellsLower, { sheet.name });
         // The new part is compressed on several threads as it is written.
         auto deflater = std::make_unique<ParallelDeflate>();
         XlsxSheetWriter::Result result;
@@ -431,7 +429,7 @@ bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, 
                 return damaged(part, problem);
         }
         if (!deflater->finish())
-            return fail(error, ErrorCode::WriteFailed, QStringLiteral("the part \"%1\" cannot be compressed").arg(part));
+            return fail(error, ErrorCode::WriteFailed, MessageId::PartCannotBeCompressed, { part });
         deflated[part] = ZipPackage::Deflated{deflater->compressed(), deflater->crc(), deflater->size()};
         for (const auto &[r, c] : result.overwrittenFormulas)
             overwritten.insert({layout.sheets[i].sheetId, CellReference::toString(r, c)});

@@ -68,7 +68,7 @@ struct TablePiece : PieceBase
 bool readPiece(std::string_view text, bool first, std::vector<QString> &strings)
 {
     XmlScanner xml(text);
-    QString problem;
+    Message problem;
     bool root = first;
     // The first piece holds the root, or the roles of the elements would shift.
     return XlsxSharedStrings::read(xml, text, root, -1, strings, &problem) && !root;
@@ -77,7 +77,7 @@ bool readPiece(std::string_view text, bool first, std::vector<QString> &strings)
 } // namespace
 
 bool XlsxSharedStrings::read(XmlScanner &xml, std::string_view whole, bool &root, qint64 declaredSize,
-                             std::vector<QString> &strings, QString *problem)
+                             std::vector<QString> &strings, Message *problem)
 {
     QString entry;
     for (;;) {
@@ -106,7 +106,7 @@ bool XlsxSharedStrings::read(XmlScanner &xml, std::string_view whole, bool &root
         case XmlScanner::Eof:
             return true;
         case XmlScanner::Error:
-            *problem = xml.errorString();
+            *problem = xml.error();
             return false;
         default:
             break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkbookMessage.h"
+
 #include <QString>
 
 #include <functional>
@@ -33,7 +35,7 @@ public:
     // the count it announces, unless declaredSize is negative); false once it was
     // met. False with *problem on a fault (the scanner stands on it).
     static bool read(XmlScanner &xml, std::string_view whole, bool &root, qint64 declaredSize,
-                     std::vector<QString> &strings, QString *problem);
+                     std::vector<QString> &strings, Message *problem);
 
     // The entry count a table's root announces (uniqueCount), when it is a number
     // that can be true: an entry takes 5 bytes at the least of the part's declared

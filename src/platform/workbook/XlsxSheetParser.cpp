@@ -112,7 +112,7 @@ bool XlsxSheetParser::parseIsoDate(std::string_view raw, bool date1904, double *
     return true;
 }
 
-bool XlsxSheetParser::readRichText(XmlScanner &xml, QString *text, QString *problem)
+bool XlsxSheetParser::readRichText(XmlScanner &xml, QString *text, Message *problem)
 {
     text->clear();
     int depth = 1;
@@ -142,30 +142,25 @@ bool XlsxSheetParser::readRichText(XmlScanner &xml, QString *text, QString *prob
             break;
         case XmlScanner::Text:
             if (inT && !appendWithin(xml.text(), xml.isCData(), &bytes)) {
-                *problem = QStringLiteral("a malformed character reference in a text");
+                *problem = Message(MessageId::MalformedReferenceInText);
                 return false;
             }
             break;
         case XmlScanner::Eof:
-            *problem = QStringLiteral("the XML ends inside a text");
+            *problem = Message(MessageId::XmlEndsInText);
             return false;
         case XmlScanner::Error:
-            *problem = xml.errorString();
+            *problem = xml.error();
             return false;
         }
     }
 }
 
-QString XlsxSheetParser::tooManyCells(const QString &where, qint64 maxCells)
+Message XlsxSheetParser::tooManyCells(const QString &where, qint64 maxCells)
 {
     if (maxCells < kMaxSheetCells)
-        return QStringLiteral("the file is too large: with sheet \"%1\" its sheets hold more than %L2 cells, "
-                              "more than this program holds")
-            .arg(where)
-            .arg(kMaxWorkbookCells);
-    return QStringLiteral("the file is too large: sheet \"%1\" holds more than %L2 cells, more than this program shows")
-        .arg(where)
-        .arg(maxCells);
+        return fileTooLarge(Message(MessageId::SheetsHoldTooManyCells, { where, kMaxWorkbookCells }));
+    return fileTooLarge(Message(MessageId::SheetHoldsTooManyCells, { where, maxCells }));
 }
 
 namespace {
@@ -191,9 +186,9 @@ template<class AddCell, class AddText>
 bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const QString &where, bool date1904,
                AddCell addCell, AddText addText, Error *error)
 {
-    auto damaged = [&](const QString &what) {
+    auto damaged = [&](const Message &what) {
         return fail(error, ErrorCode::Damaged,
-                    QStringLiteral("the file is damaged: sheet \"%1\", byte %2: %3").arg(where).arg(xml.offset()).arg(what));
+                    fileDamaged(Message(MessageId::SheetByteDamage, { where, xml.offset(), what })));
     };
     bool &inSheetData = state.inSheetData;
     int &row = state.row;
@@ -218,7 +213,7 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
         if (tok == XmlScanner::Eof)
             break;
         if (tok == XmlScanner::Error)
-            return damaged(xml.errorString());
+            return damaged(xml.error());
         const std::string_view name = xml.name();
         if (tok == XmlScanner::Start) {
             if (!inSheetData) {
@@ -254,12 +249,12 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     }
                 });
                 if (!ok)
-                    return damaged(QStringLiteral("a cell has a malformed style index"));
+                    return damaged(MessageId::CellBadStyleIndex);
                 if (hasRef) {
                     if (refResult == CellReference::OutOfRange)
-                        return damaged(QStringLiteral("a cell reference lies beyond the sheet's limits"));
+                        return damaged(MessageId::CellRefBeyondLimits);
                     if (refResult != CellReference::Ok)
-                        return damaged(QStringLiteral("a cell reference is malformed"));
+                        return damaged(MessageId::CellRefMalformed);
                     col = refCol;
                     // The first cell of a row without a number may name the row.
                     if (refRow != row && (state.rowNumbered || state.rowHasCells))
@@ -272,7 +267,7 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                 if (row == 0)
                     row = 1;
                 if (col > kMaxColumns || row > kMaxRows)
-                    return damaged(QStringLiteral("a cell lies beyond the sheet's limits"));
+                    return damaged(MessageId::CellBeyondLimits);
                 cell.row = quint32(row);
                 cell.col = quint16(col);
                 type = typeBuf;
@@ -288,7 +283,7 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                 cell.flags |= CellHasFormula;
                 inValue = InF;
             } else if (name == "is" && inCell) {
-                QString problem;
+                Message problem;
                 if (!XlsxSheetParser::readRichText(xml, &inlineText, &problem))
                     return damaged(problem);
                 haveInline = true;
@@ -298,16 +293,16 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                 if (found) {
                     quint64 v;
                     if (!parseUInt(r, quint64(kMaxRows) + 1, &v) || v == 0)
-                        return damaged(QStringLiteral("a row number is malformed"));
+                        return damaged(MessageId::RowNumberMalformed);
                     if (v > quint64(kMaxRows))
-                        return damaged(QStringLiteral("a row lies beyond the sheet's limits"));
+                        return damaged(MessageId::RowBeyondLimits);
                     row = int(v);
                 } else {
                     if (!state.rowKnown)
                         return unsure();
                     ++row;
                     if (row > kMaxRows)
-                        return damaged(QStringLiteral("a row lies beyond the sheet's limits"));
+                        return damaged(MessageId::RowBeyondLimits);
                 }
                 state.rowKnown = true;
                 state.inRow = true;
@@ -318,7 +313,7 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
         } else if (tok == XmlScanner::Text) {
             if (inValue == InV) {
                 if (!appendWithin(xml.text(), xml.isCData(), &value))
-                    return damaged(QStringLiteral("a malformed character reference in a value"));
+                    return damaged(MessageId::MalformedReferenceInValue);
                 haveValue = true;
             }
         } else { // End
@@ -333,17 +328,17 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     cell.kind = CellKind::Blank;
                 } else if (type.empty() || type == "n") {
                     if (!XlsxSheetParser::parseNumber(value, &cell.number))
-                        return damaged(QStringLiteral("cell %1 holds \"%2\", which is not a number")
-                                           .arg(QString::fromStdString(CellReference::toString(row, col)),
-                                                QString::fromUtf8(value.data(), qsizetype(std::min<size_t>(value.size(), 40)))));
+                        return damaged(Message(MessageId::CellNotANumber,
+                                               { QString::fromStdString(CellReference::toString(row, col)),
+                                                 QString::fromUtf8(value.data(), qsizetype(std::min<size_t>(value.size(), 40))) }));
                     cell.kind = CellKind::Number;
                 } else if (type == "s") {
                     quint64 idx;
                     if (!parseUInt(trimmed(value), 0xFFFFFFFFu, &idx) || idx >= sharedStrings)
-                        return damaged(QStringLiteral("cell %1 refers to shared string %2, but the table holds %3")
-                                           .arg(QString::fromStdString(CellReference::toString(row, col)),
-                                                QString::fromUtf8(value.data(), qsizetype(std::min<size_t>(value.size(), 20))))
-                                           .arg(sharedStrings));
+                        return damaged(Message(MessageId::CellSharedStringOutOfRange,
+                                               { QString::fromStdString(CellReference::toString(row, col)),
+                                                 QString::fromUtf8(value.data(), qsizetype(std::min<size_t>(value.size(), 20))),
+                                                 sharedStrings }));
                     cell.kind = CellKind::String;
                     cell.string = quint32(idx);
                 } else if (type == "str" || type == "inlineStr") {
@@ -360,11 +355,11 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     cell.string = addText(QString::fromUtf8(value.data(), qsizetype(value.size())).trimmed());
                 } else if (type == "d") {
                     if (!XlsxSheetParser::parseIsoDate(value, date1904, &cell.number))
-                        return damaged(QStringLiteral("a date cell holds a malformed date"));
+                        return damaged(MessageId::DateCellMalformed);
                     cell.kind = CellKind::Number;
                 } else {
-                    return damaged(QStringLiteral("a cell has the unknown type \"%1\"")
-                                       .arg(QString::fromUtf8(type.data(), qsizetype(std::min<size_t>(type.size(), 20)))));
+                    return damaged(Message(MessageId::CellUnknownType,
+                                           { QString::fromUtf8(type.data(), qsizetype(std::min<size_t>(type.size(), 20))) }));
                 }
                 if (!addCell(cell))
                     return false;

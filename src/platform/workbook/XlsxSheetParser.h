@@ -45,10 +45,10 @@ public:
     // returns what the reader returned (0 at the end, negative on a failure).
     static qint64 readOnto(std::string &pending, const std::function<qint64(char *, qint64)> &reader, qint64 size);
     // The message for a sheet past the cell limit.
-    static QString tooManyCells(const QString &where, qint64 maxCells);
+    static Message tooManyCells(const QString &where, qint64 maxCells);
     // Reads the text of an <si> or <is> element (the scanner stands on its start
     // tag): plain text or rich-text runs joined, phonetic runs left out.
-    static bool readRichText(XmlScanner &xml, QString *text, QString *problem);
+    static bool readRichText(XmlScanner &xml, QString *text, Message *problem);
     // A number as written in a part ("1.5", "-2E-3").
     static bool parseNumber(std::string_view raw, double *value);
     // An ISO 8601 date/time ("2024-03-15T10:30:00") as a serial.

@@ -191,7 +191,7 @@ std::string XlsxSheetWriter::setAttribute(std::string_view tag, std::string_view
 
 bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
                               const std::function<qint64(const QString &)> &stringIndex, QByteArray *outBytes,
-                              Result *result, QString *problem)
+                              Result *result, Message *problem)
 {
     // Written straight into the result: a copy of a large part costs as much as
     // writing it, most of it in first touches of fresh memory.
@@ -230,17 +230,14 @@ struct RewriteState
     std::map<std::string, Master> pendingMasters;
 };
 
-bool refuseOutOfOrder(const SheetData &sheet, QString *problem)
+bool refuseOutOfOrder(const SheetData &sheet, Message *problem)
 {
-    *problem = QStringLiteral("the cells of sheet \"%1\" are not stored in row and column order (a row or cell "
-                              "comes twice, too early or outside its row), so the edits cannot be put in their "
-                              "place; save the workbook in the spreadsheet program, then edit it here")
-                   .arg(sheet.name);
+    *problem = Message(MessageId::XlsxCellsOutOfOrder, { sheet.name });
     return false;
 }
 
 // The start of a rewrite: the edits, in order.
-bool prepare(RewriteState &state, const SheetData &sheet, QString *problem)
+bool prepare(RewriteState &state, const SheetData &sheet, Message *problem)
 {
     // Edits go in between the part's own cells, by position: the part must hold
     // them in order, as the reader found.
@@ -261,7 +258,7 @@ bool prepare(RewriteState &state, const SheetData &sheet, QString *problem)
 // whole rows (last: the piece that ends the part), going on from state.
 bool rewritePiece(RewriteState &state, std::string_view in, bool last, const SheetData &sheet,
                   const std::function<qint64(const QString &)> &stringIndex, const XlsxSheetWriter::Sink &sink,
-                  XlsxSheetWriter::Result *result, QString *problem)
+                  XlsxSheetWriter::Result *result, Message *problem)
 {
     auto outOfOrder = [&] { return refuseOutOfOrder(sheet, problem); };
     const std::vector<EditedCell> &edits = state.edits;
@@ -371,7 +368,7 @@ bool rewritePiece(RewriteState &state, std::string_view in, bool last, const She
         if (tok == XmlScanner::Eof)
             break;
         if (tok == XmlScanner::Error) {
-            *problem = xml.errorString();
+            *problem = xml.error();
             return false;
         }
         const size_t at = size_t(xml.offset());
@@ -426,7 +423,7 @@ bool rewritePiece(RewriteState &state, std::string_view in, bool last, const She
             const std::string_view r = xml.attribute("r", &hasRef);
             int number = row + 1;
             if (hasRef && !parseIndex(r, kMaxRows, &number)) {
-                *problem = QStringLiteral("a row number is malformed");
+                *problem = Message(MessageId::RowNumberMalformed);
                 return false;
             }
             if (!hasRef && !xml.selfClosing()) {
@@ -489,7 +486,7 @@ bool rewritePiece(RewriteState &state, std::string_view in, bool last, const She
             if (hasRef) {
                 int rr;
                 if (CellReference::parse(r, &rr, &number) != CellReference::Ok) {
-                    *problem = QStringLiteral("a cell reference is malformed");
+                    *problem = Message(MessageId::CellRefMalformed);
                     return false;
                 }
                 if (rr != row)
@@ -512,8 +509,7 @@ bool rewritePiece(RewriteState &state, std::string_view in, bool last, const She
                     for (;;) {
                         const XmlScanner::Token t = xml.next();
                         if (t == XmlScanner::Error || t == XmlScanner::Eof) {
-                            *problem = t == XmlScanner::Error ? xml.errorString()
-                                                              : QStringLiteral("the XML ends inside a cell");
+                            *problem = t == XmlScanner::Error ? xml.error() : Message(MessageId::XmlEndsInCell);
                             return false;
                         }
                         if (t == XmlScanner::Start && xml.name() == "f") {
@@ -544,7 +540,7 @@ bool rewritePiece(RewriteState &state, std::string_view in, bool last, const She
                     // of the group takes it over, so the others keep their formulas.
                     std::string decoded;
                     if (!XmlScanner::decodeUtf8(formulaText, &decoded)) {
-                        *problem = QStringLiteral("a formula holds a malformed character reference");
+                        *problem = Message(MessageId::FormulaMalformedReference);
                         return false;
                     }
                     pendingMasters[sharedIndex] = {QString::fromStdString(decoded), row, col, sharedRef};
@@ -588,7 +584,7 @@ bool rewritePiece(RewriteState &state, std::string_view in, bool last, const She
                     for (;;) {
                         const XmlScanner::Token t = xml.next();
                         if (t == XmlScanner::Error || t == XmlScanner::Eof) {
-                            *problem = QStringLiteral("the XML ends inside a formula");
+                            *problem = Message(MessageId::XmlEndsInFormula);
                             return false;
                         }
                         if (t == XmlScanner::End && xml.name() == "f") {
@@ -623,11 +619,11 @@ bool rewritePiece(RewriteState &state, std::string_view in, bool last, const She
         // The next piece must start between two rows of the cell table.
         if (inSheetData && !inRow)
             return true;
-        *problem = QStringLiteral("the part cannot be cut between rows");
+        *problem = Message(MessageId::PartNotCutBetweenRows);
         return false;
     }
     if (nextEdit < edits.size()) {
-        *problem = QStringLiteral("the sheet has no cell table to put the new cells in");
+        *problem = Message(MessageId::SheetNoCellTable);
         return false;
     }
     return true;
@@ -637,7 +633,7 @@ bool rewritePiece(RewriteState &state, std::string_view in, bool last, const She
 
 bool XlsxSheetWriter::rewrite(const QByteArray &part, const SheetData &sheet,
                               const std::function<qint64(const QString &)> &stringIndex, const Sink &sink,
-                              Result *result, QString *problem)
+                              Result *result, Message *problem)
 {
     RewriteState state;
     return prepare(state, sheet, problem)
@@ -653,7 +649,7 @@ bool XlsxSheetWriter::rewriteStream(const std::function<qint64(char *, qint64)> 
     constexpr qsizetype kLongestPiece = 32 << 20;  // no row boundary within this: rewrite whole
     constexpr qint64 kRead = 256 * 1024;
     RewriteState state;
-    QString problem;
+    Message problem;
     if (!prepare(state, sheet, &problem))
         return false;
     std::string pending;

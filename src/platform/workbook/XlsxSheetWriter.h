@@ -26,11 +26,11 @@ public:
     // stringIndex gives the shared string index of a text, or -1 to write it inline.
     static bool rewrite(const QByteArray &part, const SheetData &sheet,
                         const std::function<qint64(const QString &)> &stringIndex, QByteArray *out,
-                        Result *result, QString *problem);
+                        Result *result, Message *problem);
     // The same, the new part written to sink (which sees only part of it on failure).
     static bool rewrite(const QByteArray &part, const SheetData &sheet,
                         const std::function<qint64(const QString &)> &stringIndex, const Sink &sink,
-                        Result *result, QString *problem);
+                        Result *result, Message *problem);
     // The same over a part read as a stream (reader: fills a buffer, returns the
     // count, 0 at the end, -1 on a fault), taken in pieces of whole rows, so that
     // the part never sits in memory whole. False on any fault, and where the part

@@ -69,7 +69,7 @@ bool XmlScanner::fill()
     }
     if (m_end == m_own.size()) {
         if (qint64(m_own.size()) >= m_maxItem) {
-            m_error = QStringLiteral("an XML item is longer than %1 bytes").arg(m_maxItem);
+            m_error = Message(MessageId::XmlItemTooLong, { m_maxItem });
             return false;
         }
         m_own.resize(std::min<size_t>(m_own.size() * 2, size_t(m_maxItem)));
@@ -79,7 +79,7 @@ bool XmlScanner::fill()
     m_buf = m_own.data();
     const qint64 n = m_reader(m_own.data() + m_end, qint64(m_own.size() - m_end));
     if (n < 0) {
-        m_error = QStringLiteral("the part cannot be read");
+        m_error = Message(MessageId::XmlPartUnreadable);
         m_eof = true;
         return false;
     }
@@ -147,10 +147,10 @@ void XmlScanner::skipTo(qint64 offset)
         m_pos = size_t(offset);
 }
 
-XmlScanner::Token XmlScanner::fail(const QString &message)
+XmlScanner::Token XmlScanner::fail(MessageId message)
 {
     if (m_error.isEmpty())
-        m_error = message;
+        m_error = Message(message);
     return Error;
 }
 
@@ -176,7 +176,7 @@ XmlScanner::Token XmlScanner::next()
             m_started = true;
             if (m_end - m_pos >= 2 && ((uchar(m_buf[0]) == 0xFF && uchar(m_buf[1]) == 0xFE)
                                        || (uchar(m_buf[0]) == 0xFE && uchar(m_buf[1]) == 0xFF)))
-                return fail(QStringLiteral("the XML is not in UTF-8"));
+                return fail(MessageId::XmlNotUtf8);
             if (m_end - m_pos >= 3 && std::memcmp(m_buf + m_pos, "\xEF\xBB\xBF", 3) == 0) {
                 m_pos += 3;
                 continue;
@@ -199,11 +199,11 @@ XmlScanner::Token XmlScanner::next()
             return Error;
         const std::string_view head(m_buf + m_itemStart, std::min<size_t>(9, m_end - m_itemStart));
         if (head.size() < 2)
-            return fail(QStringLiteral("the XML ends inside a tag"));
+            return fail(MessageId::XmlEndsInTag);
         if (head[1] == '?') {
             const size_t e = find("?>", 2);
             if (e == std::string_view::npos)
-                return fail(QStringLiteral("the XML ends inside a processing instruction"));
+                return fail(MessageId::XmlEndsInProcessingInstruction);
             m_pos = e + 2;
             continue;
         }
@@ -211,27 +211,27 @@ XmlScanner::Token XmlScanner::next()
             if (head.substr(0, 4) == "<!--") {
                 const size_t e = find("-->", 4);
                 if (e == std::string_view::npos)
-                    return fail(QStringLiteral("the XML ends inside a comment"));
+                    return fail(MessageId::XmlEndsInComment);
                 m_pos = e + 3;
                 continue;
             }
             if (head.substr(0, 9) == "<![CDATA[") {
                 const size_t e = find("]]>", 9);
                 if (e == std::string_view::npos)
-                    return fail(QStringLiteral("the XML ends inside a CDATA section"));
+                    return fail(MessageId::XmlEndsInCData);
                 m_text = std::string_view(m_buf + m_itemStart + 9, e - m_itemStart - 9);
                 m_cdata = true;
                 m_name = {};
                 m_pos = e + 3;
                 return Text;
             }
-            return fail(QStringLiteral("the XML holds a document type declaration, which is not allowed"));
+            return fail(MessageId::XmlDoctype);
         }
         const size_t gt = findTagEnd(1);
         if (gt == std::string_view::npos) {
             if (!m_error.isEmpty())
                 return Error;
-            return fail(QStringLiteral("the XML ends inside a tag"));
+            return fail(MessageId::XmlEndsInTag);
         }
         const char *tag = m_buf + m_itemStart;
         const size_t len = gt - m_itemStart + 1; // whole "<...>"
@@ -254,7 +254,7 @@ XmlScanner::Token XmlScanner::next()
         while (n < inner && !isSpace(tag[n]))
             ++n;
         if (n == 1)
-            return fail(QStringLiteral("the XML holds a tag without a name"));
+            return fail(MessageId::XmlTagWithoutName);
         m_name = localPart(std::string_view(tag + 1, n - 1));
         m_attrs = std::string_view(tag + n, inner - n);
         return Start;

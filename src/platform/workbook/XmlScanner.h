@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkbookMessage.h"
+
 #include <QString>
 
 #include <functional>
@@ -72,7 +74,8 @@ public:
     bool isCData() const { return m_cdata; }
     // Byte offset of the current item in the part, for messages.
     qint64 offset() const { return m_base + qint64(m_itemStart); }
-    QString errorString() const { return m_error; }
+    // Why the scan stopped at Error.
+    const Message &error() const { return m_error; }
 
     // The raw text of a Start tag ("<c r=... >" whole), for writers that copy it.
     std::string_view rawTag() const { return m_rawTag; }
@@ -93,7 +96,7 @@ private:
     // Finds needle from m_pos + from; refills as needed. Returns the index or npos.
     size_t find(std::string_view needle, size_t from);
     size_t findTagEnd(size_t from);
-    Token fail(const QString &message);
+    Token fail(MessageId message);
 
     Reader m_reader;
     std::vector<char> m_own;
@@ -112,7 +115,7 @@ private:
     std::string_view m_text;
     std::string_view m_rawTag;
     std::string_view m_attrs;
-    QString m_error;
+    Message m_error;
 };
 
 } // namespace wb

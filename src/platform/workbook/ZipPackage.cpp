@@ -138,11 +138,11 @@ bool readCentralDirectory(const QByteArray &file, CentralDirectory *dir)
 
 // Entries of one archive never share bytes: entries that point at one local
 // header, or into another's data, make a small file unpack to many times its size.
-bool entriesApart(const QByteArray &file, QString *problem)
+bool entriesApart(const QByteArray &file, Message *problem)
 {
     CentralDirectory dir;
     if (!readCentralDirectory(file, &dir)) {
-        *problem = QStringLiteral("its zip directory cannot be read");
+        *problem = Message(MessageId::ZipDirectoryUnreadable);
         return false;
     }
     std::vector<std::pair<quint64, quint64>> spans; // local header offset, compressed size
@@ -154,7 +154,7 @@ bool entriesApart(const QByteArray &file, QString *problem)
         // A local header takes 30 bytes before its name and data.
         const auto &[offset, packed] = spans[i - 1];
         if (spans[i].first < offset + 30 || spans[i].first - offset - 30 < packed) {
-            *problem = QStringLiteral("its zip entries overlap");
+            *problem = Message(MessageId::ZipEntriesOverlap);
             return false;
         }
     }
@@ -302,7 +302,7 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
             throw std::bad_alloc();
         }
         zip_error_fini(&ze);
-        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: its zip structure cannot be read (%1)").arg(m));
+        return fail(error, ErrorCode::Damaged, fileDamaged(Message(MessageId::ZipStructureUnreadable, { m })));
     }
     m_zip = zip_open_from_source(src, ZIP_RDONLY, &ze);
     if (!m_zip) {
@@ -313,12 +313,12 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
             throw std::bad_alloc();
         }
         zip_error_fini(&ze);
-        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: its zip structure cannot be read (%1)").arg(m));
+        return fail(error, ErrorCode::Damaged, fileDamaged(Message(MessageId::ZipStructureUnreadable, { m })));
     }
     zip_error_fini(&ze);
-    QString problem;
+    Message problem;
     if (!entriesApart(file, &problem))
-        return fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: %1").arg(problem));
+        return fail(error, ErrorCode::Damaged, fileDamaged(problem));
     const zip_int64_t n = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -333,10 +333,8 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
             const char *first = zip_get_name(m_zip, zip_uint64_t(at->second), ZIP_FL_ENC_GUESS);
             const QString firstName = first ? QString::fromUtf8(first) : part;
             return fail(error, ErrorCode::Damaged,
-                        firstName == part
-                            ? QStringLiteral("the file is damaged: it holds the part \"%1\" twice").arg(part)
-                            : QStringLiteral("the file is damaged: it holds the part \"%1\" twice, also as \"%2\"")
-                                  .arg(firstName, part));
+                        fileDamaged(firstName == part ? Message(MessageId::PartTwice, { part })
+                                                      : Message(MessageId::PartTwiceAlso, { firstName, part })));
         }
     }
     return true;
@@ -402,19 +400,18 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
 {
     const qint64 i = index(part);
     if (i < 0) {
-        fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the part \"%1\" is missing").arg(part));
+        fail(error, ErrorCode::Damaged, fileDamaged(Message(MessageId::PartMissing, { part })));
         return {};
     }
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-        fail(error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the part \"%1\" cannot be read").arg(part));
+        fail(error, ErrorCode::Damaged, fileDamaged(Message(MessageId::PartUnreadable, { part })));
         return {};
     }
     if (st.size > zip_uint64_t(kMaxPartBytes) || qint64(st.size) > m_budget) {
         fail(error, ErrorCode::TooLarge,
-             QStringLiteral("the file is too large: the part \"%1\" would take %2 MB once unpacked, more than this program accepts")
-                 .arg(part).arg(st.size / (1024 * 1024)));
+             fileTooLarge(Message(MessageId::PartTooLargeUnpacked, { part, st.size / (1024 * 1024) })));
         return {};
     }
     m_budget -= qint64(st.size);
@@ -434,7 +431,7 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
     if (!stream->file) {
         throwIfOutOfMemory(zip_get_error(m_zip));
         fail(error, ErrorCode::Damaged,
-             QStringLiteral("the file is damaged: the part \"%1\" cannot be unpacked (%2)").arg(part, QString::fromUtf8(zip_strerror(m_zip))));
+             fileDamaged(Message(MessageId::PartCannotBeUnpacked, { part, QString::fromUtf8(zip_strerror(m_zip)) })));
         return {};
     }
     stream->declared = qint64(st.size);
@@ -458,7 +455,7 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
             zip_error_fini(&fault);
             if (outOfMemory)
                 throw std::bad_alloc();
-            m_readError = QStringLiteral("the part \"%1\" cannot be unpacked (%2)").arg(s->name, why);
+            m_readError = Message(MessageId::PartCannotBeUnpacked, { s->name, why });
             s->failed = true;
             s->close();
             return -1;
@@ -466,7 +463,7 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
         zip_error_fini(&fault);
         s->done += n;
         if (s->done > s->declared) {
-            m_readError = QStringLiteral("the part \"%1\" unpacks to more than its declared size").arg(s->name);
+            m_readError = Message(MessageId::PartUnpacksPastSize, { s->name });
             s->failed = true;
             s->close();
             return -1;
@@ -702,14 +699,13 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
             ParallelDeflate deflater;
             deflater.append(content.constData(), content.size());
             if (!deflater.finish())
-                return fail(error, ErrorCode::WriteFailed, QStringLiteral("the part \"%1\" cannot be compressed").arg(part));
+                return fail(error, ErrorCode::WriteFailed, MessageId::PartCannotBeCompressed, { part });
             parts[normalized(part)] = Deflated{deflater.compressed(), deflater.crc(), deflater.size()};
         }
         // New parts are written with 4-byte sizes, in both ways below.
         for (const auto &[key, part] : parts) {
             if (quint64(part.size) >= 0xFFFFFFFFu || quint64(part.data.size()) >= 0xFFFFFFFFu)
-                return fail(error, ErrorCode::WriteFailed,
-                            QStringLiteral("the part \"%1\" would take 4 GB or more, more than this program writes").arg(key));
+                return fail(error, ErrorCode::WriteFailed, MessageId::PartTooLargeToWrite, { key });
         }
         if (rewriteDirect(file, parts, dropped, out, &ZipPackage::normalized))
             return true;
@@ -752,15 +748,15 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
         if (dst)
             zip_source_free(dst);
         zip_error_fini(&ze);
-        return fail(error, ErrorCode::WriteFailed, QStringLiteral("the new package cannot be started (%1)").arg(m));
+        return fail(error, ErrorCode::WriteFailed, MessageId::NewPackageNotStarted, { m });
     }
     zip_source_keep(dst);
-    auto abandon = [&](const QString &what) {
+    auto abandon = [&](const Message &what) {
         const QString m = QString::fromUtf8(zip_strerror(za));
         zip_discard(za);
         zip_source_free(dst);
         zip_error_fini(&ze);
-        return fail(error, ErrorCode::WriteFailed, QStringLiteral("%1 (%2)").arg(what, m));
+        return fail(error, ErrorCode::WriteFailed, MessageId::WithSystemReason, { what, m });
     };
     auto addContent = [&](const QByteArray &name, const QByteArray &content, time_t mtime) {
         zip_source_t *data = zip_source_buffer(za, content.constData(), zip_uint64_t(content.size()), 0);
@@ -801,44 +797,44 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
         const time_t mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : 0;
         if (readyLeft.count(key)) {
             if (!addReady(name, key))
-                return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(QString::fromUtf8(name)));
+                return abandon(Message(MessageId::PartCannotBeWritten, { QString::fromUtf8(name) }));
             continue;
         }
         auto fresh = pending.find(key);
         if (fresh != pending.end()) {
             if (!addContent(name, *fresh->second, 0))
-                return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(QString::fromUtf8(name)));
+                return abandon(Message(MessageId::PartCannotBeWritten, { QString::fromUtf8(name) }));
             pending.erase(fresh);
             continue;
         }
         zip_source_t *copy = zip_source_zip(za, original.m_zip, zip_uint64_t(i), 0, 0, -1);
         if (!copy)
-            return abandon(QStringLiteral("the part \"%1\" cannot be copied").arg(QString::fromUtf8(name)));
+            return abandon(Message(MessageId::PartCannotBeCopied, { QString::fromUtf8(name) }));
         const zip_int64_t added = zip_file_add(za, name.constData(), copy, 0);
         if (added < 0) {
             zip_source_free(copy);
-            return abandon(QStringLiteral("the part \"%1\" cannot be copied").arg(QString::fromUtf8(name)));
+            return abandon(Message(MessageId::PartCannotBeCopied, { QString::fromUtf8(name) }));
         }
         if (mtime)
             zip_file_set_mtime(za, zip_uint64_t(added), mtime, 0);
     }
     for (const auto &[key, content] : pending) {
         if (!addContent(key.toUtf8(), *content, 0))
-            return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(key));
+            return abandon(Message(MessageId::PartCannotBeWritten, { key }));
     }
     for (const QString &key : std::set<QString>(readyLeft)) {
         if (!addReady(key.toUtf8(), key))
-            return abandon(QStringLiteral("the part \"%1\" cannot be written").arg(key));
+            return abandon(Message(MessageId::PartCannotBeWritten, { key }));
     }
     if (zip_close(za) != 0)
-        return abandon(QStringLiteral("the package cannot be written"));
+        return abandon(MessageId::PackageCannotBeWritten);
     // The buffer source now holds the new archive.
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_source_stat(dst, &st) != 0 || zip_source_open(dst) != 0) {
         zip_source_free(dst);
         zip_error_fini(&ze);
-        return fail(error, ErrorCode::WriteFailed, QStringLiteral("the new package cannot be read back"));
+        return fail(error, ErrorCode::WriteFailed, MessageId::PackageNotReadBack);
     }
     out->clear();
     out->reserve(qsizetype(st.size));
@@ -849,7 +845,7 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
     zip_source_free(dst);
     zip_error_fini(&ze);
     if (n != zip_int64_t(st.size))
-        return fail(error, ErrorCode::WriteFailed, QStringLiteral("the new package cannot be read back"));
+        return fail(error, ErrorCode::WriteFailed, MessageId::PackageNotReadBack);
     return true;
 }
 

@@ -39,7 +39,7 @@ public:
     // the part is missing or too large. Stays usable while this object lives.
     XmlScanner::Reader reader(const QString &part, Error *error);
     // The message of a reader that returned -1.
-    QString readError() const { return m_readError; }
+    const Message &readError() const { return m_readError; }
     QStringList partNames() const;
     // The unpacked size the package declares for a part (checked while reading), or -1.
     qint64 declaredSize(const QString &part) const;
@@ -72,7 +72,7 @@ private:
     std::map<QString, qint64> m_names;
     std::map<qint64, std::unique_ptr<Stream>> m_streams;
     qint64 m_budget = kMaxTotalBytes;
-    QString m_readError;
+    Message m_readError;
 };
 
 } // namespace wb

@@ -33,18 +33,16 @@ namespace {
 // Names the file in a message of the lower layers ("the file is damaged: ...").
 void nameFile(const QString &path, Error *error)
 {
-    if (!error || error->message.isEmpty())
+    if (!error || error->what.isEmpty())
         return;
     const QString name = QFileInfo(path).fileName();
-    const QString lead = QStringLiteral("the file ");
-    if (error->message.startsWith(lead))
-        error->message = QStringLiteral("The file \"%1\" ").arg(name) + error->message.mid(lead.size());
-    else if (error->message.startsWith(QLatin1String("the workbook ")))
-        error->message = QStringLiteral("The workbook \"%1\" ").arg(name) + error->message.mid(13);
+    const Message &what = error->what;
+    if (what.id() == MessageId::FileUnnamed)
+        fail(error, error->code, MessageId::FileNamedSentence, { name, *what.arg(0) });
+    else if (what.id() == MessageId::WorkbookCannotBeOpened)
+        fail(error, error->code, MessageId::WorkbookNamedCannotBeOpened, { name, *what.arg(0) });
     else
-        error->message = QStringLiteral("The file \"%1\": ").arg(name) + error->message;
-    if (!error->message.endsWith(QLatin1Char('.')))
-        error->message += QLatin1Char('.');
+        fail(error, error->code, MessageId::FileNamedColon, { name, what });
 }
 
 } // namespace
@@ -100,33 +98,28 @@ bool XlsBackend::decrypt(const ReadContext &context, QByteArray &stream, Error *
         return true;
     // Before Excel 97 a password scrambled the stream with XOR only.
     if (m_version != biff::Version::Biff8)
-        return fail(error, ErrorCode::UnsupportedFormat,
-            QStringLiteral("the file is %1 protected with a password, which this program does not read; "
-                           "save it without the password or as .xlsx in the spreadsheet program first")
-                .arg(XlsReader::formatName(m_version)));
-    QString why;
+        return fail(error, ErrorCode::UnsupportedFormat, MessageId::FileUnnamed,
+                    { Message(MessageId::IsProtectedOld, { XlsReader::formatName(m_version) }) });
+    Message why;
     m_cipher = XlsCipher::fromFilePass(filePass, &why);
     if (!m_cipher)
-        return fail(error, ErrorCode::UnsupportedFormat,
-            QStringLiteral("the workbook cannot be opened: %1").arg(why));
+        return fail(error, ErrorCode::UnsupportedFormat, MessageId::WorkbookCannotBeOpened, { why });
     // Workbooks protected against changes only carry the built-in password.
     if (!m_cipher->setPassword(XlsCipher::defaultPassword(), &why)) {
-        if (why != QLatin1String("wrong password"))
-            return fail(error, ErrorCode::UnsupportedFormat,
-                QStringLiteral("the workbook cannot be opened: %1").arg(why));
+        if (why.id() != MessageId::XlsWrongPassword)
+            return fail(error, ErrorCode::UnsupportedFormat, MessageId::WorkbookCannotBeOpened, { why });
         // Asked once: a wrong password ends the open.
         QString password;
         if (!context.passwords || !context.passwords(&password)) {
             m_cipher.reset();
-            return fail(error, ErrorCode::PasswordCancelled, QStringLiteral("the password was not given"));
+            return fail(error, ErrorCode::PasswordCancelled, MessageId::PasswordNotGiven);
         }
         if (!m_cipher->setPassword(password, &why)) {
             m_cipher.reset();
-            if (why != QLatin1String("wrong password"))
-                return fail(error, ErrorCode::UnsupportedFormat,
-                    QStringLiteral("the workbook cannot be opened: %1").arg(why));
-            return fail(error, ErrorCode::WrongPassword,
-                QStringLiteral("the file cannot be opened: the password is not correct"));
+            if (why.id() != MessageId::XlsWrongPassword)
+                return fail(error, ErrorCode::UnsupportedFormat, MessageId::WorkbookCannotBeOpened, { why });
+            return fail(error, ErrorCode::WrongPassword, MessageId::FileUnnamed,
+                        { Message(MessageId::CannotBeOpened, { MessageId::PasswordNotCorrect }) });
         }
     }
     m_cipher->cryptStream(stream);
@@ -137,12 +130,9 @@ bool XlsBackend::decrypt(const ReadContext &context, QByteArray &stream, Error *
 bool XlsBackend::write(const QByteArray &file, const WorkbookData &data, QByteArray *out, Error *error)
 {
     if (m_version != biff::Version::Biff8 || m_bare)
-        return fail(error, ErrorCode::UnsupportedFormat,
-            QStringLiteral("it is %1, which this program cannot save into; save the workbook as .xls "
-                           "(Excel 97-2003) or .xlsx in the spreadsheet program first, then edit it here")
-                .arg(m_bare && m_version >= biff::Version::Biff5
-                        ? QStringLiteral("a workbook stream without the container Excel keeps it in")
-                        : XlsReader::formatName(m_version)));
+        return fail(error, ErrorCode::UnsupportedFormat, MessageId::CannotSaveInto,
+                    { m_bare && m_version >= biff::Version::Biff5 ? Message(MessageId::BareWorkbookStream)
+                                                                 : XlsReader::formatName(m_version) });
     // Without an edit the file stays as it is, byte for byte.
     if (std::all_of(data.sheets.begin(), data.sheets.end(), [](const SheetData &s) { return s.edits.empty(); })) {
         *out = file;
@@ -156,16 +146,14 @@ bool XlsBackend::write(const QByteArray &file, const WorkbookData &data, QByteAr
         return false;
     if (m_cipher) {
         if (XlsReader::filePass(layout.stream) != m_filePass)
-            return fail(error, ErrorCode::WriteFailed,
-                QStringLiteral("the file's protection changed since it was opened"));
+            return fail(error, ErrorCode::WriteFailed, MessageId::ProtectionChanged);
         m_cipher->cryptStream(layout.stream);
     }
     WorkbookData globals;
     if (!XlsReader::read(&layout, globals, error, false))
         return false;
     if (globals.sheets.size() != data.sheets.size())
-        return fail(
-            error, ErrorCode::WriteFailed, QStringLiteral("the file's sheets changed since it was opened"));
+        return fail(error, ErrorCode::WriteFailed, MessageId::SheetsChanged);
     QByteArray stream;
     if (!XlsWriter::write(layout, data, &stream, error))
         return false;

@@ -76,21 +76,21 @@ QByteArray utf16le(const QString &s)
 
 XlsCipher::~XlsCipher() = default;
 
-std::unique_ptr<XlsCipher> XlsCipher::fromFilePass(const QByteArray &body, QString *error)
+std::unique_ptr<XlsCipher> XlsCipher::fromFilePass(const QByteArray &body, Message *error)
 {
     const auto *p = reinterpret_cast<const uchar *>(body.constData());
     const qsizetype n = body.size();
     if (n < 2) {
-        *error = QStringLiteral("the encryption record is truncated");
+        *error = Message(MessageId::XlsEncryptionRecordTruncated);
         return nullptr;
     }
     const quint16 type = biff::u16(p);
     if (type == 0) {
-        *error = QStringLiteral("the workbook is protected with XOR obfuscation, which is not supported");
+        *error = Message(MessageId::XlsXorObfuscation);
         return nullptr;
     }
     if (type != 1 || n < 6) {
-        *error = QStringLiteral("the workbook uses an unknown encryption (type %1)").arg(type);
+        *error = Message(MessageId::XlsUnknownEncryptionType, { type });
         return nullptr;
     }
     std::unique_ptr<XlsCipher> cipher(new XlsCipher);
@@ -98,7 +98,7 @@ std::unique_ptr<XlsCipher> XlsCipher::fromFilePass(const QByteArray &body, QStri
     const quint16 minor = biff::u16(p + 4);
     if (major == 1 && minor == 1) {
         if (n < 6 + 48) {
-            *error = QStringLiteral("the encryption record is truncated");
+            *error = Message(MessageId::XlsEncryptionRecordTruncated);
             return nullptr;
         }
         cipher->m_scheme = Scheme::Rc4;
@@ -110,34 +110,33 @@ std::unique_ptr<XlsCipher> XlsCipher::fromFilePass(const QByteArray &body, QStri
     if ((major == 2 || major == 3 || major == 4) && minor == 2) {
         // Flags (4), header size (4), header, then the verifier.
         if (n < 14) {
-            *error = QStringLiteral("the encryption record is truncated");
+            *error = Message(MessageId::XlsEncryptionRecordTruncated);
             return nullptr;
         }
         const quint32 headerSize = biff::u32(p + 10);
         const qint64 headerAt = 14;
         if (headerSize < 32 || headerAt + qint64(headerSize) + 60 > n) {
-            *error = QStringLiteral("the encryption record is truncated");
+            *error = Message(MessageId::XlsEncryptionRecordTruncated);
             return nullptr;
         }
         const quint32 algId = biff::u32(p + headerAt + 8);
         const quint32 algIdHash = biff::u32(p + headerAt + 12);
         quint32 keySize = biff::u32(p + headerAt + 16);
         if ((algId != 0 && algId != 0x6801) || (algIdHash != 0 && algIdHash != 0x8004)) {
-            *error = QStringLiteral("the workbook uses an unsupported encryption algorithm (0x%1)")
-                         .arg(algId, 0, 16);
+            *error = Message(MessageId::XlsUnsupportedAlgorithm, { QString::number(algId, 16) });
             return nullptr;
         }
         if (keySize == 0)
             keySize = 40;
         if (keySize < 40 || keySize > 128 || keySize % 8 != 0) {
-            *error = QStringLiteral("the workbook uses an unsupported key size (%1 bits)").arg(keySize);
+            *error = Message(MessageId::XlsUnsupportedKeySize, { keySize });
             return nullptr;
         }
         const qint64 v = headerAt + headerSize;
         const quint32 saltSize = biff::u32(p + v);
         const quint32 hashSize = biff::u32(p + v + 36);
         if (saltSize != 16 || hashSize != 20) {
-            *error = QStringLiteral("the encryption record has an unexpected verifier");
+            *error = Message(MessageId::XlsUnexpectedVerifier);
             return nullptr;
         }
         cipher->m_scheme = Scheme::Rc4CryptoApi;
@@ -147,15 +146,14 @@ std::unique_ptr<XlsCipher> XlsCipher::fromFilePass(const QByteArray &body, QStri
         cipher->m_encryptedVerifierHash = body.mid(v + 40, 20);
         return cipher;
     }
-    *error
-        = QStringLiteral("the workbook uses an unknown RC4 encryption version %1.%2").arg(major).arg(minor);
+    *error = Message(MessageId::XlsUnknownRc4Version, { major, minor });
     return nullptr;
 }
 
-bool XlsCipher::setPassword(const QString &password, QString *error)
+bool XlsCipher::setPassword(const QString &password, Message *error)
 {
     if (!rc4Cipher()) {
-        *error = QStringLiteral("RC4 decryption is not available (OpenSSL legacy provider missing)");
+        *error = Message(MessageId::Rc4Unavailable);
         return false;
     }
     const QByteArray pw = utf16le(password.left(255));
@@ -172,7 +170,7 @@ bool XlsCipher::setPassword(const QString &password, QString *error)
     const QByteArray encrypted = m_encryptedVerifier + m_encryptedVerifierHash;
     QByteArray plain(encrypted.size(), Qt::Uninitialized);
     if (!rc4(blockKey(0), encrypted.constData(), plain.data(), int(encrypted.size()))) {
-        *error = QStringLiteral("RC4 decryption failed");
+        *error = Message(MessageId::Rc4Failed);
         return false;
     }
     const QByteArray verifier = plain.left(16);
@@ -181,7 +179,7 @@ bool XlsCipher::setPassword(const QString &password, QString *error)
                                                       : hash(QCryptographicHash::Sha1, verifier);
     if (actual != expected) {
         m_baseKey.clear();
-        *error = QStringLiteral("wrong password");
+        *error = Message(MessageId::XlsWrongPassword);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkbookMessage.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,7 +21,7 @@ public:
 
     // Reads the FILEPASS record body. Returns nullptr and sets *error when the
     // scheme is not supported or the record is malformed.
-    static std::unique_ptr<XlsCipher> fromFilePass(const QByteArray &body, QString *error);
+    static std::unique_ptr<XlsCipher> fromFilePass(const QByteArray &body, Message *error);
 
     ~XlsCipher();
     XlsCipher(const XlsCipher &) = delete;
@@ -29,7 +31,7 @@ public:
 
     // Derives the key from the password and checks it against the verifier.
     // False when the password is wrong (or RC4 is unavailable: see *error).
-    bool setPassword(const QString &password, QString *error);
+    bool setPassword(const QString &password, Message *error);
 
     // Encrypts or decrypts (RC4 is symmetric) a whole workbook stream in place,
     // walking its records so that headers and clear-text records are skipped.

@@ -45,7 +45,7 @@ QString takeError(GError *err)
     return message;
 }
 
-GsfInfile *openCompound(const QByteArray &fileBytes, GsfPtr<GsfInput> &input, QString *why)
+GsfInfile *openCompound(const QByteArray &fileBytes, GsfPtr<GsfInput> &input, Message *why)
 {
     if (!CompoundFileCheck::check(fileBytes, why))
         return nullptr;
@@ -54,12 +54,13 @@ GsfInfile *openCompound(const QByteArray &fileBytes, GsfPtr<GsfInput> &input, QS
         reinterpret_cast<const guint8 *>(fileBytes.constData()), fileBytes.size(), FALSE));
     GError *err = nullptr;
     GsfInfile *ole = gsf_infile_msole_new(input.get(), &err);
-    *why = takeError(err);
+    if (const QString reason = takeError(err); !reason.isEmpty())
+        *why = Message(MessageId::SystemReason, { reason });
     return ole;
 }
 
 
-bool copyTree(GsfInfile *from, GsfOutfile *to, const char *skipRootStream, qint64 limit, QString *why)
+bool copyTree(GsfInfile *from, GsfOutfile *to, const char *skipRootStream, qint64 limit, Message *why)
 {
     const int count = gsf_infile_num_children(from);
     for (int i = 0; i < count; ++i) {
@@ -70,14 +71,14 @@ bool copyTree(GsfInfile *from, GsfOutfile *to, const char *skipRootStream, qint6
             continue;
         GsfPtr<GsfInput> child(gsf_infile_child_by_index(from, i));
         if (!child) {
-            *why = QStringLiteral("cannot read the part \"%1\"").arg(QString::fromUtf8(name));
+            *why = Message(MessageId::OlePartUnreadable, { QString::fromUtf8(name) });
             return false;
         }
         const bool isDir
             = GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;
         GsfPtr<GsfOutput> out(gsf_outfile_new_child(to, name, isDir));
         if (!out) {
-            *why = QStringLiteral("cannot write the part \"%1\"").arg(QString::fromUtf8(name));
+            *why = Message(MessageId::OlePartUnwritable, { QString::fromUtf8(name) });
             return false;
         }
         bool ok = true;
@@ -89,16 +90,16 @@ bool copyTree(GsfInfile *from, GsfOutfile *to, const char *skipRootStream, qint6
         } else {
             QByteArray data;
             if (!readGsfInput(child.get(), limit, &data)) {
-                *why = QStringLiteral("cannot read the part \"%1\"").arg(QString::fromUtf8(name));
+                *why = Message(MessageId::OlePartUnreadable, { QString::fromUtf8(name) });
                 ok = false;
             } else if (!gsf_output_write(out.get(), size_t(data.size()),
                            reinterpret_cast<const guint8 *>(data.constData()))) {
-                *why = QStringLiteral("cannot write the part \"%1\"").arg(QString::fromUtf8(name));
+                *why = Message(MessageId::OlePartUnwritable, { QString::fromUtf8(name) });
                 ok = false;
             }
         }
         if (!gsf_output_close(out.get()) && ok) {
-            *why = QStringLiteral("cannot write the part \"%1\"").arg(QString::fromUtf8(name));
+            *why = Message(MessageId::OlePartUnwritable, { QString::fromUtf8(name) });
             ok = false;
         }
         if (!ok)
@@ -131,19 +132,16 @@ bool XlsOleFile::readWorkbookStream(
 {
     if (!isCompoundFile(fileBytes)) {
         if (looksLikeOldBiff(fileBytes))
-            fail(error, ErrorCode::UnsupportedFormat,
-                QStringLiteral("the file is an Excel 2.x-4.x workbook; only Excel 97-2003 "
-                               "(.xls) and later workbooks can be opened"));
+            fail(error, ErrorCode::UnsupportedFormat, MessageId::FileUnnamed, { MessageId::IsOldBiff });
         else
-            fail(error, ErrorCode::NotAWorkbook, QStringLiteral("the file is not a workbook"));
+            fail(error, ErrorCode::NotAWorkbook, MessageId::FileUnnamed, { MessageId::IsNotWorkbook });
         return false;
     }
     GsfPtr<GsfInput> input;
-    QString why;
+    Message why;
     GsfPtr<GsfInfile> ole(openCompound(fileBytes, input, &why));
     if (!ole) {
-        fail(error, ErrorCode::Damaged,
-            QStringLiteral("the file is damaged: the compound file cannot be read (%1)").arg(why));
+        fail(error, ErrorCode::Damaged, fileDamaged(Message(MessageId::CompoundFileUnreadable, { why })));
         return false;
     }
     const int count = gsf_infile_num_children(ole.get());
@@ -161,15 +159,13 @@ bool XlsOleFile::readWorkbookStream(
     if (workbook < 0)
         workbook = book;
     if (workbook < 0) {
-        fail(error, ErrorCode::NotAWorkbook,
-            QStringLiteral("the file is not a workbook (no workbook stream)"));
+        fail(error, ErrorCode::NotAWorkbook, MessageId::FileUnnamed, { MessageId::IsNotWorkbookNoStream });
         return false;
     }
     *streamName = QString::fromUtf8(gsf_infile_name_by_index(ole.get(), workbook));
     GsfPtr<GsfInput> child(gsf_infile_child_by_index(ole.get(), workbook));
     if (!child || !readGsfInput(child.get(), fileBytes.size(), stream)) {
-        fail(error, ErrorCode::Damaged,
-            QStringLiteral("the file is damaged: the workbook stream cannot be read"));
+        fail(error, ErrorCode::Damaged, fileDamaged(MessageId::WorkbookStreamUnreadable));
         return false;
     }
     return true;
@@ -179,11 +175,10 @@ bool XlsOleFile::replaceWorkbookStream(const QByteArray &fileBytes, const QStrin
     const QByteArray &stream, QByteArray *result, Error *error)
 {
     GsfPtr<GsfInput> input;
-    QString why;
+    Message why;
     GsfPtr<GsfInfile> ole(openCompound(fileBytes, input, &why));
     if (!ole) {
-        fail(error, ErrorCode::Damaged,
-            QStringLiteral("the original file cannot be read again (%1)").arg(why));
+        fail(error, ErrorCode::Damaged, MessageId::OriginalNotReadAgain, { why });
         return false;
     }
     GsfPtr<GsfOutput> sink(gsf_output_memory_new());
@@ -200,13 +195,12 @@ bool XlsOleFile::replaceWorkbookStream(const QByteArray &fileBytes, const QStrin
             book.get(), size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()))
         && gsf_output_close(book.get());
     if (!ok)
-        why = QStringLiteral("cannot write the workbook stream");
+        why = Message(MessageId::WorkbookStreamUnwritable);
     ok = ok && copyTree(ole.get(), out.get(), name.constData(), fileBytes.size(), &why);
     const bool closed = gsf_output_close(GSF_OUTPUT(out.get()));
     if (!ok || !closed) {
-        fail(error, ErrorCode::WriteFailed,
-            QStringLiteral("cannot build the compound file: %1")
-                .arg(why.isEmpty() ? QStringLiteral("write error") : why));
+        fail(error, ErrorCode::WriteFailed, MessageId::CompoundFileNotBuilt,
+             { why.isEmpty() ? Message(MessageId::WriteError) : why });
         return false;
     }
     const auto *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));

@@ -99,9 +99,9 @@ bool isDialogSheet(const QByteArray &stream, qint64 bofPos)
     return false;
 }
 
-QString damaged(const QString &where, const QString &what)
+Message damaged(const Message &where, const Message &what)
 {
-    return QStringLiteral("the file is damaged: %1: %2").arg(where, what);
+    return fileDamaged(Message(MessageId::PlaceReason, { where, what }));
 }
 
 // The first record of a stream: a BOF of some BIFF version, with its version and
@@ -139,7 +139,7 @@ quint16 codePageOf(const QByteArray &stream)
 class SheetParser
 {
 public:
-    SheetParser(const QByteArray &stream, WorkbookData &data, SheetData &sheet, const QString &where,
+    SheetParser(const QByteArray &stream, WorkbookData &data, SheetData &sheet, const Message &where,
         quint32 sstCount, Version version, CodePage &codePage, bool biff2AttributeFormats)
         : m_stream(stream)
         , m_data(data)
@@ -220,9 +220,7 @@ private:
         if (col < biff::MaxColumns)
             return false;
         return !fail(error, ErrorCode::Damaged,
-            damaged(m_where,
-                QStringLiteral("a cell lies in column %1, beyond the 256 columns of the format")
-                    .arg(col + 1)));
+            damaged(m_where, Message(MessageId::XlsCellBeyondColumns, { col + 1 })));
     }
     // A formula's cached result (8 bytes at v); false when its text follows in a
     // STRING record.
@@ -255,7 +253,7 @@ private:
     const QByteArray &m_stream;
     WorkbookData &m_data;
     SheetData &m_sheet;
-    QString m_where;
+    Message m_where;
     bool m_tooManyCells = false;
     QHash<quint8, quint32> m_errors;
     quint32 m_sstCount = 0;
@@ -272,7 +270,7 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
     BiffStream::Record r;
     if (!in.next(&r) || !biff::isBof(r.id))
         return fail(error, ErrorCode::Damaged,
-            damaged(m_where, QStringLiteral("the sheet does not start where the workbook says")));
+            damaged(m_where, MessageId::SheetNotWhereSaid));
     // The smallest cell takes 6 bytes (in a MULRK): no count read from the file
     // may reserve more than that allows.
     const qint64 mostCells = (in.size() - bofPos) / 6 + 16;
@@ -282,9 +280,7 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
     qint64 pendingString = -1; // index of a formula cell whose text follows in STRING
     auto tooManyCells = [&] {
         return fail(error, ErrorCode::TooLarge,
-            QStringLiteral("the file is too large: %1 holds more than %L2 cells, more than this program shows")
-                .arg(m_where)
-                .arg(kMaxSheetCells));
+                    fileTooLarge(Message(MessageId::XlsTooManyCells, { m_where, kMaxSheetCells })));
     };
     while (depth > 0) {
         if (m_tooManyCells)
@@ -295,7 +291,7 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             if (m_version <= Version::Biff4)
                 break;
             return fail(error, ErrorCode::Damaged,
-                damaged(m_where, QStringLiteral("the workbook stream ends before the sheet does")));
+                damaged(m_where, MessageId::StreamEndsBeforeSheet));
         }
         const uchar *b = r.body;
         const qint32 n = r.length;
@@ -371,13 +367,8 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
                 const quint32 index = u32(b + 6);
                 if (index >= m_sstCount)
                     return fail(error, ErrorCode::Damaged,
-                        damaged(m_where,
-                            QStringLiteral("the cell in row %1, column %2 refers to shared string %3, but the "
-                                           "table holds %4")
-                                .arg(u16(b) + 1)
-                                .arg(u16(b + 2) + 1)
-                                .arg(index)
-                                .arg(m_sstCount)));
+                        damaged(m_where, Message(MessageId::XlsSharedStringOutOfRange,
+                                                 { u16(b) + 1, u16(b + 2) + 1, index, m_sstCount })));
                 add(u16(b), u16(b + 2), u16(b + 4), CellKind::String, 0, index);
             }
             break;
@@ -508,43 +499,37 @@ int XlsReader::errorCode(const QString &text)
     return -1;
 }
 
-QString XlsReader::formatName(Version version)
+Message XlsReader::formatName(Version version)
 {
     switch (version) {
-    case Version::Biff2: return QStringLiteral("an Excel 2.x worksheet");
-    case Version::Biff3: return QStringLiteral("an Excel 3.0 worksheet");
-    case Version::Biff4: return QStringLiteral("an Excel 4.0 worksheet");
-    case Version::Biff5: return QStringLiteral("an Excel 5.0/95 workbook");
+    case Version::Biff2: return Message(MessageId::FormatBiff2);
+    case Version::Biff3: return Message(MessageId::FormatBiff3);
+    case Version::Biff4: return Message(MessageId::FormatBiff4);
+    case Version::Biff5: return Message(MessageId::FormatBiff5);
     case Version::Biff8: break;
     }
-    return QStringLiteral("an Excel 97-2003 workbook");
+    return Message(MessageId::FormatBiff8);
 }
 
 bool XlsReader::checkBof(const QByteArray &stream, Version *version, Error *error)
 {
     quint16 type = 0;
     if (!firstBof(stream, version, &type))
-        return fail(error, ErrorCode::NotAWorkbook,
-            QStringLiteral("the file is not a workbook (the workbook stream has no start record)"));
+        return fail(error, ErrorCode::NotAWorkbook, MessageId::FileUnnamed, { MessageId::IsNotWorkbookNoStart });
     if (*version >= Version::Biff5) {
         if (type != biff::Globals)
-            return fail(error, ErrorCode::Damaged,
-                QStringLiteral(
-                    "the file is damaged: the workbook stream does not start with the workbook globals"));
+            return fail(error, ErrorCode::Damaged, fileDamaged(MessageId::StreamNotStartWithGlobals));
         return true;
     }
     // Excel 2.x-4.0 keep one sheet per file.
-    const QString excel = formatName(*version).section(u' ', 1, 2); // "Excel 4.0"
+    const QString excel = formatName(*version).english().section(u' ', 1, 2); // "Excel 4.0"
     if (type == biff::Workbook4)
-        return fail(error, ErrorCode::UnsupportedFormat,
-            QStringLiteral("the file is an Excel 4.0 workbook (several sheets in one file), which this "
-                           "program does not read; save it as .xls or .xlsx in the spreadsheet program first"));
+        return fail(error, ErrorCode::UnsupportedFormat, MessageId::FileUnnamed, { MessageId::IsExcel4Workbook });
     if (type == biff::Chart)
-        return fail(error, ErrorCode::UnsupportedFormat,
-            QStringLiteral("the file is an %1 chart, which holds no cells").arg(excel));
+        return fail(error, ErrorCode::UnsupportedFormat, MessageId::FileUnnamed,
+                    { Message(MessageId::IsOldChart, { excel }) });
     if (type != biff::Worksheet && type != biff::MacroSheet)
-        return fail(error, ErrorCode::Damaged,
-            QStringLiteral("the file is damaged: the %1 file does not start with a worksheet").arg(excel));
+        return fail(error, ErrorCode::Damaged, fileDamaged(Message(MessageId::OldFileNoWorksheet, { excel })));
     return true;
 }
 
@@ -600,8 +585,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
                 break;
             if (n < 6 || !recordString(version, b + 6, n - 6, 1, codePage, &name))
                 return fail(error, ErrorCode::Damaged,
-                    damaged(
-                        QStringLiteral("workbook globals"), QStringLiteral("a sheet entry is truncated")));
+                    damaged(MessageId::PlaceGlobals, MessageId::SheetEntryTruncated));
             entries.push_back({ name, u32(b), b[5] });
             break;
         }
@@ -692,8 +676,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
     }
     if (!sawEof && !worksheetFile) // a worksheet may end without its EOF, as its cells do
         return fail(error, ErrorCode::Damaged,
-            damaged(QStringLiteral("workbook globals"),
-                QStringLiteral("the stream ends before the workbook globals end")));
+            damaged(MessageId::PlaceGlobals, MessageId::StreamEndsBeforeGlobals));
 
     // An Excel 2.0 file has no XF records: each cell names its number format.
     const bool cellFormats = version == Version::Biff2 && xfFormat.empty();
@@ -737,7 +720,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
         data.fileActiveSheet = 1;
         if (!cells)
             return true;
-        SheetParser parser(stream, data, data.sheets.back(), QStringLiteral("worksheet"), 0, version, codePage,
+        SheetParser parser(stream, data, data.sheets.back(), Message(MessageId::PlaceWorksheet), 0, version, codePage,
             cellFormats);
         return parser.parse(0, error);
     }
@@ -752,21 +735,21 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
         // modules of Visual Basic code are not tabs of a later version.
         if (e.type > 2)
             continue;
-        const QString where = QStringLiteral("sheet \"%1\"").arg(e.name);
+        const Message where(MessageId::PlaceSheet, { e.name });
         bool hasCells = e.type == 0;
         if (hasCells) {
             if (qint64(e.bofPos) + 8 > stream.size())
                 return fail(error, ErrorCode::Damaged,
-                    damaged(where, QStringLiteral("it lies beyond the end of the workbook stream")));
+                    damaged(where, MessageId::SheetBeyondStream));
             // The globals are no sheet: a sheet said to start among them is lost.
             if (layout->globalsEofPos >= 0 && qint64(e.bofPos) <= layout->globalsEofPos)
                 return fail(error, ErrorCode::Damaged,
-                    damaged(where, QStringLiteral("it is said to start inside the workbook globals")));
+                    damaged(where, MessageId::SheetInsideGlobals));
             BiffStream probe(stream);
             probe.seek(e.bofPos);
             if (!probe.next(&r) || r.id != biff::Bof || r.length < 4)
                 return fail(error, ErrorCode::Damaged,
-                    damaged(where, QStringLiteral("the sheet does not start where the workbook says")));
+                    damaged(where, MessageId::SheetNotWhereSaid));
             const quint16 type = u16(r.body + 2);
             if (type != biff::Worksheet && type != biff::Chart && type != biff::MacroSheet)
                 continue; // a module filed as a worksheet
@@ -776,7 +759,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             // Two sheets on one set of records would multiply the cells in memory.
             if (seen.contains(e.bofPos))
                 return fail(error, ErrorCode::Damaged,
-                    damaged(where, QStringLiteral("it shares its records with another sheet")));
+                    damaged(where, MessageId::SheetSharesRecords));
             seen.insert(e.bofPos);
         }
         if (isActive)
@@ -793,8 +776,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             return false;
     }
     if (data.sheets.empty())
-        return fail(
-            error, ErrorCode::Damaged, QStringLiteral("the file is damaged: the workbook has no worksheet"));
+        return fail(error, ErrorCode::Damaged, fileDamaged(MessageId::WorkbookHasNoWorksheet));
     return true;
 }
 

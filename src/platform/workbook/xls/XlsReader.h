@@ -26,7 +26,7 @@ public:
     // Refuses what is not read (an Excel 4.0 workbook, a chart file).
     static bool checkBof(const QByteArray &stream, biff::Version *version, Error *error);
     // The format of a version as messages name it ("an Excel 5.0/95 workbook").
-    static QString formatName(biff::Version version);
+    static Message formatName(biff::Version version);
     // The body of the FILEPASS record of the globals, or a null array.
     static QByteArray filePass(const QByteArray &stream);
 

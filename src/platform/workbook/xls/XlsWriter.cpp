@@ -218,34 +218,23 @@ bool Rewriter::prepareEdits(Error *error)
     for (size_t s = 0; s < m_data.sheets.size() && s < m_layout.sheetBof.size(); ++s) {
         const SheetData &sheet = m_data.sheets[s];
         if (!sheet.edits.empty() && m_layout.sheetBof[s] < 0)
-            return fail(error, ErrorCode::WriteFailed,
-                QStringLiteral("the sheet \"%1\" cannot hold cells").arg(sheet.name));
+            return fail(error, ErrorCode::WriteFailed, MessageId::SheetCannotHoldCellsLower, { sheet.name });
         // Edits replace the record of their cell or go before the first record
         // after it: the records must be in order, each cell once.
         if (!sheet.edits.empty() && !sheet.inFileOrder)
-            return fail(error, ErrorCode::WriteFailed,
-                QStringLiteral("the cells of sheet \"%1\" are not stored in row and column order (a cell "
-                               "comes twice or too early), so the edits cannot be put in their place; save "
-                               "the workbook in the spreadsheet program, then edit it here")
-                    .arg(sheet.name));
+            return fail(error, ErrorCode::WriteFailed, MessageId::XlsCellsOutOfOrder, { sheet.name });
         for (const auto &[key, edit] : sheet.edits) {
             const auto row = quint32(key >> 16);
             const auto col = quint32(key & 0xFFFF);
-            const QString where
-                = QStringLiteral("sheet \"%1\", row %2, column %3").arg(sheet.name).arg(row).arg(col);
+            const Message where(MessageId::SheetRowColumn, { sheet.name, row, col });
             if (row < 1 || row > biff::MaxRows || col < 1 || col > biff::MaxColumns)
-                return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral("%1 lies beyond the 65,536 rows and 256 columns of an .xls workbook")
-                        .arg(where));
+                return fail(error, ErrorCode::WriteFailed, MessageId::XlsBeyondLimits, { where });
             NewCell c;
             c.row = row - 1;
             c.col = col - 1;
             c.kind = edit.kind;
             if (edit.formula)
-                return fail(error, ErrorCode::WriteFailed,
-                    QStringLiteral(
-                        "%1: formulas cannot be written into an .xls workbook; enter the value instead")
-                        .arg(where));
+                return fail(error, ErrorCode::WriteFailed, MessageId::XlsNoFormulas, { where });
             switch (edit.kind) {
             case CellKind::Blank:
                 break;
@@ -256,17 +245,13 @@ bool Rewriter::prepareEdits(Error *error)
             case CellKind::Error: {
                 const int code = XlsReader::errorCode(edit.text);
                 if (code < 0)
-                    return fail(error, ErrorCode::WriteFailed,
-                        QStringLiteral("%1: \"%2\" is not an error value an .xls workbook can hold")
-                            .arg(where, edit.text));
+                    return fail(error, ErrorCode::WriteFailed, MessageId::XlsBadErrorValue, { where, edit.text });
                 c.error = quint8(code);
                 break;
             }
             case CellKind::String: {
                 if (edit.text.size() > kMaxCellText)
-                    return fail(error, ErrorCode::WriteFailed,
-                        QStringLiteral("%1: the text is longer than the 32,767 characters a cell can hold")
-                            .arg(where));
+                    return fail(error, ErrorCode::WriteFailed, MessageId::TextTooLong, { where });
                 auto it = added.constFind(edit.text);
                 if (it == added.constEnd()) {
                     it = added.insert(edit.text, m_layout.sstCount + quint32(m_newStrings.size()));
@@ -393,8 +378,7 @@ bool Rewriter::run(QByteArray *out, Error *error)
     }
     // A sheet whose records lie inside another one's would lose its edits.
     if (rewritten != editedSheets.size())
-        return fail(error, ErrorCode::WriteFailed,
-            QStringLiteral("the sheets of the workbook overlap, so the edits cannot be written back"));
+        return fail(error, ErrorCode::WriteFailed, MessageId::SheetsOverlap);
     // Bytes after the last whole record (padding) stay as they were.
     if (m_in.pos() < m_in.size())
         m_out.append(m_layout.stream.constData() + m_in.pos(), m_in.size() - m_in.pos());
@@ -650,12 +634,8 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
         const quint16 next = records[index + 1].id;
         const quint32 anchorRow = u16(records[index].body), anchorCol = u16(records[index].body + 2);
         if (next == biff::Array || next == biff::Table) {
-            return fail(error, ErrorCode::WriteFailed,
-                QStringLiteral("sheet \"%1\", row %2, column %3 holds an array or table formula; change "
-                               "it in a spreadsheet program")
-                    .arg(sheet.name)
-                    .arg(anchorRow + 1)
-                    .arg(anchorCol + 1));
+            return fail(error, ErrorCode::WriteFailed, MessageId::XlsArrayFormula,
+                        { Message(MessageId::SheetRowColumn, { sheet.name, anchorRow + 1, anchorCol + 1 }) });
         }
         if (next != biff::ShrFmla)
             continue;
