@@ -74,6 +74,23 @@ constexpr ProgramTextEntry table[] = {
     { CellTextLimit,
         u"Una cella contiene al massimo 32.767 caratteri: i caratteri digitati oltre sono stati tralasciati.",
         u"A cell holds at most 32,767 characters: the characters typed past them were left out." },
+    { CellInArrayFormula,
+        u"La cella fa parte di una formula matrice (%1); modificarla nel foglio di calcolo",
+        u"The cell is part of an array formula (%1); change it in the spreadsheet program" },
+    { CellUnderMerge,
+        u"La cella è coperta dalle celle unite %1; solo la prima, %2, contiene un valore",
+        u"The cell is covered by the merged cells %1; only their first cell, %2, holds a value" },
+    { CellInPivotTable,
+        u"La cella fa parte di una tabella pivot (%1); modificarla nel foglio di calcolo",
+        u"The cell is part of a pivot table (%1); change it in the spreadsheet program" },
+    { CellTableColumnName,
+        u"La cella contiene il nome di una colonna della tabella \"%1\" (%2); rinominare la colonna nel foglio "
+        u"di calcolo",
+        u"The cell holds a column name of the table \"%1\" (%2); rename the column in the spreadsheet program" },
+    { CellMakesSheetTooLarge,
+        u"Un valore nella riga %1, colonna %2 renderebbe il foglio \"%3\" troppo grande da mostrare (%4 righe per "
+        u"%5 colonne)",
+        u"A value in row %1, column %2 would make the sheet \"%3\" too large to show (%4 rows by %5 columns)" },
 
     { CommandUnderWay,
         u"È in corso un comando al programma di impaginazione: attendere che finisca, oppure premere Stop, "

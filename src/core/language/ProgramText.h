@@ -46,6 +46,11 @@ enum class ProgramTextId {
     WorkbookOneTextCut, // %1 workbook
     WorkbookTextsCut, // %1 workbook, %2 count
     CellTextLimit,
+    CellInArrayFormula, // %1 the formula's cells
+    CellUnderMerge, // %1 the merged cells, %2 their first cell
+    CellInPivotTable, // %1 the pivot table's cells
+    CellTableColumnName, // %1 the table's name, %2 its cells
+    CellMakesSheetTooLarge, // %1 row, %2 column, %3 sheet, %4 rows, %5 columns
     // the layout program
     CommandUnderWay,
     ScriptNotStarted,

@@ -486,6 +486,45 @@ QString Workbook::notEnoughMemory(const QString &path)
     return QStringLiteral("There is not enough memory to open the file \"%1\".").arg(displayName(path));
 }
 
+QString Workbook::editRefusal(int sheet, int row, int col) const
+{
+    const SheetData *s = sheetAt(sheet);
+    if (!s)
+        return QStringLiteral("The workbook has no sheet %1.").arg(sheet);
+    if (!s->holdsCells)
+        return QStringLiteral("The sheet \"%1\" cannot hold cells.").arg(s->name);
+    if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
+        return QStringLiteral("The cell at row %1, column %2 is outside the sheet.").arg(row).arg(col);
+    if (const CellLock *lock = s->lockAt(row, col)) {
+        const QString area = lock->area.text();
+        switch (lock->kind) {
+        case CellLockKind::ArrayFormula:
+            return ProgramText(ProgramTextId::CellInArrayFormula).arg(area);
+        case CellLockKind::MergedCells:
+            return ProgramText(ProgramTextId::CellUnderMerge)
+                .arg(area, CellArea{lock->area.firstRow, lock->area.firstColumn, lock->area.firstRow,
+                                    lock->area.firstColumn}
+                               .text());
+        case CellLockKind::PivotTable:
+            return ProgramText(ProgramTextId::CellInPivotTable).arg(area);
+        case CellLockKind::TableHeader:
+            return ProgramText(ProgramTextId::CellTableColumnName).arg(lock->name, area);
+        }
+    }
+    // A value there must leave a sheet the program can show again; a sheet
+    // already past that (never shown) takes edits within what it spans.
+    const qint64 rows = std::max(row, s->lastRow());
+    const qint64 columns = std::max(col, s->lastColumn());
+    if (rows * columns > kMaxGridCells && rows * columns > qint64(s->lastRow()) * s->lastColumn())
+        return ProgramText(ProgramTextId::CellMakesSheetTooLarge)
+            .arg(row)
+            .arg(col)
+            .arg(s->name)
+            .arg(rows)
+            .arg(columns);
+    return {};
+}
+
 bool Workbook::setCellFromText(int row, int col, const QString &text, Error *error)
 {
     if (!holdsCells(m_active))
@@ -494,6 +533,8 @@ bool Workbook::setCellFromText(int row, int col, const QString &text, Error *err
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
         return fail(error, ErrorCode::TooLarge,
                     QStringLiteral("The cell at row %1, column %2 is outside the sheet.").arg(row).arg(col));
+    if (const QString refusal = editRefusal(m_active, row, col); !refusal.isEmpty())
+        return fail(error, ErrorCode::WriteFailed, refusal);
     SheetData &sheet = m_data.sheets[size_t(m_active - 1)];
     TypedInput::apply(m_data, sheet, row, col, text, QLocale());
     m_modified = true;

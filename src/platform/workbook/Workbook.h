@@ -75,6 +75,14 @@ public:
     // conventions of the default locale (the system's) and of the cell's format;
     // see TypedInput.
     bool setCellFromText(int row, int col, const QString &text, Error *error = nullptr);
+    // Why the cell of sheet (1-based) takes no edit, in the user's language; empty
+    // when it does. Refused are: every cell of a sheet that cannot hold cells, a
+    // cell outside the sheet, the cells of a multi-cell array formula (of any
+    // array formula in .xls, whose writer cannot split one), the cells a merge
+    // covers (not its first), a pivot table's output, the column names of a
+    // table, and a cell whose value would make the sheet larger than a grid shows
+    // (kMaxGridCells). setCellFromText refuses the same cells with this reason.
+    QString editRefusal(int sheet, int row, int col) const;
     bool isModified() const;
     // Whether the file on disk is still the one opened (or last saved): the same
     // file (device and inode), size and modification time, and not a path that
