@@ -382,12 +382,33 @@ void TQNMain::SetGridEditing(bool on)
         const wb::Workbook *book = r && r->Slot >= 1 && r->Slot <= 32 ? Xls[size_t(r->Slot)].get() : nullptr;
         return on && (!book || book->holdsCells(r->SheetIndex));
     };
+    // Within a sheet that holds cells, those that its structure owns (array
+    // formulas, merges, pivot tables, table headers) stay read-only, with the
+    // workbook's reason. Grid cell (c, r) is workbook cell (r + 1, c + 1).
+    auto lockCells = [&](int grid) {
+        SheetGrid *G = Grid(grid);
+        const SlotInfoRecord *r = EntryOfGrid(grid);
+        if (!G)
+            return;
+        if (!on || !r || r->Slot < 1 || r->Slot > 32) {
+            G->SetLockProvider({});
+            return;
+        }
+        const int file = r->Slot;
+        const int sheet = r->SheetIndex;
+        G->SetLockProvider([this, file, sheet](int col, int row) {
+            const wb::Workbook *book = Xls[size_t(file)].get();
+            return book ? book->editRefusal(sheet, row + 1, col + 1).text(CurrentProgramTextLanguage()) : QString();
+        });
+    };
     SG1->SetEditingEnabled(editable(1));
     SG1->SetClipboardEnabled(editable(1));
+    lockCells(1);
     for (int e = 2; e <= 1024; ++e) {
         if (SlotInfo[size_t(e)].Slot != 0 && SG[size_t(e)]) {
             SG[size_t(e)]->SetEditingEnabled(editable(e));
             SG[size_t(e)]->SetClipboardEnabled(editable(e));
+            lockCells(e);
         }
     }
     ImgAbilitaGriglia->setPixmap(QIcon(on ? QStringLiteral(":/icons/unlocked.svg") : QStringLiteral(":/icons/locked.svg")).pixmap(20, 20));

@@ -26,6 +26,9 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
             [this, slot](int col, int row, const QString &oldText, const QString &newText) {
                 GridCellEditDone(slot, col, row, oldText, newText);
             });
+    // A cell the workbook's structure owns says why it takes no edit.
+    connect(grid, &SheetGrid::OnEditRefused, this,
+            [this](int, int, const QString &reason) { LabelStatus->setText(reason); });
     connect(grid, &SheetGrid::OnTextLimit, this, [this] {
         LabelStatus->setText(ProgramText(ProgramTextId::CellTextLimit));
     });

@@ -212,12 +212,16 @@ void TestNumberFormat::datesOutsideTheCalendar_data()
     QTest::newRow("last day, 1904") << "m/d/yyyy" << 2957003.0 << true << "12/31/9999";
     QTest::newRow("past the last day, 1904") << "m/d/yyyy" << 2957004.0 << true << "###";
     QTest::newRow("negative time") << "h:mm" << -0.5 << false << "###";
-    // An elapsed time is a duration: a negative one shows its minus sign, or the
-    // size alone in a section of its own, in both date systems.
-    QTest::newRow("negative elapsed time") << "[h]:mm" << -0.5 << false << "-12:00";
+    // An elapsed count alone is a number of units: a negative one shows its minus
+    // sign, or the size alone in a section of its own, in both date systems. An
+    // elapsed time of more units is a time: hashes below zero in the 1900 system.
+    QTest::newRow("negative elapsed count") << "[h]" << -0.5 << false << "-12";
+    QTest::newRow("negative elapsed count in its own section") << "[h];-[h]\" ago\"" << -0.5 << false
+                                                              << "-12 ago";
+    QTest::newRow("negative elapsed count past the calendar") << "[h]" << -2958466.0 << false << "###";
+    QTest::newRow("negative elapsed time") << "[h]:mm" << -0.5 << false << "###";
     QTest::newRow("negative elapsed time in its own section") << "[h]:mm;-[h]:mm\" ago\"" << -0.5 << false
-                                                             << "-12:00 ago";
-    QTest::newRow("negative elapsed time past the calendar") << "[h]:mm" << -2958466.0 << false << "###";
+                                                             << "###";
     QTest::newRow("negative in its own section") << "h:mm;-h:mm" << -0.5 << false << "###";
     QTest::newRow("negative in a number section") << "h:mm;-0.00" << -0.5 << false << "-0.50";
     QTest::newRow("first day") << "m/d/yyyy" << 1.0 << false << "1/1/1900";

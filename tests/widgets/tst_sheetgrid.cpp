@@ -789,6 +789,74 @@ void TestSheetGrid::clipboardPaste()
     QCOMPARE(grid->ColumnCount(), 3);
 }
 
+// A cell that the lock provider names a reason for opens no editor, whatever
+// starts the edit, and takes no paste; the attempt reports the reason, a paste
+// over it changes no cell at all, and the cell shows the reason as its tooltip.
+void TestSheetGrid::lockedCellsTakeNoEdit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("typing") << "type" << 1 << 2 << true;
+    QTest::newRow("delete") << "delete" << 1 << 2 << true;
+    QTest::newRow("F2") << "f2" << 1 << 2 << true;
+    QTest::newRow("double click") << "double" << 1 << 2 << true;
+    QTest::newRow("paste from a free cell over a locked one") << "paste" << 0 << 2 << true;
+    QTest::newRow("typing beside") << "type" << 2 << 2 << false;
+    QTest::newRow("paste beside") << "paste" << 2 << 1 << false;
+}
+
+void TestSheetGrid::lockedCellsTakeNoEdit()
+{
+    QFETCH(QString, how);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(bool, refused);
+    const QString reason = QStringLiteral("The cell is part of an array formula (B3:B4)");
+    auto grid = shownGrid(6, 4);
+    grid->SetEditingEnabled(true);
+    grid->SetClipboardEnabled(true);
+    grid->SetLockProvider([&reason](int c, int r) { return c == 1 && (r == 2 || r == 3) ? reason : QString(); });
+    QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
+    QSignalSpy refusals(grid.get(), &SheetGrid::OnEditRefused);
+    const QModelIndex locked = grid->Model()->cellIndex(1, 2);
+    QCOMPARE(grid->Model()->data(locked, Qt::ToolTipRole).toString(), reason);
+    QVERIFY(!(grid->Model()->flags(locked) & Qt::ItemIsEditable));
+    QVERIFY(grid->Model()->flags(grid->Model()->cellIndex(2, 2)) & Qt::ItemIsEditable);
+
+    grid->SelectCell(col, row);
+    if (how == QLatin1String("type")) {
+        QTest::keyClicks(grid.get(), QStringLiteral("x"));
+    } else if (how == QLatin1String("delete")) {
+        QTest::keyClick(grid.get(), Qt::Key_Delete);
+    } else if (how == QLatin1String("f2")) {
+        QTest::keyClick(grid.get(), Qt::Key_F2);
+    } else if (how == QLatin1String("double")) {
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(*grid, col, row));
+    } else {
+        QApplication::clipboard()->setText(QStringLiteral("p\tq\nr\ts"));
+        QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+    }
+    if (refused) {
+        QVERIFY(!openEditor(*grid));
+        QCOMPARE(refusals.count(), 1);
+        QCOMPARE(refusals.at(0).at(2).toString(), reason);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(grid->Cells(0, 2), QStringLiteral("c0r2"));
+        QCOMPARE(grid->Cells(1, 2), QStringLiteral("c1r2"));
+    } else {
+        QCOMPARE(refusals.count(), 0);
+        if (how == QLatin1String("paste"))
+            QCOMPARE(done.count(), 4);
+        else
+            QVERIFY(openEditor(*grid));
+    }
+    // Editing off: no tooltip, nothing to refuse.
+    grid->SetEditingEnabled(false);
+    QVERIFY(grid->Model()->data(locked, Qt::ToolTipRole).isNull());
+}
+
 void TestSheetGrid::loadFocusesTheFirstDataCell()
 {
     SheetGrid grid;

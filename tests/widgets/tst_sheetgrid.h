@@ -38,6 +38,8 @@ private slots:
     void clipboardCopy();
     void clipboardPaste_data();
     void clipboardPaste();
+    void lockedCellsTakeNoEdit_data();
+    void lockedCellsTakeNoEdit();
     void loadFocusesTheFirstDataCell();
     void emptyGrids();
 };

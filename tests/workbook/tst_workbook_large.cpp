@@ -81,7 +81,9 @@ QByteArray sheetXml(const QByteArray &variant)
             xml += "<c r=\"B" + n + "\"><f t=\"shared\" si=\"" + QByteArray::number(r / 10000) + "\"/><v>1</v></c>";
         xml += "<" + x + "c r=\"C" + n + "\" s=\"1\"><" + x + "v>" + QByteArray::number(r * 0.25) + "</" + x + "v></"
              + x + "c><" + x + "c r=\"D" + n + "\" t=\"e\"><" + x + "v>#N/A</" + x + "v></" + x + "c>"
-             + "<" + x + "c r=\"E" + n + "\" t=\"str\"><" + x + "f>A1</" + x + "f><" + x + "v>f" + n + "</" + x + "v></"
+             + "<" + x + "c r=\"E" + n + "\" t=\"str\"><" + x + "f"
+             + (r % 7919 == 0 ? QByteArray(" t=\"array\" ref=\"E" + n + ":E" + QByteArray::number(r + 1) + "\"") : QByteArray()) + ">A1</" + x
+             + "f><" + x + "v>f" + n + "</" + x + "v></"
              + x + "c></" + x + "row>";
         if (variant == "styled blanks") // after each row's values, and rows of them after the last
             xml.insert(xml.size() - x.size() - 6, "<" + x + "c r=\"Z" + n + "\" s=\"1\"/>");
@@ -92,7 +94,8 @@ QByteArray sheetXml(const QByteArray &variant)
         for (int r = rows + 1; r <= rows + 100; ++r)
             xml += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"B" + QByteArray::number(r) + "\" s=\"1\"/></row>";
     }
-    xml += "</" + x + "sheetData><" + x + "mergeCells count=\"0\"/></" + x + "worksheet>";
+    xml += "</" + x + "sheetData><" + x + "mergeCells count=\"2\"><" + x + "mergeCell ref=\"G1:H2\"/><" + x
+         + "mergeCell ref=\"A39990:B40000\"/></" + x + "mergeCells></" + x + "worksheet>";
     return xml;
 }
 
@@ -141,6 +144,13 @@ void compareWithWhole(const SheetData &sheet, const std::vector<QString> &texts,
             QFAIL(qPrintable(QStringLiteral("cell %1 (row %2, column %3) differs").arg(i).arg(b.row).arg(b.col)));
     }
     QCOMPARE(sheet.inFileOrder, expected.sheet.inFileOrder);
+    // The array formulas and merges, in file order.
+    QCOMPARE(sheet.locks.size(), expected.sheet.locks.size());
+    for (size_t i = 0; i < sheet.locks.size(); ++i) {
+        const CellLock &a = sheet.locks[i];
+        const CellLock &b = expected.sheet.locks[i];
+        QVERIFY(a.kind == b.kind && a.area.text() == b.area.text());
+    }
     QCOMPARE(sheet.lastRow(), expected.sheet.lastRow());
     QCOMPARE(sheet.lastColumn(), expected.sheet.lastColumn());
 }
@@ -222,6 +232,9 @@ void TestWorkbookLarge::piecesReadAsTheWholePart()
     }
     QCOMPARE(book.cellText(1, 1), expected.texts.front());
     QCOMPARE(book.cellText(39999, 5), QStringLiteral("f39999"));
+    QVERIFY(book.editRefusal(1, 2, 8).english().contains(QLatin1String("merged cells G1:H2")));
+    QVERIFY(book.editRefusal(1, 7920, 5).english().contains(QLatin1String("array formula (E7919:E7920)")));
+    QVERIFY(book.editRefusal(1, 7921, 5).isEmpty());
 }
 
 void TestWorkbookLarge::piecesJoinInFileOrder_data()

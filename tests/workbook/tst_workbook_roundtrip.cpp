@@ -2,7 +2,8 @@
 // real-world ones of tests/fixtures/corpus among them) that opens gets random
 // edits (texts, numbers, dates, percentages, cleared cells, formulas where the
 // format takes them; cells past the used range, at its edges and the sheet's
-// limits, in merged areas, in shared formulas), is saved, read again by a fresh
+// limits, in merged areas, in shared formulas; those the engine refuses, such as
+// the cells a merge covers, must keep what they showed), is saved, read again by a fresh
 // engine and compared with what it showed before: each edited cell shows its new value, every other cell
 // of every sheet its old one with its old kind, style and formula flag. Every
 // zip entry (or compound-file stream) that holds no edit is byte for byte the
@@ -486,6 +487,17 @@ void TestWorkbookRoundTrip::roundTrip()
                 break;
             }
             QVERIFY(book.setActiveSheet(sheet));
+            // A cell the workbook's structure owns (an array formula, a merge, a
+            // pivot table, a table's column names), or one whose value would make
+            // the sheet too large to show, is refused with its reason and keeps
+            // what it showed.
+            if (const QString refusal = book.editRefusal(sheet, at.first, at.second).english(); !refusal.isEmpty()) {
+                const QString shown = book.cellText(sheet, at.first, at.second);
+                QVERIFY(!book.setCellFromText(at.first, at.second, typed, &error));
+                QCOMPARE(error.message, refusal);
+                QCOMPARE(book.cellText(sheet, at.first, at.second), shown);
+                continue;
+            }
             QVERIFY2(book.setCellFromText(at.first, at.second, typed, &error), qPrintable(error.message));
             const SheetData &data = book.data().sheets[size_t(sheet - 1)];
             const Cell *cell = data.find(at.first, at.second);

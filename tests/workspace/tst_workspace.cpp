@@ -80,6 +80,7 @@ private Q_SLOTS:
     void closeWithEdits_data();
     void closeWithEdits();
     void saveWritesOnlyEditedCells();
+    void structureCellsAreReadOnly();
     void cellStillBeingEditedIsNotLost_data();
     void cellStillBeingEditedIsNotLost();
     void coordinatesShowTheEditedText();
@@ -554,6 +555,41 @@ void TestWorkspace::closeWithEdits()
     wb::Workbook check;
     QVERIFY(check.open(fixture("catalog.xlsx")));
     QCOMPARE(check.cellText(2, 3), saved ? QStringLiteral("Sedia Nora bis") : QStringLiteral("Sedia Nora"));
+}
+
+// The cells a workbook's structure owns stay read-only in the grid while editing
+// is on, with the workbook's reason; an edit that reaches one all the same is
+// refused with that reason, and the grid shows the cell as it was.
+void TestWorkspace::structureCellsAreReadOnly()
+{
+    const QString book = fixture("structures.xlsx");
+    QVERIFY(QFile::copy(qEnvironmentVariable("QUINDRO_SOURCE_DIR") + QStringLiteral("/tests/fixtures/workbook/structures.xlsx"),
+                        book));
+    QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
+    open(writeProject({{book, "Structures", "Kind", "", ""}}));
+    SheetGrid *G = QNMain->SG1;
+    const QString array = QStringLiteral("The cell is part of an array formula (B1:B5); change it in the spreadsheet "
+                                         "program");
+    const QModelIndex member = G->Model()->cellIndex(1, 1); // B2
+    QVERIFY(!(G->Model()->flags(member) & Qt::ItemIsEditable));
+    QNMain->SetGridEditing(true);
+    QVERIFY(!(G->Model()->flags(member) & Qt::ItemIsEditable));
+    QCOMPARE(G->Model()->data(member, Qt::ToolTipRole).toString(), array);
+    QVERIFY(G->Model()->flags(G->Model()->cellIndex(0, 8)) & Qt::ItemIsEditable); // A9
+    G->SelectCell(1, 1);
+    QTest::keyClicks(G, QStringLiteral("5"));
+    QCOMPARE(QNMain->LabelStatus->text(), array);
+    QCOMPARE(G->Cells(1, 1), QStringLiteral("0"));
+    // An edit that reaches a covered cell of the merge all the same.
+    TestHooks::shownMessages().clear();
+    G->SetCells(4, 1, QStringLiteral("x"));
+    QNMain->GridCellEditDone(1, 4, 1, QString(), QStringLiteral("x"));
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QVERIFY2(TestHooks::shownMessages().first().text.contains(
+                 QStringLiteral("The cell is covered by the merged cells D1:E2; only their first cell, D1, holds a value")),
+             qPrintable(TestHooks::shownMessages().first().text));
+    QCOMPARE(G->Cells(4, 1), QString());
+    QVERIFY(!DatabaseModified);
 }
 
 void TestWorkspace::saveWritesOnlyEditedCells()

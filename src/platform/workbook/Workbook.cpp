@@ -478,12 +478,48 @@ Message Workbook::notEnoughMemory(const QString &path)
     return Message(MessageId::NotEnoughMemory, { displayName(path) });
 }
 
+Message Workbook::editRefusal(int sheet, int row, int col) const
+{
+    const SheetData *s = sheetAt(sheet);
+    if (!s)
+        return Message(MessageId::WorkbookNoSheetNumber, { sheet });
+    if (!s->holdsCells)
+        return Message(MessageId::SheetCannotHoldCells, { s->name });
+    if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
+        return Message(MessageId::CellOutsideSheet, { row, col });
+    if (const CellLock *lock = s->lockAt(row, col)) {
+        const QString area = lock->area.text();
+        switch (lock->kind) {
+        case CellLockKind::ArrayFormula:
+            return Message(MessageId::CellInArrayFormula, { area });
+        case CellLockKind::MergedCells:
+            return Message(MessageId::CellUnderMerge,
+                           { area, CellArea{lock->area.firstRow, lock->area.firstColumn, lock->area.firstRow,
+                                            lock->area.firstColumn}
+                                       .text() });
+        case CellLockKind::PivotTable:
+            return Message(MessageId::CellInPivotTable, { area });
+        case CellLockKind::TableHeader:
+            return Message(MessageId::CellTableColumnName, { lock->name, area });
+        }
+    }
+    // A value there must leave a sheet the program can show again; a sheet
+    // already past that (never shown) takes edits within what it spans.
+    const qint64 rows = std::max(row, s->lastRow());
+    const qint64 columns = std::max(col, s->lastColumn());
+    if (rows * columns > kMaxGridCells && rows * columns > qint64(s->lastRow()) * s->lastColumn())
+        return Message(MessageId::CellMakesSheetTooLarge, { row, col, s->name, rows, columns });
+    return {};
+}
+
 bool Workbook::setCellFromText(int row, int col, const QString &text, Error *error)
 {
     if (!holdsCells(m_active))
         return fail(error, ErrorCode::WriteFailed, MessageId::SheetCannotHoldCells, { sheetName(m_active) });
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
         return fail(error, ErrorCode::TooLarge, MessageId::CellOutsideSheet, { row, col });
+    if (const Message refusal = editRefusal(m_active, row, col); !refusal.isEmpty())
+        return fail(error, ErrorCode::WriteFailed, refusal);
     SheetData &sheet = m_data.sheets[size_t(m_active - 1)];
     TypedInput::apply(m_data, sheet, row, col, text, QLocale());
     m_modified = true;

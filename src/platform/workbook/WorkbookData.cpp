@@ -1,6 +1,9 @@
 #include "WorkbookData.h"
 
+#include "CellReference.h"
+
 #include <algorithm>
+#include <numeric>
 
 namespace wb {
 
@@ -51,6 +54,72 @@ void CellRun::append(const CellRun &next)
     lastKey = next.lastKey;
     lastRow = std::max(lastRow, next.lastRow);
     lastColumn = std::max(lastColumn, next.lastColumn);
+}
+
+QString CellArea::text() const
+{
+    const QString first = QString::fromStdString(CellReference::toString(firstRow, firstColumn));
+    if (single())
+        return first;
+    return first + u':' + QString::fromStdString(CellReference::toString(lastRow, lastColumn));
+}
+
+bool CellArea::parse(std::string_view ref, CellArea *area)
+{
+    // Absolute markers ("$B$1") say nothing about where the cells are.
+    std::string plain;
+    plain.reserve(ref.size());
+    for (const char c : ref) {
+        if (c != '$' && c != ' ')
+            plain.push_back(c);
+    }
+    const size_t colon = plain.find(':');
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    const std::string_view view(plain);
+    if (CellReference::parse(view.substr(0, colon), &r1, &c1) != CellReference::Ok)
+        return false;
+    if (colon == std::string::npos) {
+        r2 = r1;
+        c2 = c1;
+    } else if (CellReference::parse(view.substr(colon + 1), &r2, &c2) != CellReference::Ok) {
+        return false;
+    }
+    *area = {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+    return true;
+}
+
+const CellLock *SheetData::lockAt(int row, int col) const
+{
+    if (locks.empty())
+        return nullptr;
+    if (m_lockOrder.size() != locks.size()) {
+        m_lockOrder.resize(locks.size());
+        std::iota(m_lockOrder.begin(), m_lockOrder.end(), 0u);
+        std::stable_sort(m_lockOrder.begin(), m_lockOrder.end(), [this](quint32 a, quint32 b) {
+            return locks[a].area.firstRow < locks[b].area.firstRow;
+        });
+        m_lockReach.resize(locks.size());
+        int reach = 0;
+        for (size_t i = 0; i < m_lockOrder.size(); ++i) {
+            reach = std::max(reach, locks[m_lockOrder[i]].area.lastRow);
+            m_lockReach[i] = reach;
+        }
+    }
+    // The locks that start on or above the row, looked at from the last one up
+    // for as long as one of them, or one before it, still reaches the row.
+    size_t i = size_t(std::upper_bound(m_lockOrder.begin(), m_lockOrder.end(), row,
+                                       [this](int r, quint32 l) { return r < locks[l].area.firstRow; })
+                      - m_lockOrder.begin());
+    while (i > 0 && m_lockReach[i - 1] >= row) {
+        --i;
+        const CellLock &lock = locks[m_lockOrder[i]];
+        if (!lock.area.contains(row, col))
+            continue;
+        if (lock.kind == CellLockKind::MergedCells && row == lock.area.firstRow && col == lock.area.firstColumn)
+            continue;
+        return &lock;
+    }
+    return nullptr;
 }
 
 void SheetData::measure() const

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace wb {
@@ -99,6 +100,42 @@ struct CellRun
     void append(const CellRun &next);
 };
 
+// A rectangle of cells, 1-based, first not after last.
+struct CellArea
+{
+    int firstRow = 0;
+    int firstColumn = 0;
+    int lastRow = 0;
+    int lastColumn = 0;
+
+    bool contains(int row, int col) const
+    {
+        return row >= firstRow && row <= lastRow && col >= firstColumn && col <= lastColumn;
+    }
+    bool single() const { return firstRow == lastRow && firstColumn == lastColumn; }
+    // "B1:B5", or "B1" for one cell.
+    QString text() const;
+    // The area a reference names ("B1:B5", "$B$1", "B5:B1" in any order); false
+    // when it names none within the sheet's limits.
+    static bool parse(std::string_view ref, CellArea *area);
+};
+
+// What owns a part of a sheet, so that an edit must not land there: the
+// spreadsheet program keeps those cells itself.
+enum class CellLockKind : quint8 {
+    ArrayFormula, // the cells of an array formula take no change one by one
+    MergedCells,  // the cells a merge covers (its first cell holds the value)
+    PivotTable,   // a pivot table's output, rebuilt from its cache
+    TableHeader,  // the column names of a table, which its definition repeats
+};
+
+struct CellLock
+{
+    CellLockKind kind = CellLockKind::ArrayFormula;
+    CellArea area;
+    QString name; // a table's name; empty for the others
+};
+
 struct SheetData
 {
     QString name;
@@ -113,6 +150,8 @@ struct SheetData
     // False for a sheet that cannot hold cells (a chart, macro or dialog sheet):
     // it is listed, shows nothing and takes no edit.
     bool holdsCells = true;
+    // The areas whose cells the workbook's structure owns, as the file has them.
+    std::vector<CellLock> locks;
 
     static quint64 key(quint32 row, quint32 col) { return (quint64(row) << 16) | col; }
     // Last row and last column holding a value (0 when the sheet has none); cells
@@ -123,6 +162,10 @@ struct SheetData
     const Cell *find(int row, int col) const;
     // The cell at (row, col), inserted (blank, style 0) when missing.
     Cell &insert(int row, int col);
+    // The structure that owns the cell at (row, col), or nullptr when an edit may
+    // land there. The first cell of a merge is free; every other cell of a lock
+    // is not.
+    const CellLock *lockAt(int row, int col) const;
     // Removes the cell at (row, col) if present.
     void remove(int row, int col);
     // Sorts the cells and drops duplicates (the last one of a position wins);
@@ -136,6 +179,10 @@ struct SheetData
 private:
     void measure() const;
     void trim();
+    // locks ordered by first row, with the furthest last row of each one and
+    // those before it: built at the first look, for as many locks as it covers.
+    mutable std::vector<quint32> m_lockOrder;
+    mutable std::vector<int> m_lockReach;
     mutable int m_lastRow = -1; // cached; -1 when unknown
     mutable int m_lastColumn = -1;
 };

@@ -60,6 +60,11 @@ enum class MessageId {
     SheetCannotHoldCells, // %1 sheet
     SheetCannotHoldCellsLower, // %1 sheet
     CellOutsideSheet, // %1 row, %2 column
+    CellInArrayFormula, // %1 the formula's cells
+    CellUnderMerge, // %1 the merged cells, %2 their first cell
+    CellInPivotTable, // %1 the pivot table's cells
+    CellTableColumnName, // %1 the table's name, %2 its cells
+    CellMakesSheetTooLarge, // %1 row, %2 column, %3 sheet, %4 rows, %5 columns
     NoFileToSaveTo,
     FileRemoved, // %1 file name
     FileReplacedByLink, // %1 file name

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <thread>
@@ -264,6 +265,71 @@ bool isOpenDocument(ZipPackage &zip)
         && type.trimmed() == QByteArrayLiteral("application/vnd.oasis.opendocument.spreadsheet");
 }
 
+// The first start tag named one of names in a small part, handed to found;
+// false when the part has none or cannot be read.
+template<class F>
+bool findStart(ZipPackage &zip, const QString &part, std::initializer_list<std::string_view> names, F found)
+{
+    Error ignored;
+    XmlScanner::Reader reader = zip.reader(part, &ignored);
+    if (!reader)
+        return false;
+    XmlScanner xml(reader, 16 * 1024 * 1024);
+    for (;;) {
+        switch (xml.next()) {
+        case XmlScanner::Start:
+            if (std::find(names.begin(), names.end(), xml.name()) != names.end()) {
+                found(xml);
+                return true;
+            }
+            break;
+        case XmlScanner::Eof:
+        case XmlScanner::Error:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+// The cells of a sheet that its tables and pivot tables own, from the parts its
+// relationships name. A part that is missing or cannot be read locks nothing:
+// the sheet still opens, as it does in the spreadsheet programs.
+void readStructureLocks(ZipPackage &zip, const QString &sheetPart, SheetData &sheet)
+{
+    const QString rels = relsOf(sheetPart);
+    if (!zip.has(rels))
+        return;
+    std::vector<Relationship> related;
+    Error ignored;
+    if (!readRelationships(zip, rels, sheetPart, &related, &ignored))
+        return;
+    for (const Relationship &r : related) {
+        if (r.external || !zip.has(r.target))
+            continue;
+        if (r.type == QLatin1String("table")) {
+            findStart(zip, r.target, {"table"}, [&](const XmlScanner &xml) {
+                CellArea area;
+                bool counted = false;
+                const std::string_view headers = xml.attribute("headerRowCount", &counted);
+                if (!CellArea::parse(xml.attribute("ref"), &area) || (counted && headers == "0"))
+                    return;
+                QString name = str(xml.attribute("displayName"));
+                if (name.isEmpty())
+                    name = str(xml.attribute("name"));
+                area.lastRow = area.firstRow; // the header row
+                sheet.locks.push_back(CellLock{CellLockKind::TableHeader, area, name});
+            });
+        } else if (r.type == QLatin1String("pivotTable")) {
+            findStart(zip, r.target, {"location"}, [&](const XmlScanner &xml) {
+                CellArea area;
+                if (CellArea::parse(xml.attribute("ref"), &area))
+                    sheet.locks.push_back(CellLock{CellLockKind::PivotTable, area, {}});
+            });
+        }
+    }
+}
+
 // Tables from this size on are read by a second thread while the sheets are read.
 constexpr qint64 kConcurrentSharedBytes = 256 * 1024;
 // Sheet parts from this size on are unpacked ahead of their scanning.
@@ -488,9 +554,11 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
             if (XlsxSheetParser::parseInPieces(reader, zip.declaredSize(part.part), shared, part.name,
                                                data.date1904, texts, firstText, maxCells, sheet)) {
                 storedCells += qint64(sheet.cells.size());
+                readStructureLocks(zip, part.part, sheet);
                 continue;
             }
             sheet.cells = {};
+            sheet.locks.clear();
             texts.resize(textCount);
         }
         XmlScanner::Reader reader = zip.reader(part.part, &sheetError);
@@ -511,6 +579,8 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
             sheetsOk = false;
         }
         storedCells += qint64(sheet.cells.size());
+        if (sheetsOk)
+            readStructureLocks(zip, part.part, sheet);
     }
     if (concurrent) {
         tableReader.join();

@@ -180,11 +180,20 @@ struct ScanState
     bool outOfOrder = false;  // a cell outside a row element, or naming another row than its row's
 };
 
+// The area a lock names in its ref attribute, when it names one within the sheet.
+bool lockArea(const XmlScanner &xml, CellArea *area)
+{
+    bool found = false;
+    const std::string_view ref = xml.attribute("ref", &found);
+    return found && CellArea::parse(ref, area);
+}
+
 // The cells of sheet XML, in file order, to addCell (false: stop, *error set);
-// texts of the sheet to addText, which gives their index in the store.
-template<class AddCell, class AddText>
+// texts of the sheet to addText, which gives their index in the store; the
+// areas of its multi-cell array formulas and merges to addLock.
+template<class AddCell, class AddText, class AddLock>
 bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const QString &where, bool date1904,
-               AddCell addCell, AddText addText, Error *error)
+               AddCell addCell, AddText addText, AddLock addLock, Error *error)
 {
     auto damaged = [&](const Message &what) {
         return fail(error, ErrorCode::Damaged,
@@ -217,8 +226,11 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
         const std::string_view name = xml.name();
         if (tok == XmlScanner::Start) {
             if (!inSheetData) {
+                CellArea area;
                 if (name == "sheetData")
                     inSheetData = true;
+                else if (name == "mergeCell" && lockArea(xml, &area) && !area.single())
+                    addLock(CellLock{CellLockKind::MergedCells, area, {}});
                 continue;
             }
             if (name == "c") {
@@ -282,6 +294,10 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
             } else if (name == "f" && inCell) {
                 cell.flags |= CellHasFormula;
                 inValue = InF;
+                // An array formula of one cell is replaced like any formula.
+                CellArea area;
+                if (xml.attribute("t") == "array" && lockArea(xml, &area) && !area.single())
+                    addLock(CellLock{CellLockKind::ArrayFormula, area, {}});
             } else if (name == "is" && inCell) {
                 Message problem;
                 if (!XlsxSheetParser::readRichText(xml, &inlineText, &problem))
@@ -389,8 +405,9 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
         sheet.cells.push_back(cell);
         return true;
     };
+    auto addLock = [&](CellLock lock) { sheet.locks.push_back(std::move(lock)); };
     ScanState state;
-    if (!scanSheet(xml, state, sharedStrings, where, date1904, addCell, addText, error))
+    if (!scanSheet(xml, state, sharedStrings, where, date1904, addCell, addText, addLock, error))
         return false;
     sheet.inFileOrder = !state.outOfOrder;
     sheet.normalize();
@@ -413,6 +430,7 @@ struct SheetPiece : PieceBase
 {
     std::vector<Cell> cells;
     std::vector<QString> texts; // the piece's own texts; their cells hold kPieceText | index
+    std::vector<CellLock> locks;
     CellRun run;
     bool outOfOrder = false;
 
@@ -421,6 +439,7 @@ struct SheetPiece : PieceBase
         PieceBase::clear();
         cells.clear();
         texts.clear();
+        locks.clear();
         run = CellRun();
         outOfOrder = false;
     }
@@ -453,10 +472,11 @@ public:
             piece.cells.push_back(cell);
             return true;
         };
+        auto addLock = [&piece](CellLock lock) { piece.locks.push_back(std::move(lock)); };
         piece.cells.reserve(size_t(piece.size / kCellBytes));
         Error ignored;
         // A piece other than the last must end between rows, inside the cell table.
-        piece.ok = scanSheet(xml, state, m_sharedStrings, m_where, m_date1904, addCell, addText, &ignored)
+        piece.ok = scanSheet(xml, state, m_sharedStrings, m_where, m_date1904, addCell, addText, addLock, &ignored)
                 && !state.unsure && piece.texts.size() < kPieceText
                 && (piece.last || (state.inSheetData && !state.inCell && state.inValue == 0));
         piece.outOfOrder = state.outOfOrder;
@@ -489,6 +509,8 @@ public:
             m_sheet.cells.reserve(size_t(std::min(qint64(need) + rest(need - m_cellsBefore),
                                                   std::max(qint64(need), m_maxCells))));
         m_sheet.cells.insert(m_sheet.cells.end(), piece.cells.begin(), piece.cells.end());
+        m_sheet.locks.insert(m_sheet.locks.end(), std::make_move_iterator(piece.locks.begin()),
+                             std::make_move_iterator(piece.locks.end()));
         m_run.append(piece.run);
         m_outOfOrder = m_outOfOrder || piece.outOfOrder;
         return true;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -410,6 +411,11 @@ void SheetGrid::SetClipboardEnabled(bool enabled)
     m_clipboard = enabled;
 }
 
+void SheetGrid::SetLockProvider(CellLockProvider provider)
+{
+    m_model->setLockProvider(std::move(provider));
+}
+
 void SheetGrid::SetColorProvider(CellColorProvider provider)
 {
     m_model->setColorProvider(std::move(provider));
@@ -450,6 +456,23 @@ void SheetGrid::PasteFromClipboard()
     if (!m_clipboard || !EditingEnabled() || m_selection.StartCol < 0)
         return;
     const QList<QStringList> table = parseTable(QApplication::clipboard()->text());
+    // A paste that would change a cell that takes no edit changes none, as a
+    // spreadsheet refuses to paste over part of an array.
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const int row = m_selection.StartRow + int(i);
+        if (row >= RowCount())
+            break;
+        if (row == 0)
+            continue;
+        const QStringList &line = table.at(i);
+        for (qsizetype j = 0; j < line.size(); ++j) {
+            const int col = m_selection.StartCol + int(j);
+            if (col >= ColumnCount())
+                break;
+            if (m_model->cellView(col, row) != line.at(j) && refuseEdit(col, row))
+                return;
+        }
+    }
     bool cut = false;
     for (qsizetype i = 0; i < table.size(); ++i) {
         const int row = m_selection.StartRow + int(i);
@@ -486,6 +509,15 @@ void SheetGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // A key that would start an edit of a cell that takes no edit says why.
+    if (EditingEnabled() && state() != QAbstractItemView::EditingState && currentIndex().isValid()
+        && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete || event->key() == Qt::Key_F2
+            || (!event->text().isEmpty() && event->text().at(0).isPrint()
+                && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))))
+        && refuseEdit(currentIndex().column(), SheetModel::gridRow(currentIndex()))) {
+        event->accept();
+        return;
+    }
     // Backspace and Delete start the edit of the focused cell with its text erased,
     // as in a spreadsheet: Return leaves the cell empty, Escape gives the text back.
     const bool erase = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
@@ -506,6 +538,25 @@ void SheetGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void SheetGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (EditingEnabled() && index.isValid() && refuseEdit(index.column(), SheetModel::gridRow(index))) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+bool SheetGrid::refuseEdit(int col, int row)
+{
+    const QString reason = m_model->lockReason(col, row);
+    if (reason.isEmpty())
+        return false;
+    emit OnEditRefused(col, row, reason);
+    return true;
 }
 
 bool SheetGrid::focusNextPrevChild(bool next)

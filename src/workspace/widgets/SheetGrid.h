@@ -114,6 +114,12 @@ public:
 
     // Per-cell background and text colours; asked for each cell as it is painted.
     void SetColorProvider(CellColorProvider provider);
+    // Cells that take no edit, with the reason, asked while editing is on: such a
+    // cell opens no editor and takes no paste, shows its reason as a tooltip, and
+    // an attempt to edit it (a key, a double click, a paste over it) emits
+    // OnEditRefused.
+    void SetLockProvider(CellLockProvider provider);
+    QString LockReason(int col, int row) const { return m_model->lockReason(col, row); }
     // Fill and text colour of selected and focused cells, and whether their text is bold.
     void SetSelectionLayout(const QColor &background, const QColor &text, bool bold);
 
@@ -134,6 +140,9 @@ signals:
     void OnSelectedCell(int col, int row);
     // The user finished editing a cell, or a paste changed it.
     void OnCellEditDone(int col, int row, const QString &oldText, const QString &newText);
+    // The user tried to edit a cell that takes no edit (SetLockProvider); a paste
+    // over such a cell changes no cell at all.
+    void OnEditRefused(int col, int row, const QString &reason);
     // Text typed, pasted or dropped into a cell went past the longest text a cell
     // holds; the characters beyond it were left out.
     void OnTextLimit();
@@ -147,6 +156,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     // Typing never moves the cell cursor to a cell that starts with the typed text.
     void keyboardSearch(const QString &) override {}
@@ -160,6 +170,8 @@ private:
     void sectionResized(int section, int oldSize, int newSize);
     GridCellRange clampRange(const GridCellRange &range) const;
     void applySelection(const GridCellRange &range, const GridCell &focus);
+    // Emits OnEditRefused and returns true when the cell takes no edit.
+    bool refuseEdit(int col, int row);
 
     std::unique_ptr<SheetModel> m_model;
     std::unique_ptr<SheetDelegate> m_delegate;

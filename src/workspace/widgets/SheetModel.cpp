@@ -167,6 +167,12 @@ QVariant SheetModel::data(const QModelIndex &index, int role) const
                 return color;
         }
         return {};
+    case Qt::ToolTipRole:
+        if (m_editable) {
+            if (const QString why = lockReason(col, row); !why.isEmpty())
+                return why;
+        }
+        return {};
     default:
         return {};
     }
@@ -192,7 +198,7 @@ Qt::ItemFlags SheetModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (m_editable)
+    if (m_editable && lockReason(index.column(), gridRow(index)).isEmpty())
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -204,6 +210,8 @@ bool SheetModel::setData(const QModelIndex &index, const QVariant &value, int ro
         return false;
     const int col = index.column();
     const int row = gridRow(index);
+    if (!lockReason(col, row).isEmpty())
+        return false;
     const QString oldText = cellText(col, row);
     const QString newText = value.toString();
     m_texts.setText(row, col, newText);

@@ -16,6 +16,8 @@ struct CellColors
 
 // Gives the colours of the cell at grid column col, grid row row.
 using CellColorProvider = std::function<CellColors(int col, int row)>;
+// Why the cell at grid column col, grid row row takes no edit; empty when it does.
+using CellLockProvider = std::function<QString(int col, int row)>;
 
 // The cells of one sheet grid as an item model over a compact text store.
 //
@@ -59,6 +61,10 @@ public:
     bool isEditable() const { return m_editable; }
 
     void setColorProvider(CellColorProvider provider) { m_colors = std::move(provider); }
+    // Cells the provider names a reason for are read-only, and show the reason as
+    // their tooltip while editing is on; setData refuses them.
+    void setLockProvider(CellLockProvider provider) { m_locks = std::move(provider); }
+    QString lockReason(int col, int row) const { return m_locks ? m_locks(col, row) : QString(); }
 
     // Model coordinates to grid coordinates and back.
     static int gridRow(const QModelIndex &index) { return index.row() + 1; }
@@ -91,4 +97,5 @@ private:
     int m_batchDepth = 0;
     bool m_editable = false;
     CellColorProvider m_colors;
+    CellLockProvider m_locks;
 };

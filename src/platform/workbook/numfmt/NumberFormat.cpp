@@ -226,9 +226,11 @@ QStringView NumberFormat::format(double value, bool date1904, TextBuffer &out) c
         ok = renderFraction(out, s, a, negative);
         break;
     case Kind::DateTime:
-        if (s.elapsedLeads && value < 0) {
-            // An elapsed time is a duration, which may be negative: -1.2 days
-            // under "[h]" is "-28". Past the largest date it shows hashes too.
+        if (s.elapsedAlone && value < 0) {
+            // An elapsed count is a number of units, which may be negative: -1.2
+            // days under "[h]" is "-28". Past the largest date it shows hashes too.
+            // An elapsed time of more units ("[h]:mm:ss") is a time, and shows
+            // hashes below zero in the 1900 system, as every time does.
             ok = a < (date1904 ? kPastLastDay1904 : kPastLastDay1900) && renderDateTime(out, s, a, negative, date1904);
             break;
         }

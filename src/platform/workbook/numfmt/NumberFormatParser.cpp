@@ -416,8 +416,11 @@ void analyseDateTime(Section &s)
             // date and time tokens ("[h]:mm"). After a unit of the clock ("hh[m]")
             // the code is not read as a time at all.
             const Tok before = prevDate(i);
+            // A count of one unit alone ("[h]", "[ss]") is a number of hours or
+            // seconds and may be negative; with more units it is a time, which
+            // the 1900 system does not show below zero ("[h]:mm:ss").
             if (before == Tok::Literal)
-                s.elapsedLeads = true;
+                s.elapsedAlone = std::count_if(t.begin(), t.end(), [](const Token &u) { return isDateToken(u.kind); }) == 1;
             else if (before == Tok::Hour || before == Tok::Minute || before == Tok::Second)
                 s.unreadableTime = true;
             s.hasTime = true;

@@ -83,7 +83,7 @@ struct Section
     bool hasDate = false;
     bool hasTime = false;
     bool elapsed = false;
-    bool elapsedLeads = false;   // an elapsed unit comes first ("[h]:mm"): negatives show a minus
+    bool elapsedAlone = false;   // an elapsed unit is the only date or time unit ("[h]"): negatives show a minus
     bool unreadableTime = false; // an elapsed unit after a clock unit ("hh[m]"): the code is General
     bool twelveHour = false;
     int subDigits = 0;

@@ -179,6 +179,35 @@ private:
             p->xf = (b[4] & 0x3F) == 0x3F ? m_ixfe : (b[4] & 0x3Fu);
         return true;
     }
+    // A lock over the 0-based rows and columns of a record, in any order.
+    void addLock(CellLockKind kind, quint32 row1, quint32 row2, quint32 col1, quint32 col2)
+    {
+        if (std::max(row1, row2) >= biff::MaxRows || std::max(col1, col2) >= biff::MaxColumns)
+            return;
+        const CellArea area{int(std::min(row1, row2)) + 1, int(std::min(col1, col2)) + 1,
+            int(std::max(row1, row2)) + 1, int(std::max(col1, col2)) + 1};
+        if (kind == CellLockKind::MergedCells && area.single())
+            return;
+        m_sheet.locks.push_back(CellLock{kind, area, {}});
+    }
+    // MERGEDCELLS: a count and as many areas (first and last row, first and last
+    // column, two bytes each); SXVIEW: the pivot table's area, the same way.
+    void readLocks(const BiffStream::Record &r)
+    {
+        const uchar *b = r.body;
+        if (r.id == biff::SxView) {
+            if (r.length >= 8)
+                addLock(CellLockKind::PivotTable, u16(b), u16(b + 2), u16(b + 4), u16(b + 6));
+            return;
+        }
+        if (r.length < 2)
+            return;
+        const qint32 count = std::min<qint32>(u16(b), (r.length - 2) / 8);
+        for (qint32 i = 0; i < count; ++i) {
+            const uchar *e = b + 2 + qint64(8) * i;
+            addLock(CellLockKind::MergedCells, u16(e), u16(e + 2), u16(e + 4), u16(e + 6));
+        }
+    }
     void add(const Place &at, CellKind kind, double number, quint32 string = 0, quint8 flags = 0)
     {
         add(at.row, at.col, at.xf, kind, number, string, flags);
@@ -305,6 +334,10 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
         }
         if (depth != 1)
             continue;
+        if (biff8 && (r.id == biff::MergedCells || r.id == biff::SxView)) {
+            readLocks(r);
+            continue;
+        }
         // The ids of BIFF2 cells mean other things, or nothing, in later versions.
         quint16 id = r.id;
         if (!biff2 && id < 0x0100 && id != biff::Formula && id != biff::MulRk && id != biff::MulBlank
@@ -446,8 +479,13 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
                 pendingString = -1;
             }
             continue;
-        case biff::ShrFmla:
         case biff::Array:
+            // Its cells take no edit, not even a lone one's: the writer cannot
+            // replace the formula that anchors an array.
+            if (n >= 6)
+                addLock(CellLockKind::ArrayFormula, u16(b), u16(b + 2), b[4], b[5]);
+            continue; // belongs to the formula before; keep waiting for its STRING
+        case biff::ShrFmla:
         case biff::Table:
             continue; // belong to the formula before; keep waiting for its STRING
         case biff::Ixfe2:
