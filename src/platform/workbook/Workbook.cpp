@@ -252,8 +252,20 @@ bool Workbook::loadFile(QByteArray *bytes, Error *error) const
 {
     QFile file(m_path);
     const QString name = displayName(m_path);
-    if (!QFileInfo(m_path).isFile())
+    if (!QFileInfo(m_path).isFile()) {
+        // Something that is there but no file is said to be what it is.
+        struct stat st;
+        if (::stat(QFile::encodeName(m_path).constData(), &st) == 0) {
+            const char *what = S_ISDIR(st.st_mode)                           ? "a folder"
+                : S_ISFIFO(st.st_mode)                                       ? "a pipe (FIFO)"
+                : (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))               ? "a device"
+                                                                             : "a special object of the system";
+            return fail(error, ErrorCode::NotFound,
+                        QStringLiteral("\"%1\" is not a file but %2: no workbook can be read from it.")
+                            .arg(m_path, QLatin1String(what)));
+        }
         return fail(error, ErrorCode::NotFound, QStringLiteral("The file \"%1\" was not found.").arg(m_path));
+    }
     if (file.size() > kMaxFileBytes)
         return fail(error, ErrorCode::TooLarge, QStringLiteral("The file \"%1\" is too large to open.").arg(name));
     if (!file.open(QIODevice::ReadOnly))
