@@ -1268,11 +1268,8 @@ void TestXls::saveEncryptedStaysEncrypted()
     QCOMPARE(text(reread, 1, 5, 3), QStringLiteral("edited in place"));
 
     // An independent implementation decrypts what was written, when it is installed.
+    // (One interpreter run: a missing module is told by its error.)
     const QString python = QStringLiteral("/usr/bin/python3");
-    QProcess probe;
-    probe.start(python, { QStringLiteral("-c"), QStringLiteral("import msoffcrypto") });
-    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-        QSKIP("msoffcrypto-tool is not installed");
     QProcess check;
     check.start(python,
         { QStringLiteral("-c"),
@@ -1281,8 +1278,13 @@ void TestXls::saveEncryptedStaysEncrypted()
                            "f.load_key(password='secret')\n"
                            "print(f.is_encrypted())\n"),
             path });
-    QVERIFY(check.waitForFinished(20000));
-    QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+    if (!check.waitForStarted(60000))
+        QSKIP("python3 is not available");
+    QVERIFY(check.waitForFinished(60000));
+    const QByteArray errors = check.readAllStandardError();
+    if (check.exitCode() != 0 && errors.contains("No module named 'msoffcrypto'"))
+        QSKIP("msoffcrypto-tool is not installed");
+    QVERIFY2(check.exitCode() == 0, errors.constData());
     QCOMPARE(check.readAllStandardOutput().trimmed(), QByteArray("True"));
 }
 
