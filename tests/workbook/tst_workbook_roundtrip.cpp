@@ -732,14 +732,16 @@ void TestWorkbookRoundTrip::roundTrip()
 void TestWorkbookRoundTrip::cleanupTestCase()
 {
     // Another zip reader checks every entry against its CRC and parses every XML
-    // part; another compound-file reader reads every stream.
+    // part (expat with namespaces, as minidom parses, without building the tree,
+    // which took most of the test's time); another compound-file reader reads
+    // every stream.
     const QStringList files = g_figures.kept;
     if (!files.isEmpty()) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
                      QStringList{QStringLiteral("-c"),
                                  QStringLiteral(
-                                     "import sys, zipfile, xml.dom.minidom\n"
+                                     "import sys, zipfile, xml.parsers.expat\n"
                                      "try:\n"
                                      "    import olefile\n"
                                      "    ole = True\n"
@@ -753,7 +755,7 @@ void TestWorkbookRoundTrip::cleanupTestCase()
                                      "            if z.testzip() is not None: bad.append(p + ': CRC')\n"
                                      "            for n in z.namelist():\n"
                                      "                if n.endswith('.xml') or n.endswith('.rels'):\n"
-                                     "                    xml.dom.minidom.parseString(z.read(n))\n"
+                                     "                    xml.parsers.expat.ParserCreate(namespace_separator=' ').Parse(z.read(n), True)\n"
                                      "        elif ole:\n"
                                      "            o = olefile.OleFileIO(p)\n"
                                      "            for s in o.listdir(): o.openstream(s).read()\n"
