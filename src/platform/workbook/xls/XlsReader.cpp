@@ -262,11 +262,12 @@ private:
     bool m_tooManyCells = false;
     QHash<quint8, quint32> m_errors;
     quint32 m_sstCount = 0;
-    bool m_sstDamaged = false;
-    quint32 m_sstAnnounced = 0;
     Version m_version;
     CodePage &m_codePage;
     bool m_attributeFormats;
+    // The string table ends in a string that cannot be read; the count it gives.
+    bool m_sstDamaged = false;
+    quint32 m_sstAnnounced = 0;
     quint32 m_ixfe = 0;
 };
 
