@@ -2,8 +2,11 @@
 
 #include "ProgramText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
 
@@ -92,5 +95,39 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *r
 
 bool saveCopyAtomically(const QString &path, const QByteArray &bytes, const QString &original, QString *reason)
 {
-    return writeAtomically(path, bytes, reason, original, true, {});
+    auto fail = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    // QSaveFile writes through a link at path, into the file it names (or, when
+    // it names none, a new file wherever it points). A copy made here replaces
+    // the name itself: the new file is made beside it, under a name nobody
+    // holds, and renamed over it; a rename replaces a link, not its target.
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    // A folder of that name is not replaced (the rename would fail all the same).
+    if (struct stat st; ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail(ProgramText(ProgramTextId::NameTakenByFolder));
+    QTemporaryFile file(QDir(folder).filePath(info.fileName() + QStringLiteral(".XXXXXX")));
+    if (!file.open())
+        return fail(ProgramText(ProgramTextId::FolderNotWritable).arg(QDir::toNativeSeparators(folder), file.errorString()));
+    if (QString why; !takeOwnership(file.handle(), original, true, &why))
+        return fail(why);
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = ::write(file.handle(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? qt_error_string(errno) : ProgramText(ProgramTextId::DataNotWritten));
+        done += n;
+    }
+    if (::fsync(file.handle()) != 0)
+        return fail(qt_error_string(errno));
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(qt_error_string(errno));
+    // The temporary name is gone: nothing is left to remove, and a file another
+    // program makes under that name later is not this one.
+    file.setAutoRemove(false);
+    return true;
 }

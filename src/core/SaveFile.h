@@ -26,8 +26,11 @@
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
                         const std::function<bool(QString *reason)> &beforeCommit = {});
 
-// The same for a copy of the file at original (a backup): the new file takes
-// original's permission bits and, where the system allows, its group, whatever
-// the file it replaces had; a private file's copy is as private as the file.
-// They are set before a byte is written.
+// The same for a copy of the file at original (a backup), except that no link is
+// followed: the name path itself, in its folder, is replaced (a link there is
+// replaced by the copy; the file it pointed to stays as it was). The new file
+// takes original's permission bits and, where the system allows, its group,
+// whatever the file it replaces had; a private file's copy is as private as the
+// file. They are set before a byte is written. A folder that cannot be written
+// is named in the reason.
 bool saveCopyAtomically(const QString &path, const QByteArray &bytes, const QString &original, QString *reason);

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -32,6 +33,28 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <sys/stat.h>
+
+namespace {
+
+// What stands at path when it is there but is no file: a folder, a pipe, a
+// device; empty when nothing is there (or it cannot be looked at).
+QString NotAFileKind(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return QString();
+    if (S_ISDIR(st.st_mode))
+        return ProgramText(ProgramTextId::WorkbookIsFolder);
+    if (S_ISFIFO(st.st_mode))
+        return ProgramText(ProgramTextId::WorkbookIsPipe);
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return ProgramText(ProgramTextId::WorkbookIsDevice);
+    return ProgramText(ProgramTextId::WorkbookIsOther);
+}
+
+} // namespace
 
 // ---- InDesign detection ---------------------------------------------------------------
 
@@ -151,9 +174,15 @@ void TfrmProject::SetProject()
         // The workbook whose sheets the project names: the one replaced when this
         // workbook is reconnected below.
         QString sheetsSetFor = DBNames[size_t(k)];
-        // A folder of the workbook's name is no workbook either.
+        // A folder, a pipe or a device of the workbook's name is no workbook either,
+        // and the question says what it is instead.
         if (!QFileInfo(DBNames[size_t(k)]).isFile()) {
-            const int answer = QNMessage(UIText[258], UIText[372] + ClipForMessage(ProjectRoutines::FileNameOf(DBNames[size_t(k)])) + UIText[373],
+            const QString name = ClipForMessage(ProjectRoutines::FileNameOf(DBNames[size_t(k)]));
+            const QString notAFile = NotAFileKind(DBNames[size_t(k)]);
+            const int answer = QNMessage(UIText[258],
+                                         UIText[372] + name
+                                             + (notAFile.isEmpty() ? UIText[373]
+                                                                   : ProgramText(ProgramTextId::WorkbookNotAFile).arg(notAFile)),
                                          mkYesNo, mfYes);
             if (answer == ansYes) {
                 const QString old = DBNames[size_t(k)];

@@ -212,8 +212,15 @@ void TestStartup::hugeSettingsFileIsNotRead()
     QCOMPARE(shown.first().kind, int(mkError));
     QVERIFY2(shown.first().text.contains(work + QLatin1Char('/') + file), qPrintable(shown.first().text));
     QVERIFY(QNMain->isVisible());
-    if (file == QLatin1String("Conf.cfg"))
+    if (file == QLatin1String("Conf.cfg")) {
         QVERIFY(!frmConfig->cbShowTag->isChecked());
+        // Of a preferences file not read nothing is known, its language neither: the
+        // program speaks the system's, as on a first start, and refuses the file in it.
+        const bool italian = FirstRunLanguage(TQNMain::OSPreferredLanguage()) == QLatin1String("IT");
+        QCOMPARE(UILanguage, italian ? QStringLiteral("IT") : QStringLiteral("EN"));
+        const QString refusal = italian ? QStringLiteral("è troppo grande") : QStringLiteral("is too large");
+        QVERIFY2(shown.first().text.contains(refusal), qPrintable(shown.first().text));
+    }
 }
 
 void TestStartup::commandLine_data()

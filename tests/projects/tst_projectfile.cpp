@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readBytes(const QString &path)
@@ -147,6 +149,9 @@ private Q_SLOTS:
     void itemIndexOf();
     void workbookLock_data();
     void workbookLock();
+    void lockOwner_data();
+    void lockOwner();
+    void lockOwnerOfAPipeIsNotWaitedFor();
 
 private:
     QTemporaryDir m_dir;
@@ -670,6 +675,80 @@ void TestProjectFile::workbookLock_data()
     QTest::newRow("other case") << "Rovere.xlsx" << QStringList{"~$rovere.xlsx"} << QString();
     QTest::newRow("no hash") << "Rovere.xlsx" << QStringList{".~lock.Rovere.xlsx"} << QString();
     QTest::newRow("a folder of that name") << "Rovere.xlsx" << QStringList{"~$Rovere.xlsx/"} << QString();
+    // Office's owner file for a longer name drops its first one or two characters.
+    QTest::newRow("Excel, first two characters dropped")
+        << "Catalogo2027.xlsx" << QStringList{"~$talogo2027.xlsx"} << "~$talogo2027.xlsx";
+    QTest::newRow("Excel, first character dropped")
+        << "Catalogo2027.xlsx" << QStringList{"~$atalogo2027.xlsx"} << "~$atalogo2027.xlsx";
+    QTest::newRow("Excel, whole name before a short form")
+        << "Catalogo2027.xlsx" << QStringList{"~$talogo2027.xlsx", "~$Catalogo2027.xlsx"} << "~$Catalogo2027.xlsx";
+    QTest::newRow("three characters dropped is no form")
+        << "Catalogo2027.xlsx" << QStringList{"~$alogo2027.xlsx"} << QString();
+}
+
+void TestProjectFile::lockOwner_data()
+{
+    QTest::addColumn<QString>("lock");      // the lock file's name
+    QTest::addColumn<QByteArray>("bytes");  // its content
+    QTest::addColumn<QString>("owner");     // the user it names; empty: none
+    QTest::newRow("LibreOffice") << ".~lock.Rovere.xlsx#"
+                                 << QByteArray("Mario Rossi,mrossi,studio-3,15.12.2026 09:12,file:///home/mrossi/.config/libreoffice/4;")
+                                 << "Mario Rossi";
+    QTest::newRow("LibreOffice, no name given: the login") << ".~lock.Rovere.xlsx#"
+                                                           << QByteArray(",mrossi,studio-3,15.12.2026 09:12,file:///x;")
+                                                           << "mrossi";
+    QTest::newRow("LibreOffice, escaped comma and accents") << ".~lock.Rovere.xlsx#"
+                                                           << QByteArray("Rossi\\, Nicol\xc3\xb2,nr,h,t,u;") << "Rossi, Nicolò";
+    QTest::newRow("LibreOffice, with a byte-order mark") << ".~lock.Rovere.xlsx#"
+                                                         << QByteArray("\xef\xbb\xbfsomeone,host,2026\n") << "someone";
+    QTest::newRow("LibreOffice, empty") << ".~lock.Rovere.xlsx#" << QByteArray() << QString();
+    QTest::newRow("LibreOffice, control characters") << ".~lock.Rovere.xlsx#" << QByteArray("a\x01" "b,c,d;") << QString();
+    QTest::newRow("LibreOffice, an endless name") << ".~lock.Rovere.xlsx#" << QByteArray(5000, 'x') << QString();
+    QByteArray office(162, ' ');
+    office[0] = 11;
+    office.replace(1, 11, "Anna Bianch");
+    office[54] = 11;
+    office[55] = 0;
+    const QString wide = QStringLiteral("Anna Biànch");
+    for (int i = 0; i < wide.size(); ++i) {
+        office[56 + 2 * i] = char(wide.at(i).unicode() & 0xFF);
+        office[57 + 2 * i] = char(wide.at(i).unicode() >> 8);
+    }
+    QTest::newRow("Office, the UTF-16 name") << "~$Rovere.xlsx" << office << wide;
+    QTest::newRow("Office, short form") << "~$vere.xlsx" << office << wide;
+    QTest::newRow("Office, only the 8-bit name") << "~$Rovere.xlsx" << QByteArray("\x05Marco") << "Marco";
+    QByteArray mismatched = office;
+    mismatched[54] = 40; // the UTF-16 copy's length disagrees: the 8-bit name is taken
+    QTest::newRow("Office, UTF-16 length disagrees") << "~$Rovere.xlsx" << mismatched << "Anna Bianch";
+    QTest::newRow("Office, length past the end") << "~$Rovere.xlsx" << QByteArray("\x20Marco") << QString();
+    QTest::newRow("Office, length past 53") << "~$Rovere.xlsx" << QByteArray(200, '\xC8') << QString();
+    QTest::newRow("Office, no name") << "~$Rovere.xlsx" << QByteArray(162, '\0') << QString();
+    QTest::newRow("Office, a text line") << "~$Rovere.xlsx" << QByteArray("someone,host,2026\n") << QString();
+}
+
+void TestProjectFile::lockOwner()
+{
+    QFETCH(QString, lock);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, owner);
+    QCOMPARE(WorkbookLock::lockOwnerFromBytes(lock, bytes), owner);
+    // Read from the file, the same.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(lock));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QCOMPARE(WorkbookLock::lockOwner(file.fileName()), owner);
+}
+
+void TestProjectFile::lockOwnerOfAPipeIsNotWaitedFor()
+{
+    // A pipe under a lock file's name is not read (the read would wait for a writer).
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral(".~lock.Rovere.xlsx#"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QCOMPARE(WorkbookLock::lockOwner(pipe), QString());
+    QCOMPARE(WorkbookLock::presentLockFile(dir.filePath(QStringLiteral("Rovere.xlsx"))), QString());
 }
 
 void TestProjectFile::workbookLock()

@@ -6,6 +6,7 @@
 #include "Language.h"
 #include "LineListFile.h"
 #include "Program.h"
+#include "ProgramText.h"
 #include "ProjectRoutines.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
@@ -449,29 +450,46 @@ void TestProjectLife::titleNamesProjectAfterRefusedSave()
 void TestProjectLife::lockFileAsksBeforeSave_data()
 {
     QTest::addColumn<QString>("lock"); // beside the workbook; empty: none
+    QTest::addColumn<QByteArray>("content"); // empty: the line "someone,host,2026"
+    QTest::addColumn<QString>("owner"); // the user the question names; empty: none
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("no lock file") << QString() << 0 << true;
-    QTest::newRow("LibreOffice, no") << ".~lock.catalog.xlsx#" << int(ansNo) << false;
-    QTest::newRow("LibreOffice, yes") << ".~lock.catalog.xlsx#" << int(ansYes) << true;
-    QTest::newRow("Excel, no") << "~$catalog.xlsx" << int(ansNo) << false;
-    QTest::newRow("Excel, yes") << "~$catalog.xlsx" << int(ansYes) << true;
+    QByteArray office(162, ' ');
+    office[0] = 5;
+    office.replace(1, 5, "Laura");
+    QTest::newRow("no lock file") << QString() << QByteArray() << QString() << 0 << true;
+    QTest::newRow("LibreOffice, no") << ".~lock.catalog.xlsx#" << QByteArray() << "someone" << int(ansNo) << false;
+    QTest::newRow("LibreOffice, yes") << ".~lock.catalog.xlsx#" << QByteArray() << "someone" << int(ansYes) << true;
+    QTest::newRow("Excel, no") << "~$catalog.xlsx" << office << "Laura" << int(ansNo) << false;
+    QTest::newRow("Excel, yes") << "~$catalog.xlsx" << office << "Laura" << int(ansYes) << true;
     // The box closed another way is no consent.
-    QTest::newRow("Excel, closed") << "~$catalog.xlsx" << int(ansOk) << false;
-    QTest::newRow("another workbook's lock") << ".~lock.listino.xlsx#" << 0 << true;
+    QTest::newRow("Excel, closed") << "~$catalog.xlsx" << office << "Laura" << int(ansOk) << false;
+    // The owner file of a longer name leaves out its first characters.
+    QTest::newRow("Excel, short form, no") << "~$talog.xlsx" << office << "Laura" << int(ansNo) << false;
+    QTest::newRow("Excel, shorter form, yes") << "~$atalog.xlsx" << office << "Laura" << int(ansYes) << true;
+    // A lock file that names nobody still asks, without a name.
+    QTest::newRow("Excel, unreadable owner") << "~$catalog.xlsx" << QByteArray() << QString() << int(ansNo) << false;
+    QTest::newRow("another workbook's lock") << ".~lock.listino.xlsx#" << QByteArray() << QString() << 0 << true;
 }
 
 void TestProjectLife::lockFileAsksBeforeSave()
 {
     QFETCH(QString, lock);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, owner);
     QFETCH(int, answer);
     QFETCH(bool, saved);
     QVERIFY(start());
     const QString workbook = fixture("catalog.xlsx");
     open(writeProject({{workbook, "Arredo", "Codice", "", ""}}));
     editCell(0, 2, QStringLiteral("A2-bis"));
-    if (!lock.isEmpty())
+    if (!lock.isEmpty() && content.isEmpty()) {
         QVERIFY(LineListFile::save(fixture(lock), {QStringLiteral("someone,host,2026")}));
+    } else if (!lock.isEmpty()) {
+        QFile f(fixture(lock));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), content.size());
+    }
     const QByteArray before = bytesOf(workbook);
     TestHooks::shownMessages().clear();
     if (answer)
@@ -484,6 +502,10 @@ void TestProjectLife::lockFileAsksBeforeSave()
         const TestHooks::ShownMessage m = TestHooks::shownMessages().first();
         QCOMPARE(m.kind, int(mkYesNo));
         QVERIFY2(m.text.contains(QStringLiteral("<b>catalog.xlsx</b>")), qPrintable(m.text));
+        const QString question = owner.isEmpty()
+            ? ProgramText(ProgramTextId::WorkbookLockedSave).arg(QStringLiteral("catalog.xlsx"), lock)
+            : ProgramText(ProgramTextId::WorkbookLockedSaveBy).arg(QStringLiteral("catalog.xlsx"), lock, owner);
+        QVERIFY2(m.text.endsWith(question), qPrintable(m.text));
     }
     QCOMPARE(DatabaseModified, !saved);
     QCOMPARE(bytesOf(workbook) != before, saved);

@@ -238,6 +238,17 @@ void TestUpdate::unpackRefused_data()
         << makeZip({ { QStringLiteral("Quindro.app"), "file" }, good }) << normal << "cannot be made";
     QTest::newRow("not a zip") << QByteArray("This is not a zip archive at all.") << normal
                                << "not a zip archive";
+    // A name no file system takes: said so, not taken for another entry's.
+    const QString longName = QStringLiteral("Quindro.app/") + QString(300, u'n');
+    QTest::newRow("name part of 300 characters")
+        << makeZip({ good, { longName, "x" } }) << normal
+        << QStringLiteral("the entry \"%1\" has a name in its path longer than the 255 bytes").arg(longName);
+    // The same name twice in the archive's list (libzip makes no such archive: the
+    // second name is changed into the first one's afterwards).
+    QByteArray twice = makeZip({ good, { QStringLiteral("Quindro.app/Contents/Info.plisT"), "x" } });
+    twice.replace("Quindro.app/Contents/Info.plisT", "Quindro.app/Contents/Info.plist");
+    QTest::newRow("the same name twice in the list") << twice << normal
+                                                     << "the archive lists two entries of the same name";
 }
 
 void TestUpdate::unpackRefused()

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace wb;
 
 Q_DECLARE_METATYPE(wb::ErrorCode)
@@ -130,6 +132,13 @@ void TestWorkbook::openErrors_data()
     QTest::addColumn<wb::ErrorCode>("code");
     QTest::addColumn<QString>("message");
     QTest::newRow("missing") << "no_such_file.xlsx" << ErrorCode::NotFound << "was not found";
+    // There, but no file: said to be what it is.
+    QTest::newRow("a folder") << "corpus-expected" << ErrorCode::NotFound
+                              << "is not a file but a folder: no workbook can be read from it.";
+    QTest::newRow("a pipe") << "<pipe>" << ErrorCode::NotFound
+                            << "is not a file but a pipe (FIFO): no workbook can be read from it.";
+    QTest::newRow("a device") << "/dev/null" << ErrorCode::NotFound
+                              << "is not a file but a device: no workbook can be read from it.";
     QTest::newRow("text file") << "not_a_workbook.xlsx" << ErrorCode::NotAWorkbook << "is not a workbook";
     QTest::newRow("plain zip") << "plain_zip.xlsx" << ErrorCode::NotAWorkbook << "zip archive but not a workbook";
     QTest::newRow("truncated zip") << "truncated.xlsx" << ErrorCode::Damaged << "is damaged";
@@ -152,13 +161,21 @@ void TestWorkbook::openErrors()
     QFETCH(QString, file);
     QFETCH(wb::ErrorCode, code);
     QFETCH(QString, message);
+    QTemporaryDir dir;
+    QString path = fixture(file);
+    if (file.startsWith(u'/')) {
+        path = file;
+    } else if (file == QLatin1String("<pipe>")) {
+        path = dir.filePath(QStringLiteral("pipe.xlsx"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
     Workbook book;
     Error error;
-    QVERIFY(!book.open(fixture(file), &error));
+    QVERIFY(!book.open(path, &error));
     QCOMPARE(error.code, code);
     QVERIFY2(error.message.contains(message), qPrintable(error.message));
     // The message names the file.
-    QVERIFY2(error.message.contains(file), qPrintable(error.message));
+    QVERIFY2(error.message.contains(QFileInfo(path).fileName()), qPrintable(error.message));
 }
 
 void TestWorkbook::failedOpenLeavesEmptyWorkbook()

@@ -131,6 +131,10 @@ private slots:
     void mostHashingRoundsStillOpen();
     void backupRefusedWhenContentChanged();
     void backupTakesTheWorkbooksModeAndGroup();
+    void backupReplacesTheNameNotWhatItNames_data();
+    void backupReplacesTheNameNotWhatItNames();
+    void backupInAReadOnlyFolderNamesTheFolder_data();
+    void backupInAReadOnlyFolderNamesTheFolder();
     void largeFileIsReadWhole();
     void saveAfterBackupSeesAChangeInPlace_data();
     void saveAfterBackupSeesAChangeInPlace();
@@ -1444,13 +1448,11 @@ void TestWorkbookHostile::mostHashingRoundsStillOpen()
     Error error;
     QVERIFY(!book.open(path, &error));
     QCOMPARE(error.code, ErrorCode::PasswordCancelled);
-    given = QStringLiteral("Secret-2");
-    QVERIFY(!book.open(path, &error));
-    QCOMPARE(error.code, ErrorCode::WrongPassword);
-    QVERIFY2(error.message.contains(QStringLiteral("the password is not correct")), qPrintable(error.message));
+    // (A wrong password takes the same way whatever the count: tst_workbook's
+    // encryptedOpen tries one on encrypted_agile.xlsx, at a hundredth of the rounds.)
     given = QStringLiteral("Secret-1");
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
-    QCOMPARE(asked, 3);
+    QCOMPARE(asked, 2);
     QVERIFY(book.isEncrypted());
     QCOMPARE(book.cellText(1, 1), QStringLiteral("name"));
     // Saved encrypted again, with the count it was read with.
@@ -1542,6 +1544,129 @@ void TestWorkbookHostile::backupTakesTheWorkbooksModeAndGroup()
     QVERIFY2(book.save(&error), qPrintable(error.message));
     QCOMPARE(statOf(path).st_mode & 0777, mode_t(0600));
     QCOMPARE(statOf(path).st_gid, group);
+}
+
+void TestWorkbookHostile::backupReplacesTheNameNotWhatItNames_data()
+{
+    QTest::addColumn<QString>("what"); // what stands at NAME.old before the backup
+    QTest::newRow("a link to another file") << "link to file";
+    QTest::newRow("a dangling link") << "dangling link";
+    QTest::newRow("a link to a folder") << "link to folder";
+    QTest::newRow("a read-only older backup") << "read-only file";
+}
+
+void TestWorkbookHostile::backupReplacesTheNameNotWhatItNames()
+{
+    // Whoever can write the workbook's folder may put a link at NAME.old: the
+    // backup replaces the link, in the workbook's folder, and writes nothing
+    // where it points.
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    const QString books = dir.filePath(QStringLiteral("books"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(books) && QDir().mkpath(elsewhere));
+    const QString path = QDir(books).filePath(QStringLiteral("edit.xlsx"));
+    QVERIFY(QFile::copy(kFixtures + QStringLiteral("/edit.xlsx"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString backup = path + QStringLiteral(".old");
+    const QString victim = QDir(elsewhere).filePath(QStringLiteral("precious.txt"));
+    if (what == QLatin1String("link to file")) {
+        QVERIFY(writeFile(victim, "a file of the user's"));
+        QVERIFY(QFile::link(victim, backup));
+    } else if (what == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(victim, backup));
+    } else if (what == QLatin1String("link to folder")) {
+        QVERIFY(QFile::link(elsewhere, backup));
+    } else {
+        QVERIFY(writeFile(backup, "the previous backup"));
+        QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner));
+    }
+    const QByteArray before = readFile(path);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("mine")));
+    QVERIFY2(book.backUp(backup, &error), qPrintable(error.message));
+    // The name itself now holds the copy, as a file of its own.
+    QVERIFY(!QFileInfo(backup).isSymLink());
+    QVERIFY(QFileInfo(backup).isFile());
+    QCOMPARE(readFile(backup), before);
+    QCOMPARE(readFile(path), before);
+    // Nothing was written where the link pointed, and no temporary file is left.
+    const QStringList there = QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (what == QLatin1String("link to file")) {
+        QCOMPARE(there, QStringList{QStringLiteral("precious.txt")});
+        QCOMPARE(readFile(victim), QByteArray("a file of the user's"));
+    } else {
+        QVERIFY2(there.isEmpty(), qPrintable(there.join(u',')));
+    }
+    QCOMPARE(QDir(books).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("edit.xlsx"), QStringLiteral("edit.xlsx.old")}));
+    // The save that follows writes the workbook, and only it.
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    QCOMPARE(readFile(backup), before);
+    QVERIFY(readFile(path) != before);
+}
+
+void TestWorkbookHostile::backupInAReadOnlyFolderNamesTheFolder_data()
+{
+    QTest::addColumn<bool>("older"); // an older backup is there
+    QTest::newRow("with an older backup") << true;
+    QTest::newRow("without an older backup") << false;
+}
+
+void TestWorkbookHostile::backupInAReadOnlyFolderNamesTheFolder()
+{
+    // Whether an older backup is there or not, the reason is the folder.
+    QFETCH(bool, older);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("books"));
+    QVERIFY(QDir().mkpath(folder));
+    const bool root = ::geteuid() == 0;
+    struct Unmount
+    {
+        QString at;
+        ~Unmount()
+        {
+            if (!at.isEmpty())
+                QProcess::execute(QStringLiteral("umount"), {at});
+        }
+    } unmount;
+    if (root) {
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                        QStringLiteral("size=4m"), QStringLiteral("tmpfs"), folder}) != 0)
+            QSKIP("a file system of its own cannot be mounted here");
+        unmount.at = folder;
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("edit.xlsx"));
+    QVERIFY(QFile::copy(kFixtures + QStringLiteral("/edit.xlsx"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString backup = path + QStringLiteral(".old");
+    if (older)
+        QVERIFY(writeFile(backup, "the previous backup"));
+    const QByteArray before = readFile(path);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    if (root)
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}), 0);
+    else
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const bool made = book.backUp(backup, &error);
+    if (root)
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,rw"), folder}), 0);
+    else
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(!made);
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    const QString expected = QStringLiteral("the backup copy \"%1\" was not made: the folder \"%2\" cannot be written to (")
+                                 .arg(backup, QDir::toNativeSeparators(folder));
+    QVERIFY2(error.message.startsWith(expected), qPrintable(error.message));
+    QVERIFY2(!error.message.contains(QStringLiteral("Unknown error")), qPrintable(error.message));
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QFile::exists(backup), older);
+    if (older)
+        QCOMPARE(readFile(backup), QByteArray("the previous backup"));
 }
 
 void TestWorkbookHostile::largeFileIsReadWhole()

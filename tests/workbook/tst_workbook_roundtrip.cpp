@@ -49,8 +49,21 @@ namespace biff = wb::xls::biff;
 namespace {
 
 const QString kFixtures = QStringLiteral(QUINDRO_TEST_FIXTURES);
-const QString kXlsxPassword = QStringLiteral("Secret-1");
-const QString kXlsPassword = QStringLiteral("secret");
+// The password each encrypted fixture was made with (scripts/fixtures/...); a
+// workbook not listed is opened without one.
+const std::map<QString, QString> kPasswords = {
+    {QStringLiteral("workbook/encrypted_agile.xlsx"), QStringLiteral("Secret-1")},
+    {QStringLiteral("workbook/encrypted_standard.xlsx"), QStringLiteral("Secret-1")},
+    {QStringLiteral("xls/encrypted_rc4.xls"), QStringLiteral("secret")},
+    {QStringLiteral("xls/encrypted_cryptoapi.xls"), QStringLiteral("secret")},
+    {QStringLiteral("xls/encrypted_cryptoapi40.xls"), QStringLiteral("secret")},
+};
+
+// Fixtures left to the test made for them: encrypted_spin_limit.xlsx asks for the
+// most password hashing rounds the format allows (seconds per open and per save);
+// its round trip is encrypted_agile.xlsx's with a higher count, and
+// tst_workbook_hostile (mostHashingRoundsStillOpen) opens and saves it.
+const std::set<QString> kLeftOut = {QStringLiteral("workbook/encrypted_spin_limit.xlsx")};
 
 QByteArray readFile(const QString &path)
 {
@@ -283,33 +296,34 @@ void TestWorkbookRoundTrip::initTestCase()
 void TestWorkbookRoundTrip::roundTrip_data()
 {
     QTest::addColumn<QString>("path");
-    for (const QString &f : workbookFiles())
-        QTest::newRow(qPrintable(QDir(kFixtures).relativeFilePath(f))) << f;
+    QTest::addColumn<QString>("password"); // empty: none is given
+    for (const QString &f : workbookFiles()) {
+        const QString name = QDir(kFixtures).relativeFilePath(f);
+        if (kLeftOut.count(name))
+            continue;
+        const auto known = kPasswords.find(name);
+        QTest::newRow(qPrintable(name)) << f << (known == kPasswords.end() ? QString() : known->second);
+    }
 }
 
 void TestWorkbookRoundTrip::roundTrip()
 {
     QFETCH(QString, path);
+    QFETCH(QString, password);
     ++g_figures.files;
     QTemporaryDir dir;
     const QString copy = dir.filePath(QFileInfo(path).fileName());
     QVERIFY(QFile::copy(path, copy));
     QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
 
-    // Both passwords of the fixtures, one per open.
+    // The fixture's own password, asked once; none for a workbook that has none.
     Workbook book;
     Error error;
-    QString password;
-    bool opened = false;
-    for (const QString &candidate : {kXlsxPassword, kXlsPassword}) {
-        book.setPasswordProvider([&, candidate](QString *p) {
-            *p = password = candidate;
-            return true;
-        });
-        opened = book.open(copy, &error);
-        if (opened || error.code != ErrorCode::WrongPassword)
-            break;
-    }
+    book.setPasswordProvider([password](QString *p) {
+        *p = password;
+        return !password.isEmpty();
+    });
+    const bool opened = book.open(copy, &error);
     if (!opened)
         QSKIP(qPrintable(QStringLiteral("not opened: ") + error.message));
     ++g_figures.opened;
@@ -342,7 +356,7 @@ void TestWorkbookRoundTrip::roundTrip()
         QByteArray package;
         OfficeCrypto::Params params;
         Error ignored;
-        OfficeCrypto::decrypt(file, kXlsxPassword, &package, &params, QString(), &ignored);
+        OfficeCrypto::decrypt(file, password, &package, &params, QString(), &ignored);
         return package;
     };
     XlsxBackend::Layout layout;
@@ -730,14 +744,16 @@ void TestWorkbookRoundTrip::roundTrip()
 void TestWorkbookRoundTrip::cleanupTestCase()
 {
     // Another zip reader checks every entry against its CRC and parses every XML
-    // part; another compound-file reader reads every stream.
+    // part (expat with namespaces, as minidom parses, without building the tree,
+    // which took most of the test's time); another compound-file reader reads
+    // every stream.
     const QStringList files = g_figures.kept;
     if (!files.isEmpty()) {
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
                      QStringList{QStringLiteral("-c"),
                                  QStringLiteral(
-                                     "import sys, zipfile, xml.dom.minidom\n"
+                                     "import sys, zipfile, xml.parsers.expat\n"
                                      "try:\n"
                                      "    import olefile\n"
                                      "    ole = True\n"
@@ -751,7 +767,7 @@ void TestWorkbookRoundTrip::cleanupTestCase()
                                      "            if z.testzip() is not None: bad.append(p + ': CRC')\n"
                                      "            for n in z.namelist():\n"
                                      "                if n.endswith('.xml') or n.endswith('.rels'):\n"
-                                     "                    xml.dom.minidom.parseString(z.read(n))\n"
+                                     "                    xml.parsers.expat.ParserCreate(namespace_separator=' ').Parse(z.read(n), True)\n"
                                      "        elif ole:\n"
                                      "            o = olefile.OleFileIO(p)\n"
                                      "            for s in o.listdir(): o.openstream(s).read()\n"

@@ -72,7 +72,8 @@ private Q_SLOTS:
     void hugeNamesAreClippedInMessages();
     void relinksMissingWorkbook();
     void cancelledRelinkLeavesWorkspaceHidden();
-    void folderInPlaceOfWorkbookIsOfferedForRelink();
+    void notAFileInPlaceOfWorkbookIsOfferedForRelink_data();
+    void notAFileInPlaceOfWorkbookIsOfferedForRelink();
     void sheetsNotMatchingNameTheWorkbook_data();
     void sheetsNotMatchingNameTheWorkbook();
     void refusedTitleAbandonsProject();
@@ -452,18 +453,36 @@ void TestWorkspace::cancelledRelinkLeavesWorkspaceHidden()
     QCOMPARE(QNMain->SlotInfo[1].SheetName, QStringLiteral("Prezzi")); // loaded before it stays
 }
 
-void TestWorkspace::folderInPlaceOfWorkbookIsOfferedForRelink()
+void TestWorkspace::notAFileInPlaceOfWorkbookIsOfferedForRelink_data()
 {
-    // A folder where the workbook was (a workbook replaced by a folder of its name)
-    // is a missing workbook: the question offers to reconnect it.
-    const QString folder = fixture("moved.xlsx");
-    QVERIFY(QDir().mkpath(folder));
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("kind"); // the ProgramTextId that names it
+    QTest::newRow("a folder") << "folder" << int(ProgramTextId::WorkbookIsFolder);
+    QTest::newRow("a pipe") << "pipe" << int(ProgramTextId::WorkbookIsPipe);
+    QTest::newRow("a device") << "device" << int(ProgramTextId::WorkbookIsDevice);
+}
+
+void TestWorkspace::notAFileInPlaceOfWorkbookIsOfferedForRelink()
+{
+    // A folder, a pipe or a device where the workbook was (a workbook replaced by
+    // one of them, or a project naming one) is no workbook: the question says what
+    // stands there and offers to reconnect it.
+    QFETCH(QString, what);
+    QFETCH(int, kind);
+    QString path = fixture("moved.xlsx");
+    if (what == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else if (what == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        path = QStringLiteral("/dev/null");
     TestHooks::queueMessageAnswer(ansYes); // reconnect?
     TestHooks::queueFileName(fixture("catalog.xlsx"));
-    open(writeProject({{folder, "Arredo", "Codice", "", ""}}));
+    open(writeProject({{path, "Arredo", "Codice", "", ""}}));
     QVERIFY(!TestHooks::pending());
     QCOMPARE(TestHooks::shownMessages().first().text,
-             UIText[372] + QStringLiteral("moved.xlsx") + UIText[373]);
+             UIText[372] + QFileInfo(path).fileName()
+                 + ProgramText(ProgramTextId::WorkbookNotAFile).arg(ProgramText(ProgramTextId(kind))));
     QVERIFY(QNMain->TCMain->isVisible());
     QCOMPARE(DBNames[1], fixture("catalog.xlsx"));
     QCOMPARE(TheProject.DB[1].DB_FileName, fixture("catalog.xlsx"));
@@ -820,7 +839,7 @@ void TestWorkspace::saveRefusedKeepsBackupOrSaysWhy_data()
     QTest::addColumn<QString>("says"); // in the message, after the target or the workbook's name
     QTest::newRow("workbook changed on disk") << "changed" << "by another program since it was opened";
     QTest::newRow("content changed, size and time kept") << "in place" << "was changed by another program";
-    QTest::newRow("backup name taken by a folder") << "folder" << "refers to a directory";
+    QTest::newRow("backup name taken by a folder") << "folder" << "was not made: a folder has that name";
     QTest::newRow("no room for the backup") << "room" << "File too large";
 }
 

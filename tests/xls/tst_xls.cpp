@@ -830,6 +830,22 @@ void TestXls::damagedStreams_data()
     QTest::newRow("LABELSST beyond the table")
         << workbookStream({}, { { biff::LabelSst, B::cell(0, 0) + B::u32(99) } }) << int(ErrorCode::Damaged)
         << "refers to shared string 99, but the table holds 0";
+    // A string of the table that cannot be read: the cell that refers to it, or
+    // past it, names the damaged table, not an index past a short one.
+    const auto damagedTable = [](const QByteArray &first) {
+        return workbookStream({ { biff::Sst, B::u32(27) + B::u32(27) + first + B::u16(2) + '\0' + "cd" } },
+            { { biff::LabelSst, B::cell(0, 0) + B::u32(0) } });
+    };
+    const QString tableSays = QStringLiteral("damaged: shared string table: string 0 (of the 27 it announces) cannot "
+                                             "be read, nor any after it; the cell in row 1, column 1 of ");
+    QTest::newRow("SST rich-run count 65535")
+        << damagedTable(B::u16(2) + '\x08' + B::u16(0xFFFF) + "ab") << int(ErrorCode::Damaged) << tableSays;
+    QTest::newRow("SST phonetic block of 0xFFFFFFFF bytes")
+        << damagedTable(B::u16(2) + '\x04' + B::u32(0xFFFFFFFF) + "ab") << int(ErrorCode::Damaged) << tableSays;
+    QTest::newRow("SST half a UTF-16 character")
+        << workbookStream({ { biff::Sst, B::u32(27) + B::u32(27) + B::u16(2) + '\x01' + QByteArray("a\0b", 3) } },
+               { { biff::LabelSst, B::cell(0, 0) + B::u32(0) } })
+        << int(ErrorCode::Damaged) << tableSays;
     QTest::newRow("MULRK past column 256") << workbookStream({},
         { { biff::MulRk,
             B::u16(0) + B::u16(255) + B::u16(15) + B::u32(2) + B::u16(15) + B::u32(2) + B::u16(256) } })
@@ -1252,11 +1268,8 @@ void TestXls::saveEncryptedStaysEncrypted()
     QCOMPARE(text(reread, 1, 5, 3), QStringLiteral("edited in place"));
 
     // An independent implementation decrypts what was written, when it is installed.
+    // (One interpreter run: a missing module is told by its error.)
     const QString python = QStringLiteral("/usr/bin/python3");
-    QProcess probe;
-    probe.start(python, { QStringLiteral("-c"), QStringLiteral("import msoffcrypto") });
-    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-        QSKIP("msoffcrypto-tool is not installed");
     QProcess check;
     check.start(python,
         { QStringLiteral("-c"),
@@ -1265,8 +1278,13 @@ void TestXls::saveEncryptedStaysEncrypted()
                            "f.load_key(password='secret')\n"
                            "print(f.is_encrypted())\n"),
             path });
-    QVERIFY(check.waitForFinished(20000));
-    QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+    if (!check.waitForStarted(60000))
+        QSKIP("python3 is not available");
+    QVERIFY(check.waitForFinished(60000));
+    const QByteArray errors = check.readAllStandardError();
+    if (check.exitCode() != 0 && errors.contains("No module named 'msoffcrypto'"))
+        QSKIP("msoffcrypto-tool is not installed");
+    QVERIFY2(check.exitCode() == 0, errors.constData());
     QCOMPARE(check.readAllStandardOutput().trimmed(), QByteArray("True"));
 }
 

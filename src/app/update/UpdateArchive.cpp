@@ -23,6 +23,7 @@ constexpr quint32 kTypeMask = 0170000;
 constexpr quint32 kTypeFile = 0100000;
 constexpr quint32 kTypeFolder = 0040000;
 constexpr quint32 kTypeLink = 0120000;
+constexpr qsizetype kLongestNamePart = 255;
 
 struct Entry
 {
@@ -96,6 +97,12 @@ bool readEntries(zip_t *zip, const Limits &limits, QList<Entry> *entries, QStrin
             return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryOutside).arg(e.name)));
         if (e.parts.isEmpty())
             continue;
+        // A file name holds at most 255 bytes on the systems the program runs on.
+        for (const QString &part : std::as_const(e.parts)) {
+            if (QFile::encodeName(part).size() > kLongestNamePart)
+                return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryNameTooLong)
+                                               .arg(e.name).arg(kLongestNamePart)));
+        }
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(zip, e.index, 0, &system, &attributes) == 0
@@ -144,8 +151,12 @@ bool extract(zip_t *zip, const Entry &e, const QString &path, QString *error)
             refused(ProgramText(ProgramTextId::UpdateEntryNotRead)
                         .arg(e.name, QString::fromUtf8(zip_strerror(zip)))));
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryCollides).arg(e.name)));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // Only a file already there is another entry's; anything else is the system's reason.
+        if (QFileInfo::exists(path))
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryCollides).arg(e.name)));
+        return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryNotWritten).arg(e.name, out.errorString())));
+    }
     char buffer[64 * 1024];
     qint64 done = 0;
     for (;;) {
@@ -214,6 +225,9 @@ bool unpack(const QString &archivePath, const QString &folder, const Limits &lim
     if (!zip) {
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
             return fail(error, ProgramText(ProgramTextId::UpdateNotZip));
+        // The archive's list names one entry twice (libzip reports the name as taken).
+        if (code == ZIP_ER_EXISTS)
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryNameTwice)));
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);
         const QString why = QString::fromUtf8(zip_error_strerror(&ze));

@@ -14,6 +14,9 @@ constexpr ProgramTextEntry table[] = {
     { FileTooLarge, u"\"%1\" è troppo grande (più di %2 byte): non è stato letto",
         u"\"%1\" is too large (more than %2 bytes): it was not read" },
     { DataNotWritten, u"non è stato possibile scrivere i dati", u"the data could not be written" },
+    { FolderNotWritable, u"non è possibile scrivere nella cartella \"%1\" (%2)",
+        u"the folder \"%1\" cannot be written to (%2)" },
+    { NameTakenByFolder, u"quel nome è di una cartella", u"a folder has that name" },
     { LineOfFile, u"Riga %1 di \"%2\"", u"Line %1 of \"%2\"" },
     { LineOfFileLead, u"Riga %1 di \"%2\": ", u"Line %1 of \"%2\": " },
 
@@ -55,12 +58,25 @@ constexpr ProgramTextEntry table[] = {
         u"cambiato nulla.",
         u"\"%1\" holds no colour scheme: none of its lines names a colour; nothing was changed." },
 
+    { WorkbookNotAFile, u"</b> non è un file ma %1: non se ne può leggere una cartella di lavoro.<br>Si desidera "
+        u"ricollegarlo?",
+        u"</b> is not a file but %1: no workbook can be read from it.<br>Do you want to reconnect it?" },
+    { WorkbookIsFolder, u"una cartella", u"a folder" },
+    { WorkbookIsPipe, u"una pipe (FIFO)", u"a pipe (FIFO)" },
+    { WorkbookIsDevice, u"un dispositivo", u"a device" },
+    { WorkbookIsOther, u"un oggetto speciale del sistema", u"a special object of the system" },
     { WorkbookLockedSave,
         u"Il file <b>%1</b> sembra aperto nel foglio di calcolo (accanto c'è il suo file di blocco <b>%2</b>): il "
         u"foglio di calcolo potrebbe in seguito salvare la sua copia sopra queste modifiche.<br><br>Salvare "
         u"comunque?",
         u"The file <b>%1</b> seems to be open in the spreadsheet (its lock file <b>%2</b> is beside it): the "
         u"spreadsheet may later save its own copy over these changes.<br><br>Save anyway?" },
+    { WorkbookLockedSaveBy,
+        u"Il file <b>%1</b> sembra aperto nel foglio di calcolo da <b>%3</b> (accanto c'è il suo file di blocco "
+        u"<b>%2</b>): il foglio di calcolo potrebbe in seguito salvare la sua copia sopra queste modifiche.<br><br>"
+        u"Salvare comunque?",
+        u"The file <b>%1</b> seems to be open in the spreadsheet by <b>%3</b> (its lock file <b>%2</b> is beside "
+        u"it): the spreadsheet may later save its own copy over these changes.<br><br>Save anyway?" },
     { UnsavedEditsRemain, u"Restano modifiche non salvate in: %1", u"Unsaved edits remain in: %1" },
     { WorkbookOneTextCut,
         u"%1: un testo supera i 32.767 caratteri che una cella contiene ed è mostrato troncato a quella lunghezza.",
@@ -164,6 +180,12 @@ constexpr ProgramTextEntry table[] = {
         u"the entry \"%1\" cannot be read (%2)" },
     { UpdateEntryCollides, u"l'elemento \"%1\" si sovrappone a un altro",
         u"the entry \"%1\" collides with another one" },
+    { UpdateEntryNameTooLong,
+        u"l'elemento \"%1\" ha nel suo percorso un nome più lungo dei %2 byte che un nome di file può avere",
+        u"the entry \"%1\" has a name in its path longer than the %2 bytes a file name can have" },
+    { UpdateEntryNotWritten, u"l'elemento \"%1\" non si può scrivere (%2)", u"the entry \"%1\" cannot be written (%2)" },
+    { UpdateEntryNameTwice, u"l'archivio elenca due elementi con lo stesso nome",
+        u"the archive lists two entries of the same name" },
     { UpdateEntryDamaged, u"l'elemento \"%1\" è danneggiato (%2)", u"the entry \"%1\" is damaged (%2)" },
     { UpdateEntryLonger, u"l'elemento \"%1\" è più grande di quanto dichiara",
         u"the entry \"%1\" is larger than it says" },

@@ -17,6 +17,8 @@ enum class ProgramTextId {
     CannotWriteFile, // %1 path, %2 reason
     FileTooLarge, // %1 path, %2 bytes
     DataNotWritten,
+    FolderNotWritable, // %1 folder, %2 reason
+    NameTakenByFolder,
     LineOfFile, // %1 line, %2 path
     LineOfFileLead, // %1 line, %2 path
     // project files
@@ -40,7 +42,13 @@ enum class ProgramTextId {
     SchemeNotAColour, // %1 where, %2 value
     SchemeHoldsNoColour, // %1 path
     // workbooks
+    WorkbookNotAFile, // %1 what stands there (WorkbookIsFolder, ...); follows UIText 372 and the name
+    WorkbookIsFolder,
+    WorkbookIsPipe,
+    WorkbookIsDevice,
+    WorkbookIsOther,
     WorkbookLockedSave, // %1 workbook, %2 its lock file
+    WorkbookLockedSaveBy, // %1 workbook, %2 its lock file, %3 the user it names
     UnsavedEditsRemain, // %1 the workbooks' names
     WorkbookOneTextCut, // %1 workbook
     WorkbookTextsCut, // %1 workbook, %2 count
@@ -92,6 +100,9 @@ enum class ProgramTextId {
     UpdateParentNotMade, // %1 entry
     UpdateEntryNotRead, // %1 entry, %2 reason
     UpdateEntryCollides, // %1 entry
+    UpdateEntryNameTooLong, // %1 entry, %2 bytes
+    UpdateEntryNotWritten, // %1 entry, %2 reason
+    UpdateEntryNameTwice,
     UpdateEntryDamaged, // %1 entry, %2 reason
     UpdateEntryLonger, // %1 entry
     UpdateEntryShorter, // %1 entry

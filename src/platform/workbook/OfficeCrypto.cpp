@@ -284,13 +284,44 @@ bool readAgile(const QByteArray &info, Agile *a, const QString &name, Error *err
     return true;
 }
 
+// The last hash spun, told by its first round (which holds the salt and the
+// password) and its count: a save decrypts the file the open decrypted, with the
+// same salt and password, and at the highest count the rounds take seconds.
+struct SpunHash
+{
+    const EVP_MD *md = nullptr;
+    QByteArray first;
+    qint64 spinCount = -1;
+    QByteArray hash;
+};
+std::mutex lastSpunMutex;
+SpunHash lastSpun;
+
+QByteArray spinRounds(const EVP_MD *md, const QByteArray &first, qint64 spinCount);
+
 // The password hash: H0 = hash(salt + password), then H(n+1) = hash(n + H(n))
-// spinCount times. At the highest count the rounds are most of the time an open
-// takes: each round starts from a copy of one initialised context (a fraction of
-// the cost of initialising anew) and hashes in place in one buffer.
+// spinCount times.
 QByteArray spunPasswordHash(const EVP_MD *md, const QByteArray &salt, const QString &password, qint64 spinCount)
 {
     const QByteArray first = hashOf(md, salt, passwordBytes(password));
+    {
+        std::lock_guard<std::mutex> lock(lastSpunMutex);
+        if (lastSpun.md == md && lastSpun.spinCount == spinCount && !first.isEmpty() && lastSpun.first == first)
+            return lastSpun.hash;
+    }
+    const QByteArray hash = spinRounds(md, first, spinCount);
+    if (!hash.isEmpty()) {
+        std::lock_guard<std::mutex> lock(lastSpunMutex);
+        lastSpun = {md, first, spinCount, hash};
+    }
+    return hash;
+}
+
+// At the highest count the rounds are most of the time an open takes: each round
+// starts from a copy of one initialised context (a fraction of the cost of
+// initialising anew) and hashes in place in one buffer.
+QByteArray spinRounds(const EVP_MD *md, const QByteArray &first, qint64 spinCount)
+{
     const int size = int(first.size());
     unsigned char round[4 + EVP_MAX_MD_SIZE];
     std::memcpy(round + 4, first.constData(), size_t(size));

@@ -249,8 +249,18 @@ bool Workbook::loadFile(QByteArray *bytes, Error *error) const
 {
     QFile file(m_path);
     const QString name = displayName(m_path);
-    if (!QFileInfo(m_path).isFile())
+    if (!QFileInfo(m_path).isFile()) {
+        // Something that is there but no file is said to be what it is.
+        struct stat st;
+        if (::stat(QFile::encodeName(m_path).constData(), &st) == 0) {
+            const MessageId what = S_ISDIR(st.st_mode)                        ? MessageId::WhatFolder
+                : S_ISFIFO(st.st_mode)                                       ? MessageId::WhatPipe
+                : (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))               ? MessageId::WhatDevice
+                                                                             : MessageId::WhatSpecial;
+            return fail(error, ErrorCode::NotFound, MessageId::NotAFile, { m_path, what });
+        }
         return fail(error, ErrorCode::NotFound, MessageId::FileNotFound, { m_path });
+    }
     if (file.size() > kMaxFileBytes)
         return fail(error, ErrorCode::TooLarge, MessageId::FileTooLargeToOpen, { name });
     if (!file.open(QIODevice::ReadOnly))

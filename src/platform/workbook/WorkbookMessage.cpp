@@ -72,6 +72,12 @@ constexpr MessageEntry table[] = {
     { PasswordNotGiven, u"la password non è stata inserita", u"the password was not given" },
 
     { FileNotFound, u"Il file \"%1\" non è stato trovato.", u"The file \"%1\" was not found." },
+    { NotAFile, u"\"%1\" non è un file ma %2: non se ne può leggere una cartella di lavoro.",
+        u"\"%1\" is not a file but %2: no workbook can be read from it." },
+    { WhatFolder, u"una cartella", u"a folder" },
+    { WhatPipe, u"una pipe (FIFO)", u"a pipe (FIFO)" },
+    { WhatDevice, u"un dispositivo", u"a device" },
+    { WhatSpecial, u"un oggetto speciale del sistema", u"a special object of the system" },
     { FileTooLargeToOpen, u"Il file \"%1\" è troppo grande per essere aperto.",
         u"The file \"%1\" is too large to open." },
     { FileCannotBeRead, u"Il file \"%1\" non può essere letto: %2", u"The file \"%1\" cannot be read: %2" },
@@ -314,6 +320,7 @@ constexpr MessageEntry table[] = {
     { PlaceSheet, u"foglio \"%1\"", u"sheet \"%1\"" },
     { PlaceWorksheet, u"foglio di lavoro", u"worksheet" },
     { PlaceGlobals, u"dati generali della cartella di lavoro", u"workbook globals" },
+    { PlaceSharedStringTable, u"tabella delle stringhe condivise", u"shared string table" },
     { XlsTooManyCells, u"%1: contiene più di %L2 celle, più di quante questo programma ne mostri",
         u"%1 holds more than %L2 cells, more than this program shows" },
     { XlsCellBeyondColumns, u"una cella si trova nella colonna %1, oltre le 256 colonne del formato",
@@ -321,6 +328,11 @@ constexpr MessageEntry table[] = {
     { XlsSharedStringOutOfRange,
         u"la cella alla riga %1, colonna %2 rimanda alla stringa condivisa %3, ma la tabella ne contiene %4",
         u"the cell in row %1, column %2 refers to shared string %3, but the table holds %4" },
+    { XlsSharedStringsPastDamage,
+        u"la stringa %1 (delle %2 che annuncia) non si può leggere, né alcuna dopo; la cella alla riga %3, "
+        u"colonna %4 di %5 rimanda alla stringa %6",
+        u"string %1 (of the %2 it announces) cannot be read, nor any after it; the cell in row %3, column %4 of %5 "
+        u"refers to string %6" },
     { SheetNotWhereSaid, u"il foglio non inizia dove indica la cartella di lavoro",
         u"the sheet does not start where the workbook says" },
     { StreamEndsBeforeSheet, u"il flusso della cartella di lavoro finisce prima del foglio",

@@ -47,6 +47,11 @@ enum class MessageId {
     PasswordNotGiven,
     // opening and saving
     FileNotFound, // %1 path
+    NotAFile, // %1 path, %2 what stands there (a What... message)
+    WhatFolder,
+    WhatPipe,
+    WhatDevice,
+    WhatSpecial,
     FileTooLargeToOpen, // %1 file name
     FileCannotBeRead, // %1 path, %2 the system's reason
     ProtectedFileNoWorkbook, // %1 file name
@@ -183,9 +188,11 @@ enum class MessageId {
     PlaceSheet, // %1 sheet
     PlaceWorksheet,
     PlaceGlobals,
+    PlaceSharedStringTable,
     XlsTooManyCells, // %1 where (a Place... message), %2 most cells
     XlsCellBeyondColumns, // %1 column
     XlsSharedStringOutOfRange, // %1 row, %2 column, %3 index, %4 count
+    XlsSharedStringsPastDamage, // %1 first unread string, %2 strings announced, %3 row, %4 column, %5 where (a Place... message), %6 index
     SheetNotWhereSaid,
     StreamEndsBeforeSheet,
     StreamNotStartWithGlobals,

@@ -330,6 +330,14 @@ void TfrmConfig::OConfig()
         cbShowUpdateWiz->setChecked(p.showUpdateTips);
         cbCheckNewVersion->setChecked(p.checkNewVersion);
     }
+    // Of a file that cannot be read nothing is known, its language neither: the
+    // program speaks the one a first start gives it, the system's, and tells the
+    // refusal in it.
+    if (!read) {
+        const QString system = TQNMain::OSPreferredLanguage();
+        if (!system.isEmpty())
+            UILanguage = FirstRunLanguage(system);
+    }
     SelectLanguageRadio();
     if (QNMain)
         QNMain->SetTheLanguage();

@@ -21,6 +21,8 @@ struct XlsLayout
     std::vector<bool> xfIsStyle; // per XF: a style XF (cells must not use it)
     std::vector<qint64> xfPos; // per XF: position of its record
     quint32 sstCount = 0; // strings read from the shared string table
+    bool sstDamaged = false; // the table ends in a string that cannot be read
+    quint32 sstAnnounced = 0; // the count of strings the table's header gives
     qint64 sstPos = -1; // position of the SST record, -1 without one
     qint64 globalsEofPos = -1; // position of the EOF record of the globals
 };

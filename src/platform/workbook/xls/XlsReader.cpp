@@ -140,7 +140,8 @@ class SheetParser
 {
 public:
     SheetParser(const QByteArray &stream, WorkbookData &data, SheetData &sheet, const Message &where,
-        quint32 sstCount, Version version, CodePage &codePage, bool biff2AttributeFormats)
+        quint32 sstCount, Version version, CodePage &codePage, bool biff2AttributeFormats,
+        const XlsLayout *sstOf = nullptr)
         : m_stream(stream)
         , m_data(data)
         , m_sheet(sheet)
@@ -149,6 +150,8 @@ public:
         , m_version(version)
         , m_codePage(codePage)
         , m_attributeFormats(biff2AttributeFormats)
+        , m_sstDamaged(sstOf && sstOf->sstDamaged)
+        , m_sstAnnounced(sstOf ? sstOf->sstAnnounced : 0)
     { }
 
     bool parse(qint64 bofPos, Error *error);
@@ -289,6 +292,9 @@ private:
     Version m_version;
     CodePage &m_codePage;
     bool m_attributeFormats;
+    // The string table ends in a string that cannot be read; the count it gives.
+    bool m_sstDamaged = false;
+    quint32 m_sstAnnounced = 0;
     quint32 m_ixfe = 0;
 };
 
@@ -398,6 +404,12 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
                 if (badColumn(u16(b + 2), error))
                     return false;
                 const quint32 index = u32(b + 6);
+                // The strings past a damaged one are not there: the table is at fault.
+                if (index >= m_sstCount && m_sstDamaged)
+                    return fail(error, ErrorCode::Damaged,
+                        damaged(MessageId::PlaceSharedStringTable,
+                            Message(MessageId::XlsSharedStringsPastDamage,
+                                    { m_sstCount, m_sstAnnounced, u16(b) + 1, u16(b + 2) + 1, m_where, index })));
                 if (index >= m_sstCount)
                     return fail(error, ErrorCode::Damaged,
                         damaged(m_where, Message(MessageId::XlsSharedStringOutOfRange,
@@ -697,10 +709,13 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
             // bytes (the smallest string) per string allow.
             const quint32 declared = n >= 8 ? u32(b + 4) : 0;
             data.strings.reserve(size_t(std::min<qint64>(declared, (in.pos() - r.pos) / 3 + 1)));
+            layout->sstAnnounced = declared;
             while (!sst.atEnd()) {
                 QString s = sst.unicodeString(true);
-                if (sst.failed())
+                if (sst.failed()) {
+                    layout->sstDamaged = true;
                     break;
+                }
                 data.strings.push_back(std::move(s));
             }
             layout->sstCount = quint32(data.strings.size());
@@ -809,7 +824,7 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
         if (!cells || !hasCells)
             continue;
         SheetParser parser(
-            stream, data, data.sheets.back(), where, layout->sstCount, version, codePage, false);
+            stream, data, data.sheets.back(), where, layout->sstCount, version, codePage, false, layout);
         if (!parser.parse(e.bofPos, error))
             return false;
     }
