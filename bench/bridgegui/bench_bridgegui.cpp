@@ -4,7 +4,11 @@
 //     command, items written included), next to the plain row scan of the same
 //     tags (timed on a sample and scaled up);
 //  2. the command file of an insert of a whole 100,000-row column, with the
-//     longest pause of the event loop while it is built and saved.
+//     longest pause of the event loop while it is built and saved;
+//  3. a whole-document update of 200 tags whose document also holds six hostile
+//     tags (3.3 MB: one of 1 MB and one of 2 MB, longer than any the program
+//     makes, and four of 38 KB of odd forms), against the same update without
+//     them: the tag list read and every tag looked up, the not-found box answered.
 //
 //   bench_bridgegui [--rows N] [--tags N] [--scan-sample N]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
@@ -14,12 +18,14 @@
 #include "Clock.h"
 #include "CommandFile.h"
 #include "LinkTag.h"
+#include "MessageList.h"
 #include "Program.h"
 #include "QNMessage.h"
 #include "RowScanReference.h"
 #include "SheetGrid.h"
 #include "SheetTexts.h"
 #include "TQNMain.h"
+#include "TagList.h"
 #include "TestHooks.h"
 #include "TfrmProject.h"
 #include "Vars.h"
@@ -28,11 +34,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -201,6 +210,61 @@ int main(int argc, char **argv)
     CommandFile::save(WorkPath + BridgeFiles::dataInName(), QNMain->ListCommand);
     std::printf("  of which saving the %lld lines: %9.2f ms\n", static_cast<long long>(QNMain->ListCommand.size()),
                 double(timer.nsecsElapsed()) / 1e6);
+
+    // 3. Hostile tags in the document.
+    {
+        const QString ours = QStringLiteral("_1_descrizione_2_codice_3_");
+        QStringList hostile;
+        hostile << QStringLiteral("_1_") + QString((1 << 20) - 3, u'p');             // 1 MB, shaped as a tag
+        hostile << QString(2 << 20, u'x');                                            // 2 MB, no separator
+        const qsizetype small = (3300000 - (3 << 20)) / 4;
+        hostile << QStringLiteral("_1__2__3_").repeated(small / 9);                   // separators only
+        hostile << QStringLiteral("\t<&>\"").repeated(small / 5);                     // markup and controls
+        hostile << QString::fromUtf16(u"\U0001F600").repeated(small / 2);             // surrogate pairs
+        hostile << ours + QString(small - ours.size(), u'z');                         // a code no sheet holds
+        qsizetype hostileChars = 0;
+        for (const QString &t : std::as_const(hostile))
+            hostileChars += t.size();
+        const QStringList plain = tags.mid(0, 200);
+        QStringList mixed = plain;
+        for (int i = 0; i < hostile.size(); ++i)
+            mixed.insert(30 * (i + 1), hostile[i]);
+        const QString plainList = home.filePath(QStringLiteral("plain-tags.txt"));
+        const QString mixedList = home.filePath(QStringLiteral("mixed-tags.txt"));
+        TagList::write(plainList, plain);
+        TagList::write(mixedList, mixed);
+        // The tag list read and the second phase of the update, as the command
+        // runs them (the not-found box is shown until the user silences it).
+        auto update = [&](const QString &list) {
+            QElapsedTimer t;
+            t.start();
+            QNMain->ListOfTags.clear();
+            TagList::read(list, &QNMain->ListOfTags);
+            QNMain->ListCommand.clear();
+            ShowTagNotFound = true;
+            QNMain->PerformSelection(1, CommandFile::UpdateReadBack, QStringLiteral("element"), QString(),
+                                     QStringLiteral("Codice"), 0);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            return double(t.nsecsElapsed()) / 1e6;
+        };
+        update(plainList); // the index of the sheet built before anything is timed
+        std::vector<double> without, with;
+        for (int round = 0; round < 5; ++round) {
+            without.push_back(update(plainList));
+            with.push_back(update(mixedList));
+        }
+        const qsizetype items = QNMain->ListCommand.count(QStringLiteral("  <item>"));
+        std::sort(without.begin(), without.end());
+        std::sort(with.begin(), with.end());
+        const double withoutMs = without[without.size() / 2], withMs = with[with.size() / 2];
+        std::printf("whole-document update of %lld tags, with six hostile tags (%.2f MB) and without (medians of 5, "
+                    "in turns):\n",
+                    static_cast<long long>(plain.size()), double(hostileChars) / (1 << 20));
+        std::printf("  without: %9.2f ms\n", withoutMs);
+        std::printf("  with:    %9.2f ms  (%lld items written, %d messages)  ratio with / without: %.2f\n", withMs,
+                    static_cast<long long>(items), QNMain->ListBoxMessaggi->count(), withMs / withoutMs);
+    }
 
     DestroyForms();
     return 0;
