@@ -4,7 +4,12 @@
 //     command, items written included), next to the plain row scan of the same
 //     tags (timed on a sample and scaled up);
 //  2. the command file of an insert of a whole 100,000-row column, with the
-//     longest pause of the event loop while it is built and saved.
+//     longest pause of the event loop while it is built and saved;
+//  3. a whole-document update of 200 tags whose document also holds six hostile
+//     tags (3.3 million characters: one of 1 MB and one of 2 MB, shaped as the
+//     program's tags and longer than any it makes, and four of 38 KB of odd forms),
+//     against the same update without them: the tag list read and every tag looked
+//     up, the not-found box answered.
 //
 //   bench_bridgegui [--rows N] [--tags N] [--scan-sample N]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
@@ -14,12 +19,14 @@
 #include "Clock.h"
 #include "CommandFile.h"
 #include "LinkTag.h"
+#include "MessageList.h"
 #include "Program.h"
 #include "QNMessage.h"
 #include "RowScanReference.h"
 #include "SheetGrid.h"
 #include "SheetTexts.h"
 #include "TQNMain.h"
+#include "TagList.h"
 #include "TestHooks.h"
 #include "TfrmProject.h"
 #include "Vars.h"
@@ -28,11 +35,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -201,6 +211,80 @@ int main(int argc, char **argv)
     CommandFile::save(WorkPath + BridgeFiles::dataInName(), QNMain->ListCommand);
     std::printf("  of which saving the %lld lines: %9.2f ms\n", static_cast<long long>(QNMain->ListCommand.size()),
                 double(timer.nsecsElapsed()) / 1e6);
+
+    // 3. Hostile tags in the document.
+    {
+        const QString ours = QStringLiteral("_1_descrizione_2_codice_3_");
+        QStringList hostile;
+        // Shaped as the program's tags, longer than any it makes: a code of 1 MB no
+        // sheet holds, a column title of 2 MB no sheet has.
+        hostile << ours + QString((1 << 20) - ours.size(), u'z');
+        hostile << QStringLiteral("_1_") + QString((2 << 20) - 17, u'p') + QStringLiteral("_2_codice_3_a1");
+        // Four of odd forms, each as long as a tag the program can make.
+        const qsizetype small = (3300000 - (3 << 20)) / 4;
+        hostile << QStringLiteral("_1__2__3_").repeated(small / 9);                   // separators only
+        hostile << QStringLiteral("\t<&>\"").repeated(small / 5);                     // markup and controls
+        hostile << QString::fromUtf16(u"\U0001F600").repeated(small / 2);             // surrogate pairs
+        hostile << ours + QString(small - ours.size(), u'z');                         // a code no sheet holds
+        qsizetype hostileChars = 0;
+        for (const QString &t : std::as_const(hostile))
+            hostileChars += t.size();
+        const QStringList plain = tags.mid(0, 200);
+        // The lists: without hostile tags, with one ordinary tag not found (what
+        // showing a message costs), with the two longer than any the program
+        // makes, with all six.
+        std::vector<QString> lists;
+        for (const int count : {0, -1, 2, 6}) {
+            QStringList list = plain;
+            for (int i = 0; i < count; ++i)
+                list.insert(30 * (i + 1), hostile[i]);
+            if (count < 0)
+                list.insert(30, ours + QStringLiteral("zz9"));
+            lists.push_back(home.filePath(QStringLiteral("tags-%1.txt").arg(count)));
+            TagList::write(lists.back(), list);
+        }
+        // The tag list read and the second phase of the update, as the command
+        // runs them (the not-found box is shown until the user silences it).
+        double readMs = 0;
+        auto update = [&](const QString &list) {
+            QElapsedTimer t;
+            t.start();
+            QNMain->ListOfTags.clear();
+            TagList::read(list, &QNMain->ListOfTags);
+            readMs = double(t.nsecsElapsed()) / 1e6;
+            QNMain->ListCommand.clear();
+            ShowTagNotFound = true;
+            QNMain->PerformSelection(1, CommandFile::UpdateReadBack, QStringLiteral("element"), QString(),
+                                     QStringLiteral("Codice"), 0);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            return double(t.nsecsElapsed()) / 1e6;
+        };
+        update(lists[0]); // the index of the sheet built before anything is timed
+        std::vector<std::vector<double>> times(lists.size()), reads(lists.size());
+        std::vector<int> messages(lists.size());
+        for (int round = 0; round < 5; ++round) {
+            for (size_t l = 0; l < lists.size(); ++l) {
+                times[l].push_back(update(lists[l]));
+                reads[l].push_back(readMs);
+                messages[l] = QNMain->ListBoxMessaggi->count();
+            }
+        }
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        std::printf("whole-document update of %lld tags read back (medians of 5, in turns), hostile tags of "
+                    "%lld characters in all:\n",
+                    static_cast<long long>(plain.size()), static_cast<long long>(hostileChars));
+        const char *names[] = {"no hostile tag", "one ordinary tag missing", "the 1 MB and 2 MB tags",
+                               "six hostile tags"};
+        const double base = median(times[0]);
+        for (size_t l = 0; l < lists.size(); ++l) {
+            std::printf("  %-24s %9.2f ms (tag list read %7.2f ms, %d messages)  ratio to none: %6.2f\n", names[l],
+                        median(times[l]), median(reads[l]), messages[l], median(times[l]) / base);
+        }
+    }
 
     DestroyForms();
     return 0;

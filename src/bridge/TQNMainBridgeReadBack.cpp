@@ -6,6 +6,7 @@
 #include "BridgeFiles.h"
 #include "CommandFile.h"
 #include "Language.h"
+#include "LinkTag.h"
 #include "MessageList.h"
 #include "QNMessage.h"
 #include "ReadBackTag.h"
@@ -371,7 +372,11 @@ void TQNMain::PerformReadBack(int Grid, int Mode)
     for (const QString &T : std::as_const(ListOfTags)) {
         int col = 0, row = 0;
         QString value, message;
-        if (Mode == CommandFile::DeleteReadBack) {
+        if (Mode == CommandFile::DeleteReadBack && IsLongerThanAnyLinkTag(T)) {
+            // Not one of this program's tags: it is not sent back to be deleted.
+            ListBoxMessaggi->addItem(ReadBackLookup::NotOurTagMessage(T));
+            ShowMissingCount();
+        } else if (Mode == CommandFile::DeleteReadBack) {
             CommandFile::openItem(ListCommand);
             CommandFile::addTag(ListCommand, T, &m_lineStore);
             CommandFile::closeItem(ListCommand);
@@ -413,8 +418,9 @@ bool TQNMain::LookUpReadBackTag(int Grid, const QString &Tag, bool IsShow, int &
 {
     m_lookUpTag = Tag;
     // The developer line is rich text, costly to lay out ten thousand times: it is
-    // written only while the developer tab shows it.
-    if (HTMLGeneralCoordView->isVisible())
+    // written only while the developer tab shows it, and never for a tag longer
+    // than any this program makes, which the look-up skips.
+    if (HTMLGeneralCoordView->isVisible() && !IsLongerThanAnyLinkTag(Tag))
         HTMLGeneralCoordView->setText(ReadBackDisplayLine(Grid, ReadBackTagParts::fromTag(Tag)));
     const UpdateMethod method = IsShow ? UpdateMethod::TFTF
                                        : UpdateMethodFromKey(frmProject ? frmProject->RitornaMetodo() : QString());

@@ -11,6 +11,7 @@
 #include "LinkTag.h"
 #include "MessageList.h"
 #include "Program.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "ResultList.h"
 #include "ScriptRunResult.h"
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QProcess>
 #include <QPointer>
 #include <QProgressBar>
@@ -92,6 +94,8 @@ private Q_SLOTS:
     void deletesFromDocumentSelection();
     void showsDocumentSelection();
     void showOfUnknownTagListsMessage();
+    void tagLongerThanAnyMadeIsSkipped_data();
+    void tagLongerThanAnyMadeIsSkipped();
     void statusCodeEndsCommand_data();
     void statusCodeEndsCommand();
     void failedReadPhaseSendsNoSecondCommand();
@@ -596,6 +600,78 @@ void TestBridgeGui::showOfUnknownTagListsMessage()
     QCOMPARE(QNMain->ListBoxMessaggi->count(), 2);
     QCOMPARE(QNMain->ListBoxMessaggi->text(1), UIText[321]);
     QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemMessaggi);
+}
+
+void TestBridgeGui::tagLongerThanAnyMadeIsSkipped_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("update of the document") << "update";
+    QTest::newRow("delete of the selection") << "delete";
+    QTest::newRow("show of the selection") << "show";
+}
+
+void TestBridgeGui::tagLongerThanAnyMadeIsSkipped()
+{
+    // Beside a tag of the program's, the document holds one longer than any the
+    // program makes, which would name the same cell were it cut into parts: it
+    // is listed as none of the program's, with no not-found box, and neither
+    // updated, deleted nor shown.
+    QFETCH(QString, command);
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
+    const QString ours = QStringLiteral("_1_descrizione_2_codice_3_a1");
+    const QString foreign = QString(MaxLinkTagLength + 1 - ours.size(), u'y') + ours;
+    // Too long for a command line: placed under a short tag, then renamed in the store.
+    standin({QStringLiteral("place"), QStringLiteral("text"), QStringLiteral("LONGTAG"), QStringLiteral("Sedia Nora")});
+    QFile store(QString::fromLocal8Bit(qgetenv("QUINDRO_STANDIN_DIR")) + QStringLiteral("/documents.json"));
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    QByteArray json = store.readAll();
+    store.close();
+    QVERIFY(json.contains("\"LONGTAG\""));
+    json.replace("\"LONGTAG\"", QByteArray('"' + foreign.toUtf8() + '"'));
+    QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(store.write(json), json.size());
+    store.close();
+    QStringList selectBoth{QStringLiteral("select-ids")};
+    const QJsonDocument listed = QJsonDocument::fromJson(standin({QStringLiteral("list")}).join(u'\n').toUtf8());
+    for (const QJsonValue &e : listed.object().value(QStringLiteral("elements")).toArray())
+        selectBoth << QString::number(e.toObject().value(QStringLiteral("id")).toInt());
+    QCOMPARE(selectBoth.size(), 3);
+    int rc = -1;
+    standin(selectBoth, &rc);
+    QCOMPARE(rc, 0);
+    editCell(2, 1, QStringLiteral("Sedia Nora Max"));
+    TestHooks::shownMessages().clear();
+
+    if (command == QLatin1String("update")) {
+        run(&TQNMain::Action_AggiornaInteroDocumento);
+        QCOMPARE(dataInMode(), QStringLiteral("update"));
+        QCOMPARE(TestHooks::shownMessages().size(), 1); // the confirmation alone
+    } else if (command == QLatin1String("delete")) {
+        run(&TQNMain::Action_EliminaInserimentoInDesign);
+        QCOMPARE(dataInMode(), QStringLiteral("delete"));
+    } else {
+        QNMain->Action_MostraDaSelezioneInDesign();
+        QVERIFY(waitIdle());
+        QCOMPARE(QNMain->SGRisultati->rowCount(), 1);
+        QCOMPARE(QNMain->SGRisultati->text(0, 1), QStringLiteral("Sedia Nora Max"));
+    }
+    QCOMPARE(ItemCount, 2);
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 1);
+    QCOMPARE(QNMain->ListBoxMessaggi->text(0), ProgramText(ProgramTextId::TagNotOurs)
+                                                   .arg(QLocale().toString(foreign.size()), QString(40, u'y')));
+    QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemMessaggi);
+    QFile dataIn(WorkPath + BridgeFiles::dataInName());
+    QVERIFY(dataIn.open(QIODevice::ReadOnly));
+    QVERIFY(!dataIn.readAll().contains("yyyyyyyy"));
+    const QStringList now = placed();
+    if (command == QLatin1String("delete")) {
+        QCOMPARE(now.size(), 1);
+        QCOMPARE(now.first(), "text|" + foreign + "|Sedia Nora");
+    } else if (command == QLatin1String("update")) {
+        QVERIFY(now.contains("text|" + ours + "|Sedia Nora Max"));
+        QVERIFY(now.contains("text|" + foreign + "|Sedia Nora"));
+    }
 }
 
 void TestBridgeGui::statusCodeEndsCommand_data()

@@ -1,8 +1,11 @@
 #include "Language.h"
+#include "LinkTag.h"
+#include "ProgramText.h"
 #include "ReadBackLookup.h"
 #include "RowScanReference.h"
 #include "TestSheets.h"
 
+#include <QLocale>
 #include <QTest>
 
 #include <memory>
@@ -108,6 +111,7 @@ private slots:
     void replacedSheet();
     void rebuiltOverEarlierTables();
     void resultReusedFromTagToTag();
+    void longestTagMadeIsLookedUp();
 };
 
 void TestReadBackLookup::initTestCase()
@@ -116,6 +120,7 @@ void TestReadBackLookup::initTestCase()
     UIText[320] = u"not found"_qs;
     UIText[322] = u"with"_qs;
     UIText[323] = u"="_qs;
+    SetProgramTextLanguage(ProgramTextLanguage::English);
 }
 
 void TestReadBackLookup::parts_data()
@@ -206,6 +211,17 @@ void TestReadBackLookup::knownResults_data()
                                     << 1 << QString();
     QTest::newRow("unregistered active grid") << u"_1_prezzo_2_codice_3_a12"_qs << u"FAFA"_qs
                                               << false << 9 << 1 << u"field [codice] not found"_qs;
+    // A tag as long as the longest this program makes is looked up; one longer is
+    // none of its own: skipped, its length and start said, no not-found box.
+    const QString found = u"_1_prezzo_2_codice_3_a12"_qs;
+    const QString longest = QString(MaxLinkTagLength - found.size(), u'x') + found;
+    const QString longer = u'\n' + longest;
+    const QString skipped = u"A tag of "_qs + QLocale().toString(longer.size()) + u" characters (\" "_qs
+                            + QString(39, u'x') + u"…\") is longer than any link tag this program makes: it is not one "
+                                                  "of its own and was skipped"_qs;
+    QTest::newRow("as long as the longest tag made") << longest << u"FAFA"_qs << false << 1 << 1 << u"1 1 1 9,50"_qs;
+    QTest::newRow("longer than any tag made") << longer << u"FAFA"_qs << false << 1 << 1 << skipped;
+    QTest::newRow("longer than any tag made, show") << longer << u"FAFA"_qs << true << 1 << 1 << skipped;
 }
 
 void TestReadBackLookup::knownResults()
@@ -234,7 +250,10 @@ void TestReadBackLookup::knownResults()
         got = r.message;
     }
     QCOMPARE(got, expected);
-    QCOMPARE(r.reportNotFound, !r.found && UpdateMethodFromKey(method) != UpdateMethod::None);
+    QCOMPARE(r.reportNotFound,
+             !r.found && UpdateMethodFromKey(method) != UpdateMethod::None && !IsLongerThanAnyLinkTag(tag));
+    if (IsLongerThanAnyLinkTag(tag))
+        QCOMPARE(Describe(r), u"not found report=0 parts=[|||] message="_qs + expected);
     if (!show)
         QVERIFY(r.matches.size() <= 1);
 }
@@ -393,6 +412,26 @@ void TestReadBackLookup::resultReusedFromTagToTag()
             }
         }
     }
+}
+
+void TestReadBackLookup::longestTagMadeIsLookedUp()
+{
+    // The longest tag this program makes: a sheet label, a column title, the
+    // unique-code column's title and a code at their longest, every character
+    // escaped. It is as long as the bound says, and found.
+    const QString title(MaxCellTextLength, u'/');
+    const QString codeTitle(MaxCellTextLength, u'#');
+    const QString code(MaxCellTextLength, u'&');
+    const SheetTexts sheet = MakeSheet({{codeTitle, title}, {code, u"found"_qs}});
+    const QString sheetName(MaxSheetLabelLength, u'!');
+    const QString tag = ReturnItemTag(sheet, 1, 1, sheetName, codeTitle, 0, TagMethod::CREF);
+    QCOMPARE(tag.size(), MaxLinkTagLength);
+    QVERIFY(!IsLongerThanAnyLinkTag(tag));
+    ReadBackLookup lookup;
+    Register(lookup, {{1, 1, u"/db/a.xlsx"_qs, sheetName, &sheet}});
+    const ReadBackResult r = lookup.LookUpReadBackTag(1, 1, tag, false, UpdateMethod::FAFA);
+    QVERIFY(r.found);
+    QCOMPARE(r.matches.first().value, u"found"_qs);
 }
 
 #include "TestReadBackLookup.moc"

@@ -155,15 +155,31 @@ void compareWithWhole(const SheetData &sheet, const std::vector<QString> &texts,
     QCOMPARE(sheet.lastColumn(), expected.sheet.lastColumn());
 }
 
-// Reads xml in pieces into sheet, which must come out as the whole part's reading.
-void readInPiecesAsWhole(const QByteArray &xml, SheetData &sheet)
+// Reads xml in pieces into sheet (its own texts into texts), which must come out
+// as the whole part's reading.
+void readInPiecesAsWhole(const QByteArray &xml, SheetData &sheet, std::vector<QString> &texts)
 {
     const Parsed expected = whole(xml);
     QVERIFY2(expected.ok, qPrintable(expected.error.message));
-    std::vector<QString> texts;
     QVERIFY(XlsxSheetParser::parseInPieces(readerOf(xml), xml.size(), 0, QStringLiteral("Data"), false, texts, 5,
                                            kMaxSheetCells, sheet));
     compareWithWhole(sheet, texts, expected);
+}
+
+void readInPiecesAsWhole(const QByteArray &xml, SheetData &sheet)
+{
+    std::vector<QString> texts;
+    readInPiecesAsWhole(xml, sheet, texts);
+}
+
+// An inline text longer than a third of a piece that a reader keeps whole, marked
+// with mark: three of them make a row longer than a piece.
+QByteArray longInlineText(char mark)
+{
+    QByteArray text(1, mark);
+    for (int i = 0; text.size() < 200000; ++i)
+        text += QByteArray::number(i) + ' ';
+    return text;
 }
 
 // A row element of one cell per column from firstCol to lastCol, each worth
@@ -254,6 +270,16 @@ void TestWorkbookLarge::piecesJoinInFileOrder_data()
         << (wide(1) + wideRow(2, 1, 9000, 0) + wideRow(2, 9000, last, 0.5) + wide(3)) << false;
     QTest::newRow("a row split in order")
         << (wide(1) + wideRow(2, 1, 9000, 0) + wideRow(2, 9001, last, 0) + wide(3)) << true;
+    // Rows no piece holds whole, with no place to cut within: three texts a
+    // reader keeps whole, and one of 3 MB that it cuts.
+    auto inlineCell = [](const QByteArray &ref, const QByteArray &text) -> QByteArray {
+        return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+    };
+    QTest::newRow("rows of long texts")
+        << (wide(1) + "<row r=\"2\">" + inlineCell("A2", longInlineText('a')) + inlineCell("B2", longInlineText('b'))
+            + inlineCell("C2", longInlineText('c')) + "</row><row r=\"3\">" + inlineCell("A3", QByteArray(3 << 20, 't'))
+            + "</row>" + wide(4))
+        << true;
 }
 
 void TestWorkbookLarge::piecesJoinInFileOrder()
@@ -261,10 +287,21 @@ void TestWorkbookLarge::piecesJoinInFileOrder()
     QFETCH(QByteArray, rows);
     QFETCH(bool, inOrder);
     SheetData sheet;
-    readInPiecesAsWhole(HostileFiles::worksheet(rows), sheet);
+    std::vector<QString> texts;
+    readInPiecesAsWhole(HostileFiles::worksheet(rows), sheet, texts);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(sheet.inFileOrder, inOrder);
+    if (QTest::currentDataTag() == QByteArray("rows of long texts")) {
+        QCOMPARE(texts.size(), size_t(4));
+        QCOMPARE(texts[0], QString::fromLatin1(longInlineText('a')));
+        QCOMPARE(texts[1], QString::fromLatin1(longInlineText('b')));
+        QCOMPARE(texts[2], QString::fromLatin1(longInlineText('c')));
+        QCOMPARE(texts[3], QString(kMaxCellTextSource + 1, u't')); // cut as read, to be cut to a cell's length
+        const Cell *last = sheet.find(3, 1);
+        QVERIFY(last);
+        QCOMPARE(last->string, quint32(5 + 3));
+    }
     if (QTest::currentDataTag() == QByteArray("a cell twice where pieces meet")) {
         const Cell *twice = sheet.find(2, 9000);
         QVERIFY(twice);

@@ -34,6 +34,16 @@ namespace {
 const QByteArray kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                          "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
 
+// A text longer than a table's piece that a reader keeps whole: every entry's
+// text differs from the next at every place.
+QByteArray longerThanAPiece()
+{
+    QByteArray text;
+    for (int i = 0; text.size() < XlsxSharedStrings::kPieceBytes + 70000; ++i)
+        text += QByteArray::number(i) + ' ';
+    return text;
+}
+
 // A table of `entries` entries in the forms a variant names; every entry names
 // its index, so that a shifted or lost entry shows.
 QByteArray tableXml(const QByteArray &variant, int entries, const QByteArray &countAttribute = {})
@@ -95,6 +105,15 @@ QByteArray tableXml(const QByteArray &variant, int entries, const QByteArray &co
                 xml += "<si><t><![CDATA[<si><t>" + n + "</t></si>]]></t></si>";
             else if (i % 3 == 2)
                 xml += "<!-- <si><t>not " + n + "</t></si> --><si><t>after " + n + "</t></si>";
+            else
+                xml += "<si><t>entry " + n + "</t></si>";
+        } else if (variant == "texts longer than a piece") {
+            // Entries no piece holds whole, with no place to cut within: one a
+            // reader keeps whole, one it cuts, between common entries.
+            if (i == 2)
+                xml += "<si><t>" + longerThanAPiece() + "</t></si>";
+            else if (i == 5)
+                xml += "<si><t xml:space=\"preserve\">" + QByteArray(3 << 20, 'm') + "</t></si>";
             else
                 xml += "<si><t>entry " + n + "</t></si>";
         } else if (variant == "long texts") {
@@ -169,6 +188,8 @@ void TestWorkbookSharedStrings::piecesReadAsTheWholeTable_data()
                                         << qint64(1000) << 1;
     QTest::newRow("texts longer than a cell keeps") << tableXml("long texts", 8) << qsizetype(64 * 1024)
                                                     << qint64(10000) << 1;
+    QTest::newRow("texts longer than a piece") << tableXml("texts longer than a piece", 9) << XlsxSharedStrings::kPieceBytes
+                                               << qint64(64 * 1024) << 1;
     QTest::newRow("no entry") << QByteArray(kHead + " uniqueCount=\"0\"/>") << qsizetype(64) << qint64(7) << 1;
     QTest::newRow("root only, closed") << QByteArray(kHead + "></sst>") << qsizetype(8) << qint64(3) << 1;
     // A root named like an entry is no entry: a first piece without the root
@@ -179,8 +200,10 @@ void TestWorkbookSharedStrings::piecesReadAsTheWholeTable_data()
     QTest::newRow("root named si") << QByteArray("<?xml version=\"1.0\"?>\n<si><si><t>one</t></si><si><t>two</t></si></si>")
                                    << qsizetype(4096) << qint64(3) << 1;
     // What only the scan of the whole table decides.
+    // The first piece, 144 bytes, ends after the inner entry starts: it is cut
+    // there, inside the outer entry.
     QTest::newRow("an entry inside an entry")
-        << QByteArray(kHead + "><si><t>a</t><si><t>b</t></si><t>c</t></si><si><t>d</t></si></sst>") << qsizetype(8)
+        << QByteArray(kHead + "><si><t>a</t><si><t>b</t></si><t>c</t></si><si><t>d</t></si></sst>") << qsizetype(144)
         << qint64(3) << 0;
     QTest::newRow("a table without its end") << QByteArray(kHead + "><si><t>a</t></si><si><t>b</t>") << qsizetype(8)
                                              << qint64(3) << 0;
@@ -227,6 +250,12 @@ void TestWorkbookSharedStrings::piecesReadAsTheWholeTable()
         QCOMPARE(whole[12], QStringLiteral("run 12in ext"));
         QCOMPARE(whole[20], QString()); // <si><t/></si>
         QCOMPARE(whole[21], QString()); // <si><t></t></si>
+    }
+    if (QByteArray(QTest::currentDataTag()) == "texts longer than a piece") {
+        QCOMPARE(whole.size(), size_t(9));
+        QCOMPARE(whole[2], QString::fromLatin1(longerThanAPiece()));
+        QCOMPARE(whole[5], QString(kMaxCellTextSource + 1, u'm')); // cut as read, to be cut to a cell's length
+        QCOMPARE(whole[8], QStringLiteral("entry 8"));
     }
     if (QByteArray(QTest::currentDataTag()) == "texts longer than a cell keeps") {
         for (const QString &text : whole)

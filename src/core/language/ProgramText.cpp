@@ -116,6 +116,11 @@ constexpr ProgramTextEntry table[] = {
     { TagListMissing,
         u"Il programma di impaginazione è terminato senza scrivere l'elenco dei tag di collegamento",
         u"The layout program ended without writing the list of link tags" },
+    { TagNotOurs,
+        u"Un tag di %1 caratteri (\"%2…\") è più lungo di ogni tag di collegamento che questo programma crea: "
+        u"non è suo ed è stato saltato",
+        u"A tag of %1 characters (\"%2…\") is longer than any link tag this program makes: it is not one of its "
+        u"own and was skipped" },
 
     { UpdateCheckFailed, u"Ricerca aggiornamenti non riuscita", u"Update check failed" },
     { UpdateDownloadFailed, u"Scaricamento dell'aggiornamento non riuscito", u"Update download failed" },

@@ -62,6 +62,7 @@ enum class ProgramTextId {
     ScriptExitCode, // %1 exit code
     ScriptDidNotRun,
     TagListMissing,
+    TagNotOurs, // %1 length, %2 its first characters
     // the update check and download
     UpdateCheckFailed,
     UpdateDownloadFailed,

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -26,7 +28,11 @@ struct PieceBase
 {
     char *xml = nullptr; // a slot of the pieces' block, or own
     qsizetype capacity = 0;
-    std::unique_ptr<char[]> own; // a buffer grown past its slot
+    struct Free
+    {
+        void operator()(char *p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> own; // a buffer grown past its slot
     qsizetype size = 0;
     bool first = false; // holds the part's start
     bool last = false;  // holds the part's end
@@ -35,16 +41,28 @@ struct PieceBase
     std::exception_ptr failure; // out of memory while scanning or storing
 
     std::string_view text() const { return std::string_view(xml, size_t(size)); }
-    // Room for bytes, keeping what the piece holds.
+    // Room for bytes, keeping what the piece holds. A buffer of its own that
+    // holds something grows in place where it can: a large one is moved by
+    // mapping its pages elsewhere, not by copying them.
     void reserve(qsizetype bytes)
     {
         if (bytes <= capacity)
             return;
-        auto bigger = std::make_unique_for_overwrite<char[]>(size_t(bytes));
-        if (size > 0)
-            std::memcpy(bigger.get(), xml, size_t(size));
-        own = std::move(bigger);
-        xml = own.get();
+        char *bigger = nullptr;
+        if (own && size > 0) {
+            bigger = static_cast<char *>(std::realloc(own.get(), size_t(bytes)));
+            if (!bigger)
+                throw std::bad_alloc();
+            (void)own.release();
+        } else {
+            bigger = static_cast<char *>(std::malloc(size_t(bytes)));
+            if (!bigger)
+                throw std::bad_alloc();
+            if (size > 0)
+                std::memcpy(bigger, xml, size_t(size));
+        }
+        own.reset(bigger);
+        xml = bigger;
         capacity = bytes;
     }
     void clear()
@@ -149,7 +167,10 @@ public:
                     break;
                 }
                 searched = piece->size;
-                target = piece->size + m_pieceBytes;
+                // Grown by its own size: a piece holding an item longer than a
+                // piece is copied a few times in all, not once per piece's worth
+                // of the item, so the time stays in proportion to the part.
+                target = std::min(kLongestPiece, std::max(piece->size + m_pieceBytes, 2 * piece->size));
                 continue;
             }
             Piece *next = take();

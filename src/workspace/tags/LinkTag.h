@@ -89,6 +89,23 @@ QString ReturnItemTag(const SheetTexts &grid, int aCol, int aRow, const QString 
 // methods.
 QString ItemTagColumnPart(const SheetTexts &grid, int aCol, const QString &sheet, const QString &uniqueCode,
                           TagMethod method);
+// The longest link tag ReturnItemTag can make: a "CREF" tag of a sheet label, a
+// column title, the unique-code column's title and a unique-code value, each at
+// its longest, every code unit of them escaped by ValidChars (8 code units for
+// one), and the three separators "_1_", "_2_", "_3_". A cell's displayed text,
+// titles included, holds at most 32,767 characters; a sheet's name at most 31,
+// as the spreadsheet programs that write the workbooks keep it.
+constexpr qsizetype MaxSheetLabelLength = 31;
+constexpr qsizetype MaxCellTextLength = 32767;
+constexpr qsizetype MaxEscapedLength = 8; // ".-" + 4 hexadecimal digits + "-."
+constexpr qsizetype MaxLinkTagLength = MaxEscapedLength * (MaxSheetLabelLength + 3 * MaxCellTextLength) + 3 * 3;
+// Whether tag is longer than any link tag this program makes: it is none of its
+// own, and nothing more needs to be read of it than its length.
+inline bool IsLongerThanAnyLinkTag(QStringView tag)
+{
+    return tag.size() > MaxLinkTagLength;
+}
+
 // The same with the method given by its key ("CR", "CREF", "CA", "CAEF").
 QString ReturnItemTag(const SheetTexts &grid, int aCol, int aRow, const QString &sheet,
                       const QString &uniqueCode, int uniqueCodeX, QStringView methodKey);

@@ -4,7 +4,10 @@
 #include "LargePageAllocator.h"
 #include "LinkTag.h"
 #include "PlatformInteger.h"
+#include "ProgramText.h"
 #include "SheetTexts.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <climits>
@@ -397,9 +400,33 @@ ReadBackResult ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileN
     return result;
 }
 
+QString ReadBackLookup::NotOurTagMessage(QStringView tag)
+{
+    // The start of the tag, so that the user can find it in the document, in one
+    // line whatever the tag holds.
+    qsizetype length = std::min<qsizetype>(tag.size(), 40);
+    if (length > 0 && tag[length - 1].isHighSurrogate())
+        --length;
+    QString start = tag.first(length).toString();
+    for (QChar &c : start) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    }
+    return ProgramText(ProgramTextId::TagNotOurs).arg(QLocale().toString(tag.size()), start);
+}
+
 void ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag, bool isShow,
                                        UpdateMethod method, ReadBackResult &result)
 {
+    if (IsLongerThanAnyLinkTag(tag)) {
+        result.parts = ReadBackTagParts();
+        result.found = false;
+        result.matches.clear();
+        result.message = NotOurTagMessage(tag);
+        result.reportNotFound = false;
+        return;
+    }
     PreparedTag prepared;
     const ReadBackTagViews views = ReadBackTagViews::fromTag(tag, m_tagBuffer);
     prepared.parts = views.toParts();

@@ -111,12 +111,18 @@ public:
     // Looks tag up. activeGrid is the active grid slot (searched alone by
     // FAFA), activeFileNo the active workbook's file number (TFFA). isShow
     // searches every sheet of every workbook and lists every match, whatever
-    // method says.
+    // method says. A tag longer than any this program makes
+    // (IsLongerThanAnyLinkTag) is not cut into parts nor looked up: it is not
+    // found, its message is NotOurTagMessage, and no not-found box is asked for.
     ReadBackResult LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag,
                                      bool isShow, UpdateMethod method);
     // The same into result, whose room is reused from tag to tag.
     void LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag, bool isShow,
                            UpdateMethod method, ReadBackResult &result);
+
+    // What the messages list says of a tag longer than any this program makes:
+    // its length and its first characters, never the whole tag.
+    static QString NotOurTagMessage(QStringView tag);
 
 private:
     class IndexMemory;
