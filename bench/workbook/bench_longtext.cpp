@@ -164,7 +164,7 @@ double readWhole(const Package &p)
         wb::XmlScanner xml(reader);
         std::vector<QString> strings;
         bool root = true;
-        QString problem;
+        wb::Message problem;
         ok = wb::XlsxSharedStrings::read(xml, {}, root, zip.declaredSize(part), strings, &problem)
             && strings.size() == 1;
     } else {
