@@ -120,7 +120,8 @@ bool TQNMain::StoreTypedCell(int slot, int col, int row, const QString &typed)
     const bool stored = xls.setCellFromText(row + 1, col + 1, typed, &error);
     xls.setActiveSheet(active);
     if (!stored) {
-        QNErrorMessage(error.message);
+        QNErrorMessage(error.code == wb::ErrorCode::FormulaRefused ? ProgramText(ProgramTextId::FormulaNotComputed)
+                                                                   : error.message);
         return false;
     }
     // The grid shows, and the commands send, what the workbook shows for it.

@@ -1,6 +1,7 @@
 #include "CellTextRenderer.h"
 #include "ExpectedTexts.h"
 #include "HostileFiles.h"
+#include "NumberFormat.h"
 #include "PasswordMemory.h"
 #include "PrefetchReader.h"
 #include "SheetTexts.h"
@@ -105,6 +106,8 @@ private slots:
     void dayOrMonthFirst();
     void typedInLocaleShownAsSaved_data();
     void typedInLocaleShownAsSaved();
+    void typedEntriesPerLocale_data();
+    void typedEntriesPerLocale();
     void typedDatesInThe1904System_data();
     void typedDatesInThe1904System();
     void saveWithPrefixesAndInlineStrings();
@@ -432,7 +435,10 @@ void TestWorkbook::saveKeepsEverythingElse()
     QVERIFY(book.setCellFromText(3, 4, QStringLiteral("no formula")));     // formula overwritten
     QVERIFY(book.setCellFromText(2, 3, QString()));                        // cleared
     QVERIFY(book.setCellFromText(12, 6, QStringLiteral("new <&> text")));  // new row past the end
-    QVERIFY(book.setCellFromText(4, 7, QStringLiteral("=B4*2")));          // formula into a new cell
+    QVERIFY(!book.setCellFromText(4, 7, QStringLiteral("=B4*2"), &error)); // no formula taken
+    QCOMPARE(error.code, ErrorCode::FormulaRefused);
+    QVERIFY(!book.setCellFromText(3, 2, QStringLiteral("=1+1"), &error));   // nor over a number
+    QCOMPARE(book.cellText(3, 2), QStringLiteral("2.50"));
     QVERIFY(book.setCellFromText(1, 1, QStringLiteral("name")));           // text already in the table
     QVERIFY2(book.save(&error), qPrintable(error.message));
     QVERIFY(!book.isModified());
@@ -458,7 +464,7 @@ void TestWorkbook::saveKeepsEverythingElse()
     QCOMPARE(again.cellText(2, 1, 1), QStringLiteral("untouched"));
     QCOMPARE(again.rowCount(1), 12);
     const QByteArray sheet = part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
-    QVERIFY2(sheet.contains("<c r=\"G4\"><f>B4*2</f></c>"), sheet.constData());
+    QVERIFY2(!sheet.contains("r=\"G4\""), sheet.constData());
     QVERIFY(sheet.contains("<f>B5*C5</f>")); // another formula untouched
     // The overwritten formula left the calc chain; the others stay, each naming its sheet.
     const QByteArray chain = part(path, QStringLiteral("xl/calcChain.xml"));
@@ -635,7 +641,8 @@ void TestWorkbook::textCellsKeepWhatIsTyped()
 }
 
 // A formula's text result is shown through the cell's text section like any text;
-// a formula the user typed, which has no result yet, shows as typed.
+// a formula the user types is refused (the engine computes none): the cell keeps
+// what it held and no edit is recorded.
 void TestWorkbook::formulaTextsGoThroughTheFormat()
 {
     wb::WorkbookData data = bookWithStyle(QStringLiteral("\"Code: \"@"));
@@ -645,15 +652,19 @@ void TestWorkbook::formulaTextsGoThroughTheFormat()
     result.flags = wb::CellHasFormula;
     result.style = 1;
     result.string = data.addString(QStringLiteral("abc"));
-    sheet.insert(1, 2).style = 1;
-    TypedInput::apply(data, sheet, 1, 2, QStringLiteral("=A1"));
+    wb::Cell &old = sheet.insert(1, 2);
+    old.style = 1;
+    old.kind = CellKind::String;
+    old.string = data.addString(QStringLiteral("xyz"));
+    QVERIFY(!TypedInput::apply(data, sheet, 1, 2, QStringLiteral("=A1")));
+    QVERIFY(sheet.edits.empty());
     wb::CellTextRenderer renderer(data);
     QCOMPARE(renderer.text(*sheet.find(1, 1)), QStringLiteral("Code: abc"));
-    QCOMPARE(renderer.text(*sheet.find(1, 2)), QStringLiteral("=A1"));
+    QCOMPARE(renderer.text(*sheet.find(1, 2)), QStringLiteral("Code: xyz"));
     SheetTexts texts;
     renderer.fill(sheet, texts);
     QCOMPARE(texts.textString(0, 0), QStringLiteral("Code: abc"));
-    QCOMPARE(texts.textString(0, 1), QStringLiteral("=A1"));
+    QCOMPARE(texts.textString(0, 1), QStringLiteral("Code: xyz"));
 }
 
 // The grid offers a cell's displayed text for editing: a price shown as "2,150.00 €"
@@ -1105,6 +1116,11 @@ void TestWorkbook::dayOrMonthFirst_data()
     QTest::newRow("General: British") << "General" << "en_GB" << true;
     QTest::newRow("General: C") << "" << "C" << false;
     QTest::newRow("General: Japanese year first") << "" << "ja_JP" << false;
+    // The system's short date (built-in 14 and 22) reads in the system's order.
+    QTest::newRow("short date: Italian") << "m/d/yyyy" << "it_IT" << true;
+    QTest::newRow("short date: British") << "m/d/yyyy" << "en_GB" << true;
+    QTest::newRow("short date: American") << "m/d/yyyy" << "en_US" << false;
+    QTest::newRow("short date and time: Italian") << "m/d/yyyy h:mm" << "it_IT" << true;
 }
 
 void TestWorkbook::dayOrMonthFirst()
@@ -1112,7 +1128,8 @@ void TestWorkbook::dayOrMonthFirst()
     QFETCH(QString, code);
     QFETCH(QString, locale);
     QFETCH(bool, dayFirst);
-    const CellEdit e = TypedInput::interpret(QStringLiteral("3/4/2027"), QLocale(locale), code);
+    const CellEdit e
+        = TypedInput::interpret(QStringLiteral("3/4/2027"), wb::DisplayConventions::fromLocale(QLocale(locale)), code);
     QCOMPARE(e.kind, CellKind::Number);
     QCOMPARE(e.number, dayFirst ? 46480.0 : 46450.0);
 }
@@ -1148,7 +1165,6 @@ void TestWorkbook::typedInLocaleShownAsSaved_data()
     QTest::newRow("it_IT euro before") << "it_IT" << 2 << "\u20AC 5,5" << number << 5.5 << "5.50" + euro;
     QTest::newRow("it_IT comma in a whole column") << "it_IT" << 4 << "12,5" << number << 12.5 << "13";
     QTest::newRow("it_IT English grouping") << "it_IT" << 2 << "1,234.50" << text << 0.0 << "1,234.50";
-    QTest::newRow("it_IT day first in General") << "it_IT" << 5 << "03/04/2027" << number << 46480.0 << "3-Apr-27";
     QTest::newRow("it_IT text with a comma") << "it_IT" << 5 << "rosso, blu" << text << 0.0 << "rosso, blu";
     // English separators.
     QTest::newRow("en_US grouped") << "en_US" << 2 << "1,234.50" << number << 1234.5 << "1,234.50" + euro;
@@ -1158,7 +1174,6 @@ void TestWorkbook::typedInLocaleShownAsSaved_data()
     QTest::newRow("en_US month first in General") << "en_US" << 5 << "03/04/2027" << number << 46450.0 << "3/4/2027";
     QTest::newRow("en_US no such month") << "en_US" << 5 << "25/12/2027" << text << 0.0 << "25/12/2027";
     QTest::newRow("en_GB grouped") << "en_GB" << 2 << "1,234.50" << number << 1234.5 << "1,234.50" + euro;
-    QTest::newRow("en_GB day first in General") << "en_GB" << 5 << "25/12/2027" << number << 46746.0 << "25-Dec-27";
     QTest::newRow("en_GB no such month") << "en_GB" << 5 << "12/25/2027" << text << 0.0 << "12/25/2027";
 }
 
@@ -1199,6 +1214,138 @@ void TestWorkbook::typedInLocaleShownAsSaved()
     else
         QCOMPARE(saved.data().strings[cell->string], text);
     QCOMPARE(saved.cellText(2, col), before);
+}
+
+// What a user types under a locale, read as a spreadsheet program on that system
+// reads it, saved and read back by a fresh engine: the kind, the value and the
+// number format. Columns of typed_locale.xlsx: 2 the built-in short date (14), 3 the
+// short date and time (22), 4 a percentage ("0%"), 5 "d mmmm yyyy", 6 General
+// (holding "nota 1"). The shown text is checked where it is the same under every
+// locale's conventions; the rest is the renderer's to check.
+void TestWorkbook::typedEntriesPerLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<wb::CellKind>("kind");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("stored"); // the text of a text or error cell
+    QTest::addColumn<QString>("code");   // the cell's number format once read back
+    QTest::addColumn<QString>("shown");  // empty: not checked here
+    const auto number = CellKind::Number;
+    const auto text = CellKind::String;
+    const auto boolean = CellKind::Boolean;
+    const QString shortDate = NumberFormat::builtinCode(14);
+    const QString shortDateTime = NumberFormat::builtinCode(22);
+    const QString percent = NumberFormat::builtinCode(9);
+    const QString longDate = QStringLiteral("d mmmm yyyy");
+    const QString general = QStringLiteral("General");
+    const double april3 = 46480; // 3 April 2027
+    const double march4 = 46450;
+    const double christmas = 46746; // 25 December 2027
+    const double half10 = 10.5 / 24;
+    const auto row = [](const char *locale, const char *what) -> QTestData & {
+        return QTest::newRow(qPrintable(QLatin1String(locale) + u' ' + QLatin1String(what))) << QString::fromLatin1(locale);
+    };
+    for (const char *l : {"it_IT", "en_GB"}) {
+        // The short date of the system reads day first, and so does a date typed into General.
+        row(l, "short date") << 2 << "03/04/2027" << true << number << april3 << "" << shortDate << "";
+        row(l, "short date, day past 12") << 2 << "25/12/2027" << true << number << christmas << "" << shortDate << "";
+        row(l, "short date and time") << 3 << "03/04/2027 10:30" << true << number << april3 + half10 << ""
+                                      << shortDateTime << "";
+        row(l, "General date") << 6 << "25/12/2027" << true << number << christmas << "" << shortDate << "";
+        row(l, "General date and time") << 6 << "03/04/2027 10:30" << true << number << april3 + half10 << ""
+                                        << shortDateTime << "";
+        // Automatic percent entry: 1 and more are percentages, less is a fraction.
+        row(l, "percent entry") << 4 << "15" << true << number << 0.15 << "" << percent << "15%";
+        row(l, "percent entry, 150") << 4 << "150" << true << number << 1.5 << "" << percent << "150%";
+        row(l, "percent entry, negative") << 4 << "-15" << true << number << -0.15 << "" << percent << "-15%";
+        row(l, "percent typed") << 4 << "15%" << true << number << 0.15 << "" << percent << "15%";
+        row(l, "English month") << 5 << "3 April 2027" << true << number << april3 << "" << longDate << "";
+        row(l, "formula refused") << 6 << "=1+1" << false << text << 0.0 << "nota 1" << general << "nota 1";
+    }
+    row("it_IT", "percent entry, fraction") << 4 << "0,15" << true << number << 0.15 << "" << percent << "15%";
+    row("en_GB", "percent entry, fraction") << 4 << "0.15" << true << number << 0.15 << "" << percent << "15%";
+    row("it_IT", "Italian month") << 5 << "3 aprile 2027" << true << number << april3 << "" << longDate << "";
+    row("it_IT", "Italian short month") << 5 << "25 dic 2027" << true << number << christmas << "" << longDate << "";
+    row("en_GB", "Italian month is text") << 5 << "3 aprile 2027" << true << text << 0.0 << "3 aprile 2027" << longDate
+                                          << "3 aprile 2027";
+    row("it_IT", "VERO") << 6 << "VERO" << true << boolean << 1.0 << "" << general << "";
+    row("it_IT", "falso") << 6 << "falso" << true << boolean << 0.0 << "" << general << "";
+    row("it_IT", "TRUE is text") << 6 << "TRUE" << true << text << 0.0 << "TRUE" << general << "TRUE";
+    row("it_IT", "#N/D") << 6 << "#N/D" << true << CellKind::Error << 0.0 << "#N/A" << general << "";
+    row("it_IT", "#N/A is text") << 6 << "#N/A" << true << text << 0.0 << "#N/A" << general << "#N/A";
+    row("en_GB", "TRUE") << 6 << "TRUE" << true << boolean << 1.0 << "" << general << "";
+    row("en_GB", "VERO is text") << 6 << "VERO" << true << text << 0.0 << "VERO" << general << "VERO";
+    // The American twins: month first, English words; shown as today.
+    row("en_US", "short date") << 2 << "03/04/2027" << true << number << march4 << "" << shortDate << "3/4/2027";
+    row("en_US", "short date, no such month") << 2 << "25/12/2027" << true << text << 0.0 << "25/12/2027" << shortDate
+                                              << "25/12/2027";
+    row("en_US", "short date and time") << 3 << "03/04/2027 10:30" << true << number << march4 + half10 << ""
+                                        << shortDateTime << "3/4/2027 10:30";
+    row("en_US", "General date") << 6 << "12/25/2027" << true << number << christmas << "" << shortDate
+                                 << "12/25/2027";
+    row("en_US", "percent entry") << 4 << "15" << true << number << 0.15 << "" << percent << "15%";
+    row("en_US", "percent entry, fraction") << 4 << "0.15" << true << number << 0.15 << "" << percent << "15%";
+    row("en_US", "English month") << 5 << "April 3, 2027" << true << number << april3 << "" << longDate
+                                  << "3 April 2027";
+    row("en_US", "Italian month is text") << 5 << "3 aprile 2027" << true << text << 0.0 << "3 aprile 2027"
+                                          << longDate << "3 aprile 2027";
+    row("en_US", "TRUE") << 6 << "TRUE" << true << boolean << 1.0 << "" << general << "TRUE";
+    row("en_US", "VERO is text") << 6 << "VERO" << true << text << 0.0 << "VERO" << general << "VERO";
+    row("en_US", "#N/A") << 6 << "#N/A" << true << CellKind::Error << 0.0 << "#N/A" << general << "#N/A";
+    row("en_US", "formula refused") << 6 << "=1+1" << false << text << 0.0 << "nota 1" << general << "nota 1";
+}
+
+void TestWorkbook::typedEntriesPerLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    QFETCH(wb::CellKind, kind);
+    QFETCH(double, number);
+    QFETCH(QString, stored);
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    const wb::DisplayConventions conventions = wb::DisplayConventions::fromLocale(QLocale(locale));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("typed_locale.xlsx"));
+    QVERIFY(QFile::copy(kFixtures + QStringLiteral("/../workspace/typed_locale.xlsx"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    Workbook book;
+    book.setDisplayConventions(conventions);
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    const QString old = book.cellText(2, col);
+    QCOMPARE(book.setCellFromText(2, col, text, &error), taken);
+    if (!taken) {
+        QCOMPARE(error.code, ErrorCode::FormulaRefused);
+        QCOMPARE(book.cellText(2, col), old);
+        QVERIFY(!book.isModified());
+        // Another edit saved with it leaves the refused cell as it was.
+        QVERIFY(book.setCellFromText(3, 1, QStringLiteral("L2-bis")));
+    }
+    const QString before = book.cellText(2, col);
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    Workbook saved;
+    saved.setDisplayConventions(conventions);
+    QVERIFY2(saved.open(path, &error), qPrintable(error.message));
+    const Cell *cell = saved.data().sheets[0].find(2, col);
+    QVERIFY(cell);
+    QCOMPARE(cell->kind, kind);
+    QCOMPARE(bool(cell->flags & wb::CellHasFormula), false);
+    if (kind == CellKind::Number || kind == CellKind::Boolean)
+        QVERIFY2(qAbs(cell->number - number) < 1e-9, qPrintable(QString::number(cell->number, 'g', 17)));
+    else
+        QCOMPARE(saved.data().strings[cell->string], stored);
+    QCOMPARE(saved.data().formatCodeOfStyle(cell->style), code);
+    QCOMPARE(saved.cellText(2, col), before);
+    if (!shown.isEmpty())
+        QCOMPARE(before, shown);
 }
 
 // Answers the password questions of a test from a list, counting them.

@@ -46,6 +46,7 @@ enum class ProgramTextId {
     WorkbookOneTextCut, // %1 workbook
     WorkbookTextsCut, // %1 workbook, %2 count
     CellTextLimit,
+    FormulaNotComputed,
     // the layout program
     CommandUnderWay,
     ScriptNotStarted,

@@ -495,7 +495,10 @@ bool Workbook::setCellFromText(int row, int col, const QString &text, Error *err
         return fail(error, ErrorCode::TooLarge,
                     QStringLiteral("The cell at row %1, column %2 is outside the sheet.").arg(row).arg(col));
     SheetData &sheet = m_data.sheets[size_t(m_active - 1)];
-    TypedInput::apply(m_data, sheet, row, col, text, QLocale());
+    if (!TypedInput::apply(m_data, sheet, row, col, text, m_conventions))
+        return fail(error, ErrorCode::FormulaRefused,
+                    QStringLiteral("This program does not compute formulas: type the value, or start with ' to keep "
+                                   "the text"));
     m_modified = true;
     return true;
 }

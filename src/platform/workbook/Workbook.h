@@ -70,11 +70,11 @@ public:
     // Most cells fillTexts holds (rows x columns of the used range).
     static constexpr qint64 kMaxGridCells = kMaxSheetCells;
     // Active sheet; text interpreted as a user would type it: empty clears the cell,
-    // "=..." a formula, a number ("1.5", "-2e3", "12%"), a date ("2024-03-15",
-    // "3/15/2024", with an optional time), TRUE/FALSE, an error ("#N/A"), else text;
-    // a leading apostrophe keeps the rest as text. Numbers and dates are read in the
-    // conventions of the default locale (the system's) and of the cell's format;
-    // see TypedInput.
+    // a number ("1.5", "-2e3", "12%"), a date ("2024-03-15", "3/15/2024", with an
+    // optional time), TRUE/FALSE, an error ("#N/A"), else text; a leading apostrophe
+    // keeps the rest as text. Numbers, dates and words are read in the workbook's
+    // display conventions and the cell's format; see TypedInput. A formula ("=...")
+    // is refused (ErrorCode::FormulaRefused) and the cell keeps its value.
     bool setCellFromText(int row, int col, const QString &text, Error *error = nullptr);
     // How cell values are written and typed: the system's conventions unless set.
     const DisplayConventions &displayConventions() const { return m_conventions; }
