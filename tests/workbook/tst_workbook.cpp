@@ -1131,24 +1131,27 @@ void TestWorkbook::typedInLocaleShownAsSaved_data()
     for (const char *locale : {"it_IT", "en_US", "en_GB"}) {
         const QString l = QLatin1String(locale);
         const auto row = [&](const char *what) -> QTestData & { return QTest::newRow(qPrintable(l + u' ' + QLatin1String(what))); };
+        // Shown as the spreadsheet shows it on that system: its separators and short date.
+        const QString price = l == QLatin1String("it_IT") ? QStringLiteral("1.234,50") : QStringLiteral("1,234.50");
+        const QString june30 = l == QLatin1String("en_US") ? QStringLiteral("6/30/2027") : QStringLiteral("30/06/2027");
         // The column's own day-first format decides the order under every locale.
         row("3 April") << l << 3 << "03/04/2027" << number << 46480.0 << "03/04/2027";
         row("12 May") << l << 3 << "12/05/2027" << number << 46519.0 << "12/05/2027";
         row("25 December") << l << 3 << "25/12/2027" << number << 46746.0 << "25/12/2027";
         row("ISO date") << l << 3 << "2027-06-30" << number << 46568.0 << "30/06/2027";
         row("no such day") << l << 3 << "12/25/2027" << text << 0.0 << "12/25/2027";
-        row("plain decimal point") << l << 2 << "1234.5" << number << 1234.5 << "1,234.50" + euro;
+        row("plain decimal point") << l << 2 << "1234.5" << number << 1234.5 << price + euro;
         row("half in a whole column") << l << 4 << "12.5" << number << 12.5 << "13";
         row("plain text") << l << 2 << "su richiesta" << text << 0.0 << "su richiesta";
-        row("ISO date in General") << l << 5 << "2027-06-30" << number << 46568.0 << "6/30/2027";
+        row("ISO date in General") << l << 5 << "2027-06-30" << number << 46568.0 << june30;
     }
     // Italian separators, and the euro sign the column shows.
-    QTest::newRow("it_IT grouped comma") << "it_IT" << 2 << "1.234,50" << number << 1234.5 << "1,234.50" + euro;
-    QTest::newRow("it_IT euro") << "it_IT" << 2 << "99,90 \u20AC" << number << 99.9 << "99.90" + euro;
-    QTest::newRow("it_IT euro before") << "it_IT" << 2 << "\u20AC 5,5" << number << 5.5 << "5.50" + euro;
+    QTest::newRow("it_IT grouped comma") << "it_IT" << 2 << "1.234,50" << number << 1234.5 << "1.234,50" + euro;
+    QTest::newRow("it_IT euro") << "it_IT" << 2 << "99,90 \u20AC" << number << 99.9 << "99,90" + euro;
+    QTest::newRow("it_IT euro before") << "it_IT" << 2 << "\u20AC 5,5" << number << 5.5 << "5,50" + euro;
     QTest::newRow("it_IT comma in a whole column") << "it_IT" << 4 << "12,5" << number << 12.5 << "13";
     QTest::newRow("it_IT English grouping") << "it_IT" << 2 << "1,234.50" << text << 0.0 << "1,234.50";
-    QTest::newRow("it_IT day first in General") << "it_IT" << 5 << "03/04/2027" << number << 46480.0 << "3-Apr-27";
+    QTest::newRow("it_IT day first in General") << "it_IT" << 5 << "03/04/2027" << number << 46480.0 << "3-apr-27";
     QTest::newRow("it_IT text with a comma") << "it_IT" << 5 << "rosso, blu" << text << 0.0 << "rosso, blu";
     // English separators.
     QTest::newRow("en_US grouped") << "en_US" << 2 << "1,234.50" << number << 1234.5 << "1,234.50" + euro;

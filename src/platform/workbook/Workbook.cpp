@@ -423,7 +423,7 @@ QString Workbook::cellText(int sheet, int row, int col) const
     const Cell *cell = s->find(row, col);
     if (!cell)
         return {};
-    CellTextRenderer renderer(m_data);
+    CellTextRenderer renderer(m_data, m_conventions);
     return renderer.text(*cell);
 }
 
@@ -450,7 +450,7 @@ bool Workbook::fillTexts(int sheet, SheetTexts &out, Error *error) const
                         .arg(s->name));
     };
     try {
-        CellTextRenderer renderer(m_data);
+        CellTextRenderer renderer(m_data, m_conventions);
         renderer.fill(*s, out);
     } catch (const std::bad_alloc &) {
         return tooLarge();
