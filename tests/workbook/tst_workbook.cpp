@@ -105,6 +105,9 @@ private slots:
     void dayOrMonthFirst();
     void typedInLocaleShownAsSaved_data();
     void typedInLocaleShownAsSaved();
+    void shownInTheSystemsConventions_data();
+    void shownInTheSystemsConventions();
+    void workbookShownInTheSystemsConventions();
     void typedDatesInThe1904System_data();
     void typedDatesInThe1904System();
     void saveWithPrefixesAndInlineStrings();
@@ -1202,6 +1205,157 @@ void TestWorkbook::typedInLocaleShownAsSaved()
     else
         QCOMPARE(saved.data().strings[cell->string], text);
     QCOMPARE(saved.cellText(2, col), before);
+}
+
+// A cell is shown as the spreadsheet shows it on the user's system. Where each
+// text comes from: LibreOffice's "as shown" CSV export of the same cells run under
+// that locale (LC_ALL=it_IT.UTF-8 and so on) gave every text of this table except
+// those marked "Excel", where the table follows Excel's documented behaviour over
+// LibreOffice's:
+// - General fits a cell of normal width ("1,23457E+11"; LibreOffice prints all
+//   twelve digits);
+// - built-in 15 keeps its shape "d-mmm-yy" with the system's names (LibreOffice
+//   maps it to a date format of its locale: "03-apr-27");
+// - error values are shown in the system's language, as Excel's localised
+//   versions name them (Italian #N/D, #VALORE!; German #NV, #WERT!; French
+//   #VALEUR!; LibreOffice keeps the English ones);
+// - the French group separator is the narrow no-break space U+202F of current
+//   locale data (Windows 10 and later; LibreOffice writes U+00A0).
+// Built-in ids are written "#14".
+void TestWorkbook::shownInTheSystemsConventions_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<wb::CellKind>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    const auto number = CellKind::Number;
+    const auto boolean = CellKind::Boolean;
+    const auto error = CellKind::Error;
+    const QString april3 = QStringLiteral("46480");           // 3 April 2027
+    const QString april3At1430 = QStringLiteral("46480.6041666667");
+    const QString january2 = QStringLiteral("46389");         // 2 January 2027, a Saturday
+    const QString price = QStringLiteral("#,##0.00 \"\u20AC\"");
+    const QString euro = QStringLiteral(" \u20AC");
+
+    QTest::newRow("it_IT short date") << "it_IT" << "#14" << number << april3 << "03/04/2027";
+    QTest::newRow("it_IT date and time") << "it_IT" << "#22" << number << april3At1430 << "03/04/2027 14:30";
+    QTest::newRow("it_IT other built-in date (Excel)") << "it_IT" << "#15" << number << april3 << "3-apr-27";
+    QTest::newRow("it_IT custom m/d/yyyy") << "it_IT" << "m/d/yyyy" << number << april3 << "4/3/2027";
+    QTest::newRow("it_IT price") << "it_IT" << price << number << "1234.5" << "1.234,50" + euro;
+    QTest::newRow("it_IT General") << "it_IT" << "General" << number << "0.1" << "0,1";
+    QTest::newRow("it_IT General scientific (Excel)") << "it_IT" << "General" << number << "123456789012" << "1,23457E+11";
+    QTest::newRow("it_IT scientific") << "it_IT" << "0.00E+00" << number << "1234.5" << "1,23E+03";
+    QTest::newRow("it_IT percent") << "it_IT" << "0.0%" << number << "0.125" << "12,5%";
+    QTest::newRow("it_IT fraction") << "it_IT" << "# ?/?" << number << "2.5" << "2 1/2";
+    QTest::newRow("it_IT tenths of a second") << "it_IT" << "mm:ss.0" << number << "0.0001" << "00:08,6";
+    QTest::newRow("it_IT escaped point stays") << "it_IT" << "000\\.000" << number << "123456" << "123.456";
+    QTest::newRow("it_IT quoted comma stays") << "it_IT" << "0\",\"00" << number << "1234" << "12,34";
+    QTest::newRow("it_IT month name") << "it_IT" << "d mmmm yyyy" << number << january2 << "2 gennaio 2027";
+    QTest::newRow("it_IT short names") << "it_IT" << "ddd d mmm" << number << january2 << "sab 2 gen";
+    QTest::newRow("it_IT English tag") << "it_IT" << "[$-409]d mmmm yyyy" << number << january2 << "2 January 2027";
+    QTest::newRow("it_IT true") << "it_IT" << "General" << boolean << "1" << "VERO";
+    QTest::newRow("it_IT false") << "it_IT" << "General" << boolean << "0" << "FALSO";
+    QTest::newRow("it_IT #N/A (Excel)") << "it_IT" << "General" << error << "#N/A" << "#N/D";
+    QTest::newRow("it_IT #VALUE! (Excel)") << "it_IT" << "General" << error << "#VALUE!" << "#VALORE!";
+    QTest::newRow("it_IT #DIV/0!") << "it_IT" << "General" << error << "#DIV/0!" << "#DIV/0!";
+
+    QTest::newRow("en_GB short date") << "en_GB" << "#14" << number << april3 << "03/04/2027";
+    QTest::newRow("en_GB date and time") << "en_GB" << "#22" << number << april3At1430 << "03/04/2027 14:30";
+    QTest::newRow("en_GB price") << "en_GB" << price << number << "1234.5" << "1,234.50" + euro;
+    QTest::newRow("en_GB September") << "en_GB" << "d mmm yyyy" << number << "46644" << "14 Sep 2027";
+    QTest::newRow("en_GB true") << "en_GB" << "General" << boolean << "1" << "TRUE";
+    QTest::newRow("en_GB #N/A") << "en_GB" << "General" << error << "#N/A" << "#N/A";
+
+    QTest::newRow("en_US short date") << "en_US" << "#14" << number << april3 << "4/3/2027";
+    QTest::newRow("en_US date and time") << "en_US" << "#22" << number << april3At1430 << "4/3/2027 14:30";
+    QTest::newRow("en_US price") << "en_US" << price << number << "1234.5" << "1,234.50" + euro;
+    QTest::newRow("en_US General") << "en_US" << "General" << number << "0.1" << "0.1";
+    QTest::newRow("en_US scientific") << "en_US" << "0.00E+00" << number << "1234.5" << "1.23E+03";
+    QTest::newRow("en_US Italian tag") << "en_US" << "[$-410]dddd d mmmm" << number << january2 << "sabato 2 gennaio";
+    QTest::newRow("en_US false") << "en_US" << "General" << boolean << "0" << "FALSE";
+    QTest::newRow("en_US #VALUE!") << "en_US" << "General" << error << "#VALUE!" << "#VALUE!";
+
+    QTest::newRow("de_DE short date") << "de_DE" << "#14" << number << april3 << "03.04.2027";
+    QTest::newRow("de_DE date and time") << "de_DE" << "#22" << number << april3At1430 << "03.04.2027 14:30";
+    QTest::newRow("de_DE price") << "de_DE" << price << number << "1234.5" << "1.234,50" + euro;
+    QTest::newRow("de_DE month name") << "de_DE" << "d mmmm yyyy" << number << january2 << "2 Januar 2027";
+    QTest::newRow("de_DE true") << "de_DE" << "General" << boolean << "1" << "WAHR";
+    QTest::newRow("de_DE #N/A (Excel)") << "de_DE" << "General" << error << "#N/A" << "#NV";
+
+    QTest::newRow("fr_FR short date") << "fr_FR" << "#14" << number << april3 << "03/04/2027";
+    QTest::newRow("fr_FR price (Excel)") << "fr_FR" << price << number << "1234.5" << "1\u202F234,50" + euro;
+    QTest::newRow("fr_FR scientific") << "fr_FR" << "0.00E+00" << number << "1234.5" << "1,23E+03";
+    QTest::newRow("fr_FR month name") << "fr_FR" << "d mmmm yyyy" << number << january2 << "2 janvier 2027";
+    QTest::newRow("fr_FR false") << "fr_FR" << "General" << boolean << "0" << "FAUX";
+    QTest::newRow("fr_FR #VALUE! (Excel)") << "fr_FR" << "General" << error << "#VALUE!" << "#VALEUR!";
+}
+
+void TestWorkbook::shownInTheSystemsConventions()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, format);
+    QFETCH(wb::CellKind, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    wb::WorkbookData data;
+    bool builtin = false;
+    const int id = format.startsWith(u'#') ? format.mid(1).toInt(&builtin) : 0;
+    data.styleFormat = {0, builtin ? data.addBuiltinFormat(id) : data.addFormatCode(format)};
+    data.fileStyleCount = 2;
+    data.sheets.resize(1);
+    wb::Cell &cell = data.sheets[0].insert(1, 1);
+    cell.kind = kind;
+    cell.style = 1;
+    if (kind == CellKind::Error)
+        cell.string = data.addString(value);
+    else
+        cell.number = value.toDouble();
+    const DisplayConventions conventions = DisplayConventions::fromLocale(QLocale(locale));
+    wb::CellTextRenderer renderer(data, conventions);
+    QCOMPARE(renderer.text(cell), expected);
+    SheetTexts texts;
+    renderer.fill(data.sheets[0], texts);
+    QCOMPARE(texts.textString(0, 0), expected);
+}
+
+// A workbook shows its cells in the conventions it is given, and by default in
+// the system's (the default locale's); reading the file is the same either way.
+void TestWorkbook::workbookShownInTheSystemsConventions()
+{
+    const QStringList english = {QStringLiteral("4/3/2027"), QStringLiteral("4/3/2027 14:30"),
+                                 QStringLiteral("1,234.50 \u20AC"), QStringLiteral("0.1"),
+                                 QStringLiteral("2 January 2027"), QStringLiteral("TRUE"),
+                                 QStringLiteral("#N/A"), QStringLiteral("#VALUE!"), QStringLiteral("4/3/2027")};
+    const QStringList italian = {QStringLiteral("03/04/2027"), QStringLiteral("03/04/2027 14:30"),
+                                 QStringLiteral("1.234,50 \u20AC"), QStringLiteral("0,1"),
+                                 QStringLiteral("2 gennaio 2027"), QStringLiteral("VERO"),
+                                 QStringLiteral("#N/D"), QStringLiteral("#VALORE!"), QStringLiteral("4/3/2027")};
+    const QString path = fixture(QStringLiteral("conventions.xlsx"));
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+
+    QLocale::setDefault(QLocale(QStringLiteral("it_IT")));
+    struct Restore
+    {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QCOMPARE(book.displayConventions(), DisplayConventions::fromLocale(QLocale(QStringLiteral("it_IT"))));
+    SheetTexts texts;
+    book.fillTexts(1, texts);
+    QCOMPARE(texts.rowCount(), int(italian.size()));
+    for (int r = 0; r < italian.size(); ++r) {
+        QCOMPARE(book.cellText(r + 1, 1), italian[r]);
+        QCOMPARE(texts.textString(r, 0), italian[r]);
+    }
+    book.setDisplayConventions(DisplayConventions::enUS());
+    book.fillTexts(1, texts);
+    for (int r = 0; r < english.size(); ++r) {
+        QCOMPARE(book.cellText(r + 1, 1), english[r]);
+        QCOMPARE(texts.textString(r, 0), english[r]);
+    }
 }
 
 // Answers the password questions of a test from a list, counting them.
