@@ -1126,7 +1126,7 @@ void TestBridgeGui::typedPriceAndDateSentAsSaved()
     };
     type(1, 1, QStringLiteral("1.234,50"));
     type(2, 1, QStringLiteral("03/04/2027"));
-    const QString price = QStringLiteral("1,234.50 \u20AC");
+    const QString price = QStringLiteral("1.234,50 \u20AC");
     const QString date = QStringLiteral("03/04/2027");
     QCOMPARE(G->Cells(1, 1), price);
     QCOMPARE(G->Cells(2, 1), date);
@@ -1177,8 +1177,8 @@ void TestBridgeGui::typedShortDateReadInTheSystemsOrder()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!editor || !editor->isVisible());
     QVERIFY(DatabaseModified);
-    const QString shown = G->Cells(1, 1);
-    QVERIFY(!shown.isEmpty());
+    const QString shown = QStringLiteral("03/04/2027");
+    QCOMPARE(G->Cells(1, 1), shown);
 
     run(&TQNMain::Action_Inserisci, QStringLiteral("c_2 r_2"));
     const QStringList before = placed();

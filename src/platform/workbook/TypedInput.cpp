@@ -279,7 +279,7 @@ bool parseAsShown(const WorkbookData &data, const SheetData &sheet, int row, int
     const QString &code = data.formatCodeOfStyle(cell->style);
     if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return false;
-    const NumberFormat format(code);
+    const NumberFormat format(code, conventions);
     if (format.isDateTime())
         return false;
     QString figures;
@@ -364,7 +364,8 @@ double TypedInput::parseDateAndFormat(const QString &text, int *format, const Di
     return serial;
 }
 
-CellEdit TypedInput::interpret(const QString &text, const DisplayConventions &conventions, const QString &formatCode)
+CellEdit TypedInput::interpret(const QString &text, const DisplayConventions &conventions, const QString &formatCode,
+                               int systemFormat)
 {
     CellEdit e;
     if (text.isEmpty())
@@ -420,7 +421,7 @@ CellEdit TypedInput::interpret(const QString &text, const DisplayConventions &co
     // system's order; another date format its own.
     bool known = false;
     bool dayFirst = formatShowsDayFirst(formatCode, &known);
-    if (!known || showsSystemShortDate(formatCode, conventions))
+    if (!known || systemFormat != 0)
         dayFirst = conventions.dateOrder == DisplayConventions::DateOrder::DayMonthYear;
     int dateFormat = 0;
     v = parseDateAndFormat(text, &dateFormat, conventions, dayFirst);
@@ -494,19 +495,6 @@ bool TypedInput::formatShowsDayFirst(const QString &formatCode, bool *known)
     return day < month;
 }
 
-bool TypedInput::showsSystemShortDate(const QString &formatCode, const DisplayConventions &conventions)
-{
-    const QString code = formatCode.section(u';', 0, 0).trimmed();
-    if (code.isEmpty())
-        return false;
-    const QString time = QStringLiteral(" h:mm");
-    for (const QString &shortDate : {NumberFormat::builtinCode(14), conventions.shortDateCode}) {
-        if (code.compare(shortDate, Qt::CaseInsensitive) == 0 || code.compare(shortDate + time, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 bool TypedInput::showsPercent(const QString &formatCode)
 {
     for (qsizetype i = 0; i < formatCode.size(); ++i) {
@@ -532,7 +520,9 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
                        const DisplayConventions &conventions)
 {
     const Cell *typedInto = sheet.find(row, col);
-    CellEdit e = interpret(text, conventions, typedInto ? data.formatCodeOfStyle(typedInto->style) : QString());
+    CellEdit e = typedInto ? interpret(text, conventions, data.formatCodeOfStyle(typedInto->style),
+                                       data.systemFormatOfStyle(typedInto->style))
+                           : interpret(text, conventions);
     // A cell formatted as text ("@") takes what is typed as a text, as in the
     // spreadsheet program: codes keep their leading zeros, nothing turns into a
     // number, a date or a formula.

@@ -27,9 +27,11 @@ class TypedInput
 {
 public:
     // The value a typed text stands for in a cell of number format formatCode; a
-    // formula comes back as a text with formula set.
+    // formula comes back as a text with formula set. systemFormat is the built-in
+    // id (14 or 22) when the cell's format is the system's short date
+    // (WorkbookData::systemFormatOfStyle), whose en-US code formatCode then holds.
     static CellEdit interpret(const QString &text, const DisplayConventions &conventions = DisplayConventions::enUS(),
-                              const QString &formatCode = QString());
+                              const QString &formatCode = QString(), int systemFormat = 0);
     // Sets (row, col) of sheet from text; the cell keeps its style. A date becomes
     // a serial of the workbook's date system (1900 or 1904). False, with the cell
     // and the recorded edits unchanged, when the text is a formula.
@@ -44,9 +46,6 @@ public:
     // Whether a number format shows the day before the month; false when it shows
     // no day and month (or no date at all) in *known.
     static bool formatShowsDayFirst(const QString &formatCode, bool *known);
-    // Whether a number format is the system's short date, with or without the time:
-    // built-in 14 and 22, which the spreadsheet shows in the system's conventions.
-    static bool showsSystemShortDate(const QString &formatCode, const DisplayConventions &conventions);
     // Whether a number format shows percentages (a "%" of its first section).
     static bool showsPercent(const QString &formatCode);
 };

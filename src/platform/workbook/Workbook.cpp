@@ -1,6 +1,7 @@
 #include "Workbook.h"
 
 #include "CellTextRenderer.h"
+#include "NumberFormat.h"
 #include "CompoundFileCheck.h"
 #include "OfficeCrypto.h"
 #include "TypedInput.h"
@@ -423,7 +424,7 @@ QString Workbook::cellText(int sheet, int row, int col) const
     const Cell *cell = s->find(row, col);
     if (!cell)
         return {};
-    CellTextRenderer renderer(m_data);
+    CellTextRenderer renderer(m_data, m_conventions);
     return renderer.text(*cell);
 }
 
@@ -450,7 +451,7 @@ bool Workbook::fillTexts(int sheet, SheetTexts &out, Error *error) const
                         .arg(s->name));
     };
     try {
-        CellTextRenderer renderer(m_data);
+        CellTextRenderer renderer(m_data, m_conventions);
         renderer.fill(*s, out);
     } catch (const std::bad_alloc &) {
         return tooLarge();
@@ -689,6 +690,14 @@ bool Workbook::save(Error *error)
     }
     for (SheetData &s : m_data.sheets)
         s.edits.clear();
+    // The styles added for typed input are the file's now: those of a built-in
+    // format shown in the system's conventions keep showing so.
+    for (size_t i = 0; i < m_data.addedStyles.size(); ++i) {
+        const quint32 style = m_data.fileStyleCount + quint32(i);
+        const int id = m_data.addedStyles[i].numFmtId;
+        if (NumberFormat::systemBuiltin(id) != 0 && style < m_data.styleFormat.size())
+            m_data.styleFormat[style] = m_data.addBuiltinFormat(id);
+    }
     m_data.fileStyleCount += quint32(m_data.addedStyles.size());
     m_data.addedStyles.clear();
     m_identity = FileIdentity::of(m_path);
