@@ -1411,6 +1411,7 @@ void TestWorkbook::shownInTheSystemsConventions_data()
     QTest::newRow("it_IT month name") << "it_IT" << "d mmmm yyyy" << number << january2 << "2 gennaio 2027";
     QTest::newRow("it_IT short names") << "it_IT" << "ddd d mmm" << number << january2 << "sab 2 gen";
     QTest::newRow("it_IT English tag") << "it_IT" << "[$-409]d mmmm yyyy" << number << january2 << "2 January 2027";
+    QTest::newRow("it_IT German tag") << "it_IT" << "[$-407]dddd d mmmm" << number << january2 << "Samstag 2 Januar";
     QTest::newRow("it_IT true") << "it_IT" << "General" << boolean << "1" << "VERO";
     QTest::newRow("it_IT false") << "it_IT" << "General" << boolean << "0" << "FALSO";
     QTest::newRow("it_IT #N/A (Excel)") << "it_IT" << "General" << error << "#N/A" << "#N/D";
