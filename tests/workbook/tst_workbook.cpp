@@ -1256,7 +1256,8 @@ void TestWorkbook::typedEntriesPerLocale_data()
     const double christmas = 46746; // 25 December 2027
     const double half10 = 10.5 / 24;
     const auto row = [](const char *locale, const char *what) -> QTestData & {
-        return QTest::newRow(qPrintable(QLatin1String(locale) + u' ' + QLatin1String(what))) << QString::fromLatin1(locale);
+        return QTest::newRow(qPrintable(QLatin1String(locale) + u' ' + QLatin1String(what)))
+               << QString::fromLatin1(locale);
     };
     for (const char *l : {"it_IT", "en_GB"}) {
         // The short date of the system reads day first, and so does a date typed into General.

@@ -292,7 +292,8 @@ bool parseAsShown(const WorkbookData &data, const SheetData &sheet, int row, int
     for (const Separators &separators : {local, Separators()}) {
         TypedNumber shape = PlainNumber;
         double v = 0;
-        if (parseNumber(figures, &v, &shape, separators) && format.format(v, data.date1904).trimmed() == text.trimmed()) {
+        if (parseNumber(figures, &v, &shape, separators)
+            && format.format(v, data.date1904).trimmed() == text.trimmed()) {
             *value = v;
             return true;
         }
