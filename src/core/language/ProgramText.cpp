@@ -75,7 +75,7 @@ constexpr ProgramTextEntry table[] = {
         u"Una cella contiene al massimo 32.767 caratteri: i caratteri digitati oltre sono stati tralasciati.",
         u"A cell holds at most 32,767 characters: the characters typed past them were left out." },
     { FormulaNotComputed,
-        u"Questo programma non calcola formule: digita il valore, oppure inizia con ' per tenere il testo",
+        u"Questo programma non calcola le formule: digita il valore, oppure inizia con ' per mantenere il testo",
         u"This program does not compute formulas: type the value, or start with ' to keep the text" },
 
     { CommandUnderWay,
