@@ -678,16 +678,23 @@ void TestWorkbook::numbersTypedAsShownStayNumbers_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("number");
     QTest::addColumn<double>("value");
-    QTest::newRow("euro after") << "#,##0.00 \"\u20AC\"" << "2,250.00 \u20AC" << true << 2250.0;
-    QTest::newRow("euro after, negative") << "#,##0.00 \"\u20AC\"" << "-5.00 \u20AC" << true << -5.0;
-    QTest::newRow("euro before") << "[$\u20AC-410] #,##0.00" << "\u20AC 9.90" << true << 9.9;
-    QTest::newRow("unit") << "0\" pz.\"" << "12 pz." << true << 12.0;
-    QTest::newRow("accounting negative") << "#,##0.00_);(#,##0.00)" << "(1,234.50)" << true << -1234.5;
-    QTest::newRow("plain number") << "#,##0.00 \"\u20AC\"" << "2250" << true << 2250.0;
-    QTest::newRow("another currency") << "#,##0.00 \"\u20AC\"" << "2,250.00 $" << false << 0.0;
-    QTest::newRow("words around a number") << "0" << "Lampada 2" << false << 0.0;
-    QTest::newRow("General cell") << "General" << "2,250.00 \u20AC" << false << 0.0;
-    QTest::newRow("apostrophe") << "#,##0.00 \"\u20AC\"" << "'2,250.00 \u20AC" << false << 0.0;
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("euro after") << "#,##0.00 \"\u20AC\"" << "2,250.00 \u20AC" << true << 2250.0 << "C";
+    QTest::newRow("euro after, negative") << "#,##0.00 \"\u20AC\"" << "-5.00 \u20AC" << true << -5.0 << "C";
+    QTest::newRow("euro before") << "[$\u20AC-410] #,##0.00" << "\u20AC 9.90" << true << 9.9 << "C";
+    QTest::newRow("unit") << "0\" pz.\"" << "12 pz." << true << 12.0 << "C";
+    QTest::newRow("accounting negative") << "#,##0.00_);(#,##0.00)" << "(1,234.50)" << true << -1234.5 << "C";
+    QTest::newRow("plain number") << "#,##0.00 \"\u20AC\"" << "2250" << true << 2250.0 << "C";
+    QTest::newRow("another currency") << "#,##0.00 \"\u20AC\"" << "2,250.00 $" << false << 0.0 << "C";
+    QTest::newRow("words around a number") << "0" << "Lampada 2" << false << 0.0 << "C";
+    QTest::newRow("General cell") << "General" << "2,250.00 \u20AC" << false << 0.0 << "C";
+    // As an Italian system shows them.
+    QTest::newRow("Italian euro after") << "#,##0.00 \"\u20AC\"" << "2.250,00 \u20AC" << true << 2250.0 << "it_IT";
+    QTest::newRow("Italian unit") << "#,##0\" pz.\"" << "1.234 pz." << true << 1234.0 << "it_IT";
+    QTest::newRow("Italian accounting negative") << "#,##0.00_);(#,##0.00)" << "(1.234,50)" << true << -1234.5
+                                                 << "it_IT";
+    QTest::newRow("English text under Italian") << "#,##0\" pz.\"" << "1,234 pz." << false << 0.0 << "it_IT";
+    QTest::newRow("apostrophe") << "#,##0.00 \"\u20AC\"" << "'2,250.00 \u20AC" << false << 0.0 << "C";
 }
 
 void TestWorkbook::numbersTypedAsShownStayNumbers()
@@ -696,10 +703,11 @@ void TestWorkbook::numbersTypedAsShownStayNumbers()
     QFETCH(QString, text);
     QFETCH(bool, number);
     QFETCH(double, value);
+    QFETCH(QString, locale);
     wb::WorkbookData data = bookWithStyle(code);
     wb::SheetData &sheet = data.sheets[0];
     sheet.insert(2, 3).style = 1;
-    TypedInput::apply(data, sheet, 2, 3, text);
+    QVERIFY(TypedInput::apply(data, sheet, 2, 3, text, wb::DisplayConventions::fromLocale(QLocale(locale))));
     const wb::Cell *cell = sheet.find(2, 3);
     QVERIFY(cell);
     QCOMPARE(cell->style, quint64(1));

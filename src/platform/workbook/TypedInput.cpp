@@ -267,8 +267,9 @@ int monthOfName(const QString &name, const DisplayConventions &conventions)
 }
 
 // A number typed back as the cell's own format shows it ("2,250.00 €", "€ 9.90",
-// "12 pz."): the grid offers a cell's displayed text for editing. The figures are
-// read without the format's literals and taken only when the format shows that
+// "12 pz.", "1.234 pz." in Italy): the grid offers a cell's displayed text for
+// editing. The figures are read without the format's literals (a point or comma
+// of a literal after them left out) and taken only when the format shows that
 // number exactly as typed.
 bool parseAsShown(const WorkbookData &data, const SheetData &sheet, int row, int col, const QString &text,
                   const DisplayConventions &conventions, double *value)
@@ -288,17 +289,22 @@ bool parseAsShown(const WorkbookData &data, const SheetData &sheet, int row, int
             || ch == u'-' || ch == u'(' || ch == u')')
             figures += ch;
     }
+    QString trimmed = figures;
+    while (!trimmed.isEmpty() && !trimmed.back().isDigit() && trimmed.back() != u')')
+        trimmed.chop(1);
     const Separators local{QString(conventions.decimal), QString(conventions.group)};
-    for (const Separators &separators : {local, Separators()}) {
-        TypedNumber shape = PlainNumber;
-        double v = 0;
-        if (parseNumber(figures, &v, &shape, separators)
-            && format.format(v, data.date1904).trimmed() == text.trimmed()) {
-            *value = v;
-            return true;
+    for (const QString &candidate : {figures, trimmed}) {
+        for (const Separators &separators : {local, Separators()}) {
+            TypedNumber shape = PlainNumber;
+            double v = 0;
+            if (parseNumber(candidate, &v, &shape, separators)
+                && format.format(v, data.date1904).trimmed() == text.trimmed()) {
+                *value = v;
+                return true;
+            }
+            if (separators.isC())
+                break;
         }
-        if (separators.isC())
-            break;
     }
     return false;
 }
