@@ -1108,7 +1108,7 @@ void TestBridgeGui::typedPriceAndDateSentAsSaved()
     };
     type(1, 1, QStringLiteral("1.234,50"));
     type(2, 1, QStringLiteral("03/04/2027"));
-    const QString price = QStringLiteral("1,234.50 \u20AC");
+    const QString price = QStringLiteral("1.234,50 \u20AC");
     const QString date = QStringLiteral("03/04/2027");
     QCOMPARE(G->Cells(1, 1), price);
     QCOMPARE(G->Cells(2, 1), date);
