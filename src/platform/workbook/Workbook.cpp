@@ -268,6 +268,8 @@ bool Workbook::loadFile(QByteArray *bytes, Error *error) const
 bool Workbook::openInto(const QString &path, Error *error)
 {
     reset();
+    if (!m_conventionsSet)
+        m_conventions = DisplayConventions::system();
     m_path = path;
     const QString name = displayName(path);
     // Taken before reading, so that a change made while the file is read shows too.

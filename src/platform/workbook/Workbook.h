@@ -76,9 +76,14 @@ public:
     // display conventions and the cell's format; see TypedInput. A formula ("=...")
     // is refused (ErrorCode::FormulaRefused) and the cell keeps its value.
     bool setCellFromText(int row, int col, const QString &text, Error *error = nullptr);
-    // How cell values are written and typed: the system's conventions unless set.
+    // How cell values are written and typed: the conventions set, else the system's
+    // (those of the default locale when the workbook was made or last opened).
     const DisplayConventions &displayConventions() const { return m_conventions; }
-    void setDisplayConventions(const DisplayConventions &conventions) { m_conventions = conventions; }
+    void setDisplayConventions(const DisplayConventions &conventions)
+    {
+        m_conventions = conventions;
+        m_conventionsSet = true;
+    }
     bool isModified() const;
     // Whether the file on disk is still the one opened (or last saved): the same
     // file (device and inode), size and modification time, and not a path that
@@ -133,6 +138,7 @@ private:
     QString m_path;
     WorkbookData m_data;
     DisplayConventions m_conventions = DisplayConventions::system();
+    bool m_conventionsSet = false;
     std::unique_ptr<WorkbookBackend> m_backend;
     std::unique_ptr<EncryptionState> m_encryption; // set for encrypted packages
     int m_active = 1;
