@@ -1,5 +1,7 @@
 // Prints how many cell texts per second the number-format renderer makes for
-// typical codes, over a fixed mix of values like those of a product database.
+// typical codes, over a fixed mix of values like those of a product database,
+// in the conventions of the system locale (LANG=it_IT.UTF-8 for Italian ones; C
+// gives en-US).
 
 #include "NumberFormat.h"
 #include "NumberFormatCache.h"
@@ -65,22 +67,23 @@ int main()
 {
     QTextStream out(stdout);
     const std::vector<double> values = makeValues(1 << 16);
+    const wb::DisplayConventions conventions = wb::DisplayConventions::system();
     const char *codes[] = {"General", "0.00", "#,##0", "#,##0.00", "0%", "0.00E+00",
                            "# ?/?", "m/d/yyyy", "yyyy-mm-dd hh:mm:ss", "[h]:mm:ss",
                            "_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)"};
     out << "code\tbest calls/s\tmedian calls/s\tcharacters per pass\n";
     for (const char *c : codes) {
-        const wb::NumberFormat format{QString::fromLatin1(c)};
+        const wb::NumberFormat format{QString::fromLatin1(c), conventions};
         measure(out, format.code(), values,
                 [&](size_t, double v) { return format.format(v).size(); });
     }
     // What a reader does for every cell: look the code up, then format.
-    wb::NumberFormatCache cache;
+    wb::NumberFormatCache cache(conventions);
     const QString a = QStringLiteral("0.00");
     const QString b = QStringLiteral("#,##0");
     measure(out, QStringLiteral("cache.get + format, two codes alternating"), values,
             [&](size_t i, double v) { return cache.get(i % 2 ? a : b).format(v).size(); });
     measure(out, QStringLiteral("formatGeneral"), values,
-            [&](size_t, double v) { return wb::formatGeneral(v).size(); });
+            [&](size_t, double v) { return wb::formatGeneral(v, conventions).size(); });
     return 0;
 }

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         book.fillTexts(s, texts, &error);
     }
     book.setCellFromText(2, 3, QStringLiteral("fuzz"));
-    book.setCellFromText(1, 1, QStringLiteral("=A2+1"));
+    book.setCellFromText(1, 1, QStringLiteral("3/4/2027")); // a date: the style table grows
     book.save(&error);
     return 0;
 }

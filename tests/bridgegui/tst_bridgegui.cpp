@@ -10,6 +10,7 @@
 #include "Language.h"
 #include "LinkTag.h"
 #include "MessageList.h"
+#include "NumberFormat.h"
 #include "Program.h"
 #include "ProgramText.h"
 #include "QNMessage.h"
@@ -67,6 +68,26 @@ QString describe(const QJsonObject &e)
     return s;
 }
 
+// Pins the system's locale for one test: the default locale and the conventions the
+// program's workbooks show and read cells in, which they take at start; both are
+// put back at the end.
+struct SystemLocale
+{
+    explicit SystemLocale(const QString &name) { set(QLocale(name)); }
+    ~SystemLocale() { set(QLocale::system()); }
+    SystemLocale(const SystemLocale &) = delete;
+    SystemLocale &operator=(const SystemLocale &) = delete;
+    static void set(const QLocale &locale)
+    {
+        QLocale::setDefault(locale);
+        const wb::DisplayConventions conventions = wb::DisplayConventions::fromLocale(locale);
+        for (const auto &xls : QNMain->Xls) {
+            if (xls)
+                xls->setDisplayConventions(conventions);
+        }
+    }
+};
+
 } // namespace
 
 class TestBridgeGui : public QObject
@@ -117,6 +138,7 @@ private Q_SLOTS:
     void cellBeingEditedIsSentAsTyped_data();
     void cellBeingEditedIsSentAsTyped();
     void typedPriceAndDateSentAsSaved();
+    void typedShortDateReadInTheSystemsOrder();
     void secondPressDuringCommandIsIgnored_data();
     void sheetLabelFixedWhenCommandStarts_data();
     void activityIndicatorWhileLayoutProgramWorks();
@@ -1160,11 +1182,7 @@ void TestBridgeGui::cellBeingEditedIsSentAsTyped_data()
 // the workbook shows once saved, before the save and after it alike.
 void TestBridgeGui::typedPriceAndDateSentAsSaved()
 {
-    QLocale::setDefault(QLocale(QStringLiteral("it_IT")));
-    struct Restore
-    {
-        ~Restore() { QLocale::setDefault(QLocale::system()); }
-    } restore;
+    const SystemLocale italian(QStringLiteral("it_IT"));
     const QString workbook = path(QStringLiteral("typed.xlsx"));
     const QString project = writeTestProject(path(QStringLiteral("typed.zuz")), {{workbook, "Listino", "Codice", "", ""}});
     QVERIFY(QNMain->Action_CaricaProgetto(project));
@@ -1184,7 +1202,7 @@ void TestBridgeGui::typedPriceAndDateSentAsSaved()
     };
     type(1, 1, QStringLiteral("1.234,50"));
     type(2, 1, QStringLiteral("03/04/2027"));
-    const QString price = QStringLiteral("1,234.50 \u20AC");
+    const QString price = QStringLiteral("1.234,50 \u20AC");
     const QString date = QStringLiteral("03/04/2027");
     QCOMPARE(G->Cells(1, 1), price);
     QCOMPARE(G->Cells(2, 1), date);
@@ -1210,6 +1228,54 @@ void TestBridgeGui::typedPriceAndDateSentAsSaved()
     QCOMPARE(check.cellText(2, 3), date);
     QCOMPARE(check.data().sheets[0].find(2, 2)->number, 1234.5);
     QCOMPARE(check.data().sheets[0].find(2, 3)->number, 46480.0); // 3 April 2027
+}
+
+// A date typed the Italian way into a column in the built-in short date, under an
+// Italian system: it is 3 April, in the grid, in the layout document and in the file,
+// before the save and after it.
+void TestBridgeGui::typedShortDateReadInTheSystemsOrder()
+{
+    const SystemLocale italian(QStringLiteral("it_IT"));
+    const QString workbook = path(QStringLiteral("typed_locale.xlsx"));
+    const QString project
+        = writeTestProject(path(QStringLiteral("typed_locale.zuz")), {{workbook, "Listino", "Codice", "", ""}});
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QVERIFY(QTest::qWaitForWindowActive(QNMain));
+    QNMain->SetGridEditing(true);
+    SheetGrid *G = QNMain->SG1;
+    G->SelectCell(1, 1);
+    G->setFocus();
+    QPointer<QLineEdit> editor = openCellEditor(G, 1, 1);
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("03/04/2027"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    QVERIFY(DatabaseModified);
+    const QString shown = QStringLiteral("03/04/2027");
+    QCOMPARE(G->Cells(1, 1), shown);
+
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_2 r_2"));
+    const QStringList before = placed();
+    QCOMPARE(before, QStringList{"text|_1_consegna_2_codice_3_l1|" + shown});
+
+    TestHooks::queueMessageAnswer(ansOk);
+    QNMain->Action_SalvaDatabase();
+    QVERIFY(!DatabaseModified);
+    QCOMPARE(G->Cells(1, 1), shown);
+    run(&TQNMain::Action_AggiornaSelezione, QStringLiteral("c_2 r_2"));
+    QCOMPARE(placed(), before);
+
+    // The file holds 3 April 2027 in the short date, shown so by a fresh reader.
+    wb::Workbook check;
+    check.setDisplayConventions(wb::DisplayConventions::fromLocale(QLocale(QStringLiteral("it_IT"))));
+    QVERIFY(check.open(workbook));
+    const wb::Cell *cell = check.data().sheets[0].find(2, 2);
+    QVERIFY(cell);
+    QCOMPARE(cell->number, 46480.0);
+    QCOMPARE(check.data().formatCodeOfStyle(cell->style), wb::NumberFormat::builtinCode(14));
+    QCOMPARE(check.cellText(2, 2), shown);
 }
 
 void TestBridgeGui::cellBeingEditedIsSentAsTyped()

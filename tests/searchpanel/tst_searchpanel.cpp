@@ -10,6 +10,7 @@
 #include "TQNMain.h"
 #include "TestHooks.h"
 #include "TestProgram.h"
+#include "Workbook.h"
 #include "TestProject.h"
 #include "TfrmProject.h"
 #include "ToolKey.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void caseBlindBeyondAscii_data();
     void caseBlindBeyondAscii();
     void noHitRowDoesNothing();
+    void findsTextsAsShownInTheSystemsConventions();
     void numberColumnKeepsNumbersWhole();
     void emptyTextDoesNothing();
     void tabTogglesAndMenuTexts();
@@ -298,6 +300,33 @@ void TestSearchPanel::noHitRowDoesNothing()
     clickRow(QNMain->SGResult, 0);
     QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("Luci"));
     QCOMPARE(focused(1), (GridCell{2, 3}));
+}
+
+// The search compares the texts the grids show: under Italian conventions a price
+// is found as "1.890,00" and a date as "15/01/2027"; the text searched for is not
+// read as a number or a date in any conventions.
+void TestSearchPanel::findsTextsAsShownInTheSystemsConventions()
+{
+    const wb::DisplayConventions italian = wb::DisplayConventions::fromLocale(QLocale(QStringLiteral("it_IT")));
+    for (const auto &xls : QNMain->Xls) {
+        if (xls)
+            xls->setDisplayConventions(italian);
+    }
+    const QString project
+        = writeTestProject(fixture("typed_locale.zuz"), {{fixture("typed_locale.xlsx"), "Listino", "Codice", "", ""}});
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QVERIFY(QNMain->TCMain->isVisible());
+    find(QStringLiteral("1.890,00"));
+    QCOMPARE(resultRows(QNMain->SGResult), QStringList{"1.890,00 \u20AC|Listino|typed_locale.xlsx|7|2|1"});
+    QCOMPARE(focused(1), (GridCell{6, 1}));
+    find(QStringLiteral("15/01/2027"));
+    QCOMPARE(resultRows(QNMain->SGResult), (QStringList{"15/01/2027|Listino|typed_locale.xlsx|2|2|1",
+                                                        "15/01/2027 9:00|Listino|typed_locale.xlsx|3|2|1"}));
+    for (const QString &english : {QStringLiteral("1,890.00"), QStringLiteral("1/15/2027")}) {
+        find(english);
+        QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("0 ") + UIText[161]);
+    }
 }
 
 void TestSearchPanel::numberColumnKeepsNumbersWhole()

@@ -1,6 +1,7 @@
 #include "CellTextRenderer.h"
 #include "ExpectedTexts.h"
 #include "HostileFiles.h"
+#include "NumberFormat.h"
 #include "PasswordMemory.h"
 #include "PrefetchReader.h"
 #include "SheetTexts.h"
@@ -107,6 +108,11 @@ private slots:
     void dayOrMonthFirst();
     void typedInLocaleShownAsSaved_data();
     void typedInLocaleShownAsSaved();
+    void typedEntriesPerLocale_data();
+    void typedEntriesPerLocale();
+    void shownInTheSystemsConventions_data();
+    void shownInTheSystemsConventions();
+    void workbookShownInTheSystemsConventions();
     void typedDatesInThe1904System_data();
     void typedDatesInThe1904System();
     void saveWithPrefixesAndInlineStrings();
@@ -449,7 +455,10 @@ void TestWorkbook::saveKeepsEverythingElse()
     QVERIFY(book.setCellFromText(3, 4, QStringLiteral("no formula")));     // formula overwritten
     QVERIFY(book.setCellFromText(2, 3, QString()));                        // cleared
     QVERIFY(book.setCellFromText(12, 6, QStringLiteral("new <&> text")));  // new row past the end
-    QVERIFY(book.setCellFromText(4, 7, QStringLiteral("=B4*2")));          // formula into a new cell
+    QVERIFY(!book.setCellFromText(4, 7, QStringLiteral("=B4*2"), &error)); // no formula taken
+    QCOMPARE(error.code, ErrorCode::FormulaRefused);
+    QVERIFY(!book.setCellFromText(3, 2, QStringLiteral("=1+1"), &error));   // nor over a number
+    QCOMPARE(book.cellText(3, 2), QStringLiteral("2.50"));
     QVERIFY(book.setCellFromText(1, 1, QStringLiteral("name")));           // text already in the table
     QVERIFY2(book.save(&error), qPrintable(error.message));
     QVERIFY(!book.isModified());
@@ -475,7 +484,7 @@ void TestWorkbook::saveKeepsEverythingElse()
     QCOMPARE(again.cellText(2, 1, 1), QStringLiteral("untouched"));
     QCOMPARE(again.rowCount(1), 12);
     const QByteArray sheet = part(path, QStringLiteral("xl/worksheets/sheet1.xml"));
-    QVERIFY2(sheet.contains("<c r=\"G4\"><f>B4*2</f></c>"), sheet.constData());
+    QVERIFY2(!sheet.contains("r=\"G4\""), sheet.constData());
     QVERIFY(sheet.contains("<f>B5*C5</f>")); // another formula untouched
     // The overwritten formula left the calc chain; the others stay, each naming its sheet.
     const QByteArray chain = part(path, QStringLiteral("xl/calcChain.xml"));
@@ -652,7 +661,8 @@ void TestWorkbook::textCellsKeepWhatIsTyped()
 }
 
 // A formula's text result is shown through the cell's text section like any text;
-// a formula the user typed, which has no result yet, shows as typed.
+// a formula the user types is refused (the engine computes none): the cell keeps
+// what it held and no edit is recorded.
 void TestWorkbook::formulaTextsGoThroughTheFormat()
 {
     wb::WorkbookData data = bookWithStyle(QStringLiteral("\"Code: \"@"));
@@ -662,15 +672,19 @@ void TestWorkbook::formulaTextsGoThroughTheFormat()
     result.flags = wb::CellHasFormula;
     result.style = 1;
     result.string = data.addString(QStringLiteral("abc"));
-    sheet.insert(1, 2).style = 1;
-    TypedInput::apply(data, sheet, 1, 2, QStringLiteral("=A1"));
+    wb::Cell &old = sheet.insert(1, 2);
+    old.style = 1;
+    old.kind = CellKind::String;
+    old.string = data.addString(QStringLiteral("xyz"));
+    QVERIFY(!TypedInput::apply(data, sheet, 1, 2, QStringLiteral("=A1")));
+    QVERIFY(sheet.edits.empty());
     wb::CellTextRenderer renderer(data);
     QCOMPARE(renderer.text(*sheet.find(1, 1)), QStringLiteral("Code: abc"));
-    QCOMPARE(renderer.text(*sheet.find(1, 2)), QStringLiteral("=A1"));
+    QCOMPARE(renderer.text(*sheet.find(1, 2)), QStringLiteral("Code: xyz"));
     SheetTexts texts;
     renderer.fill(sheet, texts);
     QCOMPARE(texts.textString(0, 0), QStringLiteral("Code: abc"));
-    QCOMPARE(texts.textString(0, 1), QStringLiteral("=A1"));
+    QCOMPARE(texts.textString(0, 1), QStringLiteral("Code: xyz"));
 }
 
 // The grid offers a cell's displayed text for editing: a price shown as "2,150.00 €"
@@ -681,16 +695,23 @@ void TestWorkbook::numbersTypedAsShownStayNumbers_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("number");
     QTest::addColumn<double>("value");
-    QTest::newRow("euro after") << "#,##0.00 \"\u20AC\"" << "2,250.00 \u20AC" << true << 2250.0;
-    QTest::newRow("euro after, negative") << "#,##0.00 \"\u20AC\"" << "-5.00 \u20AC" << true << -5.0;
-    QTest::newRow("euro before") << "[$\u20AC-410] #,##0.00" << "\u20AC 9.90" << true << 9.9;
-    QTest::newRow("unit") << "0\" pz.\"" << "12 pz." << true << 12.0;
-    QTest::newRow("accounting negative") << "#,##0.00_);(#,##0.00)" << "(1,234.50)" << true << -1234.5;
-    QTest::newRow("plain number") << "#,##0.00 \"\u20AC\"" << "2250" << true << 2250.0;
-    QTest::newRow("another currency") << "#,##0.00 \"\u20AC\"" << "2,250.00 $" << false << 0.0;
-    QTest::newRow("words around a number") << "0" << "Lampada 2" << false << 0.0;
-    QTest::newRow("General cell") << "General" << "2,250.00 \u20AC" << false << 0.0;
-    QTest::newRow("apostrophe") << "#,##0.00 \"\u20AC\"" << "'2,250.00 \u20AC" << false << 0.0;
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("euro after") << "#,##0.00 \"\u20AC\"" << "2,250.00 \u20AC" << true << 2250.0 << "C";
+    QTest::newRow("euro after, negative") << "#,##0.00 \"\u20AC\"" << "-5.00 \u20AC" << true << -5.0 << "C";
+    QTest::newRow("euro before") << "[$\u20AC-410] #,##0.00" << "\u20AC 9.90" << true << 9.9 << "C";
+    QTest::newRow("unit") << "0\" pz.\"" << "12 pz." << true << 12.0 << "C";
+    QTest::newRow("accounting negative") << "#,##0.00_);(#,##0.00)" << "(1,234.50)" << true << -1234.5 << "C";
+    QTest::newRow("plain number") << "#,##0.00 \"\u20AC\"" << "2250" << true << 2250.0 << "C";
+    QTest::newRow("another currency") << "#,##0.00 \"\u20AC\"" << "2,250.00 $" << false << 0.0 << "C";
+    QTest::newRow("words around a number") << "0" << "Lampada 2" << false << 0.0 << "C";
+    QTest::newRow("General cell") << "General" << "2,250.00 \u20AC" << false << 0.0 << "C";
+    // As an Italian system shows them.
+    QTest::newRow("Italian euro after") << "#,##0.00 \"\u20AC\"" << "2.250,00 \u20AC" << true << 2250.0 << "it_IT";
+    QTest::newRow("Italian unit") << "#,##0\" pz.\"" << "1.234 pz." << true << 1234.0 << "it_IT";
+    QTest::newRow("Italian accounting negative") << "#,##0.00_);(#,##0.00)" << "(1.234,50)" << true << -1234.5
+                                                 << "it_IT";
+    QTest::newRow("English text under Italian") << "#,##0\" pz.\"" << "1,234 pz." << false << 0.0 << "it_IT";
+    QTest::newRow("apostrophe") << "#,##0.00 \"\u20AC\"" << "'2,250.00 \u20AC" << false << 0.0 << "C";
 }
 
 void TestWorkbook::numbersTypedAsShownStayNumbers()
@@ -699,10 +720,11 @@ void TestWorkbook::numbersTypedAsShownStayNumbers()
     QFETCH(QString, text);
     QFETCH(bool, number);
     QFETCH(double, value);
+    QFETCH(QString, locale);
     wb::WorkbookData data = bookWithStyle(code);
     wb::SheetData &sheet = data.sheets[0];
     sheet.insert(2, 3).style = 1;
-    TypedInput::apply(data, sheet, 2, 3, text);
+    QVERIFY(TypedInput::apply(data, sheet, 2, 3, text, wb::DisplayConventions::fromLocale(QLocale(locale))));
     const wb::Cell *cell = sheet.find(2, 3);
     QVERIFY(cell);
     QCOMPARE(cell->style, quint64(1));
@@ -1111,17 +1133,25 @@ void TestWorkbook::dayOrMonthFirst_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<bool>("dayFirst");
-    QTest::newRow("dd/mm/yyyy") << "dd/mm/yyyy" << "en_US" << true;
-    QTest::newRow("mm/dd/yyyy") << "mm/dd/yyyy" << "it_IT" << false;
-    QTest::newRow("ISO order") << "yyyy-mm-dd" << "it_IT" << false;
-    QTest::newRow("minutes before the date") << "hh:mm dd/mm/yy" << "en_US" << true;
-    QTest::newRow("quoted d skipped") << "\"d\" mm/dd" << "it_IT" << false;
-    QTest::newRow("locale tag and long month") << "[$-410]d mmmm yyyy" << "en_US" << true;
-    QTest::newRow("month and year only: Italian") << "mmm-yy" << "it_IT" << true;
-    QTest::newRow("General: American") << "General" << "en_US" << false;
-    QTest::newRow("General: British") << "General" << "en_GB" << true;
-    QTest::newRow("General: C") << "" << "C" << false;
-    QTest::newRow("General: Japanese year first") << "" << "ja_JP" << false;
+    QTest::addColumn<int>("system"); // the built-in id of the system's short date, or 0
+    QTest::newRow("dd/mm/yyyy") << "dd/mm/yyyy" << "en_US" << true << 0;
+    QTest::newRow("mm/dd/yyyy") << "mm/dd/yyyy" << "it_IT" << false << 0;
+    QTest::newRow("ISO order") << "yyyy-mm-dd" << "it_IT" << false << 0;
+    QTest::newRow("minutes before the date") << "hh:mm dd/mm/yy" << "en_US" << true << 0;
+    QTest::newRow("quoted d skipped") << "\"d\" mm/dd" << "it_IT" << false << 0;
+    QTest::newRow("locale tag and long month") << "[$-410]d mmmm yyyy" << "en_US" << true << 0;
+    QTest::newRow("month and year only: Italian") << "mmm-yy" << "it_IT" << true << 0;
+    QTest::newRow("General: American") << "General" << "en_US" << false << 0;
+    QTest::newRow("General: British") << "General" << "en_GB" << true << 0;
+    QTest::newRow("General: C") << "" << "C" << false << 0;
+    QTest::newRow("General: Japanese year first") << "" << "ja_JP" << false << 0;
+    // The system's short date (built-in 14 and 22) reads in the system's order.
+    QTest::newRow("short date: Italian") << "m/d/yyyy" << "it_IT" << true << 14;
+    QTest::newRow("short date: British") << "m/d/yyyy" << "en_GB" << true << 14;
+    QTest::newRow("short date: American") << "m/d/yyyy" << "en_US" << false << 14;
+    QTest::newRow("short date and time: Italian") << "m/d/yyyy h:mm" << "it_IT" << true << 22;
+    // A custom code that reads as the short date's shows, and reads, as written.
+    QTest::newRow("custom m/d/yyyy: Italian") << "m/d/yyyy" << "it_IT" << false << 0;
 }
 
 void TestWorkbook::dayOrMonthFirst()
@@ -1129,7 +1159,9 @@ void TestWorkbook::dayOrMonthFirst()
     QFETCH(QString, code);
     QFETCH(QString, locale);
     QFETCH(bool, dayFirst);
-    const CellEdit e = TypedInput::interpret(QStringLiteral("3/4/2027"), QLocale(locale), code);
+    QFETCH(int, system);
+    const CellEdit e = TypedInput::interpret(QStringLiteral("3/4/2027"),
+                                             wb::DisplayConventions::fromLocale(QLocale(locale)), code, system);
     QCOMPARE(e.kind, CellKind::Number);
     QCOMPARE(e.number, dayFirst ? 46480.0 : 46450.0);
 }
@@ -1148,24 +1180,26 @@ void TestWorkbook::typedInLocaleShownAsSaved_data()
     for (const char *locale : {"it_IT", "en_US", "en_GB"}) {
         const QString l = QLatin1String(locale);
         const auto row = [&](const char *what) -> QTestData & { return QTest::newRow(qPrintable(l + u' ' + QLatin1String(what))); };
+        // Shown as the spreadsheet shows it on that system: its separators and short date.
+        const QString price = l == QLatin1String("it_IT") ? QStringLiteral("1.234,50") : QStringLiteral("1,234.50");
+        const QString june30 = l == QLatin1String("en_US") ? QStringLiteral("6/30/2027") : QStringLiteral("30/06/2027");
         // The column's own day-first format decides the order under every locale.
         row("3 April") << l << 3 << "03/04/2027" << number << 46480.0 << "03/04/2027";
         row("12 May") << l << 3 << "12/05/2027" << number << 46519.0 << "12/05/2027";
         row("25 December") << l << 3 << "25/12/2027" << number << 46746.0 << "25/12/2027";
         row("ISO date") << l << 3 << "2027-06-30" << number << 46568.0 << "30/06/2027";
         row("no such day") << l << 3 << "12/25/2027" << text << 0.0 << "12/25/2027";
-        row("plain decimal point") << l << 2 << "1234.5" << number << 1234.5 << "1,234.50" + euro;
+        row("plain decimal point") << l << 2 << "1234.5" << number << 1234.5 << price + euro;
         row("half in a whole column") << l << 4 << "12.5" << number << 12.5 << "13";
         row("plain text") << l << 2 << "su richiesta" << text << 0.0 << "su richiesta";
-        row("ISO date in General") << l << 5 << "2027-06-30" << number << 46568.0 << "6/30/2027";
+        row("ISO date in General") << l << 5 << "2027-06-30" << number << 46568.0 << june30;
     }
     // Italian separators, and the euro sign the column shows.
-    QTest::newRow("it_IT grouped comma") << "it_IT" << 2 << "1.234,50" << number << 1234.5 << "1,234.50" + euro;
-    QTest::newRow("it_IT euro") << "it_IT" << 2 << "99,90 \u20AC" << number << 99.9 << "99.90" + euro;
-    QTest::newRow("it_IT euro before") << "it_IT" << 2 << "\u20AC 5,5" << number << 5.5 << "5.50" + euro;
+    QTest::newRow("it_IT grouped comma") << "it_IT" << 2 << "1.234,50" << number << 1234.5 << "1.234,50" + euro;
+    QTest::newRow("it_IT euro") << "it_IT" << 2 << "99,90 \u20AC" << number << 99.9 << "99,90" + euro;
+    QTest::newRow("it_IT euro before") << "it_IT" << 2 << "\u20AC 5,5" << number << 5.5 << "5,50" + euro;
     QTest::newRow("it_IT comma in a whole column") << "it_IT" << 4 << "12,5" << number << 12.5 << "13";
     QTest::newRow("it_IT English grouping") << "it_IT" << 2 << "1,234.50" << text << 0.0 << "1,234.50";
-    QTest::newRow("it_IT day first in General") << "it_IT" << 5 << "03/04/2027" << number << 46480.0 << "3-Apr-27";
     QTest::newRow("it_IT text with a comma") << "it_IT" << 5 << "rosso, blu" << text << 0.0 << "rosso, blu";
     // English separators.
     QTest::newRow("en_US grouped") << "en_US" << 2 << "1,234.50" << number << 1234.5 << "1,234.50" + euro;
@@ -1175,7 +1209,6 @@ void TestWorkbook::typedInLocaleShownAsSaved_data()
     QTest::newRow("en_US month first in General") << "en_US" << 5 << "03/04/2027" << number << 46450.0 << "3/4/2027";
     QTest::newRow("en_US no such month") << "en_US" << 5 << "25/12/2027" << text << 0.0 << "25/12/2027";
     QTest::newRow("en_GB grouped") << "en_GB" << 2 << "1,234.50" << number << 1234.5 << "1,234.50" + euro;
-    QTest::newRow("en_GB day first in General") << "en_GB" << 5 << "25/12/2027" << number << 46746.0 << "25-Dec-27";
     QTest::newRow("en_GB no such month") << "en_GB" << 5 << "12/25/2027" << text << 0.0 << "12/25/2027";
 }
 
@@ -1216,6 +1249,297 @@ void TestWorkbook::typedInLocaleShownAsSaved()
     else
         QCOMPARE(saved.data().strings[cell->string], text);
     QCOMPARE(saved.cellText(2, col), before);
+}
+
+// What a user types under a locale, read as a spreadsheet program on that system
+// reads it, saved and read back by a fresh engine: the kind, the value and the
+// number format. Columns of typed_locale.xlsx: 2 the built-in short date (14), 3 the
+// short date and time (22), 4 a percentage ("0%"), 5 "d mmmm yyyy", 6 General
+// (holding "nota 1"). The shown texts are Excel's on that system: the short date
+// "dd/mm/yyyy" in Italy and the UK, "m/d/yyyy" in the US.
+void TestWorkbook::typedEntriesPerLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<wb::CellKind>("kind");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("stored"); // the text of a text or error cell
+    QTest::addColumn<QString>("code");   // the cell's number format once read back
+    QTest::addColumn<QString>("shown");
+    const auto number = CellKind::Number;
+    const auto text = CellKind::String;
+    const auto boolean = CellKind::Boolean;
+    const QString shortDate = NumberFormat::builtinCode(14);
+    const QString shortDateTime = NumberFormat::builtinCode(22);
+    const QString percent = NumberFormat::builtinCode(9);
+    const QString longDate = QStringLiteral("d mmmm yyyy");
+    const QString general = QStringLiteral("General");
+    const double april3 = 46480; // 3 April 2027
+    const double march4 = 46450;
+    const double christmas = 46746; // 25 December 2027
+    const double half10 = 10.5 / 24;
+    const auto row = [](const char *locale, const char *what) -> QTestData & {
+        return QTest::newRow(qPrintable(QLatin1String(locale) + u' ' + QLatin1String(what)))
+               << QString::fromLatin1(locale);
+    };
+    for (const char *l : {"it_IT", "en_GB"}) {
+        // The short date of the system reads day first, and so does a date typed into General.
+        row(l, "short date") << 2 << "03/04/2027" << true << number << april3 << "" << shortDate << "03/04/2027";
+        row(l, "short date, day past 12") << 2 << "25/12/2027" << true << number << christmas << "" << shortDate
+                                          << "25/12/2027";
+        row(l, "short date and time") << 3 << "03/04/2027 10:30" << true << number << april3 + half10 << ""
+                                      << shortDateTime << "03/04/2027 10:30";
+        row(l, "General date") << 6 << "25/12/2027" << true << number << christmas << "" << shortDate << "25/12/2027";
+        row(l, "General date and time") << 6 << "03/04/2027 10:30" << true << number << april3 + half10 << ""
+                                        << shortDateTime << "03/04/2027 10:30";
+        // Automatic percent entry: 1 and more are percentages, less is a fraction.
+        row(l, "percent entry") << 4 << "15" << true << number << 0.15 << "" << percent << "15%";
+        row(l, "percent entry, 150") << 4 << "150" << true << number << 1.5 << "" << percent << "150%";
+        row(l, "percent entry, negative") << 4 << "-15" << true << number << -0.15 << "" << percent << "-15%";
+        row(l, "percent typed") << 4 << "15%" << true << number << 0.15 << "" << percent << "15%";
+        row(l, "English month") << 5 << "3 April 2027" << true << number << april3 << "" << longDate
+                                << (QLatin1String(l) == QLatin1String("it_IT") ? "3 aprile 2027" : "3 April 2027");
+        row(l, "formula refused") << 6 << "=1+1" << false << text << 0.0 << "nota 1" << general << "nota 1";
+    }
+    row("it_IT", "percent entry, fraction") << 4 << "0,15" << true << number << 0.15 << "" << percent << "15%";
+    row("en_GB", "percent entry, fraction") << 4 << "0.15" << true << number << 0.15 << "" << percent << "15%";
+    row("it_IT", "Italian month") << 5 << "3 aprile 2027" << true << number << april3 << "" << longDate
+                                  << "3 aprile 2027";
+    row("it_IT", "Italian short month") << 5 << "25 dic 2027" << true << number << christmas << "" << longDate
+                                        << "25 dicembre 2027";
+    row("en_GB", "Italian month is text") << 5 << "3 aprile 2027" << true << text << 0.0 << "3 aprile 2027" << longDate
+                                          << "3 aprile 2027";
+    row("it_IT", "VERO") << 6 << "VERO" << true << boolean << 1.0 << "" << general << "VERO";
+    row("it_IT", "falso") << 6 << "falso" << true << boolean << 0.0 << "" << general << "FALSO";
+    row("it_IT", "TRUE is text") << 6 << "TRUE" << true << text << 0.0 << "TRUE" << general << "TRUE";
+    row("it_IT", "#N/D") << 6 << "#N/D" << true << CellKind::Error << 0.0 << "#N/A" << general << "#N/D";
+    row("it_IT", "#N/A is text") << 6 << "#N/A" << true << text << 0.0 << "#N/A" << general << "#N/A";
+    row("en_GB", "TRUE") << 6 << "TRUE" << true << boolean << 1.0 << "" << general << "TRUE";
+    row("en_GB", "VERO is text") << 6 << "VERO" << true << text << 0.0 << "VERO" << general << "VERO";
+    // The American twins: month first, English words; shown as today.
+    row("en_US", "short date") << 2 << "03/04/2027" << true << number << march4 << "" << shortDate << "3/4/2027";
+    row("en_US", "short date, no such month") << 2 << "25/12/2027" << true << text << 0.0 << "25/12/2027" << shortDate
+                                              << "25/12/2027";
+    row("en_US", "short date and time") << 3 << "03/04/2027 10:30" << true << number << march4 + half10 << ""
+                                        << shortDateTime << "3/4/2027 10:30";
+    row("en_US", "General date") << 6 << "12/25/2027" << true << number << christmas << "" << shortDate
+                                 << "12/25/2027";
+    row("en_US", "percent entry") << 4 << "15" << true << number << 0.15 << "" << percent << "15%";
+    row("en_US", "percent entry, fraction") << 4 << "0.15" << true << number << 0.15 << "" << percent << "15%";
+    row("en_US", "English month") << 5 << "April 3, 2027" << true << number << april3 << "" << longDate
+                                  << "3 April 2027";
+    row("en_US", "Italian month is text") << 5 << "3 aprile 2027" << true << text << 0.0 << "3 aprile 2027"
+                                          << longDate << "3 aprile 2027";
+    row("en_US", "TRUE") << 6 << "TRUE" << true << boolean << 1.0 << "" << general << "TRUE";
+    row("en_US", "VERO is text") << 6 << "VERO" << true << text << 0.0 << "VERO" << general << "VERO";
+    row("en_US", "#N/A") << 6 << "#N/A" << true << CellKind::Error << 0.0 << "#N/A" << general << "#N/A";
+    row("en_US", "formula refused") << 6 << "=1+1" << false << text << 0.0 << "nota 1" << general << "nota 1";
+}
+
+void TestWorkbook::typedEntriesPerLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    QFETCH(wb::CellKind, kind);
+    QFETCH(double, number);
+    QFETCH(QString, stored);
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    const wb::DisplayConventions conventions = wb::DisplayConventions::fromLocale(QLocale(locale));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("typed_locale.xlsx"));
+    QVERIFY(QFile::copy(kFixtures + QStringLiteral("/../workspace/typed_locale.xlsx"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    Workbook book;
+    book.setDisplayConventions(conventions);
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    const QString old = book.cellText(2, col);
+    QCOMPARE(book.setCellFromText(2, col, text, &error), taken);
+    if (!taken) {
+        QCOMPARE(error.code, ErrorCode::FormulaRefused);
+        QCOMPARE(book.cellText(2, col), old);
+        QVERIFY(!book.isModified());
+        // Another edit saved with it leaves the refused cell as it was.
+        QVERIFY(book.setCellFromText(3, 1, QStringLiteral("L2-bis")));
+    }
+    const QString before = book.cellText(2, col);
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    Workbook saved;
+    saved.setDisplayConventions(conventions);
+    QVERIFY2(saved.open(path, &error), qPrintable(error.message));
+    const Cell *cell = saved.data().sheets[0].find(2, col);
+    QVERIFY(cell);
+    QCOMPARE(cell->kind, kind);
+    QCOMPARE(bool(cell->flags & wb::CellHasFormula), false);
+    if (kind == CellKind::Number || kind == CellKind::Boolean)
+        QVERIFY2(qAbs(cell->number - number) < 1e-9, qPrintable(QString::number(cell->number, 'g', 17)));
+    else
+        QCOMPARE(saved.data().strings[cell->string], stored);
+    QCOMPARE(saved.data().formatCodeOfStyle(cell->style), code);
+    // The short date is the built-in one, shown in the system's conventions.
+    const int system = code == NumberFormat::builtinCode(14) ? 14 : code == NumberFormat::builtinCode(22) ? 22 : 0;
+    QCOMPARE(saved.data().systemFormatOfStyle(cell->style), system);
+    QCOMPARE(saved.cellText(2, col), before);
+    QCOMPARE(before, shown);
+}
+
+// A cell is shown as the spreadsheet shows it on the user's system. Where each
+// text comes from: LibreOffice's "as shown" CSV export of the same cells run under
+// that locale (LC_ALL=it_IT.UTF-8 and so on) gave every text of this table except
+// those marked "Excel", where the table follows Excel's documented behaviour over
+// LibreOffice's:
+// - General fits a cell of normal width ("1,23457E+11"; LibreOffice prints all
+//   twelve digits);
+// - built-in 15 keeps its shape "d-mmm-yy" with the system's names (LibreOffice
+//   maps it to a date format of its locale: "03-apr-27");
+// - error values are shown in the system's language, as Excel's localised
+//   versions name them (Italian #N/D, #VALORE!; German #NV, #WERT!; French
+//   #VALEUR!; LibreOffice keeps the English ones);
+// - the French group separator is the narrow no-break space U+202F of current
+//   locale data (Windows 10 and later; LibreOffice writes U+00A0).
+// Built-in ids are written "#14".
+void TestWorkbook::shownInTheSystemsConventions_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<wb::CellKind>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    const auto number = CellKind::Number;
+    const auto boolean = CellKind::Boolean;
+    const auto error = CellKind::Error;
+    const QString april3 = QStringLiteral("46480");           // 3 April 2027
+    const QString april3At1430 = QStringLiteral("46480.6041666667");
+    const QString january2 = QStringLiteral("46389");         // 2 January 2027, a Saturday
+    const QString price = QStringLiteral("#,##0.00 \"\u20AC\"");
+    const QString euro = QStringLiteral(" \u20AC");
+
+    QTest::newRow("it_IT short date") << "it_IT" << "#14" << number << april3 << "03/04/2027";
+    QTest::newRow("it_IT date and time") << "it_IT" << "#22" << number << april3At1430 << "03/04/2027 14:30";
+    QTest::newRow("it_IT other built-in date (Excel)") << "it_IT" << "#15" << number << april3 << "3-apr-27";
+    QTest::newRow("it_IT custom m/d/yyyy") << "it_IT" << "m/d/yyyy" << number << april3 << "4/3/2027";
+    QTest::newRow("it_IT price") << "it_IT" << price << number << "1234.5" << "1.234,50" + euro;
+    QTest::newRow("it_IT General") << "it_IT" << "General" << number << "0.1" << "0,1";
+    QTest::newRow("it_IT General scientific (Excel)") << "it_IT" << "General" << number << "123456789012" << "1,23457E+11";
+    QTest::newRow("it_IT scientific") << "it_IT" << "0.00E+00" << number << "1234.5" << "1,23E+03";
+    QTest::newRow("it_IT percent") << "it_IT" << "0.0%" << number << "0.125" << "12,5%";
+    QTest::newRow("it_IT fraction") << "it_IT" << "# ?/?" << number << "2.5" << "2 1/2";
+    QTest::newRow("it_IT tenths of a second") << "it_IT" << "mm:ss.0" << number << "0.0001" << "00:08,6";
+    QTest::newRow("it_IT escaped point stays") << "it_IT" << "000\\.000" << number << "123456" << "123.456";
+    QTest::newRow("it_IT quoted comma stays") << "it_IT" << "0\",\"00" << number << "1234" << "12,34";
+    QTest::newRow("it_IT month name") << "it_IT" << "d mmmm yyyy" << number << january2 << "2 gennaio 2027";
+    QTest::newRow("it_IT short names") << "it_IT" << "ddd d mmm" << number << january2 << "sab 2 gen";
+    QTest::newRow("it_IT English tag") << "it_IT" << "[$-409]d mmmm yyyy" << number << january2 << "2 January 2027";
+    QTest::newRow("it_IT German tag") << "it_IT" << "[$-407]dddd d mmmm" << number << january2 << "Samstag 2 Januar";
+    QTest::newRow("it_IT true") << "it_IT" << "General" << boolean << "1" << "VERO";
+    QTest::newRow("it_IT false") << "it_IT" << "General" << boolean << "0" << "FALSO";
+    QTest::newRow("it_IT #N/A (Excel)") << "it_IT" << "General" << error << "#N/A" << "#N/D";
+    QTest::newRow("it_IT #VALUE! (Excel)") << "it_IT" << "General" << error << "#VALUE!" << "#VALORE!";
+    QTest::newRow("it_IT #DIV/0!") << "it_IT" << "General" << error << "#DIV/0!" << "#DIV/0!";
+
+    QTest::newRow("en_GB short date") << "en_GB" << "#14" << number << april3 << "03/04/2027";
+    QTest::newRow("en_GB date and time") << "en_GB" << "#22" << number << april3At1430 << "03/04/2027 14:30";
+    QTest::newRow("en_GB price") << "en_GB" << price << number << "1234.5" << "1,234.50" + euro;
+    QTest::newRow("en_GB September") << "en_GB" << "d mmm yyyy" << number << "46644" << "14 Sep 2027";
+    QTest::newRow("en_GB true") << "en_GB" << "General" << boolean << "1" << "TRUE";
+    QTest::newRow("en_GB #N/A") << "en_GB" << "General" << error << "#N/A" << "#N/A";
+
+    QTest::newRow("en_US short date") << "en_US" << "#14" << number << april3 << "4/3/2027";
+    QTest::newRow("en_US date and time") << "en_US" << "#22" << number << april3At1430 << "4/3/2027 14:30";
+    QTest::newRow("en_US price") << "en_US" << price << number << "1234.5" << "1,234.50" + euro;
+    QTest::newRow("en_US General") << "en_US" << "General" << number << "0.1" << "0.1";
+    QTest::newRow("en_US scientific") << "en_US" << "0.00E+00" << number << "1234.5" << "1.23E+03";
+    QTest::newRow("en_US Italian tag") << "en_US" << "[$-410]dddd d mmmm" << number << january2 << "sabato 2 gennaio";
+    QTest::newRow("en_US false") << "en_US" << "General" << boolean << "0" << "FALSE";
+    QTest::newRow("en_US #VALUE!") << "en_US" << "General" << error << "#VALUE!" << "#VALUE!";
+
+    QTest::newRow("de_DE short date") << "de_DE" << "#14" << number << april3 << "03.04.2027";
+    QTest::newRow("de_DE date and time") << "de_DE" << "#22" << number << april3At1430 << "03.04.2027 14:30";
+    QTest::newRow("de_DE price") << "de_DE" << price << number << "1234.5" << "1.234,50" + euro;
+    QTest::newRow("de_DE month name") << "de_DE" << "d mmmm yyyy" << number << january2 << "2 Januar 2027";
+    QTest::newRow("de_DE true") << "de_DE" << "General" << boolean << "1" << "WAHR";
+    QTest::newRow("de_DE #N/A (Excel)") << "de_DE" << "General" << error << "#N/A" << "#NV";
+
+    QTest::newRow("fr_FR short date") << "fr_FR" << "#14" << number << april3 << "03/04/2027";
+    QTest::newRow("fr_FR price (Excel)") << "fr_FR" << price << number << "1234.5" << "1\u202F234,50" + euro;
+    QTest::newRow("fr_FR scientific") << "fr_FR" << "0.00E+00" << number << "1234.5" << "1,23E+03";
+    QTest::newRow("fr_FR month name") << "fr_FR" << "d mmmm yyyy" << number << january2 << "2 janvier 2027";
+    QTest::newRow("fr_FR false") << "fr_FR" << "General" << boolean << "0" << "FAUX";
+    QTest::newRow("fr_FR #VALUE! (Excel)") << "fr_FR" << "General" << error << "#VALUE!" << "#VALEUR!";
+}
+
+void TestWorkbook::shownInTheSystemsConventions()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, format);
+    QFETCH(wb::CellKind, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    wb::WorkbookData data;
+    bool builtin = false;
+    const int id = format.startsWith(u'#') ? format.mid(1).toInt(&builtin) : 0;
+    data.styleFormat = {0, builtin ? data.addBuiltinFormat(id) : data.addFormatCode(format)};
+    data.fileStyleCount = 2;
+    data.sheets.resize(1);
+    wb::Cell &cell = data.sheets[0].insert(1, 1);
+    cell.kind = kind;
+    cell.style = 1;
+    if (kind == CellKind::Error)
+        cell.string = data.addString(value);
+    else
+        cell.number = value.toDouble();
+    const DisplayConventions conventions = DisplayConventions::fromLocale(QLocale(locale));
+    wb::CellTextRenderer renderer(data, conventions);
+    QCOMPARE(renderer.text(cell), expected);
+    SheetTexts texts;
+    renderer.fill(data.sheets[0], texts);
+    QCOMPARE(texts.textString(0, 0), expected);
+}
+
+// A workbook shows its cells in the conventions it is given, and by default in
+// the system's (the default locale's); reading the file is the same either way.
+void TestWorkbook::workbookShownInTheSystemsConventions()
+{
+    const QStringList english = {QStringLiteral("4/3/2027"), QStringLiteral("4/3/2027 14:30"),
+                                 QStringLiteral("1,234.50 \u20AC"), QStringLiteral("0.1"),
+                                 QStringLiteral("2 January 2027"), QStringLiteral("TRUE"),
+                                 QStringLiteral("#N/A"), QStringLiteral("#VALUE!"), QStringLiteral("4/3/2027")};
+    const QStringList italian = {QStringLiteral("03/04/2027"), QStringLiteral("03/04/2027 14:30"),
+                                 QStringLiteral("1.234,50 \u20AC"), QStringLiteral("0,1"),
+                                 QStringLiteral("2 gennaio 2027"), QStringLiteral("VERO"),
+                                 QStringLiteral("#N/D"), QStringLiteral("#VALORE!"), QStringLiteral("4/3/2027")};
+    const QString path = fixture(QStringLiteral("conventions.xlsx"));
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+
+    QLocale::setDefault(QLocale(QStringLiteral("it_IT")));
+    struct Restore
+    {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QCOMPARE(book.displayConventions(), DisplayConventions::fromLocale(QLocale(QStringLiteral("it_IT"))));
+    SheetTexts texts;
+    book.fillTexts(1, texts);
+    QCOMPARE(texts.rowCount(), int(italian.size()));
+    for (int r = 0; r < italian.size(); ++r) {
+        QCOMPARE(book.cellText(r + 1, 1), italian[r]);
+        QCOMPARE(texts.textString(r, 0), italian[r]);
+    }
+    book.setDisplayConventions(DisplayConventions::enUS());
+    book.fillTexts(1, texts);
+    for (int r = 0; r < english.size(); ++r) {
+        QCOMPARE(book.cellText(r + 1, 1), english[r]);
+        QCOMPARE(texts.textString(r, 0), english[r]);
+    }
 }
 
 // Answers the password questions of a test from a list, counting them.

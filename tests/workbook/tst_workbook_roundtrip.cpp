@@ -1,7 +1,7 @@
 // The save, checked against the open: every workbook under tests/fixtures (the
 // real-world ones of tests/fixtures/corpus among them) that opens gets random
-// edits (texts, numbers, dates, percentages, cleared cells, formulas where the
-// format takes them; cells past the used range, at its edges and the sheet's
+// edits (texts, numbers, dates, percentages, cleared cells, typed formulas, which
+// are refused unless the cell is formatted as text; cells past the used range, at its edges and the sheet's
 // limits, in merged areas, in shared formulas; those the engine refuses, such as
 // the cells a merge covers, must keep what they showed), is saved, read again by a fresh
 // engine and compared with what it showed before: each edited cell shows its new value, every other cell
@@ -254,7 +254,6 @@ struct Edit
     QString typed;
     QString shown;     // as the engine showed it once typed
     CellKind kind;
-    bool formula;
 };
 
 struct Figures
@@ -505,22 +504,28 @@ void TestWorkbookRoundTrip::roundTrip()
             // pivot table, a table's column names), or one whose value would make
             // the sheet too large to show, is refused with its reason and keeps
             // what it showed.
+            const QString shownBefore = book.cellText(sheet, at.first, at.second);
             if (const QString refusal = book.editRefusal(sheet, at.first, at.second).english(); !refusal.isEmpty()) {
-                const QString shown = book.cellText(sheet, at.first, at.second);
                 QVERIFY(!book.setCellFromText(at.first, at.second, typed, &error));
                 QCOMPARE(error.message, refusal);
-                QCOMPARE(book.cellText(sheet, at.first, at.second), shown);
+                QCOMPARE(book.cellText(sheet, at.first, at.second), shownBefore);
                 continue;
             }
-            QVERIFY2(book.setCellFromText(at.first, at.second, typed, &error), qPrintable(error.message));
+            if (!book.setCellFromText(at.first, at.second, typed, &error)) {
+                // A formula is refused (the engine computes none) and the cell keeps
+                // what it held, through the save too; one typed into a cell formatted
+                // as text is a text.
+                QCOMPARE(error.code, ErrorCode::FormulaRefused);
+                QVERIFY(formulas.contains(typed));
+                QCOMPARE(book.cellText(sheet, at.first, at.second), shownBefore);
+                continue;
+            }
             const SheetData &data = book.data().sheets[size_t(sheet - 1)];
             const Cell *cell = data.find(at.first, at.second);
-            // A formula typed into a cell formatted as text stays a text.
             Edit e{sheet, at, typed, book.cellText(sheet, at.first, at.second),
-                   cell ? CellKind(cell->kind) : CellKind::Blank,
-                   typed.startsWith(u'=') && typed.size() > 1 && cell && (cell->flags & CellHasFormula)};
+                   cell ? CellKind(cell->kind) : CellKind::Blank};
             // The engine shows what was typed, the way it was typed where it is a text.
-            if (e.kind == CellKind::String && !e.formula) {
+            if (e.kind == CellKind::String) {
                 const QString expected = typed.startsWith(u'\'') ? typed.mid(1) : typed;
                 if (e.shown != expected && !e.shown.contains(expected))
                     QFAIL(qPrintable(QStringLiteral("typed \"%1\" shows \"%2\"").arg(typed, e.shown)));
@@ -583,13 +588,6 @@ void TestWorkbookRoundTrip::roundTrip()
                     continue;
                 }
                 const Edit &e = edits[edited->second];
-                if (e.formula) {
-                    // Not calculated here: the formula is kept, its value comes from the
-                    // spreadsheet program.
-                    if (!got || !(got->flags & CellHasFormula))
-                        QFAIL(qPrintable(QStringLiteral("%1: the formula %2 reads back %3").arg(where, e.typed, describe(got))));
-                    continue;
-                }
                 const QString text = got ? got->text : QString();
                 const CellKind kind = got ? got->kind : CellKind::Blank;
                 if (text != e.shown || kind != e.kind || (got && (got->flags & CellHasFormula)))

@@ -720,17 +720,27 @@ void TestWorkspace::savedCellsShowAsTheWorkbookShowsThem()
     QNMain->SetGridEditing(true);
     SheetGrid *G = QNMain->SG1;
     QCOMPARE(G->Cells(3, 1), QStringLiteral("49.50"));
-    const struct { int col; QString typed; QString shown; } edits[] = {
+    struct { int col; QString typed; QString shown; } edits[] = {
         {3, QStringLiteral("12.5"), QStringLiteral("12.50")},
         {2, QStringLiteral("Sedia Nora bis"), QStringLiteral("Sedia Nora bis")},
-        {2, QStringLiteral("=A1"), QStringLiteral("=A1")}, // no value until the spreadsheet program works it out
+        {2, QStringLiteral("=A1"), QString()}, // refused: the cell keeps its text
         {3, QString(), QString()},
     };
     for (int row = 0; row < int(std::size(edits)); ++row) {
         const auto &e = edits[row];
         const QString old = G->Cells(e.col, row + 1);
         G->SetCells(e.col, row + 1, e.typed);
+        const int shown = int(TestHooks::shownMessages().size());
+        if (e.typed.startsWith(u'='))
+            TestHooks::queueMessageAnswer(ansOk);
         QNMain->GridCellEditDone(1, e.col, row + 1, old, e.typed);
+        if (e.typed.startsWith(u'=')) {
+            QCOMPARE(int(TestHooks::shownMessages().size()), shown + 1);
+            QVERIFY(TestHooks::shownMessages().last().text.contains(
+                wb::Message(wb::MessageId::FormulaNotComputed).text(CurrentProgramTextLanguage()).toHtmlEscaped()));
+            QCOMPARE(G->Cells(e.col, row + 1), old);
+            edits[row].shown = old;
+        }
     }
     G->SelectCell(3, 1);
     TestHooks::queueMessageAnswer(ansOk);

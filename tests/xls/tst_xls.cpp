@@ -1540,6 +1540,7 @@ void TestXls::workbookFormulaSaveLeavesFileAlone_data()
 
 // A save refused for what the user typed leaves the file as it was and says which
 // workbook it is about: a project may hold several whose sheets have the same names.
+// A formula is refused sooner, as it is typed, and the file is left as it was too.
 void TestXls::workbookFormulaSaveLeavesFileAlone()
 {
     QFETCH(QString, typed);
@@ -1551,6 +1552,16 @@ void TestXls::workbookFormulaSaveLeavesFileAlone()
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
     QVERIFY(book.setActiveSheet(1));
+    if (typed.startsWith(u'=')) {
+        // Refused as it is typed: nothing is left for a save to write.
+        const QString shown = book.cellText(3, 3);
+        QVERIFY(!book.setCellFromText(3, 3, typed, &error));
+        QCOMPARE(error.code, ErrorCode::FormulaRefused);
+        QCOMPARE(book.cellText(3, 3), shown);
+        QVERIFY(!book.isModified());
+        QCOMPARE(readAll(path), before);
+        return;
+    }
     QVERIFY(book.setCellFromText(3, 3, typed, &error));
     QVERIFY(!book.save(&error));
     QCOMPARE(error.code, ErrorCode::WriteFailed);

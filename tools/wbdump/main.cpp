@@ -1,7 +1,9 @@
 // wbdump: prints the sheets of a workbook and the displayed text of every cell.
 //
-//   wbdump [--password PW] [--sheet N] FILE
+//   wbdump [--password PW] [--sheet N] [--locale NAME] FILE
 //
+// The texts are shown as a spreadsheet shows them on a system of the locale NAME
+// ("it_IT", "en_GB", ...; default "C", which writes en-US texts).
 // Output (UTF-8): "file", "sheets", "active" lines, then for each sheet a line
 // "sheet<TAB>index<TAB>name<TAB>rows<TAB>cols" followed by its rows as TSV
 // (tab, newline, carriage return and backslash escaped as \t \n \r \\).
@@ -62,7 +64,8 @@ void writeEscaped(QTextStream &out, QStringView text)
 }
 } // namespace
 
-static int dump(const QCommandLineParser &parser, const QCommandLineOption &password, const QCommandLineOption &sheetOption);
+static int dump(const QCommandLineParser &parser, const QCommandLineOption &password, const QCommandLineOption &sheetOption,
+                const QCommandLineOption &localeOption);
 
 int main(int argc, char **argv)
 {
@@ -74,14 +77,18 @@ int main(int argc, char **argv)
                                       QStringLiteral("password"));
     const QCommandLineOption sheetOption(QStringLiteral("sheet"), QStringLiteral("Print only this sheet (1-based)."),
                                          QStringLiteral("n"));
+    const QCommandLineOption localeOption(QStringLiteral("locale"),
+                                          QStringLiteral("Show the texts as on a system of this locale (default C: en-US)."),
+                                          QStringLiteral("name"), QStringLiteral("C"));
     parser.addOption(password);
     parser.addOption(sheetOption);
+    parser.addOption(localeOption);
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The workbook."));
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
     try {
-        return dump(parser, password, sheetOption);
+        return dump(parser, password, sheetOption, localeOption);
     } catch (const std::bad_alloc &) {
         std::fflush(stdout);
         std::fprintf(stderr, "wbdump: %s\n",
@@ -90,9 +97,18 @@ int main(int argc, char **argv)
     }
 }
 
-static int dump(const QCommandLineParser &parser, const QCommandLineOption &password, const QCommandLineOption &sheetOption)
+static int dump(const QCommandLineParser &parser, const QCommandLineOption &password, const QCommandLineOption &sheetOption,
+                const QCommandLineOption &localeOption)
 {
+    const QString localeName = parser.value(localeOption);
+    const QLocale locale(localeName);
+    if (locale.language() == QLocale::C && localeName != QLatin1String("C") && !localeName.startsWith(QLatin1String("C."))
+        && localeName != QLatin1String("POSIX")) {
+        std::fprintf(stderr, "wbdump: unknown locale \"%s\"\n", qPrintable(localeName));
+        return 2;
+    }
     wb::Workbook book;
+    book.setDisplayConventions(wb::DisplayConventions::fromLocale(locale));
     bool asked = false;
     book.setPasswordProvider([&](QString *pw) {
         if (asked || !parser.isSet(password))

@@ -12,9 +12,21 @@
 
 namespace wb {
 
-CellTextRenderer::CellTextRenderer(const WorkbookData &data)
-    : m_data(data), m_formats(data.formatCodes.size()), m_state(data.formatCodes.size(), 0)
+namespace {
+// Formats past the workbook's codes: the system's short date, and with the time.
+constexpr quint32 kSystemFormats = 2;
+} // namespace
+
+CellTextRenderer::CellTextRenderer(const WorkbookData &data, const DisplayConventions &conventions)
+    : m_data(data), m_conventions(conventions),
+      m_englishErrors(conventions.errorWords == DisplayConventions::enUS().errorWords),
+      m_formats(data.formatCodes.size() + 1 + kSystemFormats), m_state(data.formatCodes.size() + 1 + kSystemFormats, 0)
 {
+}
+
+QString CellTextRenderer::errorText(const QString &stored) const
+{
+    return m_englishErrors ? stored : m_conventions.errorWord(stored);
 }
 
 CellTextRenderer::~CellTextRenderer() = default;
@@ -26,17 +38,20 @@ QString CellTextRenderer::builtinFormatCode(int id)
 
 const NumberFormat *CellTextRenderer::formatOf(quint32 style)
 {
-    if (style >= m_data.styleFormat.size())
-        return nullptr;
-    const quint32 index = m_data.styleFormat[style];
-    if (index >= m_state.size())
+    const quint32 index = formatIndexOf(style);
+    const quint32 none = quint32(m_data.formatCodes.size());
+    if (index == none)
         return nullptr;
     if (m_state[index] == 0) {
-        const QString &code = m_data.formatCodes[index];
-        if (code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
+        if (index > none) {
+            const int id = index == none + 1 ? 14 : 22;
+            m_formats[index] = std::make_unique<NumberFormat>(NumberFormat::builtinCode(id, m_conventions), m_conventions);
+            m_state[index] = 2;
+        } else if (const QString &code = m_data.formatCodes[index];
+                   code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
             m_state[index] = 1;
         } else {
-            m_formats[index] = std::make_unique<NumberFormat>(code);
+            m_formats[index] = std::make_unique<NumberFormat>(code, m_conventions);
             m_state[index] = 2;
         }
     }
@@ -46,6 +61,8 @@ const NumberFormat *CellTextRenderer::formatOf(quint32 style)
 quint32 CellTextRenderer::formatIndexOf(quint32 style) const
 {
     const quint32 none = quint32(m_data.formatCodes.size());
+    if (const int system = m_data.systemFormatOfStyle(style))
+        return none + (system == 14 ? 1 : 2);
     if (style >= m_data.styleFormat.size())
         return none;
     return std::min(m_data.styleFormat[style], none);
@@ -123,10 +140,10 @@ QString CellTextRenderer::text(const Cell &cell)
         return {};
     case CellKind::Number: {
         const NumberFormat *f = formatOf(cell.style);
-        return f ? f->format(cell.number, m_data.date1904) : formatGeneral(cell.number);
+        return f ? f->format(cell.number, m_data.date1904) : formatGeneral(cell.number, m_conventions);
     }
     case CellKind::Boolean:
-        return cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return booleanText(cell.number).toString();
     case CellKind::String: {
         if (cell.string >= m_data.strings.size())
             return {};
@@ -139,7 +156,7 @@ QString CellTextRenderer::text(const Cell &cell)
         return f ? f->formatText(s) : s;
     }
     case CellKind::Error:
-        return cell.string < m_data.strings.size() ? m_data.strings[cell.string] : QString();
+        return cell.string < m_data.strings.size() ? errorText(m_data.strings[cell.string]) : QString();
     }
     return {};
 }
@@ -152,7 +169,7 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
     TextBuffer buffer;
     const bool date1904 = m_data.date1904;
     const quint32 raw = quint32(m_data.formatCodes.size()); // a text shown as it is
-    RepeatedTexts repeated(m_data.formatCodes.size());
+    RepeatedTexts repeated(m_data.formatCodes.size() + kSystemFormats);
     // Sets the text of a cell, and remembers it when it is long.
     auto set = [&](int row, int col, QStringView text, RepeatedTexts::Kind kind, quint64 key, quint32 format) {
         out.setText(row, col, text);
@@ -177,7 +194,7 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
         case CellKind::Number: {
             const auto [f, format] = styleFormat(c->style);
             if (!f) {
-                out.setText(row, col, formatGeneral(c->number, buffer));
+                out.setText(row, col, formatGeneral(c->number, buffer, m_conventions));
                 break;
             }
             const quint64 bits = bitsOf(c->number);
@@ -208,11 +225,12 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
                 const QString &s = m_data.strings[c->string];
                 if (s.size() >= kShareFrom && repeat(row, col, RepeatedTexts::String, c->string, raw))
                     break;
-                set(row, col, s, RepeatedTexts::String, c->string, raw);
+                set(row, col, m_englishErrors ? s : errorText(s), RepeatedTexts::String, c->string, raw);
             }
             break;
-        default:
-            out.setText(row, col, text(*c));
+        case CellKind::Boolean:
+            out.setText(row, col, booleanText(c->number));
+            break;
         }
     }
 }
@@ -237,7 +255,8 @@ qsizetype CellTextRenderer::roomFor(const Cell *cells, const Cell *begin, const 
     TextBuffer buffer;
     const bool date1904 = m_data.date1904;
     const quint32 raw = quint32(m_data.formatCodes.size());
-    RepeatedTexts repeated(m_data.formatCodes.size());
+    RepeatedTexts repeated(m_data.formatCodes.size() + kSystemFormats);
+    const qsizetype booleanRoom = std::max(m_conventions.trueWord.size(), m_conventions.falseWord.size());
     qsizetype exact = 0;
     double samples = 0;
     double sum = 0;
@@ -250,20 +269,22 @@ qsizetype CellTextRenderer::roomFor(const Cell *cells, const Cell *begin, const 
             if (sampled(size_t(c - cells))) {
                 const NumberFormat *f = styleFormat(c->style).format;
                 const double size = double(f ? f->format(c->number, date1904, buffer).size()
-                                             : formatGeneral(c->number, buffer).size());
+                                             : formatGeneral(c->number, buffer, m_conventions).size());
                 samples += 1;
                 sum += size;
                 squares += size * size;
             }
             break;
         case CellKind::Boolean:
-            exact += 5;
+            exact += booleanRoom;
             break;
         case CellKind::String:
         case CellKind::Error: {
             if (c->string >= m_data.strings.size())
                 break;
-            const qsizetype size = m_data.strings[c->string].size();
+            const qsizetype size = c->kind == CellKind::Error && !m_englishErrors
+                ? errorText(m_data.strings[c->string]).size()
+                : m_data.strings[c->string].size();
             if (c->kind == CellKind::String && !(c->flags & CellTypedFormula) && styleFormat(c->style).format) {
                 exact += size + 16; // through a format's text section
                 break;

@@ -15,7 +15,8 @@ namespace {
 // Serial of 1 January 1904 in the 1900 system: what a 1904 workbook's serials lack.
 constexpr double kDays1900To1904 = 1462;
 
-const char *const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA"};
+// An error value the spreadsheet program shows in English under every language.
+constexpr QLatin1StringView kGettingData("#GETTING_DATA");
 
 // The built-in format a typed number gets in a cell that has none of its own.
 enum TypedNumber { PlainNumber = 0, Thousands = 3, ThousandsDecimals = 4, Percent = 9, PercentDecimals = 10,
@@ -44,9 +45,7 @@ bool parseNumber(QString s, double *value, TypedNumber *shape, const Separators 
         negative = true;
         s = s.mid(1, s.size() - 2).trimmed();
     }
-    double scale = 1;
     if (s.endsWith(u'%')) {
-        scale = 0.01;
         percent = true;
         s.chop(1);
         s = s.trimmed();
@@ -90,7 +89,7 @@ bool parseNumber(QString s, double *value, TypedNumber *shape, const Separators 
             return false;
         v = -v;
     }
-    *value = v * scale;
+    *value = percent ? v / 100 : v;
     if (percent)
         *shape = std::abs(v - std::round(v)) < 1e-9 ? Percent : PercentDecimals;
     return true;
@@ -148,11 +147,11 @@ QString withoutCurrency(const QString &text, const QStringList &symbols)
     return text;
 }
 
-// A number as typed in the locale's conventions; a plain number with a decimal
-// point (no group separators) is read in any locale, as before.
-bool parseLocalNumber(const QString &text, const QLocale &locale, double *value, TypedNumber *shape)
+// A number as typed in the conventions' separators; a plain number with a decimal
+// point (no group separators) is read under any conventions.
+bool parseLocalNumber(const QString &text, const DisplayConventions &conventions, double *value, TypedNumber *shape)
 {
-    const Separators local{locale.decimalPoint(), locale.groupSeparator()};
+    const Separators local{QString(conventions.decimal), QString(conventions.group)};
     if (parseNumber(text, value, shape, local))
         return true;
     return !local.isC() && !text.contains(u',') && parseNumber(text, value, shape);
@@ -235,13 +234,30 @@ quint32 styleFor(WorkbookData &data, quint32 base, int id)
     return index;
 }
 
-// The month (1-12) of an English month name or its first three letters, any case;
-// 0 for anything else.
-int monthOfName(const QString &name)
+// A month name without a closing abbreviation point, in lower case.
+QString plainMonthName(const QString &name)
 {
+    QString plain = name.toLower();
+    if (plain.endsWith(u'.'))
+        plain.chop(1);
+    return plain;
+}
+
+// The month (1-12) of a month name, full or short, in the conventions' language or
+// in English (an English name or its first three letters), any case; 0 for
+// anything else.
+int monthOfName(const QString &name, const DisplayConventions &conventions)
+{
+    const QString lower = plainMonthName(name);
+    if (lower.isEmpty())
+        return 0;
+    for (int i = 0; i < 12; ++i) {
+        if (lower == plainMonthName(conventions.monthNames[size_t(i)])
+            || lower == plainMonthName(conventions.monthShortNames[size_t(i)]))
+            return i + 1;
+    }
     static const char *const kMonths[] = {"january", "february", "march", "april", "may", "june", "july",
                                           "august", "september", "october", "november", "december"};
-    const QString lower = name.toLower();
     for (int i = 0; i < 12; ++i) {
         const QLatin1StringView month(kMonths[i]);
         if (lower == month || (lower.size() == 3 && month.startsWith(lower)))
@@ -251,11 +267,12 @@ int monthOfName(const QString &name)
 }
 
 // A number typed back as the cell's own format shows it ("2,250.00 €", "€ 9.90",
-// "12 pz."): the grid offers a cell's displayed text for editing. The figures are
-// read without the format's literals and taken only when the format shows that
+// "12 pz.", "1.234 pz." in Italy): the grid offers a cell's displayed text for
+// editing. The figures are read without the format's literals (a point or comma
+// of a literal after them left out) and taken only when the format shows that
 // number exactly as typed.
 bool parseAsShown(const WorkbookData &data, const SheetData &sheet, int row, int col, const QString &text,
-                  double *value)
+                  const DisplayConventions &conventions, double *value)
 {
     const Cell *cell = sheet.find(row, col);
     if (!cell)
@@ -263,39 +280,48 @@ bool parseAsShown(const WorkbookData &data, const SheetData &sheet, int row, int
     const QString &code = data.formatCodeOfStyle(cell->style);
     if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return false;
-    const NumberFormat format(code);
+    const NumberFormat format(code, conventions);
     if (format.isDateTime())
         return false;
     QString figures;
     for (const QChar ch : text) {
-        if (ch.isDigit() || ch == u'.' || ch == u',' || ch == u'-' || ch == u'(' || ch == u')')
+        if (ch.isDigit() || ch == u'.' || ch == u',' || ch == conventions.decimal || ch == conventions.group
+            || ch == u'-' || ch == u'(' || ch == u')')
             figures += ch;
     }
-    TypedNumber shape = PlainNumber;
-    double v = 0;
-    if (!parseNumber(figures, &v, &shape) || format.format(v, data.date1904).trimmed() != text.trimmed())
-        return false;
-    *value = v;
-    return true;
+    QString trimmed = figures;
+    while (!trimmed.isEmpty() && !trimmed.back().isDigit() && trimmed.back() != u')')
+        trimmed.chop(1);
+    const Separators local{QString(conventions.decimal), QString(conventions.group)};
+    for (const QString &candidate : {figures, trimmed}) {
+        for (const Separators &separators : {local, Separators()}) {
+            TypedNumber shape = PlainNumber;
+            double v = 0;
+            if (parseNumber(candidate, &v, &shape, separators)
+                && format.format(v, data.date1904).trimmed() == text.trimmed()) {
+                *value = v;
+                return true;
+            }
+            if (separators.isC())
+                break;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
-double TypedInput::parseDate(const QString &text)
-{
-    return parseDateAndFormat(text, nullptr);
-}
-
-double TypedInput::parseDateAndFormat(const QString &text, int *format, bool dayFirst, QChar extraSeparator)
+double TypedInput::parseDateAndFormat(const QString &text, int *format, const DisplayConventions &conventions,
+                                      bool dayFirst)
 {
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](.+))?$"));
     static const QRegularExpression figures(
         QStringLiteral("^(\\d{1,2})([/-])(\\d{1,2})\\2(\\d{2}|\\d{4})(?:\\s+(.+))?$"));
-    // "15-Mar-2024", "15 March 24", "Mar 15, 2024", "March 2024".
+    // "15-Mar-2024", "15 March 24", "3 aprile 2027", "Mar 15, 2024", "March 2024".
     static const QRegularExpression dayMonth(
-        QStringLiteral("^(\\d{1,2})[- ]([A-Za-z]{3,9})[- ](\\d{2}|\\d{4})$"));
-    static const QRegularExpression monthDay(QStringLiteral("^([A-Za-z]{3,9}) (\\d{1,2}),? (\\d{4})$"));
-    static const QRegularExpression monthYear(QStringLiteral("^([A-Za-z]{3,9})[- ](\\d{4})$"));
+        QStringLiteral("^(\\d{1,2})[- ](\\p{L}{3,12}\\.?)[- ](\\d{2}|\\d{4})$"));
+    static const QRegularExpression monthDay(QStringLiteral("^(\\p{L}{3,12}\\.?) (\\d{1,2}),? (\\d{4})$"));
+    static const QRegularExpression monthYear(QStringLiteral("^(\\p{L}{3,12}\\.?)[- ](\\d{4})$"));
     const auto fullYear = [](const QString &digits) {
         int year = digits.toInt();
         if (digits.size() == 2)
@@ -303,13 +329,13 @@ double TypedInput::parseDateAndFormat(const QString &text, int *format, bool day
         return year;
     };
     QString t = text.trimmed();
-    // The locale's own date separator ("3.4.2027") reads like a slash.
-    if (!extraSeparator.isNull() && extraSeparator != u'/' && extraSeparator != u'-'
-        && t.count(extraSeparator) == 2 && !t.contains(u'/'))
-        t.replace(extraSeparator, u'/');
+    // The system's own date separator ("3.4.2027") reads like a slash.
+    const QChar separator = conventions.dateSeparator;
+    if (separator != u'/' && separator != u'-' && separator.isPunct() && t.count(separator) == 2 && !t.contains(u'/'))
+        t.replace(separator, u'/');
     QDate date;
     QString rest;
-    int shownAs = 14; // m/d/yyyy
+    int shownAs = 14; // the short date
     QRegularExpressionMatch m = iso.match(t);
     if (m.hasMatch()) {
         date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -320,16 +346,14 @@ double TypedInput::parseDateAndFormat(const QString &text, int *format, bool day
         const int second = m.captured(3).toInt();
         date = dayFirst ? QDate(fullYear(m.captured(4)), second, first) : QDate(fullYear(m.captured(4)), first, second);
         rest = m.captured(5);
-        if (dayFirst)
-            shownAs = 15; // d-mmm-yy: never misread as month first
     } else if ((m = dayMonth.match(t)).hasMatch()) {
-        date = QDate(fullYear(m.captured(3)), monthOfName(m.captured(2)), m.captured(1).toInt());
+        date = QDate(fullYear(m.captured(3)), monthOfName(m.captured(2), conventions), m.captured(1).toInt());
         shownAs = 15; // d-mmm-yy
     } else if ((m = monthDay.match(t)).hasMatch()) {
-        date = QDate(m.captured(3).toInt(), monthOfName(m.captured(1)), m.captured(2).toInt());
+        date = QDate(m.captured(3).toInt(), monthOfName(m.captured(1), conventions), m.captured(2).toInt());
         shownAs = 15;
     } else if ((m = monthYear.match(t)).hasMatch()) {
-        date = QDate(m.captured(2).toInt(), monthOfName(m.captured(1)), 1);
+        date = QDate(m.captured(2).toInt(), monthOfName(m.captured(1), conventions), 1);
         shownAs = 17; // mmm-yy
     }
     if (!date.isValid() || date < QDate(1900, 1, 1) || date > QDate(9999, 12, 31))
@@ -340,14 +364,15 @@ double TypedInput::parseDateAndFormat(const QString &text, int *format, bool day
         if (time < 0)
             return -1;
         serial += time;
-        shownAs = 22; // m/d/yyyy h:mm
+        shownAs = 22; // the short date and the time
     }
     if (format)
         *format = shownAs;
     return serial;
 }
 
-CellEdit TypedInput::interpret(const QString &text, const QLocale &locale, const QString &formatCode)
+CellEdit TypedInput::interpret(const QString &text, const DisplayConventions &conventions, const QString &formatCode,
+                               int systemFormat)
 {
     CellEdit e;
     if (text.isEmpty())
@@ -364,22 +389,29 @@ CellEdit TypedInput::interpret(const QString &text, const QLocale &locale, const
         return e;
     }
     const QString trimmed = text.trimmed();
-    if (trimmed.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
-        || trimmed.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+    // The words of the conventions' language only: under Italian "VERO" is true and
+    // "TRUE" a text, as the spreadsheet program reads them.
+    const bool isTrue = trimmed.compare(conventions.trueWord, Qt::CaseInsensitive) == 0;
+    if (isTrue || trimmed.compare(conventions.falseWord, Qt::CaseInsensitive) == 0) {
         e.kind = CellKind::Boolean;
-        e.number = trimmed.size() == 4 ? 1 : 0;
+        e.number = isTrue ? 1 : 0;
         return e;
     }
-    for (const char *err : kErrors) {
-        if (trimmed.compare(QLatin1String(err), Qt::CaseInsensitive) == 0) {
-            e.kind = CellKind::Error;
-            e.text = QLatin1String(err);
-            return e;
-        }
+    QString error = conventions.storedError(trimmed);
+    if (error.isEmpty() && trimmed.compare(kGettingData, Qt::CaseInsensitive) == 0)
+        error = kGettingData;
+    if (!error.isEmpty()) {
+        e.kind = CellKind::Error;
+        e.text = error;
+        return e;
     }
     double v;
     TypedNumber shape = PlainNumber;
-    if (parseLocalNumber(text, locale, &v, &shape)) {
+    if (parseLocalNumber(text, conventions, &v, &shape)) {
+        // Automatic percent entry: "15" typed into a percentage cell is 15 %, and so
+        // is "0.15".
+        if (shape != Percent && shape != PercentDecimals && showsPercent(formatCode) && std::abs(v) >= 1)
+            v /= 100;
         e.kind = CellKind::Number;
         e.number = v;
         e.impliedFormat = shape;
@@ -387,19 +419,19 @@ CellEdit TypedInput::interpret(const QString &text, const QLocale &locale, const
     }
     // A price typed with the currency symbol its cell shows: the cell keeps its format.
     const QString figures = withoutCurrency(text, currencySymbols(formatCode));
-    if (figures != text && parseLocalNumber(figures, locale, &v, &shape)) {
+    if (figures != text && parseLocalNumber(figures, conventions, &v, &shape)) {
         e.kind = CellKind::Number;
         e.number = v;
         return e;
     }
+    // A cell in the system's short date, or one showing no day and month, takes the
+    // system's order; another date format its own.
     bool known = false;
     bool dayFirst = formatShowsDayFirst(formatCode, &known);
-    if (!known)
-        dayFirst = localeShowsDayFirst(locale);
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    const QChar separator = locale.language() != QLocale::C && shortDate.contains(u'.') ? QChar(u'.') : QChar();
+    if (!known || systemFormat != 0)
+        dayFirst = conventions.dateOrder == DisplayConventions::DateOrder::DayMonthYear;
     int dateFormat = 0;
-    v = parseDateAndFormat(text, &dateFormat, dayFirst, separator);
+    v = parseDateAndFormat(text, &dateFormat, conventions, dayFirst);
     if (v >= 0) {
         e.kind = CellKind::Number;
         e.number = v;
@@ -470,21 +502,34 @@ bool TypedInput::formatShowsDayFirst(const QString &formatCode, bool *known)
     return day < month;
 }
 
-bool TypedInput::localeShowsDayFirst(const QLocale &locale)
+bool TypedInput::showsPercent(const QString &formatCode)
 {
-    if (locale.language() == QLocale::C)
-        return false;
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
-    const qsizetype day = shortDate.indexOf(u'd');
-    const qsizetype month = shortDate.indexOf(u'M');
-    return day >= 0 && month >= 0 && day < month;
+    for (qsizetype i = 0; i < formatCode.size(); ++i) {
+        const QChar ch = formatCode.at(i);
+        if (ch == u'"') {
+            const qsizetype end = formatCode.indexOf(u'"', i + 1);
+            i = end < 0 ? formatCode.size() : end;
+        } else if (ch == u'[') {
+            const qsizetype end = formatCode.indexOf(u']', i + 1);
+            i = end < 0 ? formatCode.size() : end;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i; // an escaped character, or the one a padding stands for
+        } else if (ch == u';') {
+            return false; // the first section tells
+        } else if (ch == u'%') {
+            return true;
+        }
+    }
+    return false;
 }
 
-void TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,
-                       const QLocale &locale)
+bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,
+                       const DisplayConventions &conventions)
 {
     const Cell *typedInto = sheet.find(row, col);
-    CellEdit e = interpret(text, locale, typedInto ? data.formatCodeOfStyle(typedInto->style) : QString());
+    CellEdit e = typedInto ? interpret(text, conventions, data.formatCodeOfStyle(typedInto->style),
+                                       data.systemFormatOfStyle(typedInto->style))
+                           : interpret(text, conventions);
     // A cell formatted as text ("@") takes what is typed as a text, as in the
     // spreadsheet program: codes keep their leading zeros, nothing turns into a
     // number, a date or a formula.
@@ -496,6 +541,10 @@ void TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
             e.text = text;
         }
     }
+    // A formula would be saved without a value, and shown and sent as empty once
+    // the file is read again: it is refused, and the cell keeps what it holds.
+    if (e.formula)
+        return false;
     // A workbook in the 1904 system counts its days from 1 January 1904; a day
     // before it is kept as the text typed, as the spreadsheet program does.
     const bool date = e.kind == CellKind::Number
@@ -509,8 +558,8 @@ void TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
         }
     }
     double shown = 0;
-    if (e.kind == CellKind::String && !e.formula && !text.startsWith(u'\'')
-        && parseAsShown(data, sheet, row, col, text, &shown)) {
+    if (e.kind == CellKind::String && !text.startsWith(u'\'')
+        && parseAsShown(data, sheet, row, col, text, conventions, &shown)) {
         e = CellEdit();
         e.kind = CellKind::Number;
         e.number = shown;
@@ -528,7 +577,7 @@ void TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
     } else {
         Cell &c = sheet.insert(row, col);
         c.kind = e.kind;
-        c.flags = e.formula ? CellHasFormula | CellTypedFormula : 0;
+        c.flags = 0;
         if (e.impliedFormat)
             c.style = styleFor(data, c.style, e.impliedFormat);
         switch (e.kind) {
@@ -538,7 +587,7 @@ void TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
             break;
         case CellKind::String:
         case CellKind::Error:
-            c.string = data.addString(e.formula ? QStringLiteral("=") + e.text : e.text);
+            c.string = data.addString(e.text);
             break;
         case CellKind::Blank:
             break;
@@ -546,6 +595,7 @@ void TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
     }
     sheet.edits[SheetData::key(quint32(row), quint32(col))] = e;
     sheet.lastRow(); // measure the used range again now, not while others read it
+    return true;
 }
 
 } // namespace wb

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "DisplayConventions.h"
 #include "WorkbookData.h"
 
-#include <QLocale>
 #include <QString>
 
 namespace wb {
@@ -10,34 +10,44 @@ namespace wb {
 // Interprets a text as if a user had typed it into a cell and stores the result in
 // the cell store, recording the edit for saving.
 //
-// Numbers are read with the decimal and group separators of the given locale, and
-// with the currency symbol the cell's number format shows; a plain number with a
-// decimal point ("1234.5") is read under any locale. Dates typed with figures
-// ("3/4/2027") are read day first or month first by the cell's own date format,
-// else by the locale; an entry that is no date in that order is no date at all.
-// ISO dates ("2027-04-03") are read everywhere.
+// What is typed is read in the conventions the cells are shown in: numbers with
+// their decimal and group separators (a plain number with a decimal point, "1234.5",
+// is read under any conventions) and with the currency symbol the cell's number
+// format shows; TRUE, FALSE and the error values in their words; dates typed with
+// figures ("3/4/2027") day first or month first by the cell's own date format, or by
+// the system's short date where the cell shows that (built-in 14 and 22) or no date
+// at all; month names in their language and in English. An entry that is no date in
+// that order is no date at all. ISO dates ("2027-04-03") are read everywhere.
+// A number typed without "%" into a percentage cell is a percentage when it is 1 or
+// more ("15" is 15 %) and a fraction below that ("0.15" is 15 %), as the spreadsheet
+// program's automatic percent entry takes it.
+// A formula ("=..." outside a cell formatted as text) is not taken: this engine
+// computes no formulas, so it could show and save no value for it.
 class TypedInput
 {
 public:
-    // The value a typed text stands for in a cell of number format formatCode.
-    static CellEdit interpret(const QString &text, const QLocale &locale = QLocale::c(),
-                              const QString &formatCode = QString());
+    // The value a typed text stands for in a cell of number format formatCode; a
+    // formula comes back as a text with formula set. systemFormat is the built-in
+    // id (14 or 22) when the cell's format is the system's short date
+    // (WorkbookData::systemFormatOfStyle), whose en-US code formatCode then holds.
+    static CellEdit interpret(const QString &text, const DisplayConventions &conventions = DisplayConventions::enUS(),
+                              const QString &formatCode = QString(), int systemFormat = 0);
     // Sets (row, col) of sheet from text; the cell keeps its style. A date becomes
-    // a serial of the workbook's date system (1900 or 1904).
-    static void apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,
-                      const QLocale &locale = QLocale::c());
-    // Date part of a typed text as a serial in the 1900 system, or -1 (month first).
-    static double parseDate(const QString &text);
-    // The same, and in *format (when given) the built-in format id the date is shown
-    // with: m/d/yyyy, d-mmm-yy, mmm-yy or m/d/yyyy h:mm, by the way it was typed.
-    // dayFirst reads "3/4/2027" as 3 April, and a date so typed is shown d-mmm-yy.
-    static double parseDateAndFormat(const QString &text, int *format, bool dayFirst = false,
-                                     QChar extraSeparator = QChar());
+    // a serial of the workbook's date system (1900 or 1904). False, with the cell
+    // and the recorded edits unchanged, when the text is a formula.
+    static bool apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,
+                      const DisplayConventions &conventions = DisplayConventions::enUS());
+    // Date part of a typed text as a serial in the 1900 system, or -1; in *format
+    // (when given) the built-in format id the date is shown with: the short date
+    // (14) for figures, d-mmm-yy or mmm-yy for a month name, the short date and
+    // time (22) when a time follows. dayFirst reads "3/4/2027" as 3 April.
+    static double parseDateAndFormat(const QString &text, int *format, const DisplayConventions &conventions,
+                                     bool dayFirst);
     // Whether a number format shows the day before the month; false when it shows
     // no day and month (or no date at all) in *known.
     static bool formatShowsDayFirst(const QString &formatCode, bool *known);
-    // Whether the locale writes short dates with the day before the month.
-    static bool localeShowsDayFirst(const QLocale &locale);
+    // Whether a number format shows percentages (a "%" of its first section).
+    static bool showsPercent(const QString &formatCode);
 };
 
 } // namespace wb

@@ -1,6 +1,7 @@
 #include "Workbook.h"
 
 #include "CellTextRenderer.h"
+#include "NumberFormat.h"
 #include "CompoundFileCheck.h"
 #include "OfficeCrypto.h"
 #include "TypedInput.h"
@@ -273,6 +274,8 @@ bool Workbook::loadFile(QByteArray *bytes, Error *error) const
 bool Workbook::openInto(const QString &path, Error *error)
 {
     reset();
+    if (!m_conventionsSet)
+        m_conventions = DisplayConventions::system();
     m_path = path;
     const QString name = displayName(path);
     // Taken before reading, so that a change made while the file is read shows too.
@@ -429,7 +432,7 @@ QString Workbook::cellText(int sheet, int row, int col) const
     const Cell *cell = s->find(row, col);
     if (!cell)
         return {};
-    CellTextRenderer renderer(m_data);
+    CellTextRenderer renderer(m_data, m_conventions);
     return renderer.text(*cell);
 }
 
@@ -452,7 +455,7 @@ bool Workbook::fillTexts(int sheet, SheetTexts &out, Error *error) const
         return fail(error, ErrorCode::TooLarge, MessageId::SheetTooLargeMemory, { s->name });
     };
     try {
-        CellTextRenderer renderer(m_data);
+        CellTextRenderer renderer(m_data, m_conventions);
         renderer.fill(*s, out);
     } catch (const std::bad_alloc &) {
         return tooLarge();
@@ -531,7 +534,8 @@ bool Workbook::setCellFromText(int row, int col, const QString &text, Error *err
     if (const Message refusal = editRefusal(m_active, row, col); !refusal.isEmpty())
         return fail(error, ErrorCode::WriteFailed, refusal);
     SheetData &sheet = m_data.sheets[size_t(m_active - 1)];
-    TypedInput::apply(m_data, sheet, row, col, text, QLocale());
+    if (!TypedInput::apply(m_data, sheet, row, col, text, m_conventions))
+        return fail(error, ErrorCode::FormulaRefused, MessageId::FormulaNotComputed);
     m_modified = true;
     return true;
 }
@@ -711,6 +715,14 @@ bool Workbook::save(Error *error)
     }
     for (SheetData &s : m_data.sheets)
         s.edits.clear();
+    // The styles added for typed input are the file's now: those of a built-in
+    // format shown in the system's conventions keep showing so.
+    for (size_t i = 0; i < m_data.addedStyles.size(); ++i) {
+        const quint32 style = m_data.fileStyleCount + quint32(i);
+        const int id = m_data.addedStyles[i].numFmtId;
+        if (NumberFormat::systemBuiltin(id) != 0 && style < m_data.styleFormat.size())
+            m_data.styleFormat[style] = m_data.addBuiltinFormat(id);
+    }
     m_data.fileStyleCount += quint32(m_data.addedStyles.size());
     m_data.addedStyles.clear();
     m_identity = FileIdentity::of(m_path);

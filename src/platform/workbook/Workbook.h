@@ -78,15 +78,20 @@ public:
     // Most cells fillTexts holds (rows x columns of the used range).
     static constexpr qint64 kMaxGridCells = kMaxSheetCells;
     // Active sheet; text interpreted as a user would type it: empty clears the cell,
-    // "=..." a formula, a number ("1.5", "-2e3", "12%"), a date ("2024-03-15",
-    // "3/15/2024", with an optional time), TRUE/FALSE, an error ("#N/A"), else text;
-    // a leading apostrophe keeps the rest as text. Numbers and dates are read in the
-    // conventions of the default locale (the system's) and of the cell's format;
-    // see TypedInput.
+    // a number ("1.5", "-2e3", "12%"), a date ("2024-03-15", "3/15/2024", with an
+    // optional time), TRUE/FALSE, an error ("#N/A"), else text; a leading apostrophe
+    // keeps the rest as text. Numbers, dates and words are read in the workbook's
+    // display conventions and the cell's format; see TypedInput. A formula ("=...")
+    // is refused (ErrorCode::FormulaRefused) and the cell keeps its value.
     bool setCellFromText(int row, int col, const QString &text, Error *error = nullptr);
-    // How cell values are written and typed: the system's conventions unless set.
+    // How cell values are written and typed: the conventions set, else the system's
+    // (those of the default locale when the workbook was made or last opened).
     const DisplayConventions &displayConventions() const { return m_conventions; }
-    void setDisplayConventions(const DisplayConventions &conventions) { m_conventions = conventions; }
+    void setDisplayConventions(const DisplayConventions &conventions)
+    {
+        m_conventions = conventions;
+        m_conventionsSet = true;
+    }
     bool isModified() const;
     // Whether the file on disk is still the one opened (or last saved): the same
     // file (device and inode), size and modification time, and not a path that
@@ -141,6 +146,7 @@ private:
     QString m_path;
     WorkbookData m_data;
     DisplayConventions m_conventions = DisplayConventions::system();
+    bool m_conventionsSet = false;
     std::unique_ptr<WorkbookBackend> m_backend;
     std::unique_ptr<EncryptionState> m_encryption; // set for encrypted packages
     int m_active = 1;

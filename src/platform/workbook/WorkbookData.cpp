@@ -1,6 +1,7 @@
 #include "WorkbookData.h"
 
 #include "CellReference.h"
+#include "NumberFormat.h"
 
 #include <algorithm>
 #include <numeric>
@@ -264,11 +265,37 @@ void WorkbookData::clipTexts()
 quint32 WorkbookData::addFormatCode(const QString &code)
 {
     for (size_t i = 0; i < formatCodes.size(); ++i) {
-        if (formatCodes[i] == code)
+        if (formatCodes[i] == code && (i >= formatSystemIds.size() || formatSystemIds[i] == 0))
             return quint32(i);
     }
     formatCodes.push_back(code);
     return quint32(formatCodes.size() - 1);
+}
+
+quint32 WorkbookData::addBuiltinFormat(int id)
+{
+    const int system = NumberFormat::systemBuiltin(id);
+    if (system == 0) {
+        const QString code = NumberFormat::builtinCode(id);
+        return addFormatCode(code.isEmpty() ? QStringLiteral("General") : code);
+    }
+    for (size_t i = 0; i < formatSystemIds.size() && i < formatCodes.size(); ++i) {
+        if (formatSystemIds[i] == system)
+            return quint32(i);
+    }
+    formatSystemIds.resize(formatCodes.size(), 0);
+    formatCodes.push_back(NumberFormat::builtinCode(system));
+    formatSystemIds.push_back(quint8(system));
+    return quint32(formatCodes.size() - 1);
+}
+
+int WorkbookData::systemFormatOfStyle(quint32 style) const
+{
+    if (style >= fileStyleCount && style - fileStyleCount < addedStyles.size())
+        return NumberFormat::systemBuiltin(addedStyles[style - fileStyleCount].numFmtId);
+    if (style < styleFormat.size() && styleFormat[style] < formatSystemIds.size())
+        return formatSystemIds[styleFormat[style]];
+    return 0;
 }
 
 const QString &WorkbookData::formatCodeOfStyle(quint32 style) const

@@ -196,6 +196,12 @@ struct WorkbookData
     std::vector<QString> strings;
     // Distinct number-format codes; index 0 is "General".
     std::vector<QString> formatCodes{QStringLiteral("General")};
+    // For each entry of formatCodes, the built-in id (14 or 22, see
+    // NumberFormat::systemBuiltin) when the entry stands for a built-in format
+    // that shows as the system shows it (the short date), else 0. Such an entry
+    // holds the en-US code and is never shared with a custom code that reads the
+    // same, which shows as written. Missing entries (past its end) are 0.
+    std::vector<quint8> formatSystemIds;
     // Cell style index -> index into formatCodes. Styles past the end use "General".
     std::vector<quint32> styleFormat;
     bool date1904 = false;
@@ -216,7 +222,13 @@ struct WorkbookData
     static bool clipText(QString &text);
     // Index of code in formatCodes, added when new.
     quint32 addFormatCode(const QString &code);
+    // Index of a built-in format id in formatCodes, added when new: an entry of
+    // its own, marked in formatSystemIds, for an id whose code is the system's.
+    quint32 addBuiltinFormat(int id);
     const QString &formatCodeOfStyle(quint32 style) const;
+    // The built-in id (14 or 22) whose system code a style shows, 0 when its
+    // format shows as written. A style added for typed input counts by its id.
+    int systemFormatOfStyle(quint32 style) const;
     void clear();
 };
 

@@ -16,7 +16,8 @@ enum class ErrorCode {
     PasswordCancelled, // the user cancelled the password prompt
     Damaged,           // the file is a workbook but broken or hostile
     TooLarge,          // a part or a count beyond the engine's limits
-    WriteFailed        // saving failed; the file on disk is unchanged
+    WriteFailed,       // saving failed; the file on disk is unchanged
+    FormulaRefused     // a typed formula: the engine computes none, so it takes none
 };
 
 // One typed error: the kind callers act on, and the message with its values,

@@ -120,6 +120,9 @@ constexpr MessageEntry table[] = {
         u"Un valore nella riga %1, colonna %2 renderebbe il foglio \"%3\" troppo grande da mostrare (%4 righe per "
         u"%5 colonne)",
         u"A value in row %1, column %2 would make the sheet \"%3\" too large to show (%4 rows by %5 columns)" },
+    { FormulaNotComputed,
+        u"Questo programma non calcola le formule: digitare il valore, oppure iniziare con ' per tenerlo come testo",
+        u"This program does not compute formulas: type the value, or start with ' to keep the text" },
     { NoFileToSaveTo, u"La cartella di lavoro non ha un file in cui essere salvata.",
         u"The workbook has no file to save to." },
     { FileRemoved,

@@ -70,6 +70,7 @@ enum class MessageId {
     CellInPivotTable, // %1 the pivot table's cells
     CellTableColumnName, // %1 the table's name, %2 its cells
     CellMakesSheetTooLarge, // %1 row, %2 column, %3 sheet, %4 rows, %5 columns
+    FormulaNotComputed,
     NoFileToSaveTo,
     FileRemoved, // %1 file name
     FileReplacedByLink, // %1 file name

@@ -154,10 +154,8 @@ bool readStyles(ZipPackage &zip, const QString &part, WorkbookData &data, Error 
             continue;
         }
         auto c = custom.find(id);
-        QString code = c != custom.end() ? c->second : CellTextRenderer::builtinFormatCode(id);
-        if (code.isEmpty())
-            code = QStringLiteral("General");
-        const quint32 index = data.addFormatCode(code);
+        QString code = c != custom.end() ? c->second : QString();
+        const quint32 index = c != custom.end() && !code.isEmpty() ? data.addFormatCode(code) : data.addBuiltinFormat(id);
         byId[id] = index;
         data.styleFormat.push_back(index);
     }

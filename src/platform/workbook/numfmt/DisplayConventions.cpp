@@ -134,11 +134,13 @@ DisplayConventions DisplayConventions::fromLocale(const QLocale &locale)
         }
     }
 
-    for (int m = 0; m < 12; ++m) {
+    // The spreadsheet names months and days in English alike in every English
+    // country (September is "Sep", not the "Sept" of some locale data).
+    for (int m = 0; m < 12 && locale.language() != QLocale::English; ++m) {
         c.monthNames[m] = locale.standaloneMonthName(m + 1, QLocale::LongFormat);
         c.monthShortNames[m] = locale.standaloneMonthName(m + 1, QLocale::ShortFormat);
     }
-    for (int d = 0; d < 7; ++d) {
+    for (int d = 0; d < 7 && locale.language() != QLocale::English; ++d) {
         const int qtDay = d == 0 ? 7 : d;
         c.dayNames[d] = locale.standaloneDayName(qtDay, QLocale::LongFormat);
         c.dayShortNames[d] = locale.standaloneDayName(qtDay, QLocale::ShortFormat);

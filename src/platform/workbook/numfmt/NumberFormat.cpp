@@ -57,7 +57,110 @@ QString NumberFormat::builtinCode(int id)
     }
 }
 
-NumberFormat::NumberFormat(const QString &code)
+int NumberFormat::systemBuiltin(int id)
+{
+    switch (id) {
+    case 14: case 27: case 28: case 29: case 30: case 31: case 36: return 14;
+    case 22: return 22;
+    default: return 0;
+    }
+}
+
+QString NumberFormat::builtinCode(int id, const DisplayConventions &conventions)
+{
+    switch (systemBuiltin(id)) {
+    case 14:
+        return conventions.shortDateCode;
+    case 22: {
+        // The short date, then hours and minutes with the system's time separator.
+        const QChar sep = conventions.timeSeparator;
+        const QString minutes = sep == u':' ? QStringLiteral(":mm") : QStringLiteral("\\") + sep + QStringLiteral("mm");
+        return conventions.shortDateCode + QStringLiteral(" h") + minutes;
+    }
+    default:
+        return builtinCode(id);
+    }
+}
+
+namespace {
+
+// The month and day names of a language, from its locale data; English is
+// named as the en-US system names it, whatever the country.
+std::shared_ptr<const DateNames> namesOf(const QLocale &locale)
+{
+    auto names = std::make_shared<DateNames>();
+    const QLocale source = locale.language() == QLocale::English ? QLocale::c() : locale;
+    for (int m = 0; m < 12; ++m) {
+        names->months[m] = source.standaloneMonthName(m + 1, QLocale::LongFormat);
+        names->monthsShort[m] = source.standaloneMonthName(m + 1, QLocale::ShortFormat);
+    }
+    for (int d = 0; d < 7; ++d) {
+        const int qtDay = d == 0 ? 7 : d; // Qt counts Monday as 1, Sunday as 7
+        names->days[d] = source.standaloneDayName(qtDay, QLocale::LongFormat);
+        names->daysShort[d] = source.standaloneDayName(qtDay, QLocale::ShortFormat);
+    }
+    return names;
+}
+
+// The names of the language of a locale tag's primary language id (the low ten
+// bits of a Windows locale id: 0x10 Italian, 0x09 English, ...); null for a
+// language not listed here, which is named in the system's language.
+std::shared_ptr<const DateNames> tagNames(int language)
+{
+    struct Entry
+    {
+        int id;
+        QLocale::Language language;
+    };
+    static constexpr Entry kLanguages[] = {
+        {0x09, QLocale::English}, {0x10, QLocale::Italian}, {0x07, QLocale::German}, {0x0C, QLocale::French},
+        {0x0A, QLocale::Spanish}, {0x16, QLocale::Portuguese}, {0x19, QLocale::Russian}, {0x13, QLocale::Dutch},
+    };
+    static const auto table = [] {
+        std::vector<std::pair<int, std::shared_ptr<const DateNames>>> t;
+        for (const Entry &e : kLanguages)
+            t.emplace_back(e.id, namesOf(QLocale(e.language)));
+        return t;
+    }();
+    for (const auto &[id, names] : table) {
+        if (id == language)
+            return names;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const DateNames> conventionNames(const DisplayConventions &c)
+{
+    static const std::shared_ptr<const DateNames> english = namesOf(QLocale::c());
+    if (c.monthNames == DisplayConventions::enUS().monthNames
+        && c.monthShortNames == DisplayConventions::enUS().monthShortNames
+        && c.dayNames == DisplayConventions::enUS().dayNames
+        && c.dayShortNames == DisplayConventions::enUS().dayShortNames)
+        return english;
+    auto names = std::make_shared<DateNames>();
+    names->months = c.monthNames;
+    names->monthsShort = c.monthShortNames;
+    names->days = c.dayNames;
+    names->daysShort = c.dayShortNames;
+    return names;
+}
+
+// Sets how a section writes: the separators and names of the conventions, or
+// the names of the language its locale tag names.
+void writeAs(Section &s, const DisplayConventions &c, const std::shared_ptr<const DateNames> &names)
+{
+    s.decimal = c.decimal.unicode();
+    s.group = c.group.unicode();
+    s.names = nullptr;
+    if (s.tagLanguage != 0)
+        s.names = tagNames(s.tagLanguage);
+    if (!s.names)
+        s.names = names;
+}
+
+} // namespace
+
+NumberFormat::NumberFormat(const QString &code, const DisplayConventions &conventions)
     : m_code(code), m_program(std::make_unique<NumberFormatProgram>())
 {
     NumberFormatProgram &p = *m_program;
@@ -101,6 +204,11 @@ NumberFormat::NumberFormat(const QString &code)
         if (s.op != Op::None)
             p.explicitConditions = true;
     }
+    const std::shared_ptr<const DateNames> names = conventionNames(conventions);
+    for (Section &s : p.all)
+        writeAs(s, conventions, names);
+    for (Section &s : p.numeric)
+        writeAs(s, conventions, names);
 }
 
 NumberFormat::~NumberFormat() = default;
@@ -282,18 +390,18 @@ bool NumberFormat::isDateTime() const
     return !p.numeric.empty() && p.numeric[0].kind == Kind::DateTime;
 }
 
-QString formatGeneral(double value)
+QString formatGeneral(double value, const DisplayConventions &conventions)
 {
     TextBuffer buffer;
-    return formatGeneral(value, buffer).toString();
+    return formatGeneral(value, buffer, conventions).toString();
 }
 
-QStringView formatGeneral(double value, TextBuffer &out)
+QStringView formatGeneral(double value, TextBuffer &out, const DisplayConventions &conventions)
 {
     if (!std::isfinite(value))
         return ascii(out, "#NUM!");
     out.clear();
-    appendGeneral(out, value);
+    appendGeneral(out, value, conventions.decimal.unicode());
     return viewOf(out);
 }
 

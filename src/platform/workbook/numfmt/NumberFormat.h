@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DisplayConventions.h"
+
 #include <QString>
 #include <QStringView>
 #include <QVarLengthArray>
@@ -16,10 +18,13 @@ using TextBuffer = QVarLengthArray<char16_t, 128>;
 
 // A spreadsheet number-format code ("0.00", "#,##0;[Red]-#,##0", "d-mmm-yy",
 // "[h]:mm:ss", "@", ...) parsed once and then applied to any number of cell
-// values. The output is the text a spreadsheet shows in the cell, in en-US
-// conventions: "." for decimals, "," for thousands, English month and day names
-// (Italian ones where the code carries an Italian locale tag, such as [$-410]).
-// Any code string is accepted; parts that mean nothing are shown as literals.
+// values. The output is the text a spreadsheet shows in the cell on a system of
+// the given conventions (en-US unless told): the code's "." and "," placeholders
+// show as the system's decimal and group separators (a quoted or escaped "." or
+// "," stays as written), months and days are named in the system's language, or
+// in the language of the code's locale tag ([$-410] Italian, [$-409] English)
+// where it has one. Any code string is accepted; parts that mean nothing are
+// shown as literals.
 //
 // The texts are Excel's. Most agree with LibreOffice's (its CSV export "as
 // shown"): numbers round half away from zero on their shortest decimal text
@@ -45,8 +50,16 @@ public:
     // The code of a built-in format id (0-49) as an en-US spreadsheet shows it;
     // empty for other ids.
     static QString builtinCode(int id);
+    // The code of a built-in format id as a spreadsheet shows it on a system of
+    // these conventions: the system's short date for the ids that stand for it
+    // (see systemBuiltin), the en-US code for the others.
+    static QString builtinCode(int id, const DisplayConventions &conventions);
+    // The built-in id whose code is the system's: 14 for the short date (14, and
+    // the East Asian date ids shown as it elsewhere), 22 for the short date and
+    // time; 0 for the other ids, whose codes are the same everywhere.
+    static int systemBuiltin(int id);
 
-    explicit NumberFormat(const QString &code);
+    explicit NumberFormat(const QString &code, const DisplayConventions &conventions = DisplayConventions::enUS());
     ~NumberFormat();
     NumberFormat(NumberFormat &&) noexcept;
     NumberFormat &operator=(NumberFormat &&) noexcept;
@@ -71,9 +84,11 @@ private:
 };
 
 // A number as the "General" format shows it in a cell of normal width: at most
-// eleven characters, switching to scientific notation when the digits do not fit.
-QString formatGeneral(double value);
+// eleven characters, switching to scientific notation when the digits do not fit;
+// the decimal separator is the conventions' one.
+QString formatGeneral(double value, const DisplayConventions &conventions = DisplayConventions::enUS());
 // The same text written into buffer (cleared first), as a view of it.
-QStringView formatGeneral(double value, TextBuffer &buffer);
+QStringView formatGeneral(double value, TextBuffer &buffer,
+                          const DisplayConventions &conventions = DisplayConventions::enUS());
 
 } // namespace wb

@@ -8,7 +8,7 @@ const NumberFormat &NumberFormatCache::get(const QString &code)
         return *m_last;
     auto it = m_formats.find(code);
     if (it == m_formats.end())
-        it = m_formats.emplace(code, std::make_unique<NumberFormat>(code)).first;
+        it = m_formats.emplace(code, std::make_unique<NumberFormat>(code, m_conventions)).first;
     m_last = it->second.get();
     return *m_last;
 }

@@ -271,8 +271,8 @@ private:
                 const qulonglong lcid = locale.toULongLong(&ok, 16);
                 if (ok && (lcid & 0xffff) == 0x0411)
                     japanese = true;
-                if (ok && (lcid & 0x3ff) == 0x10) // Italian, in any of its countries
-                    m_s.italianNames = true;
+                if (ok && (lcid & 0xffff) != 0)
+                    m_s.tagLanguage = int(lcid & 0x3ff); // the language, in any of its countries
                 if (locale.compare(QLatin1StringView("F800"), Qt::CaseInsensitive) == 0)
                     systemLongDate = true;
                 else if (locale.compare(QLatin1StringView("F400"), Qt::CaseInsensitive) == 0)

@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace wb {
@@ -58,6 +60,15 @@ enum class Op : quint8 { None, Lt, Le, Gt, Ge, Eq, Ne };
 
 enum class Kind : quint8 { Empty, Number, Scientific, Fraction, DateTime, General, Text };
 
+// Month and day names, January and Sunday first.
+struct DateNames
+{
+    std::array<QString, 12> months;
+    std::array<QString, 12> monthsShort;
+    std::array<QString, 7> days;
+    std::array<QString, 7> daysShort;
+};
+
 struct Section
 {
     Kind kind = Kind::Empty;
@@ -87,7 +98,15 @@ struct Section
     bool unreadableTime = false; // an elapsed unit after a clock unit ("hh[m]"): the code is General
     bool twelveHour = false;
     int subDigits = 0;
-    bool italianNames = false; // months and days named in Italian ([$-410] and the like)
+    // The language of a locale tag ([$-410], [$-409], [$€-407]): its primary
+    // language id, 0 when the code carries none.
+    int tagLanguage = 0;
+
+    // How the section writes, set once it is read: the characters standing for
+    // the code's "." and "," and the names of months and days.
+    char16_t decimal = u'.';
+    char16_t group = u',';
+    std::shared_ptr<const DateNames> names;
 
     bool matches(double v) const
     {
@@ -118,7 +137,7 @@ bool renderScientific(Out &out, const Section &s, double v, bool negative);
 bool renderFraction(Out &out, const Section &s, double v, bool negative);
 bool renderDateTime(Out &out, const Section &s, double v, bool negative, bool date1904);
 void renderGeneralSection(Out &out, const Section &s, double v, bool negative);
-void appendGeneral(Out &out, double v);
+void appendGeneral(Out &out, double v, char16_t decimal = u'.');
 void put(Out &out, QStringView s);
 QString toQString(const Out &out);
 

@@ -15,33 +15,17 @@ namespace numfmt {
 
 namespace {
 
-const char *const kMonths[] = {"January", "February", "March", "April", "May", "June", "July",
-                               "August", "September", "October", "November", "December"};
-const char *const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
-                             "Saturday"};
-
-const char16_t *const kMonthsIt[] = {u"gennaio", u"febbraio", u"marzo", u"aprile", u"maggio", u"giugno",
-                                    u"luglio", u"agosto", u"settembre", u"ottobre", u"novembre", u"dicembre"};
-const char16_t *const kDaysIt[] = {u"domenica", u"luned\u00EC", u"marted\u00EC", u"mercoled\u00EC",
-                                  u"gioved\u00EC", u"venerd\u00EC", u"sabato"};
-
 // A month or day name, whole or its first n characters.
-void putName(Out &out, const char16_t *name, int n = -1)
+void putName(Out &out, const QString &name, qsizetype n = -1)
 {
-    for (int i = 0; name[i] && i != n; ++i)
-        out.append(name[i]);
+    const qsizetype size = n < 0 ? name.size() : std::min(n, name.size());
+    out.append(reinterpret_cast<const char16_t *>(name.utf16()), size);
 }
 
 void putAscii(Out &out, const char *s)
 {
     while (*s)
         out.append(char16_t(*s++));
-}
-
-void putAscii(Out &out, const char *s, int n)
-{
-    for (int i = 0; i < n && s[i]; ++i)
-        out.append(char16_t(s[i]));
 }
 
 } // namespace
@@ -92,12 +76,13 @@ struct IntGroup
     int n = 0;
     int placeholders = 0;
     bool grouping = false;
+    char16_t group = u',';
 
     void digit(Out &out, int p) const
     {
         out.append(char16_t(digits[n - 1 - p]));
         if (grouping && p > 0 && p % 3 == 0)
-            out.append(u',');
+            out.append(group);
     }
 
     void render(Out &out, const Token &t) const
@@ -111,7 +96,7 @@ struct IntGroup
         } else if (t.ch == u'0') {
             out.append(u'0');
             if (grouping && t.pos > 0 && t.pos % 3 == 0)
-                out.append(u',');
+                out.append(group);
         } else if (t.ch == u'?') {
             out.append(u' ');
         }
@@ -193,7 +178,7 @@ void renderPlaceholders(Out &out, const Section &s, const IntGroup &ig, const De
         case Tok::Point:
             putLooseInteger();
             // The point shows even when no decimal digit does: "#.##" shows 1 as "1.".
-            out.append(u'.');
+            out.append(s.decimal);
             break;
         case Tok::Exponent:
             out.append(t.ch);
@@ -227,7 +212,7 @@ bool renderNumber(Out &out, const Section &s, double v, bool negative)
         intDigits[i] = dd.digit(i);
     if (negative && !dd.isZero())
         out.append(u'-');
-    renderPlaceholders(out, s, IntGroup{intDigits, n, s.intCount, s.grouping}, dd, dd.exponent(), nullptr, 0);
+    renderPlaceholders(out, s, IntGroup{intDigits, n, s.intCount, s.grouping, s.group}, dd, dd.exponent(), nullptr, 0);
     return true;
 }
 
@@ -404,7 +389,7 @@ void renderGeneralSection(Out &out, const Section &s, double v, bool negative)
         if (t.kind == Tok::Literal)
             put(out, QStringView(s.lits).mid(t.a, t.b));
         else if (t.kind == Tok::General)
-            appendGeneral(out, v);
+            appendGeneral(out, v, s.decimal);
     }
 }
 
@@ -595,24 +580,20 @@ bool renderDateTime(Out &out, const Section &s, double v, bool negative, bool da
         case Tok::Month:
             if (t.a <= 2)
                 putNumber(out, date.month, t.a);
-            else if (s.italianNames)
-                putName(out, kMonthsIt[date.month - 1], t.a == 3 ? 3 : t.a == 5 ? 1 : -1);
             else if (t.a == 3)
-                putAscii(out, kMonths[date.month - 1], 3);
+                putName(out, s.names->monthsShort[date.month - 1]);
             else if (t.a == 5)
-                putAscii(out, kMonths[date.month - 1], 1);
+                putName(out, s.names->months[date.month - 1], 1);
             else
-                putAscii(out, kMonths[date.month - 1]);
+                putName(out, s.names->months[date.month - 1]);
             break;
         case Tok::Day:
             if (t.a <= 2)
                 putNumber(out, date.day, t.a);
-            else if (s.italianNames)
-                putName(out, kDaysIt[weekday], t.a == 3 ? 3 : -1);
             else if (t.a == 3)
-                putAscii(out, kDays[weekday], 3);
+                putName(out, s.names->daysShort[weekday]);
             else
-                putAscii(out, kDays[weekday]);
+                putName(out, s.names->days[weekday]);
             break;
         case Tok::Hour: {
             int h = hour;
@@ -640,7 +621,7 @@ bool renderDateTime(Out &out, const Section &s, double v, bool negative, bool da
             putNumber(out, totalSeconds, std::min(t.a, 2));
             break;
         case Tok::SubSecond:
-            out.append(u'.');
+            out.append(s.decimal);
             for (int i = 0; i < t.a && i < sub.size(); ++i)
                 out.append(char16_t(sub[i]));
             break;
@@ -675,11 +656,11 @@ namespace {
 constexpr int kGeneralWidth = 11;
 
 // Scientific form with the given significant digits: "1.23457E+11".
-void putScientific(Out &out, const DecimalDigits &dd)
+void putScientific(Out &out, const DecimalDigits &dd, char16_t decimal)
 {
     out.append(char16_t(dd.digit(0)));
     if (dd.count() > 1) {
-        out.append(u'.');
+        out.append(decimal);
         for (int i = 1; i < dd.count(); ++i)
             out.append(char16_t(dd.digit(i)));
     }
@@ -689,7 +670,7 @@ void putScientific(Out &out, const DecimalDigits &dd)
     putNumber(out, e < 0 ? -e : e, 2);
 }
 
-void putFixed(Out &out, const DecimalDigits &dd)
+void putFixed(Out &out, const DecimalDigits &dd, char16_t decimal)
 {
     const int e = dd.exponent();
     if (e <= 0) {
@@ -699,7 +680,7 @@ void putFixed(Out &out, const DecimalDigits &dd)
             out.append(char16_t(dd.digit(i)));
     }
     if (dd.count() > e) {
-        out.append(u'.');
+        out.append(decimal);
         for (int i = std::min(e, 0); i < dd.count() - std::max(e, 0); ++i)
             out.append(char16_t(dd.digit(std::max(e, 0) + i)));
     }
@@ -715,7 +696,7 @@ int fixedWidth(const DecimalDigits &dd)
 
 } // namespace
 
-void appendGeneral(Out &out, double v)
+void appendGeneral(Out &out, double v, char16_t decimal)
 {
     if (v < 0) {
         out.append(u'-');
@@ -729,7 +710,7 @@ void appendGeneral(Out &out, double v)
     // Fixed notation from 1E-9 up to eleven integer digits, as long as it fits.
     const bool fixedRange = full.exponent() >= -8 && full.exponent() <= kGeneralWidth;
     if (fixedRange && fixedWidth(full) <= kGeneralWidth) {
-        putFixed(out, full);
+        putFixed(out, full, decimal);
         return;
     }
     DecimalDigits sci = full;
@@ -740,11 +721,11 @@ void appendGeneral(Out &out, double v)
         fixed.roundToDecimals(std::max(0, kGeneralWidth - intLen - 1));
         if (!fixed.isZero() && fixed.exponent() <= kGeneralWidth && fixedWidth(fixed) <= kGeneralWidth
             && (fixed.exponent() > 0 || fixed.count() >= sci.count())) {
-            putFixed(out, fixed);
+            putFixed(out, fixed, decimal);
             return;
         }
     }
-    putScientific(out, sci);
+    putScientific(out, sci, decimal);
 }
 
 } // namespace numfmt

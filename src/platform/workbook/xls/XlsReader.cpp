@@ -749,6 +749,12 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
         if (it == formatIndex.constEnd()) {
             QString code = customFormats.value(id);
             // The built-in ids are those of BIFF5 on; before, every format is in the file.
+            // One that shows the system's short date has an entry of its own.
+            if (code.isEmpty() && !worksheetFile && NumberFormat::systemBuiltin(id) != 0) {
+                it = formatIndex.insert(id, data.addBuiltinFormat(id));
+                data.styleFormat.push_back(*it);
+                continue;
+            }
             if (code.isEmpty() && !worksheetFile)
                 code = NumberFormat::builtinCode(id);
             if (code.isEmpty())
