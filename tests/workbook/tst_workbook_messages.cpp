@@ -149,6 +149,12 @@ void TestWorkbookMessages::everyMessageInBothLanguages()
             case 4:
                 message = Message(e.id, { args[0], args[1], args[2], args[3] });
                 break;
+            case 5:
+                message = Message(e.id, { args[0], args[1], args[2], args[3], args[4] });
+                break;
+            case 6:
+                message = Message(e.id, { args[0], args[1], args[2], args[3], args[4], args[5] });
+                break;
             default:
                 QFAIL(where.constData());
             }
