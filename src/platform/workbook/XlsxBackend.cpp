@@ -1,6 +1,5 @@
 #include "XlsxBackend.h"
 
-#include "CellTextRenderer.h"
 #include "PrefetchReader.h"
 #include "XlsxSharedStrings.h"
 #include "XlsxSheetParser.h"
