@@ -453,6 +453,33 @@ CellEdit TypedInput::interpret(const QString &text, const DisplayConventions &co
     return e;
 }
 
+namespace {
+
+// Visits the characters of a format code's first section that stand for
+// themselves as placeholders: quoted and bracketed parts, escaped characters and
+// the characters a "_" or "*" padding stands for are passed over. Stops where
+// visit returns false.
+template<class F>
+void eachCodeCharacter(const QString &formatCode, F visit)
+{
+    for (qsizetype i = 0; i < formatCode.size(); ++i) {
+        const QChar ch = formatCode.at(i);
+        if (ch == u'"') {
+            const qsizetype end = formatCode.indexOf(u'"', i + 1);
+            i = end < 0 ? formatCode.size() : end;
+        } else if (ch == u'[') {
+            const qsizetype end = formatCode.indexOf(u']', i + 1);
+            i = end < 0 ? formatCode.size() : end;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i;
+        } else if (ch == u';' || !visit(ch, i)) {
+            return; // the first section tells
+        }
+    }
+}
+
+} // namespace
+
 bool TypedInput::formatShowsDayFirst(const QString &formatCode, bool *known)
 {
     *known = false;
@@ -466,25 +493,16 @@ bool TypedInput::formatShowsDayFirst(const QString &formatCode, bool *known)
         qsizetype at;
     };
     std::vector<Run> runs;
-    for (qsizetype i = 0; i < formatCode.size(); ++i) {
-        const QChar ch = formatCode.at(i).toLower();
-        if (ch == u'"') {
-            const qsizetype end = formatCode.indexOf(u'"', i + 1);
-            i = end < 0 ? formatCode.size() : end;
-        } else if (ch == u'[') {
-            const qsizetype end = formatCode.indexOf(u']', i + 1);
-            i = end < 0 ? formatCode.size() : end;
-        } else if (ch == u'\\') {
-            ++i;
-        } else if (ch == u';') {
-            break; // the first section tells
-        } else if (QStringView(u"dmyhs").contains(ch)) {
+    eachCodeCharacter(formatCode, [&](QChar c, qsizetype i) {
+        const QChar ch = c.toLower();
+        if (QStringView(u"dmyhs").contains(ch)) {
             if (runs.empty() || runs.back().letter != ch || runs.back().at != i - 1)
                 runs.push_back({ch, i});
             else
                 runs.back().at = i;
         }
-    }
+        return true;
+    });
     int day = -1;
     int month = -1;
     for (size_t r = 0; r < runs.size(); ++r) {
@@ -504,23 +522,12 @@ bool TypedInput::formatShowsDayFirst(const QString &formatCode, bool *known)
 
 bool TypedInput::showsPercent(const QString &formatCode)
 {
-    for (qsizetype i = 0; i < formatCode.size(); ++i) {
-        const QChar ch = formatCode.at(i);
-        if (ch == u'"') {
-            const qsizetype end = formatCode.indexOf(u'"', i + 1);
-            i = end < 0 ? formatCode.size() : end;
-        } else if (ch == u'[') {
-            const qsizetype end = formatCode.indexOf(u']', i + 1);
-            i = end < 0 ? formatCode.size() : end;
-        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-            ++i; // an escaped character, or the one a padding stands for
-        } else if (ch == u';') {
-            return false; // the first section tells
-        } else if (ch == u'%') {
-            return true;
-        }
-    }
-    return false;
+    bool percent = false;
+    eachCodeCharacter(formatCode, [&](QChar ch, qsizetype) {
+        percent = ch == u'%';
+        return !percent;
+    });
+    return percent;
 }
 
 bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,

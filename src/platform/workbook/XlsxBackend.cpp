@@ -268,25 +268,14 @@ template<class F>
 bool findStart(ZipPackage &zip, const QString &part, std::initializer_list<std::string_view> names, F found)
 {
     Error ignored;
-    XmlScanner::Reader reader = zip.reader(part, &ignored);
-    if (!reader)
-        return false;
-    XmlScanner xml(reader, 16 * 1024 * 1024);
-    for (;;) {
-        switch (xml.next()) {
-        case XmlScanner::Start:
-            if (std::find(names.begin(), names.end(), xml.name()) != names.end()) {
-                found(xml);
-                return true;
-            }
-            break;
-        case XmlScanner::Eof:
-        case XmlScanner::Error:
-            return false;
-        default:
-            break;
-        }
-    }
+    bool seen = false;
+    scanPart(zip, part, &ignored, [&](const XmlScanner &xml) {
+        seen = std::find(names.begin(), names.end(), xml.name()) != names.end();
+        if (seen)
+            found(xml);
+        return !seen;
+    });
+    return seen;
 }
 
 // The cells of a sheet that its tables and pivot tables own, from the parts its

@@ -456,43 +456,43 @@ void SheetGrid::PasteFromClipboard()
     if (!m_clipboard || !EditingEnabled() || m_selection.StartCol < 0)
         return;
     const QList<QStringList> table = parseTable(QApplication::clipboard()->text());
+    // Each pasted text with its cell, from the focused one on, as far as the grid
+    // reaches; the fixed title row takes none. Stops where visit returns false.
+    const auto eachPasted = [&](auto visit) {
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            const int row = m_selection.StartRow + int(i);
+            if (row >= RowCount())
+                return;
+            if (row == 0)
+                continue;
+            const QStringList &line = table.at(i);
+            for (qsizetype j = 0; j < line.size(); ++j) {
+                const int col = m_selection.StartCol + int(j);
+                if (col >= ColumnCount())
+                    break;
+                if (!visit(col, row, line.at(j)))
+                    return;
+            }
+        }
+    };
     // A paste that would change a cell that takes no edit changes none, as a
     // spreadsheet refuses to paste over part of an array.
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        const int row = m_selection.StartRow + int(i);
-        if (row >= RowCount())
-            break;
-        if (row == 0)
-            continue;
-        const QStringList &line = table.at(i);
-        for (qsizetype j = 0; j < line.size(); ++j) {
-            const int col = m_selection.StartCol + int(j);
-            if (col >= ColumnCount())
-                break;
-            if (m_model->cellView(col, row) != line.at(j) && refuseEdit(col, row))
-                return;
-        }
-    }
+    bool refused = false;
+    eachPasted([&](int col, int row, const QString &text) {
+        refused = m_model->cellView(col, row) != text && refuseEdit(col, row);
+        return !refused;
+    });
+    if (refused)
+        return;
     bool cut = false;
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        const int row = m_selection.StartRow + int(i);
-        if (row >= RowCount())
-            break;
-        if (row == 0)
-            continue;
-        const QStringList &line = table.at(i);
-        for (qsizetype j = 0; j < line.size(); ++j) {
-            const int col = m_selection.StartCol + int(j);
-            if (col >= ColumnCount())
-                break;
-            // A cell holds no more than the editor does; the rest is left out, and said.
-            QString text = line.at(j);
-            int end = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
-            cut |= CellEditor::CutToLimit(text, end);
-            if (m_model->cellView(col, row) != text)
-                m_model->setData(m_model->cellIndex(col, row), text);
-        }
-    }
+    eachPasted([&](int col, int row, QString text) {
+        // A cell holds no more than the editor does; the rest is left out, and said.
+        int end = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
+        cut |= CellEditor::CutToLimit(text, end);
+        if (m_model->cellView(col, row) != text)
+            m_model->setData(m_model->cellIndex(col, row), text);
+        return true;
+    });
     if (cut)
         emit OnTextLimit();
 }
