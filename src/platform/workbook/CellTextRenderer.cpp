@@ -148,10 +148,7 @@ QString CellTextRenderer::text(const Cell &cell)
         if (cell.string >= m_data.strings.size())
             return {};
         const QString &s = m_data.strings[cell.string];
-        // A typed formula shows as typed; a formula's text result goes through the
-        // cell's format like any text.
-        if (cell.flags & CellTypedFormula)
-            return s;
+        // A formula's text result goes through the cell's format like any text.
         const NumberFormat *f = formatOf(cell.style);
         return f ? f->formatText(s) : s;
     }
@@ -208,7 +205,7 @@ void CellTextRenderer::render(const Cell *begin, const Cell *end, Sink &out)
                 break;
             const QString &s = m_data.strings[c->string];
             const auto [f, format] = styleFormat(c->style);
-            if ((c->flags & CellTypedFormula) || !f) {
+            if (!f) {
                 if (s.size() >= kShareFrom && repeat(row, col, RepeatedTexts::String, c->string, raw))
                     break;
                 set(row, col, s, RepeatedTexts::String, c->string, raw);
@@ -285,7 +282,7 @@ qsizetype CellTextRenderer::roomFor(const Cell *cells, const Cell *begin, const 
             const qsizetype size = c->kind == CellKind::Error && !m_englishErrors
                 ? errorText(m_data.strings[c->string]).size()
                 : m_data.strings[c->string].size();
-            if (c->kind == CellKind::String && !(c->flags & CellTypedFormula) && styleFormat(c->style).format) {
+            if (c->kind == CellKind::String && styleFormat(c->style).format) {
                 exact += size + 16; // through a format's text section
                 break;
             }

@@ -36,7 +36,6 @@ enum class CellKind : quint8 {
 // Cell flags.
 enum CellFlag : quint8 {
     CellHasFormula = 1, // the value is the cached result of a formula
-    CellTypedFormula = 2, // a formula typed by the user: the string holds "=..." and there is no value yet
 };
 
 // Most cell styles a cell can name; a larger index read from a file is taken as
