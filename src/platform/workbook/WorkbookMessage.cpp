@@ -435,8 +435,10 @@ const Message *MessageArg::message() const
 
 QString Message::text(ProgramTextLanguage language) const
 {
+    // No message (a cell that takes edits, asked for by every painted cell) is
+    // no text, and costs no allocation.
     const size_t index = size_t(m_id);
-    if (index >= std::size(table))
+    if (m_id == MessageId::None || index >= std::size(table))
         return QString();
     const QStringView pattern(language == ProgramTextLanguage::Italian ? table[index].italian
                                                                          : table[index].english);
