@@ -111,9 +111,10 @@ double runProgram(const QString &program, const QStringList &args)
     return t.nsecsElapsed() / 1e6;
 }
 
-// ms the attempt to read the part that holds the text in pieces takes (whether
-// or not the pieces can be read apart), -1 when the package cannot be opened.
-double readInPieces(const Package &p, bool *apart)
+// ms to read the package from disk and have read() take the part that holds
+// the text; -1 when the package cannot be opened or read() fails.
+template<class F>
+double timePartRead(const Package &p, F read)
 {
     QElapsedTimer t;
     t.start();
@@ -127,55 +128,49 @@ double readInPieces(const Package &p, bool *apart)
         return -1;
     const QString part = p.shared ? QStringLiteral("xl/sharedStrings.xml") : QStringLiteral("xl/worksheets/sheet1.xml");
     wb::XmlScanner::Reader reader = zip.reader(part, &error);
-    if (!reader)
+    if (!reader || !read(reader, zip.declaredSize(part)))
         return -1;
-    if (p.shared) {
-        std::vector<QString> strings;
-        *apart = wb::XlsxSharedStrings::readInPieces(reader, zip.declaredSize(part), strings);
-    } else {
-        std::vector<QString> texts;
-        wb::SheetData sheet;
-        *apart = wb::XlsxSheetParser::parseInPieces(reader, zip.declaredSize(part), 0, QStringLiteral("Data"), false,
-                                                    texts, 0, wb::kMaxSheetCells, sheet);
-    }
     return t.nsecsElapsed() / 1e6;
+}
+
+// ms the attempt to read the part that holds the text in pieces takes (whether
+// or not the pieces can be read apart), -1 when the package cannot be opened.
+double readInPieces(const Package &p, bool *apart)
+{
+    return timePartRead(p, [&](wb::XmlScanner::Reader &reader, qint64 size) {
+        if (p.shared) {
+            std::vector<QString> strings;
+            *apart = wb::XlsxSharedStrings::readInPieces(reader, size, strings);
+        } else {
+            std::vector<QString> texts;
+            wb::SheetData sheet;
+            *apart = wb::XlsxSheetParser::parseInPieces(reader, size, 0, QStringLiteral("Data"), false, texts, 0,
+                                                        wb::kMaxSheetCells, sheet);
+        }
+        return true;
+    });
 }
 
 // ms to read the part that holds the text whole, as an open reads a part it
 // cannot read in pieces (the package read from disk included), -1 on a failure.
 double readWhole(const Package &p)
 {
-    QElapsedTimer t;
-    t.start();
-    QFile file(p.path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray bytes = file.readAll(); // outlives the package
-    wb::ZipPackage zip;
-    wb::Error error;
-    if (!zip.open(bytes, &error))
-        return -1;
-    const QString part = p.shared ? QStringLiteral("xl/sharedStrings.xml") : QStringLiteral("xl/worksheets/sheet1.xml");
-    wb::XmlScanner::Reader reader = zip.reader(part, &error);
-    if (!reader)
-        return -1;
-    bool ok = false;
-    if (p.shared) {
-        wb::XmlScanner xml(reader);
-        std::vector<QString> strings;
-        bool root = true;
-        wb::Message problem;
-        ok = wb::XlsxSharedStrings::read(xml, {}, root, zip.declaredSize(part), strings, &problem)
-            && strings.size() == 1;
-    } else {
+    return timePartRead(p, [&](wb::XmlScanner::Reader &reader, qint64 size) {
+        if (p.shared) {
+            wb::XmlScanner xml(reader);
+            std::vector<QString> strings;
+            bool root = true;
+            wb::Message problem;
+            return wb::XlsxSharedStrings::read(xml, {}, root, size, strings, &problem) && strings.size() == 1;
+        }
         wb::XmlScanner xml(wb::PrefetchReader::wrap(std::move(reader)));
         std::vector<QString> texts;
         wb::SheetData sheet;
-        ok = wb::XlsxSheetParser::parse(xml, 0, QStringLiteral("Data"), false, texts, 0, wb::kMaxSheetCells, sheet,
-                                        &error)
+        wb::Error error;
+        return wb::XlsxSheetParser::parse(xml, 0, QStringLiteral("Data"), false, texts, 0, wb::kMaxSheetCells, sheet,
+                                          &error)
             && qint64(sheet.cells.size()) == p.cells;
-    }
-    return ok ? t.nsecsElapsed() / 1e6 : -1;
+    });
 }
 
 } // namespace
