@@ -265,7 +265,7 @@ void TfrmProjectSelect::btnSfogliaSheetClick()
         EditImageField->clear();
         btnSalva->setEnabled(false);
         setLoading(false);
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(" ") + error.toHtmlEscaped(), mkError, mfCancel);
+        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + error.toHtmlEscaped(), mkError, mfCancel);
         return;
     }
     const wb::Workbook &xls = *m_project.XlsTemp;

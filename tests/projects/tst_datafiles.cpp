@@ -2,6 +2,7 @@
 // their real widgets over real workbooks.
 #include "Language.h"
 #include "ProjectFormDriver.h"
+#include "ProgramText.h"
 #include "ProjectSelectRules.h"
 #include "QNMessage.h"
 #include "TestHooks.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -91,6 +93,8 @@ private Q_SLOTS:
     void moveKeysAndColours();
     void protectedWorkbook_data();
     void protectedWorkbook();
+    void openFailureIsSeparatedFromItsFrame_data();
+    void openFailureIsSeparatedFromItsFrame();
 
 private:
     QString fixture(const char *name) const { return m_dir->filePath(QLatin1String(name)); }
@@ -639,11 +643,67 @@ void TestDataFiles::protectedWorkbook()
         QVERIFY(sheets.isEmpty());
         QCOMPARE(TestHooks::shownMessages().size(), 1);
         QCOMPARE(TestHooks::shownMessages().first().title, UIText[250]);
-        QVERIFY(TestHooks::shownMessages().first().text.startsWith(UIText[283] + QStringLiteral(" ")));
+        QVERIFY(TestHooks::shownMessages().first().text.startsWith(UIText[283] + QStringLiteral(": ")));
         if (answers.first().accepted)
             QVERIFY2(TestHooks::shownMessages().first().text.contains(QLatin1String("the password is not correct")),
                 qPrintable(TestHooks::shownMessages().first().text));
     }
+}
+
+// A workbook that Browse cannot open is said as the program's frame, a colon and the
+// engine's own sentence, in the interface language.
+void TestDataFiles::openFailureIsSeparatedFromItsFrame_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("frame"); // the text before the engine's sentence
+    QTest::newRow("damaged, Italian") << "IT" << "damaged" << "Errore nell'apertura del file: ";
+    QTest::newRow("damaged, English") << "EN" << "damaged" << "Error in opening the file: ";
+    QTest::newRow("a folder, Italian") << "IT" << "folder" << "Errore nell'apertura del file: ";
+    QTest::newRow("wrong password, Italian") << "IT" << "password" << "Errore nell'apertura del file: ";
+}
+
+void TestDataFiles::openFailureIsSeparatedFromItsFrame()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, what);
+    QFETCH(QString, frame);
+    LoadLanguage(language);
+    QString path = fixture("broken.xlsx");
+    if (what == QLatin1String("damaged")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("PK\x03\x04 this is no workbook") > 0);
+    } else if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        path = fixture("locked.xls");
+        QVERIFY(QFile::copy(QString::fromLocal8Bit(qgetenv("QUINDRO_SOURCE_DIR"))
+                + QStringLiteral("/tests/fixtures/xls/encrypted_cryptoapi.xls"),
+            path));
+        TestHooks::queueDialog({ true, QStringLiteral("nope") });
+    }
+    // The engine's own sentence for the same file.
+    wb::Workbook probe;
+    probe.setPasswordProvider([](QString *p) {
+        *p = QStringLiteral("nope");
+        return true;
+    });
+    wb::Error error;
+    QVERIFY(!probe.open(path, &error));
+    const QString reason = error.text(CurrentProgramTextLanguage());
+    QVERIFY(!reason.isEmpty());
+    WhenShown::run(QStringLiteral("frmProjectSelect"), [&](QWidget *w) {
+        auto *d = static_cast<TfrmProjectSelect *>(w);
+        TestHooks::queueFileName(path);
+        d->btnSfogliaSheet->click();
+        d->btnUscita->click();
+    });
+    m_form->btnAggiungiDatabase->click();
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().title, UIText[250]);
+    QVERIFY2(UIText[283] + QStringLiteral(": ") == frame, qPrintable(UIText[283]));
+    QCOMPARE(TestHooks::shownMessages().first().text, frame + reason.toHtmlEscaped());
 }
 
 QTEST_MAIN(TestDataFiles)
