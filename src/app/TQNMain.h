@@ -417,7 +417,10 @@ public:
     bool ColSelBold = true;
 
     SheetGrid *Grid(int slot) const; // SG1 for slot 1
-    bool LoadFile(int n, const QString &P, bool &setupFlag);
+    // False with the set-up flag True: none of the project's sheets is shown. Then
+    // failureSaid tells a workbook that could not be read at all, whose error message
+    // has been shown, from one that was read and lacks the project's sheets.
+    bool LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSaid = nullptr);
     // Says in the status line that count texts of the workbook at path were cut.
     void ShowCutTexts(const QString &path, qint64 count);
     bool SetupGrid(int n, const QString &S);

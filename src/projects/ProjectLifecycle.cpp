@@ -214,20 +214,29 @@ void TfrmProject::SetProject()
             }
         }
         bool setupFlag = true;
-        const bool loaded = M.LoadFile(k, DBNames[size_t(k)], setupFlag);
+        bool failureSaid = false;
+        const bool loaded = M.LoadFile(k, DBNames[size_t(k)], setupFlag, &failureSaid);
         if (!loaded && setupFlag) {
-            QNMessage(UIText[250],
-                      UIText[375] + ClipForMessage(ProjectRoutines::FileNameOf(sheetsSetFor)) + UIText[376] + QStringLiteral(" [")
-                          + ClipForMessage(ProjectRoutines::FileNameOf(DBNames[size_t(k)])) + QStringLiteral("]."),
-                      mkError, mfCancel);
-            M.mnuImpostazioneProgetto->setEnabled(true);
-            for (int r = 0; r < SGFileDati->rowCount(); ++r) {
-                const QTableWidgetItem *item = SGFileDati->item(r, 5);
-                if (item && item->text() == DBNames[size_t(k)]) {
-                    for (int c : {1, 2, 3})
-                        SGFileDati->setItem(r, c, new QTableWidgetItem(QString()));
+            // A workbook that could not be read at all has had its one message, and
+            // its entries keep what the project holds: the user corrects the path or
+            // the workbook, not settings the project already has. A workbook that was
+            // read but lacks the project's sheets says so, and those entries' sheet
+            // and fields are to be chosen again.
+            if (!failureSaid) {
+                QNMessage(UIText[250],
+                          UIText[375] + ClipForMessage(ProjectRoutines::FileNameOf(sheetsSetFor)) + UIText[376]
+                              + QStringLiteral(" [") + ClipForMessage(ProjectRoutines::FileNameOf(DBNames[size_t(k)]))
+                              + QStringLiteral("]."),
+                          mkError, mfCancel);
+                for (int r = 0; r < SGFileDati->rowCount(); ++r) {
+                    const QTableWidgetItem *item = SGFileDati->item(r, 5);
+                    if (item && item->text() == DBNames[size_t(k)]) {
+                        for (int c : {1, 2, 3})
+                            SGFileDati->setItem(r, c, new QTableWidgetItem(QString()));
+                    }
                 }
             }
+            M.mnuImpostazioneProgetto->setEnabled(true);
             // The list is corrected and saved as in the project settings, whatever
             // the form was last used for.
             Normal();

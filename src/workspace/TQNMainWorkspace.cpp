@@ -297,9 +297,11 @@ bool endsTheOpening(wb::ErrorCode code)
 }
 } // namespace
 
-bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
+bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSaid)
 {
     setupFlag = true;
+    if (failureSaid)
+        *failureSaid = false;
     bool built = false;
     try {
         OpenDialogFileName = P;
@@ -403,6 +405,11 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag)
         // the project's list as it is.
         if (outOfMemory || dynamic_cast<const WorkbookRefusedError *>(&e))
             setupFlag = false;
+        // Any other workbook that could not be read (missing, a folder, damaged,
+        // unreadable) has had its message too: whether its sheets match the project's
+        // is not known, so nothing is to be said of them.
+        if (failureSaid)
+            *failureSaid = true;
         return false;
     }
 }

@@ -25,9 +25,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -84,6 +86,8 @@ private Q_SLOTS:
     void protectedWorkbookAskedOnce();
     void protectedWorkbookReconnectedAskedOnce();
     void formLeftToCorrectComesToFront();
+    void unreadableWorkbookKeepsTheEntries_data();
+    void unreadableWorkbookKeepsTheEntries();
     void qtTextsFollowTheLanguage_data();
     void qtTextsFollowTheLanguage();
     void titleNamesProjectAfterRefusedSave();
@@ -374,6 +378,109 @@ void TestProjectLife::formLeftToCorrectComesToFront()
     // The project being corrected can be set up or abandoned.
     QVERIFY(QNMain->mnuImpostazioneProgetto->isEnabled());
     QVERIFY(QNMain->mnuChiudiProgetto->isEnabled());
+}
+
+// A workbook that cannot be read at all (missing and not reconnected, a folder in its
+// place, damaged) ends in its one error message, and the form left to correct the
+// project shows the entries as the project file holds them. Only a workbook that is
+// read and lacks the project's sheets says that they do not match, and those entries'
+// sheet and fields are emptied for a new choice. The project file is not touched.
+void TestProjectLife::unreadableWorkbookKeepsTheEntries_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("asked"); // the reconnect question, answered No
+    QTest::addColumn<bool>("opens"); // the workbook is read, without the project's sheets
+    QTest::newRow("missing, not reconnected") << "missing" << true << false;
+    QTest::newRow("a folder, not reconnected") << "folder" << true << false;
+    QTest::newRow("damaged") << "damaged" << false << false;
+    QTest::newRow("without the project's sheets") << "other sheets" << false << true;
+}
+
+void TestProjectLife::unreadableWorkbookKeepsTheEntries()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, asked);
+    QFETCH(bool, opens);
+    QVERIFY(start());
+    QCOMPARE(UILanguage, QStringLiteral("IT"));
+    const QString broken = fixture("Listino arredo.xlsx");
+    if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(broken));
+    } else if (what == QLatin1String("damaged")) {
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(QByteArray("PK\x03\x04").append(2000, '\x7f')) > 0);
+    } else if (what == QLatin1String("other sheets")) {
+        QVERIFY(QFile::copy(fixture("listino.xlsx"), broken)); // one sheet, "Prezzi"
+    }
+    const QList<Entry> entries{{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
+                               {broken, "Arredo", "Codice", "Famiglia", "Immagine"},
+                               {broken, "Luci", "Descrizione", "", "Immagine,Foto"}};
+    const QString project = writeProject(entries);
+    const QByteArray projectBytes = bytesOf(project);
+    if (asked)
+        TestHooks::queueMessageAnswer(ansNo); // reconnect?
+    open(project);
+    QVERIFY(!TestHooks::pending());
+
+    auto shown = TestHooks::shownMessages();
+    if (asked) {
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.first().kind, int(mkYesNo));
+        QVERIFY2(shown.first().text.contains(QStringLiteral("Listino arredo.xlsx")), qPrintable(shown.first().text));
+        shown.removeFirst();
+    }
+    if (opens) {
+        // As before: each missing sheet, then the sheets that do not match, and the
+        // entries' sheet and fields emptied to be chosen again.
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown.at(0).title, UIText[255]);
+        QCOMPARE(shown.at(1).title, UIText[255]);
+        QCOMPARE(shown.last().title, UIText[250]);
+        QVERIFY2(shown.last().text.contains(UIText[376]), qPrintable(shown.last().text));
+    } else {
+        // One message: the file could not be opened, and why, in Italian.
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().title, QStringLiteral("Errore di sistema"));
+        QCOMPARE(shown.first().kind, int(mkError));
+        QVERIFY2(shown.first().text.startsWith(QStringLiteral("Errore nell'apertura del file: ")),
+                 qPrintable(shown.first().text));
+        QVERIFY2(shown.first().text.contains(QStringLiteral("Listino arredo.xlsx")), qPrintable(shown.first().text));
+        QVERIFY2(!shown.first().text.contains(UIText[376]), qPrintable(shown.first().text));
+    }
+
+    // The project is left to correct: the form in front, in settings mode.
+    QVERIFY(QNMain->TCMain->isHidden());
+    QCOMPARE(ProjectFileName, project);
+    QVERIFY(frmProject->isVisible());
+    QVERIFY(!frmProject->isModal());
+    QVERIFY(!frmProject->IsInWizard && !frmProject->IsInSetMethod);
+    QVERIFY(QNMain->mnuImpostazioneProgetto->isEnabled());
+    const QTableWidget *list = frmProject->SGFileDati;
+    QCOMPARE(list->rowCount(), int(entries.size()));
+    for (int r = 0; r < entries.size(); ++r) {
+        const Entry &e = entries.at(r);
+        const bool emptied = opens && e.file == broken;
+        const QString expected[] = {QFileInfo(e.file).fileName(),
+                                    emptied ? QString() : e.sheet,
+                                    emptied ? QString() : e.mainField,
+                                    emptied ? QString() : e.raggField,
+                                    e.imageField,
+                                    e.file};
+        for (int c = 0; c < 6; ++c) {
+            const QTableWidgetItem *item = list->item(r, c);
+            QVERIFY2(item, qPrintable(QStringLiteral("row %1, column %2").arg(r).arg(c)));
+            QCOMPARE(item->text(), expected[c]);
+        }
+    }
+    QVERIFY(frmProject->btnModifica->isEnabled());
+    QCOMPARE(bytesOf(project), projectBytes);
+
+    // Left without a change and closed, the project file is as it was.
+    frmProject->btnUscita->click();
+    QNMain->mnuChiudiProgetto->trigger();
+    QVERIFY(ProjectFileName.isEmpty());
+    QCOMPARE(bytesOf(project), projectBytes);
 }
 
 // Under the Italian interface Qt's own dialogs and keys speak Italian too, and follow
