@@ -619,13 +619,13 @@ void analyseNumber(Section &s)
         s.engineering = false;
 }
 
-void analyse(Section &s, bool longDate, bool systemTime)
+void analyse(Section &s, bool longDate, bool systemTime, const SystemCodes &system)
 {
     if (longDate || systemTime) {
-        // Windows system formats stand in for whatever the rest of the code says.
+        // The system's long date and time stand in for whatever the rest of the code says.
         Section replaced;
         SectionParser p(replaced);
-        p.parse(longDate ? u"dddd, mmmm d, yyyy" : u"hh:mm:ss AM/PM");
+        p.parse(longDate ? system.longDate : system.time);
         replaced.op = s.op;
         replaced.limit = s.limit;
         s = std::move(replaced);
@@ -665,12 +665,12 @@ void analyse(Section &s, bool longDate, bool systemTime)
 
 } // namespace
 
-Section parseSection(QStringView text)
+Section parseSection(QStringView text, const SystemCodes &system)
 {
     Section s;
     SectionParser parser(s);
     parser.parse(text);
-    analyse(s, parser.systemLongDate, parser.systemTime);
+    analyse(s, parser.systemLongDate, parser.systemTime, system);
     return s;
 }
 
