@@ -1152,6 +1152,11 @@ void TestWorkbook::dayOrMonthFirst_data()
     QTest::newRow("short date and time: Italian") << "m/d/yyyy h:mm" << "it_IT" << true << 22;
     // A custom code that reads as the short date's shows, and reads, as written.
     QTest::newRow("custom m/d/yyyy: Italian") << "m/d/yyyy" << "it_IT" << false << 0;
+    // A weekday ("dddd") is no day of the month; the system's long date reads in
+    // the system's order.
+    QTest::newRow("weekday first: American") << "[$-409]dddd, mmmm dd, yyyy" << "it_IT" << false << 0;
+    QTest::newRow("system long date: Italian") << "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy" << "it_IT" << true << 0;
+    QTest::newRow("system long date: American") << "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy" << "en_US" << false << 0;
 }
 
 void TestWorkbook::dayOrMonthFirst()
@@ -1311,6 +1316,18 @@ void TestWorkbook::typedEntriesPerLocale_data()
                                         << "25 dicembre 2027";
     row("en_GB", "Italian month is text") << 5 << "3 aprile 2027" << true << text << 0.0 << "3 aprile 2027" << longDate
                                           << "3 aprile 2027";
+    // The system's long date as typed, without its weekday: the German one writes
+    // the day with a point (LibreOffice reads these as dates under de_DE).
+    const double may3 = 46510;
+    row("de_DE", "dotted day") << 5 << "3. April 2027" << true << number << april3 << "" << longDate << "3 April 2027";
+    row("de_DE", "dotted day, short month") << 5 << "3. Apr 2027" << true << number << april3 << "" << longDate
+                                            << "3 April 2027";
+    row("de_DE", "dotted day, May") << 5 << "3. Mai 2027" << true << number << may3 << "" << longDate << "3 Mai 2027";
+    row("de_DE", "dotted day in General") << 6 << "3. April 2027" << true << number << april3 << ""
+                                          << NumberFormat::builtinCode(15) << "3-Apr-27";
+    row("de_DE", "short date") << 2 << "03.04.2027" << true << number << april3 << "" << shortDate << "03.04.2027";
+    row("en_GB", "dotted day is text") << 5 << "3. April 2027" << true << text << 0.0 << "3. April 2027" << longDate
+                                       << "3. April 2027";
     row("it_IT", "VERO") << 6 << "VERO" << true << boolean << 1.0 << "" << general << "VERO";
     row("it_IT", "falso") << 6 << "falso" << true << boolean << 0.0 << "" << general << "FALSO";
     row("it_IT", "TRUE is text") << 6 << "TRUE" << true << text << 0.0 << "TRUE" << general << "TRUE";
