@@ -1427,7 +1427,8 @@ void TestWorkbook::typedEntriesPerLocale()
 //   shows the system's #NUM! word;
 // - a code tagged [$-F800] (the long date of Excel's format menu) shows the
 //   system's long date and one tagged [$-F400] (its time) the system's time with
-//   seconds, whatever the rest of the code says (LibreOffice follows the rest).
+//   seconds, whatever the rest of the code says (LibreOffice follows the rest);
+//   newer versions write the same tags as [$-x-sysdate] and [$-x-systime].
 //   Those texts are the locale data's long date and long time without its time
 //   zone (the CLDR patterns Qt carries: "dddd d MMMM yyyy" in Italy, "dddd, d.
 //   MMMM yyyy" in Germany, "h:mm:ss AP" in the US), as Excel takes them from the
@@ -1482,6 +1483,10 @@ void TestWorkbook::shownInTheSystemsConventions_data()
     QTest::newRow("it_IT price as text (Excel)") << "it_IT" << "@" << number << "1234.5" << "1234,5";
     QTest::newRow("it_IT number in a text section (Excel)") << "it_IT" << textOnly << number << "1234.5" << "1234,5";
     QTest::newRow("it_IT unreadable time shows General (Excel)") << "it_IT" << "HH[M]" << number << "1.5" << "1,5";
+    QTest::newRow("it_IT long date, newer tag (Excel)") << "it_IT" << "[$-x-sysdate]dddd, mmmm dd, yyyy" << number
+                                                       << april3 << "sabato 3 aprile 2027";
+    QTest::newRow("it_IT time, newer tag (Excel)") << "it_IT" << "[$-x-systime]h:mm:ss AM/PM" << number
+                                                   << april3At143005 << "14:30:05";
 
     QTest::newRow("en_GB short date") << "en_GB" << "#14" << number << april3 << "03/04/2027";
     QTest::newRow("en_GB date and time") << "en_GB" << "#22" << number << april3At1430 << "03/04/2027 14:30";

@@ -584,7 +584,9 @@ bool TypedInput::formatShowsDayFirst(const QString &formatCode, bool *known)
 {
     *known = false;
     // The system's long date shows the system's order, whatever the code says.
-    if (formatCode.contains(QLatin1String("[$-F800]"), Qt::CaseInsensitive) || !NumberFormat(formatCode).isDateTime())
+    if (formatCode.contains(QLatin1String("[$-F800]"), Qt::CaseInsensitive)
+        || formatCode.contains(QLatin1String("[$-x-sysdate]"), Qt::CaseInsensitive)
+        || !NumberFormat(formatCode).isDateTime())
         return false;
     // The runs of date and time letters, outside quoted and bracketed parts; an "m"
     // after an hour or before seconds stands for minutes.

@@ -273,9 +273,12 @@ private:
                     japanese = true;
                 if (ok && (lcid & 0xffff) != 0)
                     m_s.tagLanguage = int(lcid & 0x3ff); // the language, in any of its countries
-                if (locale.compare(QLatin1StringView("F800"), Qt::CaseInsensitive) == 0)
+                // The system's long date and time, as older and newer versions write them.
+                if (locale.compare(QLatin1StringView("F800"), Qt::CaseInsensitive) == 0
+                    || locale.compare(QLatin1StringView("x-sysdate"), Qt::CaseInsensitive) == 0)
                     systemLongDate = true;
-                else if (locale.compare(QLatin1StringView("F400"), Qt::CaseInsensitive) == 0)
+                else if (locale.compare(QLatin1StringView("F400"), Qt::CaseInsensitive) == 0
+                         || locale.compare(QLatin1StringView("x-systime"), Qt::CaseInsensitive) == 0)
                     systemTime = true;
             }
             return;
