@@ -1323,6 +1323,8 @@ void TestWorkbook::typedEntriesPerLocale_data()
     row("de_DE", "dotted day, short month") << 5 << "3. Apr 2027" << true << number << april3 << "" << longDate
                                             << "3 April 2027";
     row("de_DE", "dotted day, May") << 5 << "3. Mai 2027" << true << number << may3 << "" << longDate << "3 Mai 2027";
+    row("de_DE", "dotted day, dotted month") << 5 << "3. Apr. 2027" << true << number << april3 << "" << longDate
+                                             << "3 April 2027";
     row("de_DE", "dotted day in General") << 6 << "3. April 2027" << true << number << april3 << ""
                                           << NumberFormat::builtinCode(15) << "3-Apr-27";
     row("de_DE", "short date") << 2 << "03.04.2027" << true << number << april3 << "" << shortDate << "03.04.2027";

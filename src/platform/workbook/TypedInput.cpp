@@ -453,7 +453,7 @@ double TypedInput::parseDateAndFormat(const QString &text, int *format, const Di
     } else if ((m = monthYear.match(t)).hasMatch()) {
         date = QDate(m.captured(2).toInt(), monthOfName(m.captured(1), conventions), 1);
         shownAs = 17; // mmm-yy
-    } else if ((date = parseLongDate(t, conventions)).isValid()) {
+    } else if ((date = parseLongDate(text.trimmed(), conventions)).isValid()) {
         shownAs = 15; // the system's long date, as a date typed with a month name
     }
     if (!date.isValid() || date < QDate(1900, 1, 1) || date > QDate(9999, 12, 31))
