@@ -70,7 +70,8 @@ int main()
     const wb::DisplayConventions conventions = wb::DisplayConventions::system();
     const char *codes[] = {"General", "0.00", "#,##0", "#,##0.00", "0%", "0.00E+00",
                            "# ?/?", "m/d/yyyy", "yyyy-mm-dd hh:mm:ss", "[h]:mm:ss",
-                           "_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)"};
+                           "_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)", "@",
+                           "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy", "[$-F400]h:mm:ss\\ AM/PM"};
     out << "code\tbest calls/s\tmedian calls/s\tcharacters per pass\n";
     for (const char *c : codes) {
         const wb::NumberFormat format{QString::fromLatin1(c), conventions};

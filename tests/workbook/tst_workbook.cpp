@@ -1152,6 +1152,11 @@ void TestWorkbook::dayOrMonthFirst_data()
     QTest::newRow("short date and time: Italian") << "m/d/yyyy h:mm" << "it_IT" << true << 22;
     // A custom code that reads as the short date's shows, and reads, as written.
     QTest::newRow("custom m/d/yyyy: Italian") << "m/d/yyyy" << "it_IT" << false << 0;
+    // A weekday ("dddd") is no day of the month; the system's long date reads in
+    // the system's order.
+    QTest::newRow("weekday first: American") << "[$-409]dddd, mmmm dd, yyyy" << "it_IT" << false << 0;
+    QTest::newRow("system long date: Italian") << "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy" << "it_IT" << true << 0;
+    QTest::newRow("system long date: American") << "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy" << "en_US" << false << 0;
 }
 
 void TestWorkbook::dayOrMonthFirst()
@@ -1311,6 +1316,20 @@ void TestWorkbook::typedEntriesPerLocale_data()
                                         << "25 dicembre 2027";
     row("en_GB", "Italian month is text") << 5 << "3 aprile 2027" << true << text << 0.0 << "3 aprile 2027" << longDate
                                           << "3 aprile 2027";
+    // The system's long date as typed, without its weekday: the German one writes
+    // the day with a point (LibreOffice reads these as dates under de_DE).
+    const double may3 = 46510;
+    row("de_DE", "dotted day") << 5 << "3. April 2027" << true << number << april3 << "" << longDate << "3 April 2027";
+    row("de_DE", "dotted day, short month") << 5 << "3. Apr 2027" << true << number << april3 << "" << longDate
+                                            << "3 April 2027";
+    row("de_DE", "dotted day, May") << 5 << "3. Mai 2027" << true << number << may3 << "" << longDate << "3 Mai 2027";
+    row("de_DE", "dotted day, dotted month") << 5 << "3. Apr. 2027" << true << number << april3 << "" << longDate
+                                             << "3 April 2027";
+    row("de_DE", "dotted day in General") << 6 << "3. April 2027" << true << number << april3 << ""
+                                          << NumberFormat::builtinCode(15) << "3-Apr-27";
+    row("de_DE", "short date") << 2 << "03.04.2027" << true << number << april3 << "" << shortDate << "03.04.2027";
+    row("en_GB", "dotted day is text") << 5 << "3. April 2027" << true << text << 0.0 << "3. April 2027" << longDate
+                                       << "3. April 2027";
     row("it_IT", "VERO") << 6 << "VERO" << true << boolean << 1.0 << "" << general << "VERO";
     row("it_IT", "falso") << 6 << "falso" << true << boolean << 0.0 << "" << general << "FALSO";
     row("it_IT", "TRUE is text") << 6 << "TRUE" << true << text << 0.0 << "TRUE" << general << "TRUE";
@@ -1403,7 +1422,19 @@ void TestWorkbook::typedEntriesPerLocale()
 //   versions name them (Italian #N/D, #VALORE!; German #NV, #WERT!; French
 //   #VALEUR!; LibreOffice keeps the English ones);
 // - the French group separator is the narrow no-break space U+202F of current
-//   locale data (Windows 10 and later; LibreOffice writes U+00A0).
+//   locale data (Windows 10 and later; LibreOffice writes U+00A0);
+// - a number in a cell formatted as text ("@"), or under a code of a text
+//   section alone, shows as General in the system's conventions, and so does
+//   one under a code Excel cannot read ("HH[M]"); a value that is no number
+//   shows the system's #NUM! word;
+// - a code tagged [$-F800] (the long date of Excel's format menu) shows the
+//   system's long date and one tagged [$-F400] (its time) the system's time with
+//   seconds, whatever the rest of the code says (LibreOffice follows the rest);
+//   newer versions write the same tags as [$-x-sysdate] and [$-x-systime].
+//   Those texts are the locale data's long date and long time without its time
+//   zone (the CLDR patterns Qt carries: "dddd d MMMM yyyy" in Italy, "dddd, d.
+//   MMMM yyyy" in Germany, "h:mm:ss AP" in the US), as Excel takes them from the
+//   system.
 // Built-in ids are written "#14".
 void TestWorkbook::shownInTheSystemsConventions_data()
 {
@@ -1420,6 +1451,11 @@ void TestWorkbook::shownInTheSystemsConventions_data()
     const QString january2 = QStringLiteral("46389");         // 2 January 2027, a Saturday
     const QString price = QStringLiteral("#,##0.00 \"\u20AC\"");
     const QString euro = QStringLiteral(" \u20AC");
+    // The long date and the time of Excel's format menu.
+    const QString longDate = QStringLiteral("[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy");
+    const QString time = QStringLiteral("[$-F400]h:mm:ss\\ AM/PM");
+    const QString april3At143005 = QStringLiteral("46480.604224537");
+    const QString textOnly = QStringLiteral("\"<\"@\">\"");
 
     QTest::newRow("it_IT short date") << "it_IT" << "#14" << number << april3 << "03/04/2027";
     QTest::newRow("it_IT date and time") << "it_IT" << "#22" << number << april3At1430 << "03/04/2027 14:30";
@@ -1443,6 +1479,16 @@ void TestWorkbook::shownInTheSystemsConventions_data()
     QTest::newRow("it_IT #N/A (Excel)") << "it_IT" << "General" << error << "#N/A" << "#N/D";
     QTest::newRow("it_IT #VALUE! (Excel)") << "it_IT" << "General" << error << "#VALUE!" << "#VALORE!";
     QTest::newRow("it_IT #DIV/0!") << "it_IT" << "General" << error << "#DIV/0!" << "#DIV/0!";
+    QTest::newRow("it_IT long date (Excel)") << "it_IT" << longDate << number << april3 << "sabato 3 aprile 2027";
+    QTest::newRow("it_IT time (Excel)") << "it_IT" << time << number << april3At143005 << "14:30:05";
+    QTest::newRow("it_IT number as text (Excel)") << "it_IT" << "@" << number << "-123.456" << "-123,456";
+    QTest::newRow("it_IT price as text (Excel)") << "it_IT" << "@" << number << "1234.5" << "1234,5";
+    QTest::newRow("it_IT number in a text section (Excel)") << "it_IT" << textOnly << number << "1234.5" << "1234,5";
+    QTest::newRow("it_IT unreadable time shows General (Excel)") << "it_IT" << "HH[M]" << number << "1.5" << "1,5";
+    QTest::newRow("it_IT long date, newer tag (Excel)") << "it_IT" << "[$-x-sysdate]dddd, mmmm dd, yyyy" << number
+                                                       << april3 << "sabato 3 aprile 2027";
+    QTest::newRow("it_IT time, newer tag (Excel)") << "it_IT" << "[$-x-systime]h:mm:ss AM/PM" << number
+                                                   << april3At143005 << "14:30:05";
 
     QTest::newRow("en_GB short date") << "en_GB" << "#14" << number << april3 << "03/04/2027";
     QTest::newRow("en_GB date and time") << "en_GB" << "#22" << number << april3At1430 << "03/04/2027 14:30";
@@ -1450,6 +1496,8 @@ void TestWorkbook::shownInTheSystemsConventions_data()
     QTest::newRow("en_GB September") << "en_GB" << "d mmm yyyy" << number << "46644" << "14 Sep 2027";
     QTest::newRow("en_GB true") << "en_GB" << "General" << boolean << "1" << "TRUE";
     QTest::newRow("en_GB #N/A") << "en_GB" << "General" << error << "#N/A" << "#N/A";
+    QTest::newRow("en_GB long date (Excel)") << "en_GB" << longDate << number << april3 << "Saturday, 3 April 2027";
+    QTest::newRow("en_GB time (Excel)") << "en_GB" << time << number << april3At143005 << "14:30:05";
 
     QTest::newRow("en_US short date") << "en_US" << "#14" << number << april3 << "4/3/2027";
     QTest::newRow("en_US date and time") << "en_US" << "#22" << number << april3At1430 << "4/3/2027 14:30";
@@ -1459,6 +1507,10 @@ void TestWorkbook::shownInTheSystemsConventions_data()
     QTest::newRow("en_US Italian tag") << "en_US" << "[$-410]dddd d mmmm" << number << january2 << "sabato 2 gennaio";
     QTest::newRow("en_US false") << "en_US" << "General" << boolean << "0" << "FALSE";
     QTest::newRow("en_US #VALUE!") << "en_US" << "General" << error << "#VALUE!" << "#VALUE!";
+    QTest::newRow("en_US long date (Excel)") << "en_US" << longDate << number << april3 << "Saturday, April 3, 2027";
+    QTest::newRow("en_US time (Excel)") << "en_US" << time << number << april3At143005 << "2:30:05 PM";
+    QTest::newRow("en_US number as text") << "en_US" << "@" << number << "-123.456" << "-123.456";
+    QTest::newRow("en_US number in a text section") << "en_US" << textOnly << number << "1234.5" << "1234.5";
 
     QTest::newRow("de_DE short date") << "de_DE" << "#14" << number << april3 << "03.04.2027";
     QTest::newRow("de_DE date and time") << "de_DE" << "#22" << number << april3At1430 << "03.04.2027 14:30";
@@ -1466,6 +1518,12 @@ void TestWorkbook::shownInTheSystemsConventions_data()
     QTest::newRow("de_DE month name") << "de_DE" << "d mmmm yyyy" << number << january2 << "2 Januar 2027";
     QTest::newRow("de_DE true") << "de_DE" << "General" << boolean << "1" << "WAHR";
     QTest::newRow("de_DE #N/A (Excel)") << "de_DE" << "General" << error << "#N/A" << "#NV";
+    QTest::newRow("de_DE long date (Excel)") << "de_DE" << longDate << number << april3 << "Samstag, 3. April 2027";
+    QTest::newRow("de_DE time (Excel)") << "de_DE" << time << number << april3At143005 << "14:30:05";
+    QTest::newRow("de_DE price as text (Excel)") << "de_DE" << "@" << number << "1234.5" << "1234,5";
+    QTest::newRow("de_DE number in a text section (Excel)") << "de_DE" << textOnly << number << "-0.5" << "-0,5";
+    QTest::newRow("de_DE no number") << "de_DE" << "General" << number << "nan" << "#ZAHL!";
+    QTest::newRow("de_DE no number as text") << "de_DE" << "@" << number << "inf" << "#ZAHL!";
 
     QTest::newRow("fr_FR short date") << "fr_FR" << "#14" << number << april3 << "03/04/2027";
     QTest::newRow("fr_FR price (Excel)") << "fr_FR" << price << number << "1234.5" << "1\u202F234,50" + euro;
@@ -1473,6 +1531,8 @@ void TestWorkbook::shownInTheSystemsConventions_data()
     QTest::newRow("fr_FR month name") << "fr_FR" << "d mmmm yyyy" << number << january2 << "2 janvier 2027";
     QTest::newRow("fr_FR false") << "fr_FR" << "General" << boolean << "0" << "FAUX";
     QTest::newRow("fr_FR #VALUE! (Excel)") << "fr_FR" << "General" << error << "#VALUE!" << "#VALEUR!";
+    QTest::newRow("fr_FR long date (Excel)") << "fr_FR" << longDate << number << april3 << "samedi 3 avril 2027";
+    QTest::newRow("fr_FR time (Excel)") << "fr_FR" << time << number << april3At143005 << "14:30:05";
 }
 
 void TestWorkbook::shownInTheSystemsConventions()

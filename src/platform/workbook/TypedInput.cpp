@@ -266,6 +266,104 @@ int monthOfName(const QString &name, const DisplayConventions &conventions)
     return 0;
 }
 
+// The system's long date as it is typed: the form of its long date code without
+// the weekday ("d. mmmm yyyy" in Germany, "d mmmm yyyy" in Italy), the month by
+// its full or short name, the year in two or four digits. The pattern's groups
+// in order, each one of 'd', 'm' (a name), 'n' (a month number) or 'y'.
+struct TypedLongDate
+{
+    QRegularExpression pattern;
+    QString groups;
+};
+
+TypedLongDate typedLongDateOf(const QString &code)
+{
+    QString re = QStringLiteral("^");
+    QString groups;
+    bool afterWeekday = false; // the literals that follow a weekday go with it
+    for (qsizetype i = 0; i < code.size();) {
+        QChar c = code.at(i);
+        if (c == u'"') {
+            const qsizetype end = code.indexOf(u'"', i + 1);
+            const QString quoted = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1);
+            if (!afterWeekday)
+                re += QRegularExpression::escape(quoted);
+            i = end < 0 ? code.size() : end + 1;
+            continue;
+        }
+        qsizetype n = 1;
+        const QChar letter = c.toLower();
+        if (letter == u'd' || letter == u'm' || letter == u'y') {
+            while (i + n < code.size() && code.at(i + n).toLower() == letter)
+                ++n;
+        } else if (c == u'\\' && i + 1 < code.size()) {
+            c = code.at(i + 1);
+            n = 2;
+        }
+        i += n;
+        if (letter == u'd' && n > 2) {
+            // The weekday is not typed: neither it nor the blanks and commas that
+            // separate it from the date, before or after.
+            afterWeekday = true;
+            while (re.endsWith(QLatin1String("\\s+")) || re.endsWith(QLatin1String("\\,")))
+                re.chop(re.endsWith(QLatin1String("\\s+")) ? 3 : 2);
+            continue;
+        }
+        if (letter == u'd' || letter == u'm' || letter == u'y') {
+            afterWeekday = false;
+            if (letter == u'd') {
+                re += QStringLiteral("(\\d{1,2})");
+                groups += u'd';
+            } else if (letter == u'm') {
+                re += n > 2 ? QStringLiteral("(\\p{L}{3,12}\\.?)") : QStringLiteral("(\\d{1,2})");
+                groups += n > 2 ? u'm' : u'n';
+            } else {
+                re += QStringLiteral("(\\d{4}|\\d{2})");
+                groups += u'y';
+            }
+        } else if (!afterWeekday) {
+            re += c.isSpace() ? QStringLiteral("\\s+") : QRegularExpression::escape(QString(c));
+        }
+    }
+    while (re.endsWith(QLatin1String("\\s+")))
+        re.chop(3);
+    re += u'$';
+    if (groups.size() != 3 || !groups.contains(u'd') || !groups.contains(u'y'))
+        return {};
+    return {QRegularExpression(re), groups};
+}
+
+// The date of a text typed in the system's long date form, or an invalid one.
+QDate parseLongDate(const QString &text, const DisplayConventions &conventions)
+{
+    // The form is made once per code and thread: typed cells come one at a time,
+    // a paste brings many in the same conventions.
+    thread_local QString madeFor;
+    thread_local TypedLongDate form;
+    if (madeFor != conventions.longDateCode || madeFor.isNull()) {
+        form = typedLongDateOf(conventions.longDateCode);
+        madeFor = conventions.longDateCode;
+    }
+    if (form.groups.isEmpty())
+        return {};
+    const QRegularExpressionMatch m = form.pattern.match(text);
+    if (!m.hasMatch())
+        return {};
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    for (int g = 0; g < form.groups.size(); ++g) {
+        const QString part = m.captured(g + 1);
+        switch (form.groups.at(g).unicode()) {
+        case u'd': day = part.toInt(); break;
+        case u'm': month = monthOfName(part, conventions); break;
+        case u'n': month = part.toInt(); break;
+        default: year = part.size() == 2 ? part.toInt() + (part.toInt() < 30 ? 2000 : 1900) : part.toInt();
+        }
+    }
+    return QDate(year, month, day);
+}
+
 // A number typed back as the cell's own format shows it ("2,250.00 €", "€ 9.90",
 // "12 pz.", "1.234 pz." in Italy): the grid offers a cell's displayed text for
 // editing. The figures are read without the format's literals (a point or comma
@@ -355,6 +453,8 @@ double TypedInput::parseDateAndFormat(const QString &text, int *format, const Di
     } else if ((m = monthYear.match(t)).hasMatch()) {
         date = QDate(m.captured(2).toInt(), monthOfName(m.captured(1), conventions), 1);
         shownAs = 17; // mmm-yy
+    } else if ((date = parseLongDate(text.trimmed(), conventions)).isValid()) {
+        shownAs = 15; // the system's long date, as a date typed with a month name
     }
     if (!date.isValid() || date < QDate(1900, 1, 1) || date > QDate(9999, 12, 31))
         return -1;
@@ -483,7 +583,10 @@ void eachCodeCharacter(const QString &formatCode, F visit)
 bool TypedInput::formatShowsDayFirst(const QString &formatCode, bool *known)
 {
     *known = false;
-    if (!NumberFormat(formatCode).isDateTime())
+    // The system's long date shows the system's order, whatever the code says.
+    if (formatCode.contains(QLatin1String("[$-F800]"), Qt::CaseInsensitive)
+        || formatCode.contains(QLatin1String("[$-x-sysdate]"), Qt::CaseInsensitive)
+        || !NumberFormat(formatCode).isDateTime())
         return false;
     // The runs of date and time letters, outside quoted and bracketed parts; an "m"
     // after an hour or before seconds stands for minutes.
@@ -491,22 +594,26 @@ bool TypedInput::formatShowsDayFirst(const QString &formatCode, bool *known)
     {
         QChar letter;
         qsizetype at;
+        int length;
     };
     std::vector<Run> runs;
     eachCodeCharacter(formatCode, [&](QChar c, qsizetype i) {
         const QChar ch = c.toLower();
         if (QStringView(u"dmyhs").contains(ch)) {
-            if (runs.empty() || runs.back().letter != ch || runs.back().at != i - 1)
-                runs.push_back({ch, i});
-            else
+            if (runs.empty() || runs.back().letter != ch || runs.back().at != i - 1) {
+                runs.push_back({ch, i, 1});
+            } else {
                 runs.back().at = i;
+                ++runs.back().length;
+            }
         }
         return true;
     });
     int day = -1;
     int month = -1;
     for (size_t r = 0; r < runs.size(); ++r) {
-        if (runs[r].letter == u'd' && day < 0)
+        // "ddd" and "dddd" name the weekday: the day of the month is "d" or "dd".
+        if (runs[r].letter == u'd' && runs[r].length <= 2 && day < 0)
             day = int(r);
         if (runs[r].letter == u'm' && month < 0) {
             const bool minutes = (r > 0 && runs[r - 1].letter == u'h') || (r + 1 < runs.size() && runs[r + 1].letter == u's');

@@ -15,8 +15,9 @@ namespace wb {
 // is read under any conventions) and with the currency symbol the cell's number
 // format shows; TRUE, FALSE and the error values in their words; dates typed with
 // figures ("3/4/2027") day first or month first by the cell's own date format, or by
-// the system's short date where the cell shows that (built-in 14 and 22) or no date
-// at all; month names in their language and in English. An entry that is no date in
+// the system's short date where the cell shows that (built-in 14 and 22), its long
+// date ([$-F800]) or no date at all; month names in their language and in English;
+// the system's long date as typed without its weekday ("3. April 2027" in Germany). An entry that is no date in
 // that order is no date at all. ISO dates ("2027-04-03") are read everywhere.
 // A number typed without "%" into a percentage cell is a percentage when it is 1 or
 // more ("15" is 15 %) and a fraction below that ("0.15" is 15 %), as the spreadsheet

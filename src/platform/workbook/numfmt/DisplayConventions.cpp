@@ -1,5 +1,7 @@
 #include "DisplayConventions.h"
 
+#include <vector>
+
 namespace wb {
 
 namespace {
@@ -77,6 +79,14 @@ QString shortDateCodeOf(const QString &pattern, QChar *separator, DisplayConvent
     return code;
 }
 
+// A piece of a date or time pattern: a field written as its format code, or a
+// literal character.
+struct PatternPiece
+{
+    QString field;
+    QChar literal;
+};
+
 DisplayConventions makeEnUS()
 {
     DisplayConventions c;
@@ -126,6 +136,10 @@ DisplayConventions DisplayConventions::fromLocale(const QLocale &locale)
         c.dateSeparator = separator;
         c.dateOrder = order;
     }
+    if (const QString longDate = formatCodeOf(locale.dateFormat(QLocale::LongFormat)); !longDate.isEmpty())
+        c.longDateCode = longDate;
+    if (const QString time = formatCodeOf(locale.timeFormat(QLocale::LongFormat)); !time.isEmpty())
+        c.timeCode = time;
     const QString time = locale.timeFormat(QLocale::ShortFormat);
     for (QChar ch : time) {
         if (!ch.isLetter() && !ch.isSpace() && ch != u'\'') {
@@ -154,6 +168,86 @@ DisplayConventions DisplayConventions::fromLocale(const QLocale &locale)
             c.errorWords[e] = QString::fromUtf16(w.errors[e]);
     }
     return c;
+}
+
+QString DisplayConventions::formatCodeOf(const QString &pattern)
+{
+    std::vector<PatternPiece> pieces;
+    bool zone = false;
+    bool anyField = false;
+    const auto field = [&](QChar letter, qsizetype n) {
+        pieces.push_back({QString(n, letter), QChar()});
+        anyField = true;
+    };
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern.at(i);
+        if (c == u'\'') {
+            // Quoted text; two quotes stand for one, inside quotes or out.
+            if (i + 1 < pattern.size() && pattern.at(i + 1) == u'\'') {
+                pieces.push_back({{}, c});
+                i += 2;
+                continue;
+            }
+            for (++i; i < pattern.size(); ++i) {
+                if (pattern.at(i) == u'\'') {
+                    if (i + 1 < pattern.size() && pattern.at(i + 1) == u'\'') {
+                        pieces.push_back({{}, pattern.at(i)});
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                pieces.push_back({{}, pattern.at(i)});
+            }
+            ++i;
+            continue;
+        }
+        qsizetype n = 1;
+        while (i + n < pattern.size() && pattern.at(i + n) == c)
+            ++n;
+        switch (c.unicode()) {
+        case u'd': field(u'd', std::min<qsizetype>(n, 4)); break;
+        case u'M': field(u'm', std::min<qsizetype>(n, 4)); break;
+        case u'y': field(u'y', n == 2 ? 2 : 4); break;
+        case u'h': case u'H': field(u'h', std::min<qsizetype>(n, 2)); break;
+        case u'm': field(u'm', std::min<qsizetype>(n, 2)); break;
+        case u's': field(u's', std::min<qsizetype>(n, 2)); break;
+        case u'z': break; // milliseconds: the system's time shows whole seconds
+        case u't': zone = true; break;
+        case u'a': case u'A':
+            // "AP", "ap", "A" or "a": the 12-hour clock's AM and PM.
+            if (n == 1 && i + 1 < pattern.size() && pattern.at(i + 1).toLower() == u'p')
+                n = 2;
+            pieces.push_back({QStringLiteral("AM/PM"), QChar()});
+            break;
+        default:
+            for (qsizetype k = 0; k < n; ++k)
+                pieces.push_back({{}, c});
+        }
+        i += n;
+    }
+    if (!anyField)
+        return {};
+    if (zone) {
+        // The blanks and brackets that stood around the time zone go with it.
+        const auto aroundZone = [](const PatternPiece &p) {
+            return p.field.isEmpty() && (p.literal.isSpace() || p.literal == u'(' || p.literal == u')');
+        };
+        while (!pieces.empty() && aroundZone(pieces.back()))
+            pieces.pop_back();
+        while (!pieces.empty() && aroundZone(pieces.front()))
+            pieces.erase(pieces.begin());
+    }
+    QString code;
+    for (const PatternPiece &p : pieces) {
+        if (p.field.isEmpty()) {
+            code += u'\\';
+            code += p.literal;
+        } else {
+            code += p.field;
+        }
+    }
+    return code;
 }
 
 QString DisplayConventions::errorWord(const QString &storedError) const

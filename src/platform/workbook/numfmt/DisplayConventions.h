@@ -9,8 +9,8 @@ namespace wb {
 
 // How a spreadsheet on the user's system writes cell values: the decimal and group
 // separators that stand for a format code's "." and ",", the system's short date
-// (built-in formats 14 and 22), month and day names, and the words for TRUE, FALSE
-// and the error values. One value, handed to the renderer and to typed input, so
+// (built-in formats 14 and 22), long date ([$-F800]) and time ([$-F400]), month
+// and day names, and the words for TRUE, FALSE and the error values. One value, handed to the renderer and to typed input, so
 // that a test or a tool pins it; enUS() is what the C locale gives.
 struct DisplayConventions
 {
@@ -27,6 +27,10 @@ struct DisplayConventions
     // The system's short date as a format code with a four-digit year, as the
     // spreadsheet shows built-in 14 ("m/d/yyyy" in the US, "dd/mm/yyyy" in Italy).
     QString shortDateCode = QStringLiteral("m/d/yyyy");
+    // The system's long date and its time with seconds (no time zone), as format
+    // codes: what a code tagged [$-F800] or [$-F400] shows, whatever else it says.
+    QString longDateCode = QStringLiteral("dddd\\,\\ mmmm\\ d\\,\\ yyyy");
+    QString timeCode = QStringLiteral("h\\:mm\\:ss\\ AM/PM");
     // Full and short names, January and Sunday first.
     std::array<QString, 12> monthNames;
     std::array<QString, 12> monthShortNames;
@@ -42,6 +46,10 @@ struct DisplayConventions
     static DisplayConventions fromLocale(const QLocale &locale);
     // The conventions of the system locale.
     static DisplayConventions system() { return fromLocale(QLocale()); }
+    // A QLocale date or time pattern ("dddd d MMMM yyyy", "h:mm:ss AP t") as a
+    // format code showing the same; a time zone is left out. Empty when the
+    // pattern shows nothing a code can.
+    static QString formatCodeOf(const QString &pattern);
 
     // The word of an error value as stored ("#N/A", "#DIV/0!", ...); the text
     // unchanged when it is no error value the spreadsheet knows.

@@ -168,12 +168,13 @@ NumberFormat::NumberFormat(const QString &code, const DisplayConventions &conven
     std::vector<QStringView> parts = splitSections(source);
     if (parts.size() > 4)
         parts.resize(4);
+    const SystemCodes system{conventions.longDateCode, conventions.timeCode};
     for (QStringView part : parts)
-        p.all.push_back(parseSection(part));
+        p.all.push_back(parseSection(part, system));
     // A code the spreadsheet program cannot read as a time shows numbers as General.
     if (std::any_of(p.all.begin(), p.all.end(), [](const Section &s) { return s.unreadableTime; })) {
         p.all.clear();
-        p.all.push_back(parseSection(u"General"));
+        p.all.push_back(parseSection(u"General", system));
     }
     const int count = int(p.all.size());
     if (count == 4) {
@@ -204,6 +205,8 @@ NumberFormat::NumberFormat(const QString &code, const DisplayConventions &conven
         if (s.op != Op::None)
             p.explicitConditions = true;
     }
+    p.decimal = conventions.decimal.unicode();
+    p.numError = conventions.errorWords[DisplayConventions::Num];
     const std::shared_ptr<const DateNames> names = conventionNames(conventions);
     for (Section &s : p.all)
         writeAs(s, conventions, names);
@@ -283,6 +286,13 @@ QStringView ascii(Out &out, const char *text)
         out.append(char16_t(*text++));
     return viewOf(out);
 }
+
+QStringView textOf(Out &out, const QString &text)
+{
+    out.clear();
+    put(out, text);
+    return viewOf(out);
+}
 } // namespace
 
 QString NumberFormat::format(double value, bool date1904) const
@@ -296,10 +306,14 @@ QStringView NumberFormat::format(double value, bool date1904, TextBuffer &out) c
     static_assert(std::is_same_v<TextBuffer, Out>);
     const NumberFormatProgram &p = *m_program;
     if (!std::isfinite(value))
-        return ascii(out, "#NUM!");
+        return textOf(out, p.numError);
     const int count = int(p.numeric.size());
-    if (count == 0)
-        return formatGeneral(value, out);
+    if (count == 0) {
+        // A code of a text section alone ("@") shows numbers as General.
+        out.clear();
+        appendGeneral(out, value, p.decimal);
+        return viewOf(out);
+    }
     int index = 0;
     if (!p.explicitConditions) {
         if (count == 2)
@@ -399,7 +413,7 @@ QString formatGeneral(double value, const DisplayConventions &conventions)
 QStringView formatGeneral(double value, TextBuffer &out, const DisplayConventions &conventions)
 {
     if (!std::isfinite(value))
-        return ascii(out, "#NUM!");
+        return textOf(out, conventions.errorWords[DisplayConventions::Num]);
     out.clear();
     appendGeneral(out, value, conventions.decimal.unicode());
     return viewOf(out);

@@ -23,8 +23,11 @@ using TextBuffer = QVarLengthArray<char16_t, 128>;
 // show as the system's decimal and group separators (a quoted or escaped "." or
 // "," stays as written), months and days are named in the system's language, or
 // in the language of the code's locale tag ([$-410] Italian, [$-409] English)
-// where it has one. Any code string is accepted; parts that mean nothing are
-// shown as literals.
+// where it has one; a section tagged [$-F800] or [$-F400] ([$-x-sysdate] or
+// [$-x-systime] in newer files) shows the system's long date or time, whatever
+// else it says. Every number is written in the system's conventions, also one
+// that a code of a text section alone ("@") shows as General. Any code string
+// is accepted; parts that mean nothing are shown as literals.
 //
 // The texts are Excel's. Most agree with LibreOffice's (its CSV export "as
 // shown"): numbers round half away from zero on their shortest decimal text

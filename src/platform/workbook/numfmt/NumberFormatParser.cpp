@@ -273,9 +273,12 @@ private:
                     japanese = true;
                 if (ok && (lcid & 0xffff) != 0)
                     m_s.tagLanguage = int(lcid & 0x3ff); // the language, in any of its countries
-                if (locale.compare(QLatin1StringView("F800"), Qt::CaseInsensitive) == 0)
+                // The system's long date and time, as older and newer versions write them.
+                if (locale.compare(QLatin1StringView("F800"), Qt::CaseInsensitive) == 0
+                    || locale.compare(QLatin1StringView("x-sysdate"), Qt::CaseInsensitive) == 0)
                     systemLongDate = true;
-                else if (locale.compare(QLatin1StringView("F400"), Qt::CaseInsensitive) == 0)
+                else if (locale.compare(QLatin1StringView("F400"), Qt::CaseInsensitive) == 0
+                         || locale.compare(QLatin1StringView("x-systime"), Qt::CaseInsensitive) == 0)
                     systemTime = true;
             }
             return;
@@ -619,13 +622,13 @@ void analyseNumber(Section &s)
         s.engineering = false;
 }
 
-void analyse(Section &s, bool longDate, bool systemTime)
+void analyse(Section &s, bool longDate, bool systemTime, const SystemCodes &system)
 {
     if (longDate || systemTime) {
-        // Windows system formats stand in for whatever the rest of the code says.
+        // The system's long date and time stand in for whatever the rest of the code says.
         Section replaced;
         SectionParser p(replaced);
-        p.parse(longDate ? u"dddd, mmmm d, yyyy" : u"hh:mm:ss AM/PM");
+        p.parse(longDate ? system.longDate : system.time);
         replaced.op = s.op;
         replaced.limit = s.limit;
         s = std::move(replaced);
@@ -665,12 +668,12 @@ void analyse(Section &s, bool longDate, bool systemTime)
 
 } // namespace
 
-Section parseSection(QStringView text)
+Section parseSection(QStringView text, const SystemCodes &system)
 {
     Section s;
     SectionParser parser(s);
     parser.parse(text);
-    analyse(s, parser.systemLongDate, parser.systemTime);
+    analyse(s, parser.systemLongDate, parser.systemTime, system);
     return s;
 }
 

@@ -126,8 +126,15 @@ struct Section
 // Reading codes (NumberFormatParser.cpp).
 // The sections of a code, split at the semicolons outside quotes, escapes and brackets.
 std::vector<QStringView> splitSections(QStringView code);
+// The codes a section tagged as one of the system's formats shows instead of its
+// own: the long date ([$-F800]) and the time ([$-F400]).
+struct SystemCodes
+{
+    QStringView longDate;
+    QStringView time;
+};
 // One section, read and analysed.
-Section parseSection(QStringView text);
+Section parseSection(QStringView text, const SystemCodes &system);
 
 // Writing texts (NumberFormatWriter.cpp). `negative` asks for a minus sign,
 // shown when the rounded value is not zero. A false return means the value
@@ -149,6 +156,10 @@ struct NumberFormatProgram
     int textSection = -1;                 // index into all, or -1
     std::vector<numfmt::Section> all;
     bool explicitConditions = false;
+    // What a number no section shows is written with: General's decimal separator,
+    // and the word of the #NUM! error for a value that is no number.
+    char16_t decimal = u'.';
+    QString numError;
 };
 
 } // namespace wb
