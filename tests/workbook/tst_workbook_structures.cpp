@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <random>
+
 using namespace wb;
+
+Q_DECLARE_METATYPE(std::vector<wb::CellLock>)
 
 namespace {
 
@@ -44,6 +48,47 @@ std::map<QString, QByteArray> partsOf(const QByteArray &file)
     return parts;
 }
 
+// The lock lockAt must name, found by looking at every lock: of those that own
+// the cell, the one starting on the lowest row, of those the last listed.
+const CellLock *lockByScan(const std::vector<CellLock> &locks, int row, int col)
+{
+    const CellLock *found = nullptr;
+    for (const CellLock &lock : locks) {
+        const CellArea &a = lock.area;
+        if (!a.contains(row, col))
+            continue;
+        if (lock.kind == CellLockKind::MergedCells && row == a.firstRow && col == a.firstColumn)
+            continue;
+        if (!found || a.firstRow >= found->area.firstRow)
+            found = &lock;
+    }
+    return found;
+}
+
+CellLock lock(CellLockKind kind, int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    return CellLock { kind, CellArea { firstRow, firstColumn, lastRow, lastColumn }, {} };
+}
+
+// Locks of many shapes in a small area, overlapping at random.
+std::vector<CellLock> randomLocks(unsigned seed, int count, int rows, int columns)
+{
+    std::mt19937 random(seed);
+    const CellLockKind kinds[] = { CellLockKind::MergedCells, CellLockKind::MergedCells,
+        CellLockKind::ArrayFormula, CellLockKind::PivotTable, CellLockKind::TableHeader };
+    std::vector<CellLock> locks;
+    for (int i = 0; i < count; ++i) {
+        const int r1 = 1 + int(random() % unsigned(rows));
+        const int c1 = 1 + int(random() % unsigned(columns));
+        // Mostly small, now and then as tall or as wide as the area.
+        const int height = random() % 8 == 0 ? rows : 1 + int(random() % 4);
+        const int width = random() % 8 == 0 ? columns : 1 + int(random() % 3);
+        locks.push_back(lock(
+            kinds[random() % 5], r1, c1, std::min(rows, r1 + height - 1), std::min(columns, c1 + width - 1)));
+    }
+    return locks;
+}
+
 } // namespace
 
 class TestWorkbookStructures : public QObject
@@ -53,6 +98,8 @@ class TestWorkbookStructures : public QObject
 private slots:
     void edits_data();
     void edits();
+    void lockAt_data();
+    void lockAt();
 };
 
 void TestWorkbookStructures::edits_data()
@@ -63,16 +110,21 @@ void TestWorkbookStructures::edits_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal"); // empty: the edit is taken and saved
 
-    const QString array = QStringLiteral("The cell is part of an array formula (B1:B5); change it in the spreadsheet "
-                                         "program");
-    const QString merge = QStringLiteral("The cell is covered by the merged cells D1:E2; only their first cell, D1, "
-                                         "holds a value");
-    const QString pivot = QStringLiteral("The cell is part of a pivot table (M5:N8); change it in the spreadsheet "
-                                         "program");
-    const QString header = QStringLiteral("The cell holds a column name of the table \"Prices\" (G3:H3); rename the "
-                                          "column in the spreadsheet program");
-    const QString tooLarge = QStringLiteral("A value in row 1048576, column 16384 would make the sheet \"Structures\" "
-                                            "too large to show (1048576 rows by 16384 columns)");
+    const QString array
+        = QStringLiteral("The cell is part of an array formula (B1:B5); change it in the spreadsheet "
+                         "program");
+    const QString merge
+        = QStringLiteral("The cell is covered by the merged cells D1:E2; only their first cell, D1, "
+                         "holds a value");
+    const QString pivot
+        = QStringLiteral("The cell is part of a pivot table (M5:N8); change it in the spreadsheet "
+                         "program");
+    const QString header
+        = QStringLiteral("The cell holds a column name of the table \"Prices\" (G3:H3); rename the "
+                         "column in the spreadsheet program");
+    const QString tooLarge
+        = QStringLiteral("A value in row 1048576, column 16384 would make the sheet \"Structures\" "
+                         "too large to show (1048576 rows by 16384 columns)");
 
     // xlsxwriter's package: array formula, merge, table.
     QTest::newRow("xlsx array member") << "structures.xlsx" << 2 << 2 << "5" << array;
@@ -165,6 +217,92 @@ void TestWorkbookStructures::edits()
                 QVERIFY2(saved.at(name) == bytes, qPrintable(name));
         }
     }
+}
+
+void TestWorkbookStructures::lockAt_data()
+{
+    QTest::addColumn<std::vector<CellLock>>("locks");
+    QTest::addColumn<int>("firstRow"); // the cells asked, with one more row and column each side
+    QTest::addColumn<int>("firstColumn");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("lastColumn");
+
+    using K = CellLockKind;
+    const int M = kMaxRows, C = kMaxColumns;
+    std::vector<CellLock> label { lock(K::MergedCells, 1, 1, 400, 1) };
+    for (int r = 1; r <= 400; ++r)
+        label.push_back(lock(K::MergedCells, r, 2, r, 3));
+    QTest::newRow("tall merge beside a merge a row") << label << 1 << 1 << 400 << 4;
+    std::vector<CellLock> labelLast(label.begin() + 1, label.end());
+    labelLast.push_back(label.front());
+    QTest::newRow("tall merge listed last") << labelLast << 1 << 1 << 400 << 4;
+    std::vector<CellLock> columns;
+    for (int c = 1; c <= 40; ++c)
+        columns.push_back(lock(c % 2 ? K::MergedCells : K::ArrayFormula, c, c, 300 - c, c));
+    QTest::newRow("tall locks side by side, each starting lower") << columns << 1 << 1 << 300 << 40;
+    std::vector<CellLock> nested;
+    for (int i = 0; i < 30; ++i)
+        nested.push_back(lock(i % 3 ? K::MergedCells : K::PivotTable, 1 + i, 1 + i % 4, 200 - i, 12 - i % 5));
+    QTest::newRow("nested") << nested << 1 << 1 << 200 << 12;
+    QTest::newRow("merges inside a pivot table") << std::vector<CellLock> { lock(K::PivotTable, 3, 2, 30, 6),
+        lock(K::MergedCells, 5, 2, 9, 2), lock(K::MergedCells, 3, 3, 3, 5),
+        lock(K::MergedCells, 10, 2, 30, 2), lock(K::TableHeader, 1, 8, 1, 9) }
+                                                 << 1 << 1 << 30 << 9;
+    QTest::newRow("same first row: the last listed") << std::vector<CellLock> {
+        lock(K::PivotTable, 2, 1, 9, 9), lock(K::ArrayFormula, 2, 3, 4, 4), lock(K::MergedCells, 2, 3, 3, 6)
+    } << 1 << 1 << 9 << 9;
+    QTest::newRow("one-cell merge and lone cells") << std::vector<CellLock> {
+        lock(K::MergedCells, 2, 2, 2, 2), lock(K::ArrayFormula, 4, 4, 4, 4), lock(K::MergedCells, 5, 1, 5, 3)
+    } << 1 << 1 << 5 << 4;
+    QTest::newRow("at the sheet's limits")
+        << std::vector<CellLock> { lock(K::MergedCells, 1, 1, M, C), lock(K::MergedCells, M - 2, C - 2, M, C),
+               lock(K::ArrayFormula, M, 1, M, 3), lock(K::PivotTable, 1, C, 2, C) }
+        << M - 3 << C - 3 << M << C;
+    QTest::newRow("whole sheet, corner")
+        << std::vector<CellLock> { lock(K::MergedCells, 1, 1, M, C), lock(K::MergedCells, 1, 1, M, C) } << 1
+        << 1 << 3 << 3;
+    QTest::newRow("none") << std::vector<CellLock> {} << 1 << 1 << 3 << 3;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const int count = seed <= 3 ? 40 : 300;
+        QTest::addRow("random %u", seed) << randomLocks(seed, count, 60, 14) << 1 << 1 << 60 << 14;
+    }
+}
+
+void TestWorkbookStructures::lockAt()
+{
+    QFETCH(std::vector<CellLock>, locks);
+    QFETCH(int, firstRow);
+    QFETCH(int, firstColumn);
+    QFETCH(int, lastRow);
+    QFETCH(int, lastColumn);
+
+    SheetData sheet;
+    sheet.locks = locks;
+    auto compare = [&] {
+        for (int r = std::max(1, firstRow - 1); r <= std::min(kMaxRows, lastRow + 1); ++r) {
+            for (int c = std::max(1, firstColumn - 1); c <= std::min(kMaxColumns, lastColumn + 1); ++c) {
+                const CellLock *expected = lockByScan(sheet.locks, r, c);
+                const CellLock *found = sheet.lockAt(r, c);
+                if (found != expected) {
+                    const auto where = [&](const CellLock *l) {
+                        return l ? QString::number(l - sheet.locks.data()) + u' ' + l->area.text()
+                                 : QStringLiteral("none");
+                    };
+                    QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3, expected %4")
+                                         .arg(r)
+                                         .arg(c)
+                                         .arg(where(found), where(expected))));
+                }
+            }
+        }
+    };
+    compare();
+    if (QTest::currentTestFailed())
+        return;
+    // Locks added after a question are looked at as well.
+    sheet.locks.push_back(
+        lock(CellLockKind::PivotTable, lastRow, firstColumn, std::min(kMaxRows, lastRow + 1), lastColumn));
+    compare();
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookStructures)
