@@ -7,6 +7,7 @@
 #include "ZipPackage.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +47,45 @@ std::map<QString, QByteArray> partsOf(const QByteArray &file)
             parts[name] = bytes;
     }
     return parts;
+}
+
+// Every cell of the first sheet of the file at path as another reader finds it
+// (xlrd for .xls, openpyxl for .xlsx, which also names the area of an array
+// formula after its formula), by row and column from 1; empty cells are left
+// out. A failure gives its message in *failure.
+std::map<std::pair<int, int>, QString> readerCells(const QString &path, QString *failure)
+{
+    const bool xls = path.endsWith(QLatin1String(".xls"));
+    const QString script = xls
+        ? QStringLiteral("import sys,xlrd\n"
+                         "s=xlrd.open_workbook(sys.argv[1],logfile=open('/dev/null','w')).sheet_by_index(0)\n"
+                         "for r in range(s.nrows):\n"
+                         "  for c in range(s.ncols):\n"
+                         "    v=s.cell_value(r,c)\n"
+                         "    print(r+1,c+1,('%g'%v) if isinstance(v,float) else v,sep='\\t')\n")
+        : QStringLiteral("import sys,openpyxl\n"
+                         "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                         "for row in s.iter_rows():\n"
+                         "  for c in row:\n"
+                         "    a=s.formula_attributes.get(c.coordinate,{})\n"
+                         "    v='' if c.value is None else str(c.value)\n"
+                         "    if a.get('t')=='array': v+=' {'+a.get('ref','')+'}'\n"
+                         "    print(c.row,c.column,v,sep='\\t')\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script, path });
+    std::map<std::pair<int, int>, QString> cells;
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit
+        || python.exitCode() != 0) {
+        *failure = QStringLiteral("the reader failed: ") + QString::fromUtf8(python.readAllStandardError());
+        return cells;
+    }
+    for (const QString &line :
+        QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        if (f.size() == 3 && !f.at(2).isEmpty())
+            cells[{ f.at(0).toInt(), f.at(1).toInt() }] = f.at(2);
+    }
+    return cells;
 }
 
 // The lock lockAt must name, found by looking at every lock: of those that own
@@ -98,6 +138,8 @@ class TestWorkbookStructures : public QObject
 private slots:
     void edits_data();
     void edits();
+    void oneCellArray_data();
+    void oneCellArray();
     void lockAt_data();
     void lockAt();
 };
@@ -149,6 +191,86 @@ void TestWorkbookStructures::edits_data()
     QTest::newRow("xls merge first cell") << "structures.xls" << 1 << 4 << "Joined" << QString();
     QTest::newRow("xls pivot") << "structures.xls" << 8 << 14 << "1" << pivot;
     QTest::newRow("xls beside") << "structures.xls" << 9 << 1 << "8" << QString();
+    // An array formula of one cell is replaced like any formula, in both formats;
+    // a larger one still refuses each of its cells.
+    const QString bigArray = QStringLiteral("The cell is part of an array formula (D1:D5); change it in the "
+                                            "spreadsheet program");
+    for (const QString &file : { QStringLiteral("arrays.xlsx"), QStringLiteral("arrays.xls") }) {
+        const QByteArray format = file.endsWith(QLatin1String(".xls")) ? "xls" : "xlsx";
+        QTest::addRow("%s one-cell array", format.constData()) << file << 1 << 2 << "5" << QString();
+        QTest::addRow("%s one-cell array cleared", format.constData()) << file << 3 << 2 << "" << QString();
+        QTest::addRow("%s one-cell array to text", format.constData())
+            << file << 1 << 2 << "nuovo" << QString();
+        QTest::addRow("%s larger array, first cell", format.constData()) << file << 1 << 4 << "5" << bigArray;
+        QTest::addRow("%s larger array, member", format.constData()) << file << 3 << 4 << "5" << bigArray;
+    }
+}
+
+void TestWorkbookStructures::oneCellArray_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+
+    for (const QString &file : { QStringLiteral("arrays.xlsx"), QStringLiteral("arrays.xls") }) {
+        const QByteArray format = file.endsWith(QLatin1String(".xls")) ? "xls" : "xlsx";
+        QTest::addRow("%s number", format.constData()) << file << 1 << "5";
+        QTest::addRow("%s text", format.constData()) << file << 1 << "nuovo";
+        QTest::addRow("%s cleared", format.constData()) << file << 3 << "";
+        QTest::addRow("%s the other one", format.constData()) << file << 3 << "12";
+    }
+}
+
+// The edit of an array formula of one cell (in column B) is saved as the value
+// alone; another reader finds it, and every other cell as it was: the other
+// one-cell array and the larger one keep their formulas.
+void TestWorkbookStructures::oneCellArray()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file);
+    QVERIFY2(QFile::copy(fixture(file), path), qPrintable(fixture(file)));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QString failure;
+    const auto before = readerCells(path, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(before.count({ row, 2 }));
+
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    const int other = row == 1 ? 3 : 1;
+    QVERIFY(book.data().sheets[0].find(row, 2)->flags & CellHasFormula);
+    QVERIFY2(book.setCellFromText(row, 2, typed, &error), qPrintable(error.message));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    auto after = readerCells(path, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(after[std::make_pair(row, 2)], typed);
+    after.erase({ row, 2 });
+    auto expected = before;
+    expected.erase({ row, 2 });
+    QCOMPARE(after, expected);
+
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, row, 2), typed);
+    const Cell *edited = again.data().sheets[0].find(row, 2);
+    QVERIFY(!edited || !(edited->flags & CellHasFormula));
+    QVERIFY(again.data().sheets[0].find(other, 2)->flags & CellHasFormula);
+    QCOMPARE(again.cellText(1, other, 2), book.cellText(1, other, 2));
+    QVERIFY(!again.editRefusal(1, 2, 4).isEmpty());
+    // The other one-cell array takes its edit in the saved file as well.
+    QVERIFY2(again.setCellFromText(other, 2, QStringLiteral("1"), &error), qPrintable(error.message));
+    QVERIFY2(again.save(&error), qPrintable(error.message));
+    Workbook third;
+    QVERIFY2(third.open(path, &error), qPrintable(error.message));
+    QCOMPARE(third.cellText(1, other, 2), QStringLiteral("1"));
+    QCOMPARE(third.cellText(1, row, 2), typed);
 }
 
 void TestWorkbookStructures::edits()
@@ -169,7 +291,8 @@ void TestWorkbookStructures::edits()
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
-    QCOMPARE(book.sheetName(1), QStringLiteral("Structures"));
+    QCOMPARE(book.sheetName(1),
+        file.startsWith(QLatin1String("arrays")) ? QStringLiteral("Arrays") : QStringLiteral("Structures"));
     const QString before = book.cellText(1, row, col);
     QCOMPARE(book.editRefusal(1, row, col).english(), refusal);
 
