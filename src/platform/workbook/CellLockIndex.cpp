@@ -24,8 +24,8 @@ struct Piece
 
 struct Columns
 {
-    int first;
-    int last;
+    quint16 first;
+    quint16 last;
     quint32 rank;
 };
 
@@ -44,7 +44,9 @@ void CellLockIndex::build(const std::vector<CellLock> &locks)
     pieces.reserve(locks.size());
     for (quint32 rank = 0; rank < m_lockOfRank.size(); ++rank) {
         const CellLock &lock = locks[m_lockOfRank[rank]];
-        const CellArea &a = lock.area;
+        CellArea a = lock.area;
+        a.firstColumn = std::max(a.firstColumn, 1);
+        a.lastColumn = std::min(a.lastColumn, kMaxColumns);
         if (a.firstRow > a.lastRow || a.firstColumn > a.lastColumn)
             continue;
         if (lock.kind != CellLockKind::MergedCells) {
@@ -90,7 +92,9 @@ void CellLockIndex::build(const std::vector<CellLock> &locks)
     {
         std::vector<quint32> next(start.begin(), start.end() - 1);
         for (const Piece &p : pieces)
-            eachNode(p, [&](size_t node) { placed[next[node]++] = { p.firstColumn, p.lastColumn, p.rank }; });
+            eachNode(p, [&](size_t node) {
+                placed[next[node]++] = { quint16(p.firstColumn), quint16(p.lastColumn), p.rank };
+            });
     }
     pieces = {};
 
@@ -98,7 +102,7 @@ void CellLockIndex::build(const std::vector<CellLock> &locks)
     // covers it: a sweep over the columns where pieces start and end.
     m_nodeRuns.assign(nodes + 1, 0);
     std::vector<int> cuts;
-    using Open = std::pair<quint32, int>; // rank, last column
+    using Open = std::pair<quint32, quint16>; // rank, last column
     std::priority_queue<Open> open;
     for (size_t node = 0; node < nodes; ++node) {
         m_nodeRuns[node] = quint32(m_runs.size());
@@ -132,9 +136,9 @@ void CellLockIndex::build(const std::vector<CellLock> &locks)
             const quint32 rank = open.top().first;
             const int last = cuts[i + 1] - 1;
             if (m_runs.size() > nodeStart && m_runs.back().rank == rank && m_runs.back().last + 1 == column)
-                m_runs.back().last = last;
+                m_runs.back().last = quint16(last);
             else
-                m_runs.push_back({ column, last, rank });
+                m_runs.push_back({ quint16(column), quint16(last), rank });
         }
     }
     m_nodeRuns[nodes] = quint32(m_runs.size());
@@ -143,7 +147,8 @@ void CellLockIndex::build(const std::vector<CellLock> &locks)
 
 qint64 CellLockIndex::find(int row, int col) const
 {
-    if (m_bounds.size() < 2 || row < m_bounds.front() || row >= m_bounds.back())
+    if (m_bounds.size() < 2 || row < m_bounds.front() || row >= m_bounds.back() || col < 1
+        || col > kMaxColumns)
         return -1;
     const size_t band
         = size_t(std::upper_bound(m_bounds.begin(), m_bounds.end(), row) - m_bounds.begin()) - 1;

@@ -29,14 +29,16 @@ public:
     // How many locks the index was built for.
     size_t lockCount() const { return m_lockCount; }
     // The index in the built list of the lock that owns the cell at (row, col),
-    // or -1 when none does.
+    // or -1 when none does. Columns past the sheet's (kMaxColumns) hold no lock.
     qint64 find(int row, int col) const;
 
 private:
+    // Eight bytes: a layout of locks nested in many rows and spread over many
+    // columns can give each lock a run in every level of the tree.
     struct Run
     {
-        int first = 0; // columns
-        int last = 0;
+        quint16 first = 0; // columns
+        quint16 last = 0;
         quint32 rank = 0; // of the lock that wins the run: higher wins
     };
 
