@@ -152,21 +152,16 @@ void TestWorkbookStructures::edits_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal"); // empty: the edit is taken and saved
 
-    const QString array
-        = QStringLiteral("The cell is part of an array formula (B1:B5); change it in the spreadsheet "
-                         "program");
-    const QString merge
-        = QStringLiteral("The cell is covered by the merged cells D1:E2; only their first cell, D1, "
-                         "holds a value");
-    const QString pivot
-        = QStringLiteral("The cell is part of a pivot table (M5:N8); change it in the spreadsheet "
-                         "program");
-    const QString header
-        = QStringLiteral("The cell holds a column name of the table \"Prices\" (G3:H3); rename the "
-                         "column in the spreadsheet program");
-    const QString tooLarge
-        = QStringLiteral("A value in row 1048576, column 16384 would make the sheet \"Structures\" "
-                         "too large to show (1048576 rows by 16384 columns)");
+    const QString array = QStringLiteral("The cell is part of an array formula (B1:B5); change it in the spreadsheet "
+                                         "program");
+    const QString merge = QStringLiteral("The cell is covered by the merged cells D1:E2; only their first cell, D1, "
+                                         "holds a value");
+    const QString pivot = QStringLiteral("The cell is part of a pivot table (M5:N8); change it in the spreadsheet "
+                                         "program");
+    const QString header = QStringLiteral("The cell holds a column name of the table \"Prices\" (G3:H3); rename the "
+                                          "column in the spreadsheet program");
+    const QString tooLarge = QStringLiteral("A value in row 1048576, column 16384 would make the sheet \"Structures\" "
+                                            "too large to show (1048576 rows by 16384 columns)");
 
     // xlsxwriter's package: array formula, merge, table.
     QTest::newRow("xlsx array member") << "structures.xlsx" << 2 << 2 << "5" << array;

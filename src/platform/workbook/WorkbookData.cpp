@@ -84,7 +84,7 @@ bool CellArea::parse(std::string_view ref, CellArea *area)
     } else if (CellReference::parse(view.substr(colon + 1), &r2, &c2) != CellReference::Ok) {
         return false;
     }
-    *area = { std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2) };
+    *area = {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
     return true;
 }
 

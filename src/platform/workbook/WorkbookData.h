@@ -27,11 +27,11 @@ constexpr int kMaxCellText = 32767;
 constexpr qsizetype kMaxCellTextSource = qsizetype(8) * kMaxCellText;
 
 enum class CellKind : quint8 {
-    Blank, // a cell that holds only a style
-    Number, // number or date serial in Cell::number
-    String, // text: WorkbookData::strings[Cell::string]
+    Blank,   // a cell that holds only a style
+    Number,  // number or date serial in Cell::number
+    String,  // text: WorkbookData::strings[Cell::string]
     Boolean, // Cell::number is 0 or 1
-    Error, // error text ("#N/A", ...): WorkbookData::strings[Cell::string]
+    Error,   // error text ("#N/A", ...): WorkbookData::strings[Cell::string]
 };
 
 // Cell flags.
@@ -47,8 +47,8 @@ constexpr quint32 kMaxStyle = (1u << 20) - 1;
 // sorted by row, then column. Row and column are 1-based.
 struct Cell
 {
-    quint64 row : 21 = 0; // up to kMaxRows
-    quint64 col : 15 = 0; // up to kMaxColumns
+    quint64 row : 21 = 0;   // up to kMaxRows
+    quint64 col : 15 = 0;   // up to kMaxColumns
     CellKind kind : 4 = CellKind::Blank;
     quint64 flags : 4 = 0;
     quint64 style : 20 = 0; // index into WorkbookData::styleFormat, up to kMaxStyle
@@ -56,9 +56,7 @@ struct Cell
         double number;
         quint32 string;
     };
-    Cell()
-        : number(0)
-    { }
+    Cell() : number(0) {}
 };
 static_assert(sizeof(Cell) == 16);
 
@@ -66,9 +64,9 @@ static_assert(sizeof(Cell) == 16);
 struct CellEdit
 {
     CellKind kind = CellKind::Blank; // Blank: the user cleared the cell
-    double number = 0; // Number, Boolean
-    QString text; // String, Error: the value; with formula: "=..." typed
-    bool formula = false; // text holds the formula without its leading "="
+    double number = 0;                // Number, Boolean
+    QString text;                     // String, Error: the value; with formula: "=..." typed
+    bool formula = false;             // text holds the formula without its leading "="
     // Built-in number format the typed form implies (14 date, 22 date and time,
     // 20/21 time, 9 percent), 0 for none; used when the cell's format does not fit.
     int impliedFormat = 0;
@@ -126,9 +124,9 @@ struct CellArea
 // spreadsheet program keeps those cells itself.
 enum class CellLockKind : quint8 {
     ArrayFormula, // the cells of an array formula take no change one by one
-    MergedCells, // the cells a merge covers (its first cell holds the value)
-    PivotTable, // a pivot table's output, rebuilt from its cache
-    TableHeader, // the column names of a table, which its definition repeats
+    MergedCells,  // the cells a merge covers (its first cell holds the value)
+    PivotTable,   // a pivot table's output, rebuilt from its cache
+    TableHeader,  // the column names of a table, which its definition repeats
 };
 
 struct CellLock
@@ -197,7 +195,7 @@ struct WorkbookData
     // first (index = its index in the file); other texts are appended.
     std::vector<QString> strings;
     // Distinct number-format codes; index 0 is "General".
-    std::vector<QString> formatCodes { QStringLiteral("General") };
+    std::vector<QString> formatCodes{QStringLiteral("General")};
     // For each entry of formatCodes, the built-in id (14 or 22, see
     // NumberFormat::systemBuiltin) when the entry stands for a built-in format
     // that shows as the system shows it (the short date), else 0. Such an entry

@@ -130,7 +130,8 @@ bool cellSpan(const BiffStream::Record &r, quint32 *row, quint32 *first, quint32
 // row, then first and last column (a byte each).
 bool oneCellArray(const BiffStream::Record &r, quint32 row, quint32 col)
 {
-    return r.length >= 6 && u16(r.body) == row && u16(r.body + 2) == row && r.body[4] == col && r.body[5] == col;
+    return r.length >= 6 && u16(r.body) == row && u16(r.body + 2) == row && r.body[4] == col
+        && r.body[5] == col;
 }
 
 // Old record position -> new record position, filled in stream order.
