@@ -7,10 +7,15 @@
 #include "ZipPackage.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <random>
+
 using namespace wb;
+
+Q_DECLARE_METATYPE(std::vector<wb::CellLock>)
 
 namespace {
 
@@ -44,6 +49,86 @@ std::map<QString, QByteArray> partsOf(const QByteArray &file)
     return parts;
 }
 
+// Every cell of the first sheet of the file at path as another reader finds it
+// (xlrd for .xls, openpyxl for .xlsx, which also names the area of an array
+// formula after its formula), by row and column from 1; empty cells are left
+// out. A failure gives its message in *failure.
+std::map<std::pair<int, int>, QString> readerCells(const QString &path, QString *failure)
+{
+    const bool xls = path.endsWith(QLatin1String(".xls"));
+    const QString script = xls
+        ? QStringLiteral("import sys,xlrd\n"
+                         "s=xlrd.open_workbook(sys.argv[1],logfile=open('/dev/null','w')).sheet_by_index(0)\n"
+                         "for r in range(s.nrows):\n"
+                         "  for c in range(s.ncols):\n"
+                         "    v=s.cell_value(r,c)\n"
+                         "    print(r+1,c+1,('%g'%v) if isinstance(v,float) else v,sep='\\t')\n")
+        : QStringLiteral("import sys,openpyxl\n"
+                         "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                         "for row in s.iter_rows():\n"
+                         "  for c in row:\n"
+                         "    a=s.formula_attributes.get(c.coordinate,{})\n"
+                         "    v='' if c.value is None else str(c.value)\n"
+                         "    if a.get('t')=='array': v+=' {'+a.get('ref','')+'}'\n"
+                         "    print(c.row,c.column,v,sep='\\t')\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script, path });
+    std::map<std::pair<int, int>, QString> cells;
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit
+        || python.exitCode() != 0) {
+        *failure = QStringLiteral("the reader failed: ") + QString::fromUtf8(python.readAllStandardError());
+        return cells;
+    }
+    for (const QString &line :
+        QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(u'\t');
+        if (f.size() == 3 && !f.at(2).isEmpty())
+            cells[{ f.at(0).toInt(), f.at(1).toInt() }] = f.at(2);
+    }
+    return cells;
+}
+
+// The lock lockAt must name, found by looking at every lock: of those that own
+// the cell, the one starting on the lowest row, of those the last listed.
+const CellLock *lockByScan(const std::vector<CellLock> &locks, int row, int col)
+{
+    const CellLock *found = nullptr;
+    for (const CellLock &lock : locks) {
+        const CellArea &a = lock.area;
+        if (!a.contains(row, col))
+            continue;
+        if (lock.kind == CellLockKind::MergedCells && row == a.firstRow && col == a.firstColumn)
+            continue;
+        if (!found || a.firstRow >= found->area.firstRow)
+            found = &lock;
+    }
+    return found;
+}
+
+CellLock lock(CellLockKind kind, int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    return CellLock { kind, CellArea { firstRow, firstColumn, lastRow, lastColumn }, {} };
+}
+
+// Locks of many shapes in a small area, overlapping at random.
+std::vector<CellLock> randomLocks(unsigned seed, int count, int rows, int columns)
+{
+    std::mt19937 random(seed);
+    const CellLockKind kinds[] = { CellLockKind::MergedCells, CellLockKind::MergedCells,
+        CellLockKind::ArrayFormula, CellLockKind::PivotTable, CellLockKind::TableHeader };
+    std::vector<CellLock> locks;
+    for (int i = 0; i < count; ++i) {
+        const int r1 = 1 + int(random() % unsigned(rows));
+        const int c1 = 1 + int(random() % unsigned(columns));
+        // Mostly small, now and then as tall or as wide as the area.
+        const int height = random() % 8 == 0 ? rows : 1 + int(random() % 4);
+        const int width = random() % 8 == 0 ? columns : 1 + int(random() % 3);
+        locks.push_back(lock(
+            kinds[random() % 5], r1, c1, std::min(rows, r1 + height - 1), std::min(columns, c1 + width - 1)));
+    }
+    return locks;
+}
+
 } // namespace
 
 class TestWorkbookStructures : public QObject
@@ -53,6 +138,10 @@ class TestWorkbookStructures : public QObject
 private slots:
     void edits_data();
     void edits();
+    void oneCellArray_data();
+    void oneCellArray();
+    void lockAt_data();
+    void lockAt();
 };
 
 void TestWorkbookStructures::edits_data()
@@ -97,6 +186,86 @@ void TestWorkbookStructures::edits_data()
     QTest::newRow("xls merge first cell") << "structures.xls" << 1 << 4 << "Joined" << QString();
     QTest::newRow("xls pivot") << "structures.xls" << 8 << 14 << "1" << pivot;
     QTest::newRow("xls beside") << "structures.xls" << 9 << 1 << "8" << QString();
+    // An array formula of one cell is replaced like any formula, in both formats;
+    // a larger one still refuses each of its cells.
+    const QString bigArray = QStringLiteral("The cell is part of an array formula (D1:D5); change it in the "
+                                            "spreadsheet program");
+    for (const QString &file : { QStringLiteral("arrays.xlsx"), QStringLiteral("arrays.xls") }) {
+        const QByteArray format = file.endsWith(QLatin1String(".xls")) ? "xls" : "xlsx";
+        QTest::addRow("%s one-cell array", format.constData()) << file << 1 << 2 << "5" << QString();
+        QTest::addRow("%s one-cell array cleared", format.constData()) << file << 3 << 2 << "" << QString();
+        QTest::addRow("%s one-cell array to text", format.constData())
+            << file << 1 << 2 << "nuovo" << QString();
+        QTest::addRow("%s larger array, first cell", format.constData()) << file << 1 << 4 << "5" << bigArray;
+        QTest::addRow("%s larger array, member", format.constData()) << file << 3 << 4 << "5" << bigArray;
+    }
+}
+
+void TestWorkbookStructures::oneCellArray_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+
+    for (const QString &file : { QStringLiteral("arrays.xlsx"), QStringLiteral("arrays.xls") }) {
+        const QByteArray format = file.endsWith(QLatin1String(".xls")) ? "xls" : "xlsx";
+        QTest::addRow("%s number", format.constData()) << file << 1 << "5";
+        QTest::addRow("%s text", format.constData()) << file << 1 << "nuovo";
+        QTest::addRow("%s cleared", format.constData()) << file << 3 << "";
+        QTest::addRow("%s the other one", format.constData()) << file << 3 << "12";
+    }
+}
+
+// The edit of an array formula of one cell (in column B) is saved as the value
+// alone; another reader finds it, and every other cell as it was: the other
+// one-cell array and the larger one keep their formulas.
+void TestWorkbookStructures::oneCellArray()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file);
+    QVERIFY2(QFile::copy(fixture(file), path), qPrintable(fixture(file)));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QString failure;
+    const auto before = readerCells(path, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(before.count({ row, 2 }));
+
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    const int other = row == 1 ? 3 : 1;
+    QVERIFY(book.data().sheets[0].find(row, 2)->flags & CellHasFormula);
+    QVERIFY2(book.setCellFromText(row, 2, typed, &error), qPrintable(error.message));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    auto after = readerCells(path, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(after[std::make_pair(row, 2)], typed);
+    after.erase({ row, 2 });
+    auto expected = before;
+    expected.erase({ row, 2 });
+    QCOMPARE(after, expected);
+
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, row, 2), typed);
+    const Cell *edited = again.data().sheets[0].find(row, 2);
+    QVERIFY(!edited || !(edited->flags & CellHasFormula));
+    QVERIFY(again.data().sheets[0].find(other, 2)->flags & CellHasFormula);
+    QCOMPARE(again.cellText(1, other, 2), book.cellText(1, other, 2));
+    QVERIFY(!again.editRefusal(1, 2, 4).isEmpty());
+    // The other one-cell array takes its edit in the saved file as well.
+    QVERIFY2(again.setCellFromText(other, 2, QStringLiteral("1"), &error), qPrintable(error.message));
+    QVERIFY2(again.save(&error), qPrintable(error.message));
+    Workbook third;
+    QVERIFY2(third.open(path, &error), qPrintable(error.message));
+    QCOMPARE(third.cellText(1, other, 2), QStringLiteral("1"));
+    QCOMPARE(third.cellText(1, row, 2), typed);
 }
 
 void TestWorkbookStructures::edits()
@@ -117,7 +286,8 @@ void TestWorkbookStructures::edits()
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
-    QCOMPARE(book.sheetName(1), QStringLiteral("Structures"));
+    QCOMPARE(book.sheetName(1),
+        file.startsWith(QLatin1String("arrays")) ? QStringLiteral("Arrays") : QStringLiteral("Structures"));
     const QString before = book.cellText(1, row, col);
     QCOMPARE(book.editRefusal(1, row, col).english(), refusal);
 
@@ -165,6 +335,92 @@ void TestWorkbookStructures::edits()
                 QVERIFY2(saved.at(name) == bytes, qPrintable(name));
         }
     }
+}
+
+void TestWorkbookStructures::lockAt_data()
+{
+    QTest::addColumn<std::vector<CellLock>>("locks");
+    QTest::addColumn<int>("firstRow"); // the cells asked, with one more row and column each side
+    QTest::addColumn<int>("firstColumn");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("lastColumn");
+
+    using K = CellLockKind;
+    const int M = kMaxRows, C = kMaxColumns;
+    std::vector<CellLock> label { lock(K::MergedCells, 1, 1, 400, 1) };
+    for (int r = 1; r <= 400; ++r)
+        label.push_back(lock(K::MergedCells, r, 2, r, 3));
+    QTest::newRow("tall merge beside a merge a row") << label << 1 << 1 << 400 << 4;
+    std::vector<CellLock> labelLast(label.begin() + 1, label.end());
+    labelLast.push_back(label.front());
+    QTest::newRow("tall merge listed last") << labelLast << 1 << 1 << 400 << 4;
+    std::vector<CellLock> columns;
+    for (int c = 1; c <= 40; ++c)
+        columns.push_back(lock(c % 2 ? K::MergedCells : K::ArrayFormula, c, c, 300 - c, c));
+    QTest::newRow("tall locks side by side, each starting lower") << columns << 1 << 1 << 300 << 40;
+    std::vector<CellLock> nested;
+    for (int i = 0; i < 30; ++i)
+        nested.push_back(lock(i % 3 ? K::MergedCells : K::PivotTable, 1 + i, 1 + i % 4, 200 - i, 12 - i % 5));
+    QTest::newRow("nested") << nested << 1 << 1 << 200 << 12;
+    QTest::newRow("merges inside a pivot table") << std::vector<CellLock> { lock(K::PivotTable, 3, 2, 30, 6),
+        lock(K::MergedCells, 5, 2, 9, 2), lock(K::MergedCells, 3, 3, 3, 5),
+        lock(K::MergedCells, 10, 2, 30, 2), lock(K::TableHeader, 1, 8, 1, 9) }
+                                                 << 1 << 1 << 30 << 9;
+    QTest::newRow("same first row: the last listed") << std::vector<CellLock> {
+        lock(K::PivotTable, 2, 1, 9, 9), lock(K::ArrayFormula, 2, 3, 4, 4), lock(K::MergedCells, 2, 3, 3, 6)
+    } << 1 << 1 << 9 << 9;
+    QTest::newRow("one-cell merge and lone cells") << std::vector<CellLock> {
+        lock(K::MergedCells, 2, 2, 2, 2), lock(K::ArrayFormula, 4, 4, 4, 4), lock(K::MergedCells, 5, 1, 5, 3)
+    } << 1 << 1 << 5 << 4;
+    QTest::newRow("at the sheet's limits")
+        << std::vector<CellLock> { lock(K::MergedCells, 1, 1, M, C), lock(K::MergedCells, M - 2, C - 2, M, C),
+               lock(K::ArrayFormula, M, 1, M, 3), lock(K::PivotTable, 1, C, 2, C) }
+        << M - 3 << C - 3 << M << C;
+    QTest::newRow("whole sheet, corner")
+        << std::vector<CellLock> { lock(K::MergedCells, 1, 1, M, C), lock(K::MergedCells, 1, 1, M, C) } << 1
+        << 1 << 3 << 3;
+    QTest::newRow("none") << std::vector<CellLock> {} << 1 << 1 << 3 << 3;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const int count = seed <= 3 ? 40 : 300;
+        QTest::addRow("random %u", seed) << randomLocks(seed, count, 60, 14) << 1 << 1 << 60 << 14;
+    }
+}
+
+void TestWorkbookStructures::lockAt()
+{
+    QFETCH(std::vector<CellLock>, locks);
+    QFETCH(int, firstRow);
+    QFETCH(int, firstColumn);
+    QFETCH(int, lastRow);
+    QFETCH(int, lastColumn);
+
+    SheetData sheet;
+    sheet.locks = locks;
+    auto compare = [&] {
+        for (int r = std::max(1, firstRow - 1); r <= std::min(kMaxRows, lastRow + 1); ++r) {
+            for (int c = std::max(1, firstColumn - 1); c <= std::min(kMaxColumns, lastColumn + 1); ++c) {
+                const CellLock *expected = lockByScan(sheet.locks, r, c);
+                const CellLock *found = sheet.lockAt(r, c);
+                if (found != expected) {
+                    const auto where = [&](const CellLock *l) {
+                        return l ? QString::number(l - sheet.locks.data()) + u' ' + l->area.text()
+                                 : QStringLiteral("none");
+                    };
+                    QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3, expected %4")
+                                         .arg(r)
+                                         .arg(c)
+                                         .arg(where(found), where(expected))));
+                }
+            }
+        }
+    };
+    compare();
+    if (QTest::currentTestFailed())
+        return;
+    // Locks added after a question are looked at as well.
+    sheet.locks.push_back(
+        lock(CellLockKind::PivotTable, lastRow, firstColumn, std::min(kMaxRows, lastRow + 1), lastColumn));
+    compare();
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookStructures)

@@ -45,11 +45,11 @@ public:
     bool holdsCells(int sheet) const;
     // Why the cell of sheet (1-based) takes no edit; empty
     // when it does. Refused are: every cell of a sheet that cannot hold cells, a
-    // cell outside the sheet, the cells of a multi-cell array formula (of any
-    // array formula in .xls, whose writer cannot split one), the cells a merge
-    // covers (not its first), a pivot table's output, the column names of a
-    // table, and a cell whose value would make the sheet larger than a grid shows
-    // (kMaxGridCells). setCellFromText refuses the same cells with this reason.
+    // cell outside the sheet, the cells of a multi-cell array formula (one of a
+    // single cell is replaced like any formula, in .xlsx and .xls alike), the
+    // cells a merge covers (not its first), a pivot table's output, the column
+    // names of a table, and a cell whose value would make the sheet larger than
+    // a grid shows (kMaxGridCells). setCellFromText refuses the same cells with this reason.
     Message editRefusal(int sheet, int row, int col) const;
     int fileActiveSheet() const;           // the tab active when the file was saved, 1-based
     int activeSheet() const;               // 1-based

@@ -4,7 +4,6 @@
 #include "NumberFormat.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace wb {
 
@@ -93,34 +92,10 @@ const CellLock *SheetData::lockAt(int row, int col) const
 {
     if (locks.empty())
         return nullptr;
-    if (m_lockOrder.size() != locks.size()) {
-        m_lockOrder.resize(locks.size());
-        std::iota(m_lockOrder.begin(), m_lockOrder.end(), 0u);
-        std::stable_sort(m_lockOrder.begin(), m_lockOrder.end(), [this](quint32 a, quint32 b) {
-            return locks[a].area.firstRow < locks[b].area.firstRow;
-        });
-        m_lockReach.resize(locks.size());
-        int reach = 0;
-        for (size_t i = 0; i < m_lockOrder.size(); ++i) {
-            reach = std::max(reach, locks[m_lockOrder[i]].area.lastRow);
-            m_lockReach[i] = reach;
-        }
-    }
-    // The locks that start on or above the row, looked at from the last one up
-    // for as long as one of them, or one before it, still reaches the row.
-    size_t i = size_t(std::upper_bound(m_lockOrder.begin(), m_lockOrder.end(), row,
-                                       [this](int r, quint32 l) { return r < locks[l].area.firstRow; })
-                      - m_lockOrder.begin());
-    while (i > 0 && m_lockReach[i - 1] >= row) {
-        --i;
-        const CellLock &lock = locks[m_lockOrder[i]];
-        if (!lock.area.contains(row, col))
-            continue;
-        if (lock.kind == CellLockKind::MergedCells && row == lock.area.firstRow && col == lock.area.firstColumn)
-            continue;
-        return &lock;
-    }
-    return nullptr;
+    if (m_lockIndex.lockCount() != locks.size())
+        m_lockIndex.build(locks);
+    const qint64 found = m_lockIndex.find(row, col);
+    return found < 0 ? nullptr : &locks[size_t(found)];
 }
 
 void SheetData::measure() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CellLockIndex.h"
 #include "LargePageAllocator.h"
 
 #include <QString>
@@ -163,7 +164,9 @@ struct SheetData
     Cell &insert(int row, int col);
     // The structure that owns the cell at (row, col), or nullptr when an edit may
     // land there. The first cell of a merge is free; every other cell of a lock
-    // is not.
+    // is not. Where locks overlap, the one starting on the lowest row (the inner
+    // one) answers, of those on the same row the last listed. Its time does not
+    // depend on how the locks overlap (see CellLockIndex).
     const CellLock *lockAt(int row, int col) const;
     // Removes the cell at (row, col) if present.
     void remove(int row, int col);
@@ -178,10 +181,8 @@ struct SheetData
 private:
     void measure() const;
     void trim();
-    // locks ordered by first row, with the furthest last row of each one and
-    // those before it: built at the first look, for as many locks as it covers.
-    mutable std::vector<quint32> m_lockOrder;
-    mutable std::vector<int> m_lockReach;
+    // The index of locks, built at the first look for as many locks as it covers.
+    mutable CellLockIndex m_lockIndex;
     mutable int m_lastRow = -1; // cached; -1 when unknown
     mutable int m_lastColumn = -1;
 };

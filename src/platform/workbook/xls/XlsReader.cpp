@@ -492,9 +492,9 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             }
             continue;
         case biff::Array:
-            // Its cells take no edit, not even a lone one's: the writer cannot
-            // replace the formula that anchors an array.
-            if (n >= 6)
+            // Its cells take no edit; an array formula of one cell is replaced
+            // like any formula (the writer drops this record with it).
+            if (n >= 6 && (u16(b) != u16(b + 2) || b[4] != b[5]))
                 addLock(CellLockKind::ArrayFormula, u16(b), u16(b + 2), b[4], b[5]);
             continue; // belongs to the formula before; keep waiting for its STRING
         case biff::ShrFmla:

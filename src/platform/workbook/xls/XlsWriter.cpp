@@ -126,6 +126,14 @@ bool cellSpan(const BiffStream::Record &r, quint32 *row, quint32 *first, quint32
     return true;
 }
 
+// Whether an ARRAY record spans the one cell (row, col) alone: first and last
+// row, then first and last column (a byte each).
+bool oneCellArray(const BiffStream::Record &r, quint32 row, quint32 col)
+{
+    return r.length >= 6 && u16(r.body) == row && u16(r.body + 2) == row && r.body[4] == col
+        && r.body[5] == col;
+}
+
 // Old record position -> new record position, filled in stream order.
 class PositionMap
 {
@@ -605,8 +613,9 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
 
     // A replaced formula that anchors a shared formula hands the SHRFMLA record
     // on to the next formula of the group that stays, so that the other cells
-    // of the group keep their formulas. Array and table formulas cannot be
-    // split that way: editing their first cell is refused.
+    // of the group keep their formulas. An array formula of one cell goes with
+    // its formula, as any formula does. Larger arrays and table formulas cannot
+    // be split that way: editing their first cell is refused.
     std::map<size_t, QByteArray> patched; // record -> new body
     std::map<size_t, std::vector<size_t>> moveAfter; // record -> records to emit after it
     auto expAnchor = [&](size_t i, quint32 *row, quint32 *col) {
@@ -633,6 +642,11 @@ bool Rewriter::rewriteSheet(size_t sheetIndex, Error *error)
             continue;
         const quint16 next = records[index + 1].id;
         const quint32 anchorRow = u16(records[index].body), anchorCol = u16(records[index].body + 2);
+        if (next == biff::Array && oneCellArray(records[index + 1], anchorRow, anchorCol)
+            && groups[{ anchorRow, anchorCol }] == std::vector<size_t>{ index }) {
+            dropped[index + 1] = true;
+            continue;
+        }
         if (next == biff::Array || next == biff::Table) {
             return fail(error, ErrorCode::WriteFailed, MessageId::XlsArrayFormula,
                         { Message(MessageId::SheetRowColumn, { sheet.name, anchorRow + 1, anchorCol + 1 }) });
