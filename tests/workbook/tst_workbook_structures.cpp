@@ -1,7 +1,8 @@
 // Edits that land on a cell the workbook's structure owns (an array formula, a
-// merge, a pivot table's output, a table's column names) are refused with their
-// reason, in .xlsx and .xls alike, and the file stays as it was; edits beside
-// them still save, and leave the structures as the file had them.
+// merge, a pivot table's output and its report filters, a table's column names,
+// the results of a data table) are refused with their reason, in .xlsx and .xls
+// alike, and the file stays as it was; edits beside them still save, and leave
+// the structures as the file had them.
 
 #include "Workbook.h"
 #include "ZipPackage.h"
@@ -20,6 +21,15 @@ const QString kXlsFixtures = QStringLiteral(QUINDRO_XLS_FIXTURES);
 QString fixture(const QString &name)
 {
     return (name.endsWith(QLatin1String(".xls")) ? kXlsFixtures : kWorkbookFixtures) + u'/' + name;
+}
+
+QString firstSheetOf(const QString &file)
+{
+    if (file.startsWith(QLatin1String("filters")))
+        return QStringLiteral("Filters");
+    if (file.startsWith(QLatin1String("datatable")))
+        return QStringLiteral("What-if");
+    return QStringLiteral("Structures");
 }
 
 QByteArray readFile(const QString &path)
@@ -97,6 +107,75 @@ void TestWorkbookStructures::edits_data()
     QTest::newRow("xls merge first cell") << "structures.xls" << 1 << 4 << "Joined" << QString();
     QTest::newRow("xls pivot") << "structures.xls" << 8 << 14 << "1" << pivot;
     QTest::newRow("xls beside") << "structures.xls" << 9 << 1 << "8" << QString();
+
+    // Report filters: a pair of cells per filter (its field, the item chosen)
+    // above the body, one blank row between, which takes edits as in Excel.
+    const auto filter = [](const char *area) {
+        return QStringLiteral("The cell is part of a pivot table's filter (%1); choose the filter in the "
+                              "spreadsheet program")
+            .arg(QLatin1String(area));
+    };
+    // LibreOffice's package: one filter over F4:G8, two over F15:G19.
+    QTest::newRow("xlsx filter item") << "filters-pivot.xlsx" << 2 << 7 << "North" << filter("F2:G2");
+    QTest::newRow("xlsx filter field") << "filters-pivot.xlsx" << 2 << 6 << "x" << filter("F2:G2");
+    QTest::newRow("xlsx filter item cleared") << "filters-pivot.xlsx" << 2 << 7 << "" << filter("F2:G2");
+    QTest::newRow("xlsx blank row under a filter") << "filters-pivot.xlsx" << 3 << 6 << "note" << QString();
+    QTest::newRow("xlsx beside a filter") << "filters-pivot.xlsx" << 2 << 8 << "note" << QString();
+    QTest::newRow("xlsx first of two filters")
+        << "filters-pivot.xlsx" << 12 << 7 << "South" << filter("F12:G12");
+    QTest::newRow("xlsx second of two filters")
+        << "filters-pivot.xlsx" << 13 << 7 << "2024" << filter("F13:G13");
+    QTest::newRow("xlsx above two filters") << "filters-pivot.xlsx" << 11 << 7 << "note" << QString();
+    QTest::newRow("xlsx blank row under two filters")
+        << "filters-pivot.xlsx" << 14 << 7 << "note" << QString();
+    QTest::newRow("xlsx body under two filters")
+        << "filters-pivot.xlsx" << 15 << 6 << "x"
+        << QStringLiteral(
+               "The cell is part of a pivot table (F15:G19); change it in the spreadsheet program");
+    // The same two filters side by side, as Excel lays them out over then down:
+    // and where LibreOffice puts them back, one below the other.
+    QTest::newRow("xlsx filters across, first")
+        << "filters-across.xlsx" << 13 << 7 << "South" << filter("F13:G13");
+    QTest::newRow("xlsx filters across, second")
+        << "filters-across.xlsx" << 13 << 10 << "2024" << filter("I13:J13");
+    QTest::newRow("xlsx filters across, second's field")
+        << "filters-across.xlsx" << 13 << 9 << "x" << filter("I13:J13");
+    QTest::newRow("xlsx filters across, between") << "filters-across.xlsx" << 13 << 8 << "note" << QString();
+    QTest::newRow("xlsx filters across, beyond") << "filters-across.xlsx" << 13 << 11 << "note" << QString();
+    QTest::newRow("xlsx filters across, as LibreOffice lays them")
+        << "filters-across.xlsx" << 12 << 7 << "x" << filter("F12:G12");
+    QTest::newRow("xlsx filters across, blank row")
+        << "filters-across.xlsx" << 14 << 9 << "note" << QString();
+    // The .xls twins: SXVIEW's count of filters, SXEX's layout.
+    QTest::newRow("xls filter item") << "filters.xls" << 2 << 7 << "North" << filter("F2:G2");
+    QTest::newRow("xls blank row under a filter") << "filters.xls" << 3 << 6 << "note" << QString();
+    QTest::newRow("xls second of two filters") << "filters.xls" << 13 << 6 << "x" << filter("F13:G13");
+    QTest::newRow("xls blank row under two filters") << "filters.xls" << 14 << 7 << "note" << QString();
+    QTest::newRow("xls filters across, second")
+        << "filters-across.xls" << 13 << 10 << "2024" << filter("I13:J13");
+    QTest::newRow("xls filters across, between") << "filters-across.xls" << 13 << 8 << "note" << QString();
+    QTest::newRow("xls filters across, as LibreOffice lays them")
+        << "filters-across.xls" << 12 << 6 << "x" << filter("F12:G12");
+
+    // What-if data tables: their results are computed, their inputs are typed.
+    const auto results = [](const char *area) {
+        return QStringLiteral(
+            "The cell is a result of the data table %1, which the spreadsheet program computes "
+            "itself; change the values it is computed from")
+            .arg(QLatin1String(area));
+    };
+    QTest::newRow("xlsx data table result") << "datatable.xlsx" << 3 << 5 << "111" << results("E2:E4");
+    QTest::newRow("xlsx data table first result") << "datatable.xlsx" << 2 << 5 << "111" << results("E2:E4");
+    QTest::newRow("xlsx two-variable result") << "datatable.xlsx" << 3 << 9 << "" << results("H2:I3");
+    QTest::newRow("xlsx two-variable first result") << "datatable.xlsx" << 2 << 8 << "1" << results("H2:I3");
+    QTest::newRow("xlsx data table input cell") << "datatable.xlsx" << 1 << 2 << "0.2" << QString();
+    QTest::newRow("xlsx data table input value") << "datatable.xlsx" << 3 << 4 << "0.15" << QString();
+    QTest::newRow("xlsx two-variable input value") << "datatable.xlsx" << 1 << 9 << "300" << QString();
+    QTest::newRow("xlsx data table below") << "datatable.xlsx" << 5 << 5 << "note" << QString();
+    QTest::newRow("xls data table result") << "datatable.xls" << 4 << 5 << "111" << results("E2:E4");
+    QTest::newRow("xls two-variable result") << "datatable.xls" << 3 << 8 << "1" << results("H2:I3");
+    QTest::newRow("xls data table input cell") << "datatable.xls" << 2 << 2 << "120" << QString();
+    QTest::newRow("xls data table input value") << "datatable.xls" << 2 << 4 << "0.15" << QString();
 }
 
 void TestWorkbookStructures::edits()
@@ -117,7 +196,7 @@ void TestWorkbookStructures::edits()
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
-    QCOMPARE(book.sheetName(1), QStringLiteral("Structures"));
+    QCOMPARE(book.sheetName(1), firstSheetOf(file));
     const QString before = book.cellText(1, row, col);
     QCOMPARE(book.editRefusal(1, row, col).english(), refusal);
 
@@ -147,7 +226,7 @@ void TestWorkbookStructures::edits()
     QCOMPARE(again.cellText(1, row, col), typed);
     // The structures are those of the file: every refusal of the original
     // workbook is there still, and every other cell shows what it showed.
-    for (int r = 1; r <= 9; ++r) {
+    for (int r = 1; r <= 22; ++r) {
         for (int c = 1; c <= 14; ++c) {
             QCOMPARE(again.editRefusal(1, r, c).english(), book.editRefusal(1, r, c).english());
             if (r != row || c != col)
