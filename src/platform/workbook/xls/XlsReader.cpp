@@ -195,9 +195,9 @@ private:
     }
     // MERGEDCELLS: a count and as many areas (first and last row, first and last
     // column, two bytes each); SXVIEW: the pivot table's body, the same way, and
-    // at offset 28 the count of its report filters, which its SXEX lays out (rows
-    // and columns at offset 10 and 12, filled over then down when bit 0 of
-    // offset 14 is set).
+    // at offset 28 the count of its report filters, which its SXPI lists (six
+    // bytes each) and its SXEX lays out (rows and columns at offset 10 and 12,
+    // filled over then down when bit 0 of offset 14 is set).
     void readLocks(const BiffStream::Record &r)
     {
         const uchar *b = r.body;
@@ -209,8 +209,14 @@ private:
             addLock(CellLockKind::PivotTable, u16(b), u16(b + 2), u16(b + 4), u16(b + 6));
             if (m_sheet.locks.size() > before && r.length >= 30) {
                 m_pivotBody = m_sheet.locks.back().area;
-                m_pivotFilters = u16(b + 28);
+                m_pivotCounted = u16(b + 28);
             }
+            return;
+        }
+        if (r.id == biff::SxPi) {
+            // Only the filters listed count: the count alone could claim any number.
+            m_pivotFilters = std::min(m_pivotCounted, r.length / 6);
+            m_pivotCounted = 0;
             return;
         }
         if (r.id == biff::SxEx) {
@@ -232,6 +238,7 @@ private:
     {
         addPivotFilterLocks(m_sheet, m_pivotBody, m_pivotFilters, rows, columns, overThenDown);
         m_pivotFilters = 0;
+        m_pivotCounted = 0;
     }
     void add(const Place &at, CellKind kind, double number, quint32 string = 0, quint8 flags = 0)
     {
@@ -318,8 +325,9 @@ private:
     bool m_sstDamaged = false;
     quint32 m_sstAnnounced = 0;
     quint32 m_ixfe = 0;
-    // The pivot table whose report filters wait for its SXEX.
+    // The pivot table whose report filters wait for its SXPI and SXEX.
     CellArea m_pivotBody;
+    int m_pivotCounted = 0;
     int m_pivotFilters = 0;
 };
 
@@ -365,7 +373,8 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
         }
         if (depth != 1)
             continue;
-        if (biff8 && (r.id == biff::MergedCells || r.id == biff::SxView || r.id == biff::SxEx)) {
+        if (biff8
+            && (r.id == biff::MergedCells || r.id == biff::SxView || r.id == biff::SxPi || r.id == biff::SxEx)) {
             readLocks(r);
             continue;
         }
