@@ -63,6 +63,7 @@ class TestWorkbookStructures : public QObject
 private slots:
     void edits_data();
     void edits();
+    void filtersAsListed();
 };
 
 void TestWorkbookStructures::edits_data()
@@ -244,6 +245,35 @@ void TestWorkbookStructures::edits()
                 QVERIFY2(saved.at(name) == bytes, qPrintable(name));
         }
     }
+}
+
+void TestWorkbookStructures::filtersAsListed()
+{
+    // A pivot table's SXVIEW that claims the most report filters a count holds,
+    // while its SXPI lists two: only the two listed are locked, not every row
+    // above the body.
+    QByteArray bytes = readFile(fixture(QStringLiteral("filters.xls")));
+    const QByteArray second = QByteArray::fromHex("b0003a000e00120005000600");
+    const qsizetype at = bytes.indexOf(second);
+    QVERIFY(at > 0);
+    QCOMPARE(bytes.mid(at + 4 + 28, 2), QByteArray::fromHex("0200"));
+    bytes[at + 4 + 28] = char(0xFF);
+    bytes[at + 4 + 29] = char(0xFF);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("claims.xls"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(!book.editRefusal(1, 12, 6).isEmpty());
+    QVERIFY(!book.editRefusal(1, 13, 7).isEmpty());
+    QCOMPARE(book.editRefusal(1, 14, 6).english(), QString());
+    QCOMPARE(book.editRefusal(1, 10, 6).english(), QString());
+    QCOMPARE(book.editRefusal(1, 11, 7).english(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookStructures)
