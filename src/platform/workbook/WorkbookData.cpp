@@ -89,8 +89,8 @@ bool CellArea::parse(std::string_view ref, CellArea *area)
     return true;
 }
 
-void addPivotFilterLocks(SheetData &sheet, const CellArea &body, int fields, int rows, int columns,
-                         bool overThenDown)
+void addPivotFilterLocks(
+    SheetData &sheet, const CellArea &body, int fields, int rows, int columns, bool overThenDown)
 {
     if (fields <= 0)
         return;
@@ -108,7 +108,8 @@ void addPivotFilterLocks(SheetData &sheet, const CellArea &body, int fields, int
     // The first column of the file's layout holds its rows from top down: the
     // filters one below the other that fall on them are there already.
     const qint64 top = qint64(body.firstRow) - 1 - rows;
-    const qint64 firstColumnRows = overThenDown ? (qint64(fields) + columns - 1) / columns : std::min(rows, fields);
+    const qint64 firstColumnRows
+        = overThenDown ? (qint64(fields) + columns - 1) / columns : std::min(rows, fields);
     for (int i = 0; i < fields; ++i) {
         add(top + (overThenDown ? i / columns : i % rows), overThenDown ? i % columns : i / rows);
         const qint64 alone = qint64(body.firstRow) - 1 - fields + i;

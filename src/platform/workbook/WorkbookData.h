@@ -196,8 +196,8 @@ private:
 // the other, as a spreadsheet program that knows no other layout (LibreOffice)
 // puts them back on reading. A layout that cannot hold the filters counts as
 // one column. Cells above the sheet are left out.
-void addPivotFilterLocks(SheetData &sheet, const CellArea &body, int fields, int rows, int columns,
-                         bool overThenDown);
+void addPivotFilterLocks(
+    SheetData &sheet, const CellArea &body, int fields, int rows, int columns, bool overThenDown);
 
 // Everything a format reader hands to the engine, shared by all formats.
 struct WorkbookData

@@ -374,7 +374,8 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
         if (depth != 1)
             continue;
         if (biff8
-            && (r.id == biff::MergedCells || r.id == biff::SxView || r.id == biff::SxPi || r.id == biff::SxEx)) {
+            && (r.id == biff::MergedCells || r.id == biff::SxView || r.id == biff::SxPi
+                || r.id == biff::SxEx)) {
             readLocks(r);
             continue;
         }
