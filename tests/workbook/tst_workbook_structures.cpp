@@ -1,7 +1,8 @@
 // Edits that land on a cell the workbook's structure owns (an array formula, a
-// merge, a pivot table's output, a table's column names) are refused with their
-// reason, in .xlsx and .xls alike, and the file stays as it was; edits beside
-// them still save, and leave the structures as the file had them.
+// merge, a pivot table's output and its report filters, a table's column names,
+// the results of a data table) are refused with their reason, in .xlsx and .xls
+// alike, and the file stays as it was; edits beside them still save, and leave
+// the structures as the file had them.
 
 #include "Workbook.h"
 #include "ZipPackage.h"
@@ -25,6 +26,17 @@ const QString kXlsFixtures = QStringLiteral(QUINDRO_XLS_FIXTURES);
 QString fixture(const QString &name)
 {
     return (name.endsWith(QLatin1String(".xls")) ? kXlsFixtures : kWorkbookFixtures) + u'/' + name;
+}
+
+QString firstSheetOf(const QString &file)
+{
+    if (file.startsWith(QLatin1String("filters")))
+        return QStringLiteral("Filters");
+    if (file.startsWith(QLatin1String("datatable")))
+        return QStringLiteral("What-if");
+    if (file.startsWith(QLatin1String("arrays")))
+        return QStringLiteral("Arrays");
+    return QStringLiteral("Structures");
 }
 
 QByteArray readFile(const QString &path)
@@ -142,6 +154,7 @@ private slots:
     void oneCellArray();
     void lockAt_data();
     void lockAt();
+    void filtersAsListed();
 };
 
 void TestWorkbookStructures::edits_data()
@@ -199,6 +212,84 @@ void TestWorkbookStructures::edits_data()
         QTest::addRow("%s larger array, first cell", format.constData()) << file << 1 << 4 << "5" << bigArray;
         QTest::addRow("%s larger array, member", format.constData()) << file << 3 << 4 << "5" << bigArray;
     }
+
+    // Report filters: a pair of cells per filter (its field, the item chosen)
+    // above the body, and the blank row between, which a spreadsheet program
+    // clears when it lays the report out again.
+    const auto filter = [](const char *area) {
+        return QStringLiteral("The cell is part of a pivot table's filter (%1); choose the filter in the "
+                              "spreadsheet program")
+            .arg(QLatin1String(area));
+    };
+    const auto pivotGap = [](const char *area) {
+        return QStringLiteral("The cell is part of a pivot table (%1); change it in the spreadsheet program")
+            .arg(QLatin1String(area));
+    };
+    // LibreOffice's package: one filter over F4:G8, two over F15:G19.
+    QTest::newRow("xlsx filter item") << "filters-pivot.xlsx" << 2 << 7 << "North" << filter("F2:G2");
+    QTest::newRow("xlsx filter field") << "filters-pivot.xlsx" << 2 << 6 << "x" << filter("F2:G2");
+    QTest::newRow("xlsx filter item cleared") << "filters-pivot.xlsx" << 2 << 7 << "" << filter("F2:G2");
+    QTest::newRow("xlsx blank row under a filter") << "filters-pivot.xlsx" << 3 << 6 << "note" << pivotGap("F3:G3");
+    QTest::newRow("xlsx beside a filter") << "filters-pivot.xlsx" << 2 << 8 << "note" << QString();
+    QTest::newRow("xlsx first of two filters")
+        << "filters-pivot.xlsx" << 12 << 7 << "South" << filter("F12:G12");
+    QTest::newRow("xlsx second of two filters")
+        << "filters-pivot.xlsx" << 13 << 7 << "2024" << filter("F13:G13");
+    QTest::newRow("xlsx above two filters") << "filters-pivot.xlsx" << 11 << 7 << "note" << QString();
+    QTest::newRow("xlsx blank row under two filters")
+        << "filters-pivot.xlsx" << 14 << 7 << "note" << pivotGap("F14:G14");
+    QTest::newRow("xlsx beside the blank row") << "filters-pivot.xlsx" << 14 << 8 << "note" << QString();
+    QTest::newRow("xlsx body under two filters")
+        << "filters-pivot.xlsx" << 15 << 6 << "x"
+        << QStringLiteral(
+               "The cell is part of a pivot table (F15:G19); change it in the spreadsheet program");
+    // The same two filters side by side, as Excel lays them out over then down:
+    // and where LibreOffice puts them back, one below the other.
+    QTest::newRow("xlsx filters across, first")
+        << "filters-across.xlsx" << 13 << 7 << "South" << filter("F13:G13");
+    QTest::newRow("xlsx filters across, second")
+        << "filters-across.xlsx" << 13 << 10 << "2024" << filter("I13:J13");
+    QTest::newRow("xlsx filters across, second's field")
+        << "filters-across.xlsx" << 13 << 9 << "x" << filter("I13:J13");
+    QTest::newRow("xlsx filters across, between") << "filters-across.xlsx" << 13 << 8 << "note" << QString();
+    QTest::newRow("xlsx filters across, beyond") << "filters-across.xlsx" << 13 << 11 << "note" << QString();
+    QTest::newRow("xlsx filters across, as LibreOffice lays them")
+        << "filters-across.xlsx" << 12 << 7 << "x" << filter("F12:G12");
+    QTest::newRow("xlsx filters across, blank row")
+        << "filters-across.xlsx" << 14 << 9 << "note" << pivotGap("F14:J14");
+    QTest::newRow("xlsx filters across, beside the blank row")
+        << "filters-across.xlsx" << 14 << 11 << "note" << QString();
+    // The .xls twins: SXVIEW's count of filters, SXEX's layout.
+    QTest::newRow("xls filter item") << "filters.xls" << 2 << 7 << "North" << filter("F2:G2");
+    QTest::newRow("xls blank row under a filter") << "filters.xls" << 3 << 6 << "note" << pivotGap("F3:G3");
+    QTest::newRow("xls second of two filters") << "filters.xls" << 13 << 6 << "x" << filter("F13:G13");
+    QTest::newRow("xls blank row under two filters")
+        << "filters.xls" << 14 << 7 << "note" << pivotGap("F14:G14");
+    QTest::newRow("xls filters across, second")
+        << "filters-across.xls" << 13 << 10 << "2024" << filter("I13:J13");
+    QTest::newRow("xls filters across, between") << "filters-across.xls" << 13 << 8 << "note" << QString();
+    QTest::newRow("xls filters across, as LibreOffice lays them")
+        << "filters-across.xls" << 12 << 6 << "x" << filter("F12:G12");
+
+    // What-if data tables: their results are computed, their inputs are typed.
+    const auto results = [](const char *area) {
+        return QStringLiteral(
+            "The cell is a result of the data table %1, which the spreadsheet program computes "
+            "itself; change the values it is computed from")
+            .arg(QLatin1String(area));
+    };
+    QTest::newRow("xlsx data table result") << "datatable.xlsx" << 3 << 5 << "111" << results("E2:E4");
+    QTest::newRow("xlsx data table first result") << "datatable.xlsx" << 2 << 5 << "111" << results("E2:E4");
+    QTest::newRow("xlsx two-variable result") << "datatable.xlsx" << 3 << 9 << "" << results("H2:I3");
+    QTest::newRow("xlsx two-variable first result") << "datatable.xlsx" << 2 << 8 << "1" << results("H2:I3");
+    QTest::newRow("xlsx data table input cell") << "datatable.xlsx" << 1 << 2 << "0.2" << QString();
+    QTest::newRow("xlsx data table input value") << "datatable.xlsx" << 3 << 4 << "0.15" << QString();
+    QTest::newRow("xlsx two-variable input value") << "datatable.xlsx" << 1 << 9 << "300" << QString();
+    QTest::newRow("xlsx data table below") << "datatable.xlsx" << 5 << 5 << "note" << QString();
+    QTest::newRow("xls data table result") << "datatable.xls" << 4 << 5 << "111" << results("E2:E4");
+    QTest::newRow("xls two-variable result") << "datatable.xls" << 3 << 8 << "1" << results("H2:I3");
+    QTest::newRow("xls data table input cell") << "datatable.xls" << 2 << 2 << "120" << QString();
+    QTest::newRow("xls data table input value") << "datatable.xls" << 2 << 4 << "0.15" << QString();
 }
 
 void TestWorkbookStructures::oneCellArray_data()
@@ -286,8 +377,7 @@ void TestWorkbookStructures::edits()
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
-    QCOMPARE(book.sheetName(1),
-        file.startsWith(QLatin1String("arrays")) ? QStringLiteral("Arrays") : QStringLiteral("Structures"));
+    QCOMPARE(book.sheetName(1), firstSheetOf(file));
     const QString before = book.cellText(1, row, col);
     QCOMPARE(book.editRefusal(1, row, col).english(), refusal);
 
@@ -317,7 +407,7 @@ void TestWorkbookStructures::edits()
     QCOMPARE(again.cellText(1, row, col), typed);
     // The structures are those of the file: every refusal of the original
     // workbook is there still, and every other cell shows what it showed.
-    for (int r = 1; r <= 9; ++r) {
+    for (int r = 1; r <= 22; ++r) {
         for (int c = 1; c <= 14; ++c) {
             QCOMPARE(again.editRefusal(1, r, c).english(), book.editRefusal(1, r, c).english());
             if (r != row || c != col)
@@ -421,6 +511,35 @@ void TestWorkbookStructures::lockAt()
     sheet.locks.push_back(
         lock(CellLockKind::PivotTable, lastRow, firstColumn, std::min(kMaxRows, lastRow + 1), lastColumn));
     compare();
+}
+
+void TestWorkbookStructures::filtersAsListed()
+{
+    // A pivot table's SXVIEW that claims the most report filters a count holds,
+    // while its SXPI lists two: only the two listed are locked, not every row
+    // above the body.
+    QByteArray bytes = readFile(fixture(QStringLiteral("filters.xls")));
+    const QByteArray second = QByteArray::fromHex("b0003a000e00120005000600");
+    const qsizetype at = bytes.indexOf(second);
+    QVERIFY(at > 0);
+    QCOMPARE(bytes.mid(at + 4 + 28, 2), QByteArray::fromHex("0200"));
+    bytes[at + 4 + 28] = char(0xFF);
+    bytes[at + 4 + 29] = char(0xFF);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("claims.xls"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(!book.editRefusal(1, 12, 6).isEmpty());
+    QVERIFY(!book.editRefusal(1, 13, 7).isEmpty());
+    QVERIFY(book.editRefusal(1, 14, 6).english().startsWith(QLatin1String("The cell is part of a pivot table (")));
+    QCOMPARE(book.editRefusal(1, 10, 6).english(), QString());
+    QCOMPARE(book.editRefusal(1, 11, 7).english(), QString());
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookStructures)

@@ -514,6 +514,10 @@ Message Workbook::editRefusal(int sheet, int row, int col) const
             return Message(MessageId::CellInPivotTable, { area });
         case CellLockKind::TableHeader:
             return Message(MessageId::CellTableColumnName, { lock->name, area });
+        case CellLockKind::PivotFilter:
+            return Message(MessageId::CellInPivotFilter, { area });
+        case CellLockKind::DataTable:
+            return Message(MessageId::CellInDataTable, { area });
         }
     }
     // A value there must leave a sheet the program can show again; a sheet

@@ -88,6 +88,44 @@ bool CellArea::parse(std::string_view ref, CellArea *area)
     return true;
 }
 
+void addPivotFilterLocks(
+    SheetData &sheet, const CellArea &body, int fields, int rows, int columns, bool overThenDown)
+{
+    if (fields <= 0)
+        return;
+    if (rows <= 0 || columns <= 0 || qint64(rows) * columns < fields) {
+        rows = fields;
+        columns = 1;
+    }
+    auto add = [&](qint64 row, qint64 group) {
+        const qint64 col = body.firstColumn + 3 * group;
+        if (row < 1 || col + 1 > kMaxColumns)
+            return;
+        const CellArea area{int(row), int(col), int(row), int(col + 1)};
+        sheet.locks.push_back(CellLock{CellLockKind::PivotFilter, area, {}});
+    };
+    // The first column of the file's layout holds its rows from top down: the
+    // filters one below the other that fall on them are there already.
+    const qint64 top = qint64(body.firstRow) - 1 - rows;
+    const qint64 firstColumnRows
+        = overThenDown ? (qint64(fields) + columns - 1) / columns : std::min(rows, fields);
+    for (int i = 0; i < fields; ++i) {
+        add(top + (overThenDown ? i / columns : i % rows), overThenDown ? i % columns : i / rows);
+        const qint64 alone = qint64(body.firstRow) - 1 - fields + i;
+        if (alone < top || alone >= top + firstColumnRows)
+            add(alone, 0);
+    }
+    // The blank row between the filters and the body belongs to the report as
+    // well: LibreOffice clears it when it lays the report out again, so a value
+    // typed there would show in some programs and not in others.
+    const qint64 gap = qint64(body.firstRow) - 1;
+    const qint64 lastColumn = std::min<qint64>(
+        kMaxColumns, std::max<qint64>(body.lastColumn, body.firstColumn + 3 * qint64(columns - 1) + 1));
+    if (gap >= 1)
+        sheet.locks.push_back(
+            CellLock{CellLockKind::PivotTable, CellArea{int(gap), body.firstColumn, int(gap), int(lastColumn)}, {}});
+}
+
 const CellLock *SheetData::lockAt(int row, int col) const
 {
     if (locks.empty())

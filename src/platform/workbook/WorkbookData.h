@@ -127,6 +127,8 @@ enum class CellLockKind : quint8 {
     MergedCells,  // the cells a merge covers (its first cell holds the value)
     PivotTable,   // a pivot table's output, rebuilt from its cache
     TableHeader,  // the column names of a table, which its definition repeats
+    PivotFilter,  // a report filter of a pivot table: its field's name and the item chosen
+    DataTable,    // the results of a what-if data table, computed by the spreadsheet program
 };
 
 struct CellLock
@@ -186,6 +188,18 @@ private:
     mutable int m_lastRow = -1; // cached; -1 when unknown
     mutable int m_lastColumn = -1;
 };
+
+// Locks the report filters of a pivot table whose body (its output without the
+// filters) is body: fields filters, each a pair of cells (the field's name, the
+// item chosen) laid out as the file says, rows tall by columns wide, three
+// columns apart, filled down then over or over then down, ending one blank row
+// above the body; and the cells the same filters take when they stand one below
+// the other, as a spreadsheet program that knows no other layout (LibreOffice)
+// puts them back on reading; and the blank row above the body, over the width of
+// the body and the filters, which that program clears. A layout that cannot hold
+// the filters counts as one column. Cells above the sheet are left out.
+void addPivotFilterLocks(
+    SheetData &sheet, const CellArea &body, int fields, int rows, int columns, bool overThenDown);
 
 // Everything a format reader hands to the engine, shared by all formats.
 struct WorkbookData

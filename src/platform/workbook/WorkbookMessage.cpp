@@ -116,6 +116,14 @@ constexpr MessageEntry table[] = {
         u"La cella contiene il nome di una colonna della tabella \"%1\" (%2); rinominare la colonna nel foglio "
         u"di calcolo",
         u"The cell holds a column name of the table \"%1\" (%2); rename the column in the spreadsheet program" },
+    { CellInPivotFilter,
+        u"La cella fa parte di un filtro di una tabella pivot (%1); scegliere il filtro nel foglio di calcolo",
+        u"The cell is part of a pivot table's filter (%1); choose the filter in the spreadsheet program" },
+    { CellInDataTable,
+        u"La cella è un risultato della tabella dati %1, che il foglio di calcolo calcola da sé; modificare i "
+        u"valori da cui è calcolata",
+        u"The cell is a result of the data table %1, which the spreadsheet program computes itself; change the "
+        u"values it is computed from" },
     { CellMakesSheetTooLarge,
         u"Un valore nella riga %1, colonna %2 renderebbe il foglio \"%3\" troppo grande da mostrare (%4 righe per "
         u"%5 colonne)",

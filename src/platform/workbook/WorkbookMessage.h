@@ -69,6 +69,8 @@ enum class MessageId {
     CellUnderMerge, // %1 the merged cells, %2 their first cell
     CellInPivotTable, // %1 the pivot table's cells
     CellTableColumnName, // %1 the table's name, %2 its cells
+    CellInPivotFilter, // %1 the filter's cells
+    CellInDataTable, // %1 the data table's results
     CellMakesSheetTooLarge, // %1 row, %2 column, %3 sheet, %4 rows, %5 columns
     FormulaNotComputed,
     NoFileToSaveTo,

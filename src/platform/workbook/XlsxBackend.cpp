@@ -10,6 +10,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <initializer_list>
 #include <iterator>
@@ -278,6 +279,15 @@ bool findStart(ZipPackage &zip, const QString &part, std::initializer_list<std::
     return seen;
 }
 
+// A count an attribute gives, 0 when it gives none; a count past the sheet's
+// rows is as good as none.
+int count(std::string_view text)
+{
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return ec == std::errc() && end == text.data() + text.size() && n > 0 && n <= kMaxRows ? n : 0;
+}
+
 // The cells of a sheet that its tables and pivot tables own, from the parts its
 // relationships name. A part that is missing or cannot be read locks nothing:
 // the sheet still opens, as it does in the spreadsheet programs.
@@ -307,11 +317,31 @@ void readStructureLocks(ZipPackage &zip, const QString &sheetPart, SheetData &sh
                 sheet.locks.push_back(CellLock{CellLockKind::TableHeader, area, name});
             });
         } else if (r.type == QLatin1String("pivotTable")) {
-            findStart(zip, r.target, {"location"}, [&](const XmlScanner &xml) {
-                CellArea area;
-                if (CellArea::parse(xml.attribute("ref"), &area))
-                    sheet.locks.push_back(CellLock{CellLockKind::PivotTable, area, {}});
+            // The location names the body and the layout of the report filters
+            // above it; the filters themselves are the page fields.
+            CellArea body;
+            bool located = false;
+            bool overThenDown = false;
+            int rows = 0;
+            int columns = 0;
+            int fields = 0;
+            scanPart(zip, r.target, &ignored, [&](const XmlScanner &xml) {
+                if (xml.name() == "pivotTableDefinition") {
+                    const std::string_view across = xml.attribute("pageOverThenDown");
+                    overThenDown = across == "1" || across == "true";
+                } else if (xml.name() == "location" && !located) {
+                    located = CellArea::parse(xml.attribute("ref"), &body);
+                    rows = count(xml.attribute("rowPageCount"));
+                    columns = count(xml.attribute("colPageCount"));
+                } else if (xml.name() == "pageField" && fields < kMaxRows) {
+                    ++fields;
+                }
+                return true;
             });
+            if (located) {
+                sheet.locks.push_back(CellLock{CellLockKind::PivotTable, body, {}});
+                addPivotFilterLocks(sheet, body, fields, rows, columns, overThenDown);
+            }
         }
     }
 }

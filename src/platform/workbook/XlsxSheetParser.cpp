@@ -190,7 +190,7 @@ bool lockArea(const XmlScanner &xml, CellArea *area)
 
 // The cells of sheet XML, in file order, to addCell (false: stop, *error set);
 // texts of the sheet to addText, which gives their index in the store; the
-// areas of its multi-cell array formulas and merges to addLock.
+// areas of its multi-cell array formulas, data tables and merges to addLock.
 template<class AddCell, class AddText, class AddLock>
 bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const QString &where, bool date1904,
                AddCell addCell, AddText addText, AddLock addLock, Error *error)
@@ -294,10 +294,14 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
             } else if (name == "f" && inCell) {
                 cell.flags |= CellHasFormula;
                 inValue = InF;
-                // An array formula of one cell is replaced like any formula.
+                // An array formula of one cell is replaced like any formula; the
+                // results of a data table, one or many, are the table's.
                 CellArea area;
-                if (xml.attribute("t") == "array" && lockArea(xml, &area) && !area.single())
+                const std::string_view kind = xml.attribute("t");
+                if (kind == "array" && lockArea(xml, &area) && !area.single())
                     addLock(CellLock{CellLockKind::ArrayFormula, area, {}});
+                else if (kind == "dataTable" && lockArea(xml, &area))
+                    addLock(CellLock{CellLockKind::DataTable, area, {}});
             } else if (name == "is" && inCell) {
                 Message problem;
                 if (!XlsxSheetParser::readRichText(xml, &inlineText, &problem))

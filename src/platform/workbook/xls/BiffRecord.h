@@ -53,6 +53,8 @@ enum RecordId : quint16 {
     MulRk = 0x00BD,
     MulBlank = 0x00BE,
     SxView = 0x00B0,
+    SxPi = 0x00B6,
+    SxEx = 0x00F1,
     RString = 0x00D6,
     DbCell = 0x00D7,
     MsoDrawingGroup = 0x00EB,

@@ -194,13 +194,34 @@ private:
         m_sheet.locks.push_back(CellLock{kind, area, {}});
     }
     // MERGEDCELLS: a count and as many areas (first and last row, first and last
-    // column, two bytes each); SXVIEW: the pivot table's area, the same way.
+    // column, two bytes each); SXVIEW: the pivot table's body, the same way, and
+    // at offset 28 the count of its report filters, which its SXPI lists (six
+    // bytes each) and its SXEX lays out (rows and columns at offset 10 and 12,
+    // filled over then down when bit 0 of offset 14 is set).
     void readLocks(const BiffStream::Record &r)
     {
         const uchar *b = r.body;
         if (r.id == biff::SxView) {
-            if (r.length >= 8)
-                addLock(CellLockKind::PivotTable, u16(b), u16(b + 2), u16(b + 4), u16(b + 6));
+            lockPivotFilters(0, 0, false);
+            if (r.length < 8)
+                return;
+            const size_t before = m_sheet.locks.size();
+            addLock(CellLockKind::PivotTable, u16(b), u16(b + 2), u16(b + 4), u16(b + 6));
+            if (m_sheet.locks.size() > before && r.length >= 30) {
+                m_pivotBody = m_sheet.locks.back().area;
+                m_pivotCounted = u16(b + 28);
+            }
+            return;
+        }
+        if (r.id == biff::SxPi) {
+            // Only the filters listed count: the count alone could claim any number.
+            m_pivotFilters = std::min(m_pivotCounted, r.length / 6);
+            m_pivotCounted = 0;
+            return;
+        }
+        if (r.id == biff::SxEx) {
+            if (r.length >= 16)
+                lockPivotFilters(u16(b + 10), u16(b + 12), (b[14] & 1) != 0);
             return;
         }
         if (r.length < 2)
@@ -210,6 +231,14 @@ private:
             const uchar *e = b + 2 + qint64(8) * i;
             addLock(CellLockKind::MergedCells, u16(e), u16(e + 2), u16(e + 4), u16(e + 6));
         }
+    }
+    // The report filters of the last pivot table read, once: as its SXEX lays
+    // them out, or one below the other when it has none.
+    void lockPivotFilters(int rows, int columns, bool overThenDown)
+    {
+        addPivotFilterLocks(m_sheet, m_pivotBody, m_pivotFilters, rows, columns, overThenDown);
+        m_pivotFilters = 0;
+        m_pivotCounted = 0;
     }
     void add(const Place &at, CellKind kind, double number, quint32 string = 0, quint8 flags = 0)
     {
@@ -296,6 +325,10 @@ private:
     bool m_sstDamaged = false;
     quint32 m_sstAnnounced = 0;
     quint32 m_ixfe = 0;
+    // The pivot table whose report filters wait for its SXPI and SXEX.
+    CellArea m_pivotBody;
+    int m_pivotCounted = 0;
+    int m_pivotFilters = 0;
 };
 
 bool SheetParser::parse(qint64 bofPos, Error *error)
@@ -340,7 +373,9 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
         }
         if (depth != 1)
             continue;
-        if (biff8 && (r.id == biff::MergedCells || r.id == biff::SxView)) {
+        if (biff8
+            && (r.id == biff::MergedCells || r.id == biff::SxView || r.id == biff::SxPi
+                || r.id == biff::SxEx)) {
             readLocks(r);
             continue;
         }
@@ -497,9 +532,13 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             if (n >= 6 && (u16(b) != u16(b + 2) || b[4] != b[5]))
                 addLock(CellLockKind::ArrayFormula, u16(b), u16(b + 2), b[4], b[5]);
             continue; // belongs to the formula before; keep waiting for its STRING
-        case biff::ShrFmla:
         case biff::Table:
-            continue; // belong to the formula before; keep waiting for its STRING
+            // The results of a data table: the spreadsheet program computes them.
+            if (n >= 6)
+                addLock(CellLockKind::DataTable, u16(b), u16(b + 2), b[4], b[5]);
+            continue; // belongs to the formula before; keep waiting for its STRING
+        case biff::ShrFmla:
+            continue; // belongs to the formula before; keep waiting for its STRING
         case biff::Ixfe2:
             if (n >= 2)
                 m_ixfe = u16(b);
@@ -511,6 +550,7 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
     }
     if (m_tooManyCells)
         return tooManyCells();
+    lockPivotFilters(0, 0, false);
     m_sheet.normalize();
     return true;
 }
