@@ -234,8 +234,8 @@ void TestWorkbookMessages::openErrors_data()
     QTest::newRow("zip unreadable")
         << "workbook/truncated.xlsx"
         << ""
-        << u"Il file \"truncated.xlsx\" è danneggiato: la sua struttura zip non può essere letta (Not a zip archive)"_qs
-        << u"The file \"truncated.xlsx\" is damaged: its zip structure cannot be read (Not a zip archive)"_qs;
+        << u"Il file \"truncated.xlsx\" è danneggiato: la sua struttura zip non può essere letta (non è un archivio zip)"_qs
+        << u"The file \"truncated.xlsx\" is damaged: its zip structure cannot be read (not a zip archive)"_qs;
     QTest::newRow("encryption count")
         << "workbook/encrypted_spin_over.xlsx"
         << ""
