@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 
 QString ElidedLabel::DisplayedText() const
@@ -60,8 +61,16 @@ void ElidedLabel::paintEvent(QPaintEvent *event)
 
 bool ElidedLabel::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip && Elided()) {
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), ToolTipText(), this);
+    // A plain label's tool tip is plain too: a name holding "<u>" is not markup.
+    if (event->type() == QEvent::ToolTip && (Elided() || textFormat() == Qt::PlainText)) {
+        const QString tip = ToolTipText();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+            textFormat() == Qt::PlainText ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal) : tip, this);
         return true;
     }
     return QLabel::event(event);

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "DesktopTexts.h"
 #include "Language.h"
+#include "MessageValue.h"
 #include "ProgramText.h"
 #include "QNMessage.h"
 #include "QtTranslations.h"
@@ -302,8 +303,9 @@ bool TQNMain::OpenOnDesktop(const QString &target, bool reveal)
     // The desktop's opener could not start, or found nothing that opens the target.
     if ((reveal ? Shell::reveal(target) : Shell::open(target)) == 0)
         return true;
-    QNMessage(UIText[250], UIText[283] + QStringLiteral(": <b>") + target.toHtmlEscaped() + QStringLiteral("</b>"),
-              mkError, mfCancel);
+    QNMessage(UIText[250],
+        UIText[283] + QStringLiteral(": <b>") + HtmlValue(target, MessagePathLimit) + QStringLiteral("</b>"),
+        mkError, mfCancel);
     return false;
 }
 

@@ -204,8 +204,10 @@ void TQNMain::CheckWorkFolder(const QString &path)
     if (path.trimmed().isEmpty() || QFileInfo(path).isDir())
         return;
     if (!QDir().mkpath(path)) {
-        QNMessage(UIText[250], UIText[273] + QStringLiteral(" [<b>") + path + QStringLiteral("</b>] (Cod1)"), mkError,
-                  mfCancel);
+        QNMessage(UIText[250],
+            UIText[273] + QStringLiteral(" [<b>") + HtmlValue(path, MessagePathLimit)
+                + QStringLiteral("</b>] (Cod1)"),
+            mkError, mfCancel);
     }
 }
 

@@ -430,6 +430,7 @@ void TQNMain::BuildEnginePanel()
     auto *messages = new QVBoxLayout(TabItemMessaggi);
     ListBoxMessaggi = named<MessageList>("ListBoxMessaggi");
     LabelMessagesStatus = named<QLabel>("LabelMessagesStatus");
+    LabelMessagesStatus->setTextFormat(Qt::PlainText);
     btnChiudi3 = named<QPushButton>("btnChiudi3");
     messages->addWidget(ListBoxMessaggi);
     auto *mrow = new QHBoxLayout;
@@ -531,6 +532,8 @@ void TQNMain::BuildStatusBar()
     // The items sit at fixed places; Line2 and LabelProgress keep to the right edge.
     // Long status texts end in "..." and show whole in the tool tip.
     LabelStatus = named<ElidedLabel>("LabelStatus", StatusBar1);
+    // Its texts name files, sheets and cells: shown as they are written, never as markup.
+    LabelStatus->setTextFormat(Qt::PlainText);
     LabelStatus->setGeometry(8, 3, 190, 18);
     // In front of the status line, shown while a command waits for the layout program.
     AniIndicator1 = named<QProgressBar>("AniIndicator1", StatusBar1);

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Language.h"
+#include "ProgramText.h"
 #include "Scramble.h"
 #include "Shell.h"
 #include "TQNMain.h"
@@ -59,7 +60,7 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     LabelQuindro->setText(PrgTitle);
     IsSplash = false;
     LabelVers->setText(PrgVersionText);
-    LabelOrvel->setText(QStringLiteral("Catalogues from workbooks, kept up to date."));
+    LabelOrvel->setText(ProgramText(ProgramTextId::SplashNotice));
     QCoreApplication::processEvents();
     frmSplash = this;
 }
@@ -90,6 +91,8 @@ void TfrmSplash::showEvent(QShowEvent *event)
     if (event)
         QDialog::showEvent(event);
     LabelStatus->clear();
+    // The notice follows the interface's language, chosen after the window was made.
+    LabelOrvel->setText(ProgramText(ProgramTextId::SplashNotice));
     if (IsSplash) {
         LabelStatus->setText(UIText[0]);
         if (SetInDesign)

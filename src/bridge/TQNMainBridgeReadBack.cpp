@@ -8,6 +8,7 @@
 #include "Language.h"
 #include "LinkTag.h"
 #include "MessageList.h"
+#include "MessageValue.h"
 #include "QNMessage.h"
 #include "ReadBackTag.h"
 #include "ResultList.h"
@@ -467,8 +468,8 @@ void TQNMain::ReportTagNotFound()
         return;
     const ReadBackTagParts &p = m_lookUp.parts;
     const int answer = QNMessage(UIText[255],
-                                 UIText[362] + p.p1.toHtmlEscaped() + UIText[363] + p.p2.toHtmlEscaped() + UIText[364]
-                                     + p.p3.toHtmlEscaped() + UIText[365] + LabelMetodo->text() + UIText[366],
+                                 UIText[362] + HtmlValue(p.p1) + UIText[363] + HtmlValue(p.p2) + UIText[364]
+                                     + HtmlValue(p.p3) + UIText[365] + LabelMetodo->text() + UIText[366],
                                  mkInfoDontShow, mfCancel);
     if (answer == ansYes)
         ShowTagNotFound = false;

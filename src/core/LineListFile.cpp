@@ -3,6 +3,8 @@
 #include "LargePageAllocator.h"
 #include "ProgramText.h"
 #include "SaveFile.h"
+#include "SystemReason.h"
+#include "Universal.h"
 
 #include <QFile>
 #include <QStringConverter>
@@ -33,7 +35,7 @@ bool save(const QString &path, const QStringList &lines, QString *error)
     QString why;
     if (!saveFileAtomically(path, bytes, &why)) {
         if (error)
-            *error = ProgramText(ProgramTextId::CannotWriteFile).arg(path, why);
+            *error = ProgramText(ProgramTextId::CannotWriteFile, ClipForMessage(path, MessagePathLimit), why);
         return false;
     }
     return true;
@@ -74,19 +76,22 @@ bool load(const QString &path, QStringList &lines, QString *error, qint64 maxByt
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = ProgramText(ProgramTextId::CannotOpenFile).arg(path, file.errorString());
+            *error = ProgramText(
+                ProgramTextId::CannotOpenFile, ClipForMessage(path, MessagePathLimit), FileErrorText(file));
         return false;
     }
     // Read one byte past the limit: a file that grows meanwhile is caught too.
     const QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes + 1);
     if (maxBytes >= 0 && bytes.size() > maxBytes) {
         if (error)
-            *error = ProgramText(ProgramTextId::FileTooLarge).arg(path).arg(maxBytes);
+            *error
+                = ProgramText(ProgramTextId::FileTooLarge, ClipForMessage(path, MessagePathLimit), maxBytes);
         return false;
     }
     if (file.error() != QFileDevice::NoError) {
         if (error)
-            *error = ProgramText(ProgramTextId::CannotReadFile).arg(path, file.errorString());
+            *error = ProgramText(
+                ProgramTextId::CannotReadFile, ClipForMessage(path, MessagePathLimit), FileErrorText(file));
         return false;
     }
     lines = splitLines(decode(bytes));

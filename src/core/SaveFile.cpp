@@ -1,6 +1,7 @@
 #include "SaveFile.h"
 
 #include "ProgramText.h"
+#include "SystemReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ bool takeOwnership(int fd, const QString &model, bool mode, QString *why)
     if (::stat(QFile::encodeName(model).constData(), &st) != 0) {
         if (!mode)
             return true; // a new file: nothing to keep
-        *why = qt_error_string(errno);
+        *why = SystemErrorText(errno);
         return false;
     }
     struct stat mine;
@@ -33,7 +34,7 @@ bool takeOwnership(int fd, const QString &model, bool mode, QString *why)
     const bool grouped = !otherGroup || ::fchown(fd, uid_t(-1), st.st_gid) == 0;
     Q_UNUSED(grouped)
     if (mode && ::fchmod(fd, st.st_mode & 0777) != 0) {
-        *why = qt_error_string(errno);
+        *why = SystemErrorText(errno);
         return false;
     }
     return true;
@@ -48,8 +49,12 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *reas
             *reason = why;
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // QSaveFile refuses a file it may not write with a sentence of its own.
+        if (QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+            return fail(ProgramText(ProgramTextId::ExistingFileReadOnly, SystemErrorText(errno)));
+        return fail(FileErrorText(file));
+    }
     if (QString why; !takeOwnership(file.handle(), model, modelMode, &why)) {
         file.cancelWriting();
         return fail(why);
@@ -60,7 +65,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *reas
         const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
         if (n <= 0) {
             const QString why = file.error() != QFileDevice::NoError
-                ? file.errorString()
+                ? FileErrorText(file)
                 : ProgramText(ProgramTextId::DataNotWritten);
             file.cancelWriting();
             return fail(why);
@@ -71,7 +76,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *reas
     // QSaveFile flushes it but takes no notice of a failure, which a network share
     // reports only here when its disk is full.
     if (::fsync(file.handle()) != 0) {
-        const QString why = qt_error_string(errno);
+        const QString why = SystemErrorText(errno);
         file.cancelWriting();
         return fail(why);
     }
@@ -80,7 +85,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *reas
         return fail(why);
     }
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(FileErrorText(file));
     return true;
 }
 
@@ -111,7 +116,8 @@ bool saveCopyAtomically(const QString &path, const QByteArray &bytes, const QStr
         return fail(ProgramText(ProgramTextId::NameTakenByFolder));
     QTemporaryFile file(QDir(folder).filePath(info.fileName() + QStringLiteral(".XXXXXX")));
     if (!file.open())
-        return fail(ProgramText(ProgramTextId::FolderNotWritable).arg(QDir::toNativeSeparators(folder), file.errorString()));
+        return fail(ProgramText(
+            ProgramTextId::FolderNotWritable, QDir::toNativeSeparators(folder), FileErrorText(file)));
     if (QString why; !takeOwnership(file.handle(), original, true, &why))
         return fail(why);
     for (qint64 done = 0; done < bytes.size();) {
@@ -119,13 +125,13 @@ bool saveCopyAtomically(const QString &path, const QByteArray &bytes, const QStr
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return fail(n < 0 ? qt_error_string(errno) : ProgramText(ProgramTextId::DataNotWritten));
+            return fail(n < 0 ? SystemErrorText(errno) : ProgramText(ProgramTextId::DataNotWritten));
         done += n;
     }
     if (::fsync(file.handle()) != 0)
-        return fail(qt_error_string(errno));
+        return fail(SystemErrorText(errno));
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(qt_error_string(errno));
+        return fail(SystemErrorText(errno));
     // The temporary name is gone: nothing is left to remove, and a file another
     // program makes under that name later is not this one.
     file.setAutoRemove(false);

@@ -32,15 +32,6 @@ QString NotSlash(const QString &s)
     return s;
 }
 
-QString ClipForMessage(const QString &text, qsizetype limit)
-{
-    if (text.size() <= limit)
-        return text;
-    // A surrogate pair is not split.
-    const qsizetype keep = limit > 0 && text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
-    return text.left(keep) + QStringLiteral("...");
-}
-
 QString PlainCaption(const QString &text)
 {
     return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -14,9 +14,7 @@ QString Slash(const QString &s);
 // Removes one trailing "/" if present.
 QString NotSlash(const QString &s);
 
-// A value shown in a message: at most limit characters, then "..." when it was
-// longer (a name of megabytes must not reach a message box whole).
-QString ClipForMessage(const QString &text, qsizetype limit = 100);
+#include "MessageValue.h"
 
 // A text (a file path, a name) shown as a menu item's or a tab's caption as it stands:
 // every "&" doubled, so that none is taken for a keyboard accelerator and dropped.

@@ -1,11 +1,27 @@
 #include "Shell.h"
 
+#include "SystemReason.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <cstdio>
+
+namespace {
+
+// Why a program did not start: Qt words it "execve: " and the system's reason,
+// which is told in the interface's language.
+QString StartFailureText(const QString &qtReason)
+{
+    const qsizetype colon = qtReason.lastIndexOf(QLatin1String(": "));
+    if (const int e = ErrnoOfQtReason(colon < 0 ? qtReason : qtReason.mid(colon + 2)))
+        return SystemErrorText(e);
+    return qtReason;
+}
+
+} // namespace
 
 namespace Shell {
 
@@ -31,7 +47,7 @@ int runProcess(const QString &program, const QStringList &arguments, const std::
     process.start(program, arguments);
     if (!process.waitForStarted(-1)) {
         if (errorOutput)
-            *errorOutput = program + QLatin1String(": ") + process.errorString();
+            *errorOutput = program + QLatin1String(": ") + StartFailureText(process.errorString());
         return -1;
     }
     if (keepWaiting) {

@@ -177,13 +177,13 @@ void TfrmProject::SetProject()
         // A folder, a pipe or a device of the workbook's name is no workbook either,
         // and the question says what it is instead.
         if (!QFileInfo(DBNames[size_t(k)]).isFile()) {
-            const QString name = ClipForMessage(ProjectRoutines::FileNameOf(DBNames[size_t(k)]));
+            const QString name = HtmlValue(ProjectRoutines::FileNameOf(DBNames[size_t(k)]));
             const QString notAFile = NotAFileKind(DBNames[size_t(k)]);
             const int answer = QNMessage(UIText[258],
-                                         UIText[372] + name
-                                             + (notAFile.isEmpty() ? UIText[373]
-                                                                   : ProgramText(ProgramTextId::WorkbookNotAFile).arg(notAFile)),
-                                         mkYesNo, mfYes);
+                UIText[372] + name
+                    + (notAFile.isEmpty() ? UIText[373]
+                                          : ProgramText(ProgramTextId::WorkbookNotAFile, notAFile)),
+                mkYesNo, mfYes);
             if (answer == ansYes) {
                 const QString old = DBNames[size_t(k)];
                 QString folder = QFileInfo(old).absolutePath();
@@ -197,8 +197,9 @@ void TfrmProject::SetProject()
                 XlsTemp->reset(); // only a test: the load below reads the workbook
                 if (!opens) {
                     setWindowTitle(PrgTitle);
-                    QNMessage(UIText[250], UIText[374] + QStringLiteral(" <b>") + error + QStringLiteral("</b>"),
-                              mkError, mfCancel);
+                    QNMessage(UIText[250],
+                        UIText[374] + QStringLiteral(" <b>") + HtmlText(error) + QStringLiteral("</b>"),
+                        mkError, mfCancel);
                     return;
                 }
                 DBNames[size_t(k)] = chosen;
@@ -224,8 +225,8 @@ void TfrmProject::SetProject()
             // and fields are to be chosen again.
             if (!failureSaid) {
                 QNMessage(UIText[250],
-                          UIText[375] + ClipForMessage(ProjectRoutines::FileNameOf(sheetsSetFor)) + UIText[376]
-                              + QStringLiteral(" [") + ClipForMessage(ProjectRoutines::FileNameOf(DBNames[size_t(k)]))
+                          UIText[375] + HtmlValue(ProjectRoutines::FileNameOf(sheetsSetFor)) + UIText[376]
+                              + QStringLiteral(" [") + HtmlValue(ProjectRoutines::FileNameOf(DBNames[size_t(k)]))
                               + QStringLiteral("]."),
                           mkError, mfCancel);
                 for (int r = 0; r < SGFileDati->rowCount(); ++r) {
@@ -341,8 +342,8 @@ void TfrmProject::OpenProjectFromHistory(const QString &PName)
     // A folder where the project was is reported as missing, before the open
     // project is closed for it.
     if (!QFileInfo(PName).isFile()) {
-        QNMessage(UIText[255], UIText[342] + ProjectRoutines::FileNameOf(PName).toHtmlEscaped() + UIText[343], mkInfo,
-                  mfCancel);
+        QNMessage(UIText[255], UIText[342] + HtmlValue(ProjectRoutines::FileNameOf(PName)) + UIText[343],
+            mkInfo, mfCancel);
         return;
     }
     if (!ProjectFileName.isEmpty() && !QNMain->Action_ChiudiProgetto(0))
@@ -371,7 +372,8 @@ bool TfrmProject::SalvaProject()
         return false;
     bool verbose = false;
     if (QFileInfo::exists(chosen)) {
-        const int answer = QNMessage(UIText[256], UIText[392] + ProjectRoutines::FileNameOf(chosen) + UIText[393], mkYesNoCancel, mfYes);
+        const int answer = QNMessage(UIText[256],
+            UIText[392] + HtmlValue(ProjectRoutines::FileNameOf(chosen)) + UIText[393], mkYesNoCancel, mfYes);
         if (answer == ansCancel || answer == ansNo)
             return false;
         verbose = true;
@@ -455,7 +457,7 @@ void TQNMain::SetGridEditing(bool on)
     LabelEditMode->setText(ProgramText(ProgramTextId::GridEditingOn));
     LabelEditMode->setVisible(on);
     // The status line stops saying that editing is off once it is on.
-    if (on && LabelStatus->text() == ProgramText(ProgramTextId::GridEditingOff).arg(UIText[280]))
+    if (on && LabelStatus->text() == ProgramText(ProgramTextId::GridEditingOff, UIText[280]))
         LabelStatus->setText(UIText[264]);
 }
 
@@ -573,7 +575,7 @@ bool TQNMain::Action_ChiudiProgetto(int Mode)
 
 bool TQNMain::AskToSaveRelinkedProject()
 {
-    const QString name = ClipForMessage(ProjectRoutines::FileNameOf(ProjectFileName)).toHtmlEscaped();
+    const QString name = HtmlValue(ProjectRoutines::FileNameOf(ProjectFileName));
     const QString question = ProgramText(ProgramTextId::ProjectRelinkedSave);
     const int answer = QNMessage(UIText[256], QStringLiteral("<br><br><b>") + UIText[259] + QStringLiteral("</b>: ")
                                                   + question.arg(name),
@@ -612,7 +614,10 @@ void TQNMain::ShowFormInFront(QWidget *form, QWidget *focus)
 void TQNMain::Action_NuovoProgetto()
 {
     if (!ProjectFileName.isEmpty()) {
-        if (QNMessage(UIText[256], UIText[355] + ProjectRoutines::FileNameOf(ProjectFileName) + UIText[356], mkYesNo, mfNo) == ansNo)
+        if (QNMessage(UIText[256],
+                UIText[355] + HtmlValue(ProjectRoutines::FileNameOf(ProjectFileName)) + UIText[356], mkYesNo,
+                mfNo)
+            == ansNo)
             return;
     }
     if (!Action_ChiudiProgetto(0))

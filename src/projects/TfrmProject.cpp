@@ -3,6 +3,7 @@
 #include "ClickLabel.h"
 #include "Language.h"
 #include "MakeControl.h"
+#include "MessageValue.h"
 #include "ProgramText.h"
 #include "ProjectFile.h"
 #include "ProjectMethods.h"
@@ -65,7 +66,7 @@ void setCheckedStates(QButtonGroup *group, const QList<QRadioButton *> &buttons,
 
 QString htmlName(const QString &text)
 {
-    return text.toHtmlEscaped();
+    return HtmlValue(text);
 }
 
 } // namespace
@@ -896,8 +897,8 @@ bool TfrmProject::SProject(const QString &NP, bool Verbose)
 {
     const ProjectFileContent content = projectFileContent();
     if (content.InddVersion.isEmpty()) {
-        showError(ProgramText(ProgramTextId::CannotWriteFile)
-                      .arg(NP, ProgramText(ProgramTextId::ProjectNoInDesignVersion)));
+        showError(ProgramText(
+            ProgramTextId::CannotWriteFile, NP, ProgramText(ProgramTextId::ProjectNoInDesignVersion)));
         return false;
     }
     TheProject.Project_Name = content.Name;

@@ -4,6 +4,7 @@
 #include "TfrmProject.h"
 
 #include "Language.h"
+#include "MessageValue.h"
 #include "ProjectRoutines.h"
 #include "QNMessage.h"
 #include "TfrmProjectSelect.h"
@@ -181,8 +182,8 @@ void TfrmProject::btnModificaClick()
     dialog.cbFoglioAttivo->setCurrentIndex(sheet);
     if (!XlsTemp->setActiveSheet(sheet + 1)) {
         QNMessage(UIText[255],
-            UIText[338] + QStringLiteral(" ") + row[dfcSheet].trimmed().toHtmlEscaped() + QStringLiteral(" ")
-                + UIText[339] + QStringLiteral(" ") + row[dfcFileName].trimmed().toHtmlEscaped(),
+            UIText[338] + QStringLiteral(" ") + HtmlValue(row[dfcSheet].trimmed()) + QStringLiteral(" ")
+                + UIText[339] + QStringLiteral(" ") + HtmlValue(row[dfcFileName].trimmed()),
             mkInfo, mfCancel);
         return;
     }

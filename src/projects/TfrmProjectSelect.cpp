@@ -2,6 +2,7 @@
 
 #include "Language.h"
 #include "MakeControl.h"
+#include "MessageValue.h"
 #include "ProjectRoutines.h"
 #include "ProjectSelectRules.h"
 #include "QNMessage.h"
@@ -332,8 +333,8 @@ bool TfrmProjectSelect::titlesRefused(const QStringList &titles)
     });
     if (refusal.kind == ProjectSelectRules::TitleRefusal::Duplicate) {
         QNMessage(UIText[254],
-            UIText[410] + titles.at(refusal.first).toHtmlEscaped() + UIText[411]
-                + titles.at(refusal.second).toHtmlEscaped() + UIText[412],
+            UIText[410] + HtmlValue(titles.at(refusal.first)) + UIText[411]
+                + HtmlValue(titles.at(refusal.second)) + UIText[412],
             mkError, mfCancel);
     }
     return refusal.kind != ProjectSelectRules::TitleRefusal::None;

@@ -38,13 +38,14 @@ bool TQNMain::SaveDatabase(int n)
     // A workbook without an edit since it was read or last saved is not written: the
     // file stays as it is, and so does the backup of the version before it.
     if (Xls[size_t(n)] && !Xls[size_t(n)]->isModified()) {
-        LabelStatus->setText(ProgramText(ProgramTextId::NothingToSave).arg(QFileInfo(P).fileName()));
+        LabelStatus->setText(
+            ProgramText(ProgramTextId::NothingToSave, ClipForMessage(QFileInfo(P).fileName())));
         return true;
     }
     if (!SaveDespiteLock(P))
         return false;
     SetCommandsEnabled(false);
-    const QString name = QFileInfo(P).fileName();
+    const QString name = ClipForMessage(QFileInfo(P).fileName());
     LabelStatus->setText(UIText[281] + QStringLiteral(" ") + name + QStringLiteral("..."));
 
     // The commands, and the keyboard on the active grid, come back at the end.
@@ -53,7 +54,7 @@ bool TQNMain::SaveDatabase(int n)
         // The status line stops saying that the file is being saved.
         LabelStatus->setText(UIText[284] + QStringLiteral(" ") + name);
         giveBack();
-        QNMessage(UIText[250], UIText[284] + QStringLiteral(": ") + reason, mkError, mfCancel);
+        QNMessage(UIText[250], UIText[284] + QStringLiteral(": ") + HtmlText(reason), mkError, mfCancel);
         return false;
     };
 
@@ -88,17 +89,17 @@ bool TQNMain::SaveDatabase(int n)
     // The workbooks whose edits this save did not write are named.
     QStringList unsaved;
     for (const int other : EditedDatabases())
-        unsaved.append(QFileInfo(DBNames[size_t(other)]).fileName());
-    const QString still
-        = unsaved.isEmpty() ? QString()
-                            : ProgramText(ProgramTextId::UnsavedEditsRemain).arg(unsaved.join(QStringLiteral(", ")));
+        unsaved.append(ClipForMessage(QFileInfo(DBNames[size_t(other)]).fileName()));
+    const QString still = unsaved.isEmpty()
+        ? QString()
+        : ProgramText(ProgramTextId::UnsavedEditsRemain, unsaved.join(QStringLiteral(", ")));
     LabelStatus->setText(UIText[316] + QStringLiteral(" ") + name + QStringLiteral(" ") + UIText[317]
                          + (still.isEmpty() ? QString() : QStringLiteral(" ") + still));
     QNMessage(UIText[255],
-              QStringLiteral("<br><br>") + UIText[316] + QStringLiteral(" <b>") + name + QStringLiteral("</b>")
-                  + QStringLiteral(" ") + UIText[317]
-                  + (still.isEmpty() ? QString() : QStringLiteral("<br><br>") + still.toHtmlEscaped()),
-              mkInfo, mfCancel);
+        QStringLiteral("<br><br>") + UIText[316] + QStringLiteral(" <b>") + name.toHtmlEscaped()
+            + QStringLiteral("</b>") + QStringLiteral(" ") + UIText[317]
+            + (still.isEmpty() ? QString() : QStringLiteral("<br><br>") + still.toHtmlEscaped()),
+        mkInfo, mfCancel);
     return true;
 }
 
@@ -126,7 +127,10 @@ bool TQNMain::StoreTypedCell(int slot, int col, int row, const QString &typed)
     const bool stored = xls.setCellFromText(row + 1, col + 1, typed, &error);
     xls.setActiveSheet(active);
     if (!stored) {
-        QNErrorMessage(error.text(CurrentProgramTextLanguage()));
+        // What was typed is refused, not a fault of the system: the plain error title.
+        QNMessage(UIText[251],
+            QStringLiteral("<br><br>") + HtmlText(error.text(CurrentProgramTextLanguage())), mkError,
+            mfCancel);
         return false;
     }
     // The grid shows, and the commands send, what the workbook shows for it.

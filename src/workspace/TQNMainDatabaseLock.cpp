@@ -15,14 +15,14 @@ bool TQNMain::SaveDespiteLock(const QString &path)
     const QString lock = WorkbookLock::presentLockFile(path);
     if (lock.isEmpty())
         return true;
-    const auto shown = [](const QString &file) { return ClipForMessage(QFileInfo(file).fileName()).toHtmlEscaped(); };
+    const auto shown = [](const QString &file) { return HtmlValue(QFileInfo(file).fileName()); };
     // The user the lock file names, where it can be read, says who has it open.
     const QString owner = WorkbookLock::lockOwner(lock);
     const QString question = owner.isEmpty()
-        ? ProgramText(ProgramTextId::WorkbookLockedSave).arg(shown(path), shown(lock))
-        : ProgramText(ProgramTextId::WorkbookLockedSaveBy)
-              .arg(shown(path), shown(lock), ClipForMessage(owner).toHtmlEscaped());
-    return QNMessage(UIText[256], QStringLiteral("<br><br><b>") + UIText[259] + QStringLiteral("</b>: ") + question,
-                     mkYesNo, mfNo)
+        ? ProgramText(ProgramTextId::WorkbookLockedSave, shown(path), shown(lock))
+        : ProgramText(ProgramTextId::WorkbookLockedSaveBy, shown(path), shown(lock), HtmlValue(owner));
+    return QNMessage(UIText[256],
+               QStringLiteral("<br><br><b>") + UIText[259] + QStringLiteral("</b>: ") + question, mkYesNo,
+               mfNo)
         == ansYes;
 }

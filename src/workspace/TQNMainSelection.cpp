@@ -35,7 +35,7 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
     connect(grid, &SheetGrid::OnTypedWhileLocked, this, [this] {
         // A sheet that holds no cells stays read-only with editing on: nothing to say.
         if (!GridEditing)
-            LabelStatus->setText(ProgramText(ProgramTextId::GridEditingOff).arg(mnuAbilitaGriglia->text()));
+            LabelStatus->setText(ProgramText(ProgramTextId::GridEditingOff, mnuAbilitaGriglia->text()));
     });
     connect(grid, &SheetGrid::OnColumnSize, this, [grid](int col, double width) {
         if (width < 4)

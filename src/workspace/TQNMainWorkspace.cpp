@@ -379,9 +379,9 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSa
                 found = loadKey(xls.sheetName(i)) == loadKey(sheet);
             if (!found) {
                 QNMessage(UIText[255],
-                          UIText[338] + QStringLiteral(" ") + ClipForMessage(sheet.trimmed()) + QStringLiteral(" ")
-                              + UIText[339] + QStringLiteral(" ") + ClipForMessage(P),
-                          mkInfo, mfCancel);
+                    UIText[338] + QStringLiteral(" ") + HtmlValue(sheet.trimmed()) + QStringLiteral(" ")
+                        + UIText[339] + QStringLiteral(" ") + HtmlValue(P, MessagePathLimit),
+                    mkInfo, mfCancel);
             }
         }
         setWindowTitle(PrgTitle + QStringLiteral(" - ") + ProjectRoutines::FileNameOf(TheProject.Project_FileName));
@@ -397,8 +397,10 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSa
         // Memory that ran out is said in words, not by the exception's name.
         const bool outOfMemory = dynamic_cast<const std::bad_alloc *>(&e) != nullptr;
         const QString what = outOfMemory ? wb::Workbook::notEnoughMemory(P).text(CurrentProgramTextLanguage())
-                                       : QString::fromStdString(e.what());
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ClipForMessage(what, 400), mkError, mfCancel);
+                                         : QString::fromStdString(e.what());
+        QNMessage(UIText[250],
+            UIText[283] + QStringLiteral(": ") + HtmlText(ClipForMessage(what, MessagePathLimit)), mkError,
+            mfCancel);
         // A workbook too large for the memory, or one whose password was refused or
         // not given, is the one message: the project's sheets are not what went
         // wrong, so the caller does not go on to say they do not match, and leaves
@@ -418,14 +420,14 @@ void TQNMain::ShowCutTexts(const QString &path, qint64 count)
 {
     if (count <= 0)
         return;
-    const QString name = ProjectRoutines::FileNameOf(path);
+    const QString name = ClipForMessage(ProjectRoutines::FileNameOf(path));
     if (count == 1) {
-        LabelStatus->setText(ProgramText(ProgramTextId::WorkbookOneTextCut).arg(name));
+        LabelStatus->setText(ProgramText(ProgramTextId::WorkbookOneTextCut, name));
         return;
     }
-    const QLocale locale(CurrentProgramTextLanguage() == ProgramTextLanguage::Italian ? QLocale::Italian
-                                                                                      : QLocale::English);
-    LabelStatus->setText(ProgramText(ProgramTextId::WorkbookTextsCut).arg(name, locale.toString(count)));
+    const QLocale locale(
+        CurrentProgramTextLanguage() == ProgramTextLanguage::Italian ? QLocale::Italian : QLocale::English);
+    LabelStatus->setText(ProgramText(ProgramTextId::WorkbookTextsCut, name, locale.toString(count)));
 }
 
 bool TQNMain::SetupGrid(int n, const QString &S)
@@ -496,7 +498,8 @@ bool TQNMain::SetupGrid(int n, const QString &S)
 
 void TQNMain::UpdateGrid(int n, const QString &S)
 {
-    const QString name = ProjectRoutines::FileNameOf(DBNames[size_t(General_ActiveDBFileIndex)]);
+    const QString name
+        = ClipForMessage(ProjectRoutines::FileNameOf(DBNames[size_t(General_ActiveDBFileIndex)]));
     LabelStatus->setText(UIText[282] + QStringLiteral(" ") + name + QStringLiteral("..."));
     QCoreApplication::processEvents();
     wb::Workbook &xls = *Xls[size_t(n)];
@@ -580,9 +583,9 @@ bool TQNMain::ControlloStringaNonConsentita(const QString &T, const QString &S, 
     for (const char *separator : {"_1_", "_2_", "_3_"}) {
         if (C.contains(QLatin1String(separator))) {
             QNMessage(T,
-                      UIText[406] + QLatin1String(separator) + UIText[407] + ClipForMessage(C) + UIText[408]
-                          + ClipForMessage(S) + UIText[409],
-                      mkError, mfCancel);
+                UIText[406] + QLatin1String(separator) + UIText[407] + HtmlValue(C) + UIText[408]
+                    + HtmlValue(S) + UIText[409],
+                mkError, mfCancel);
             result = false;
         }
     }

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void longStatusIsElided();
     void menuTextsFollowLanguage();
     void aboutWindowDoesNotDetect();
+    void noticeLineFollowsLanguage_data();
+    void noticeLineFollowsLanguage();
     void splashCannotBeClosedByTheUser();
     void aboutWindowClosesWithEsc();
     void aboutLabelOpensTheMakersPage();
@@ -388,6 +390,30 @@ void TestShell::aboutWindowDoesNotDetect()
     QVERIFY(frmSplash->LabelStatus->text().isEmpty());
     QVERIFY(!frmSplash->TimerSplash.isActive());
     frmSplash->SetInDesign = nullptr;
+}
+
+void TestShell::noticeLineFollowsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("Italian") << u"IT"_qs << u"Cataloghi dalle cartelle di lavoro, aggiornati."_qs;
+    QTest::newRow("English") << u"EN"_qs << u"Catalogues from workbooks, kept up to date."_qs;
+}
+
+// The notice line is the program's own wording, in the interface's language, and
+// fits its label.
+void TestShell::noticeLineFollowsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, notice);
+    UILanguage = language;
+    QNMain->SetTheLanguage();
+    TestHooks::queueDialog({true, {}});
+    QNMain->mnuInfo->trigger();
+    QCOMPARE(frmSplash->LabelOrvel->text(), notice);
+    QVERIFY(frmSplash->LabelOrvel->fontMetrics().horizontalAdvance(notice) <= frmSplash->LabelOrvel->width());
+    UILanguage = QStringLiteral("IT");
+    QNMain->SetTheLanguage();
 }
 
 void TestShell::everyControlBelongsToAWindow()

@@ -41,6 +41,8 @@ private slots:
     void loaderPicksTheTexts();
     void switchingChangesAReadError();
     void switchingChangesAProjectRefusal();
+    void fileLoadValuesShowAsWritten_data();
+    void fileLoadValuesShowAsWritten();
 };
 
 void TestProgramText::everyMessageInBothLanguages()
@@ -124,6 +126,41 @@ void TestProgramText::switchingChangesAProjectRefusal()
     QVERIFY(!ProjectFile::read(path, project, form, &error));
     QCOMPARE(error,
         QStringLiteral("Line 1 of \"%1\": the count of PRJ_DB_COUNT is not a whole number: \"x\"").arg(path));
+}
+
+// A file's name stands in the load's messages as it is written: placeholders in it
+// are not filled, a name of any length is cut, the system's reason is Italian.
+void TestProgramText::fileLoadValuesShowAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("placeholders, too large")
+        << u"big %1 %2.zuz"_qs << true << u"big %1 %2.zuz\" è troppo grande (più di 4 byte)"_qs;
+    QTest::newRow("markup, missing") << u"<u>Listino.cfg"_qs << false
+                                     << u"<u>Listino.cfg\": "_qs;
+    QTest::newRow("entity, missing") << u"&lt;x&gt;.cfg"_qs << false << u"&lt;x&gt;.cfg\": "_qs;
+    QTest::newRow("100,000 characters, missing") << QString(100000, u'x') << false << u"xxx..."_qs;
+}
+
+void TestProgramText::fileLoadValuesShowAsWritten()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (exists)
+        QVERIFY(LineListFile::save(path, {QStringLiteral("a line")}));
+    LoadLanguage(QStringLiteral("IT"));
+    QStringList lines;
+    QString error;
+    QVERIFY(!LineListFile::load(path, lines, &error, 4));
+    LoadLanguage(QStringLiteral("EN"));
+    QVERIFY2(error.contains(says), qPrintable(error.left(600)));
+    QVERIFY2(error.size() < 1000, qPrintable(error.left(600)));
+    // The system's reason is Italian too, not the English one.
+    QVERIFY2(!error.contains(QStringLiteral("No such file")), qPrintable(error.left(600)));
 }
 
 QTEST_GUILESS_MAIN(TestProgramText)

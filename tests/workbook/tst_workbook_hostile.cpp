@@ -1300,12 +1300,12 @@ void TestWorkbookHostile::entryFaultsAreFound_data()
     QTest::newRow("deflate data without its last byte")
         << rows << package(rows, form([](auto &f) { f.cut = 1; })) << QString();
     QTest::newRow("not deflate data") << rows << package(rows, form([](auto &f) { f.packed = QByteArray(4000, '\xFF'); }))
-                                      << QStringLiteral("the part \"part.xml\" cannot be unpacked (Zlib error: data error)");
+                                      << QStringLiteral("the part \"part.xml\" cannot be unpacked (zlib error: data error)");
     // Data deflated against a preset dictionary: its first match reaches back
     // past the start of the data.
     QTest::newRow("reference before the start")
         << rows << package(rows, form([](auto &f) { f.packed = QByteArray::fromHex("b3411730b7d1078aea03d9fa40293b00"); }))
-        << QStringLiteral("the part \"part.xml\" cannot be unpacked (Zlib error: data error)");
+        << QStringLiteral("the part \"part.xml\" cannot be unpacked (zlib error: data error)");
     QTest::newRow("size said smaller") << rows << package(rows, form([](auto &f) { f.sizeChange = -1; }))
                                        << QStringLiteral("the part \"part.xml\" unpacks to more than its declared size");
     QTest::newRow("one byte, size said none") << QByteArray("x") << package("x", form([](auto &f) { f.sizeChange = -1; }))

@@ -2,14 +2,26 @@
 // values in place, and the errors of real opens and saves told in both languages,
 // reasons inside their frames.
 
+#include "SystemReason.h"
 #include "Workbook.h"
 #include "WorkbookMessage.h"
+#include "ZipReason.h"
 
+#include <zip.h>
+#include <zlib.h>
+
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 using namespace wb;
 
@@ -100,6 +112,12 @@ private slots:
     void openErrors_data();
     void openErrors();
     void saveErrors();
+    void zipReasons_data();
+    void zipReasons();
+    void everyZipReasonIsTheEngines();
+    void systemReasons_data();
+    void systemReasons();
+    void readOnlyFileIsSaidInItalian();
 };
 
 void TestWorkbookMessages::everyMessageInBothLanguages()
@@ -234,8 +252,8 @@ void TestWorkbookMessages::openErrors_data()
     QTest::newRow("zip unreadable")
         << "workbook/truncated.xlsx"
         << ""
-        << u"Il file \"truncated.xlsx\" è danneggiato: la sua struttura zip non può essere letta (Not a zip archive)"_qs
-        << u"The file \"truncated.xlsx\" is damaged: its zip structure cannot be read (Not a zip archive)"_qs;
+        << u"Il file \"truncated.xlsx\" è danneggiato: la sua struttura zip non può essere letta (non è un archivio zip)"_qs
+        << u"The file \"truncated.xlsx\" is damaged: its zip structure cannot be read (not a zip archive)"_qs;
     QTest::newRow("encryption count")
         << "workbook/encrypted_spin_over.xlsx"
         << ""
@@ -307,6 +325,149 @@ void TestWorkbookMessages::saveErrors()
         u"non è stato salvato, per non perdere quella modifica."_qs,
         u"The file \"edit.xlsx\" was changed or replaced by another program since it was opened; it was not "
         u"saved, to keep that change."_qs);
+}
+
+// The zip library's reasons are the engine's own, in both languages; what lies
+// behind one (the system's reason, zlib's) follows a colon.
+void TestWorkbookMessages::zipReasons_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("systemType");
+    QTest::addColumn<int>("systemCode");
+    QTest::addColumn<QString>("italian");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("not a zip archive") << ZIP_ER_NOZIP << ZIP_ET_NONE << 0 << u"non è un archivio zip"_qs
+                                       << u"not a zip archive"_qs;
+    QTest::newRow("inconsistent") << ZIP_ER_INCONS << ZIP_ET_NONE << 0 << u"l'archivio zip è incoerente"_qs
+                                  << u"zip archive inconsistent"_qs;
+    QTest::newRow("CRC") << ZIP_ER_CRC << ZIP_ET_NONE << 0
+                         << u"errore di CRC: i dati non corrispondono alla loro somma di controllo"_qs << u"CRC error"_qs;
+    QTest::newRow("early end") << ZIP_ER_EOF << ZIP_ET_NONE << 0 << u"il file finisce prima del previsto"_qs
+                               << u"premature end of file"_qs;
+    QTest::newRow("compression") << ZIP_ER_COMPNOTSUPP << ZIP_ET_NONE << 0
+                                 << u"il metodo di compressione non è supportato"_qs
+                                 << u"compression method not supported"_qs;
+    QTest::newRow("read, with the system's reason")
+        << ZIP_ER_READ << ZIP_ET_SYS << EACCES
+        << u"errore di lettura: "_qs + SystemErrorText(EACCES, ProgramTextLanguage::Italian)
+        << u"read error: Permission denied"_qs;
+    QTest::newRow("zlib, data") << ZIP_ER_ZLIB << ZIP_ET_ZLIB << Z_DATA_ERROR
+                                << u"errore di decompressione: dati compressi danneggiati"_qs
+                                << u"zlib error: data error"_qs;
+    QTest::newRow("a code of a later library") << 99 << ZIP_ET_NONE << 0
+                                               << u"errore sconosciuto 99 della libreria zip"_qs
+                                               << u"unknown error 99"_qs;
+}
+
+void TestWorkbookMessages::zipReasons()
+{
+    QFETCH(int, code);
+    QFETCH(int, systemType);
+    QFETCH(int, systemCode);
+    QFETCH(QString, italian);
+    QFETCH(QString, english);
+    const Message reason = zipReason(code, systemType, systemCode);
+    QCOMPARE(reason.text(ProgramTextLanguage::Italian), italian);
+    QCOMPARE(reason.text(ProgramTextLanguage::English), english);
+    // Inside the frame of a damaged file.
+    const Message damaged(MessageId::ZipStructureUnreadable, { reason });
+    QVERIFY2(englishIn(damaged.text(ProgramTextLanguage::Italian)).isEmpty(),
+        qPrintable(damaged.text(ProgramTextLanguage::Italian)));
+}
+
+// Every code the library has is a message of the engine's, never the library's
+// English sentence inside an Italian message.
+void TestWorkbookMessages::everyZipReasonIsTheEngines()
+{
+    for (int code = 1; code <= ZIP_ER_COMPRESSED_DATA; ++code) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        const QString library = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        const QString italian = zipReason(code).text(ProgramTextLanguage::Italian);
+        const QString where = QString::number(code) + u": " + italian;
+        QVERIFY2(!italian.isEmpty() && italian.compare(library, Qt::CaseInsensitive) != 0, qPrintable(where));
+        QVERIFY2(!italian.contains(QStringLiteral("zip library error")), qPrintable(where));
+        QVERIFY2(englishIn(italian).isEmpty(), qPrintable(where));
+        QVERIFY2(!zipReason(code).text(ProgramTextLanguage::English).startsWith(QStringLiteral("unknown")),
+            qPrintable(where));
+    }
+}
+
+void TestWorkbookMessages::systemReasons_data()
+{
+    QTest::addColumn<int>("errnum");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("missing") << ENOENT << u"No such file or directory"_qs;
+    QTest::newRow("permission") << EACCES << u"Permission denied"_qs;
+    QTest::newRow("full disk") << ENOSPC << u"No space left on device"_qs;
+    QTest::newRow("read-only file system") << EROFS << u"Read-only file system"_qs;
+    QTest::newRow("too large") << EFBIG << u"File too large"_qs;
+}
+
+// The system's reason in the interface's language, whatever the program's own locale.
+void TestWorkbookMessages::systemReasons()
+{
+    QFETCH(int, errnum);
+    QFETCH(QString, english);
+    QCOMPARE(SystemErrorText(errnum, ProgramTextLanguage::English), english);
+    const QString italian = SystemErrorText(errnum, ProgramTextLanguage::Italian);
+    QVERIFY2(!italian.isEmpty() && italian != english, qPrintable(italian));
+    QVERIFY2(englishIn(italian).isEmpty(), qPrintable(italian));
+    // The program's own words where the system has none.
+    QVERIFY(!OwnSystemErrorText(errnum, ProgramTextLanguage::Italian).isEmpty());
+    // Told when the message is shown, in that language.
+    const Message inside(MessageId::FileCannotBeRead, { u"x.xlsx"_qs, Message(MessageId::SystemError, { errnum }) });
+    QVERIFY(inside.text(ProgramTextLanguage::Italian).endsWith(italian));
+    QVERIFY(inside.text(ProgramTextLanguage::English).endsWith(english));
+}
+
+// Saving over a file that may not be written says so in Italian, with no English
+// sentence of Qt's inside.
+void TestWorkbookMessages::readOnlyFileIsSaidInItalian()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("books"));
+    QVERIFY(QDir().mkpath(folder));
+    // As root a file's permissions stop nothing: a file system of its own is made
+    // read-only instead.
+    const bool root = ::geteuid() == 0;
+    struct Unmount
+    {
+        QString at;
+        ~Unmount()
+        {
+            if (!at.isEmpty())
+                QProcess::execute(QStringLiteral("umount"), {at});
+        }
+    } unmount;
+    if (root) {
+        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                        QStringLiteral("size=4m"), QStringLiteral("tmpfs"), folder}) != 0)
+            QSKIP("a file system of its own cannot be mounted here");
+        unmount.at = folder;
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("Listino.xlsx"));
+    QVERIFY(QFile::copy(kFixtures + QStringLiteral("/workbook/edit.xlsx"), path));
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(3, 2, QStringLiteral("nuovo"), &error));
+    // The save runs under the interface's language, which gives the system's reason.
+    SetProgramTextLanguage(ProgramTextLanguage::Italian);
+    const auto english = qScopeGuard([] { SetProgramTextLanguage(ProgramTextLanguage::English); });
+    if (root)
+        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}), 0);
+    else
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    QVERIFY(!book.save(&error));
+    if (root)
+        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,rw"), folder});
+    const QString italian = error.text(ProgramTextLanguage::Italian);
+    QVERIFY2(italian.startsWith(u"Il file \""_qs), qPrintable(italian));
+    QVERIFY2(italian.contains(QStringLiteral("non è scrivibile")), qPrintable(italian));
+    QVERIFY2(!italian.contains(QStringLiteral("Existing file")), qPrintable(italian));
+    QVERIFY2(englishIn(italian).isEmpty(), qPrintable(italian + u" | " + englishIn(italian).join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookMessages)

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 
 #include <csignal>
@@ -112,6 +113,9 @@ private Q_SLOTS:
     void cutTextsAreSaidInTheStatusLine();
     void workbookErrorIsInTheInterfaceLanguage_data();
     void workbookErrorIsInTheInterfaceLanguage();
+    void valuesShowAsWritten_data();
+    void valuesShowAsWritten();
+    void refusedFormulaIsNoSystemError();
 
 private:
     QString fixture(const QString &name) const { return m_dir->filePath(name); }
@@ -1335,4 +1339,128 @@ void TestWorkspace::workbookErrorIsInTheInterfaceLanguage()
     for (const auto &m : TestHooks::shownMessages())
         reported |= m.kind == mkError && m.text == UIText[283] + QStringLiteral(": ") + says;
     QVERIFY2(reported, qPrintable(TestHooks::shownMessages().isEmpty() ? QString() : TestHooks::shownMessages().first().text));
+}
+
+namespace {
+
+// What the message box shows of a message: its rich text as the reader sees it.
+QString shownText(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+} // namespace
+
+// Names from the user's files, in the open and save messages, whatever they hold:
+// never markup, never a placeholder, a long one cut.
+void TestWorkspace::valuesShowAsWritten_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("shown"); // what the messages show of the value
+    const QString xs(100000, u'x');
+    QTest::newRow("markup in the file name") << u"Listino <u>2027.xlsx"_qs << u"Arredo"_qs << u"Listino <u>2027.xlsx"_qs;
+    QTest::newRow("entity in the file name") << u"Prezzi &lt;x&gt;.xlsx"_qs << u"Arredo"_qs << u"Prezzi &lt;x&gt;.xlsx"_qs;
+    QTest::newRow("placeholders in the file name") << u"big %1 %2.xlsx"_qs << u"Arredo"_qs << u"big %1 %2.xlsx"_qs;
+    QTest::newRow("markup in the sheet name") << u"Listino.xlsx"_qs << u"Prezzi <s>netti"_qs << u"Prezzi <s>netti"_qs;
+    QTest::newRow("100,000 characters in the sheet name")
+        << u"Listino.xlsx"_qs << xs << QString(xs.left(100) + QStringLiteral("..."));
+}
+
+void TestWorkspace::valuesShowAsWritten()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, sheet);
+    QFETCH(QString, shown);
+    UILanguage = QStringLiteral("IT");
+    LoadLanguage(UILanguage);
+    const QString workbook = fixture(fileName);
+    const auto check = [&](const char *when) {
+        const auto &messages = TestHooks::shownMessages();
+        QVERIFY2(!messages.isEmpty(), when);
+        bool named = false;
+        for (const auto &m : messages) {
+            const QString text = shownText(m.text);
+            QVERIFY2(text.size() < 2000, qPrintable(QString::fromLatin1(when) + u": " + text.left(300)));
+            named |= text.contains(shown);
+            QVERIFY2(!text.contains(QStringLiteral("Not a zip archive")), qPrintable(text));
+        }
+        QVERIFY2(named, qPrintable(QString::fromLatin1(when) + u": " + shownText(messages.first().text)));
+    };
+
+    // A damaged workbook, or one without the project's sheet: the open messages.
+    if (sheet == QStringLiteral("Arredo")) {
+        // A zip's start and nothing of the rest: its structure cannot be read.
+        QFile damaged(workbook);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray("PK\x03\x04", 4) + QByteArray(200, '\0'));
+    } else
+        QVERIFY(QFile::copy(fixture("catalog.xlsx"), workbook));
+    TestHooks::shownMessages().clear();
+    for (int i = 0; i < 4; ++i)
+        TestHooks::queueMessageAnswer(ansNo);
+    open(writeProject({{workbook, sheet, "Codice", "", ""}}));
+    check("open");
+    if (sheet == QStringLiteral("Arredo")) {
+        // The zip library's reason, in the interface's language.
+        bool reason = false;
+        for (const auto &m : TestHooks::shownMessages())
+            reason |= shownText(m.text).contains(QStringLiteral("(non è un archivio zip)"));
+        QVERIFY(reason);
+    }
+    TestHooks::clear();
+    QNMain->Action_ChiudiProgetto(1);
+    if (sheet != QStringLiteral("Arredo"))
+        return;
+
+    // The same workbook, whole: the save and its refusal name it too.
+    QVERIFY(QFile::remove(workbook));
+    QVERIFY(QFile::copy(fixture("catalog.xlsx"), workbook));
+    open(writeProject({{workbook, sheet, "Codice", "", ""}}));
+    QVERIFY(QNMain->TCMain->isVisible());
+    QNMain->SetGridEditing(true);
+    SheetGrid *G = QNMain->SG1;
+    const QString old = G->Cells(2, 1);
+    G->SetCells(2, 1, QStringLiteral("Sedia Nora bis"));
+    QNMain->GridCellEditDone(1, 2, 1, old, QStringLiteral("Sedia Nora bis"));
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(ansOk);
+    QNMain->Action_SalvaDatabase();
+    check("save");
+    QVERIFY(QNMain->LabelStatus->text().contains(fileName)); // the status line is plain text
+    G->SetCells(2, 1, QStringLiteral("Sedia Nora ter"));
+    QNMain->GridCellEditDone(1, 2, 1, QStringLiteral("Sedia Nora bis"), QStringLiteral("Sedia Nora ter"));
+    {
+        QFile f(workbook);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        f.write("another program's change");
+    }
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(ansOk);
+    QNMain->Action_SalvaDatabase();
+    QVERIFY(DatabaseModified);
+    check("refused save");
+    TestHooks::clear();
+    QNMain->Action_ChiudiProgetto(1);
+}
+
+// A typed formula the workbook refuses is the user's input, not a fault of the system.
+void TestWorkspace::refusedFormulaIsNoSystemError()
+{
+    UILanguage = QStringLiteral("IT");
+    LoadLanguage(UILanguage);
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}));
+    QNMain->SetGridEditing(true);
+    SheetGrid *G = QNMain->SG1;
+    const QString old = G->Cells(2, 1);
+    G->SetCells(2, 1, QStringLiteral("=A1"));
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(ansOk);
+    QNMain->GridCellEditDone(1, 2, 1, old, QStringLiteral("=A1"));
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().title, QStringLiteral("Errore"));
+    QVERIFY(shownText(TestHooks::shownMessages().first().text)
+                .contains(wb::Message(wb::MessageId::FormulaNotComputed).text(ProgramTextLanguage::Italian)));
 }

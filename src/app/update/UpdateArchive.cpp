@@ -1,6 +1,8 @@
 #include "UpdateArchive.h"
 
 #include "ProgramText.h"
+#include "SystemReason.h"
+#include "ZipReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,13 @@
 namespace UpdateArchive {
 
 namespace {
+
+// The zip library's reason, in the program's words and the interface's language.
+QString zipText(zip_error_t *e)
+{
+    return wb::zipReason(zip_error_code_zip(e), zip_error_system_type(e), zip_error_code_system(e))
+        .text(CurrentProgramTextLanguage());
+}
 
 constexpr quint32 kTypeMask = 0170000;
 constexpr quint32 kTypeFile = 0100000;
@@ -53,7 +62,7 @@ bool fail(QString *error, const QString &why)
 
 QString refused(const QString &why)
 {
-    return ProgramText(ProgramTextId::UpdateArchiveRefused).arg(why);
+    return ProgramText(ProgramTextId::UpdateArchiveRefused, why);
 }
 
 // The entry's path as parts, or an empty list when it leaves the folder.
@@ -79,14 +88,14 @@ bool readEntries(zip_t *zip, const Limits &limits, QList<Entry> *entries, QStrin
 {
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     if (count < 0 || count > limits.maxEntries)
-        return fail(error, refused(ProgramText(ProgramTextId::UpdateTooManyEntries).arg(limits.maxEntries)));
+        return fail(error, refused(ProgramText(ProgramTextId::UpdateTooManyEntries, limits.maxEntries)));
     QSet<QString> seen;
     qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryUnreadable).arg(i + 1)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryUnreadable, i + 1)));
         Entry e;
         e.index = zip_uint64_t(i);
         e.name = QString::fromUtf8(st.name);
@@ -94,14 +103,14 @@ bool readEntries(zip_t *zip, const Limits &limits, QList<Entry> *entries, QStrin
         bool outside = false;
         e.parts = relativeParts(e.name, &outside);
         if (outside)
-            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryOutside).arg(e.name)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryOutside, e.name)));
         if (e.parts.isEmpty())
             continue;
         // A file name holds at most 255 bytes on the systems the program runs on.
         for (const QString &part : std::as_const(e.parts)) {
             if (QFile::encodeName(part).size() > kLongestNamePart)
-                return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryNameTooLong)
-                                               .arg(e.name).arg(kLongestNamePart)));
+                return fail(error,
+                    refused(ProgramText(ProgramTextId::UpdateEntryNameTooLong, e.name, kLongestNamePart)));
         }
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
@@ -110,25 +119,25 @@ bool readEntries(zip_t *zip, const Limits &limits, QList<Entry> *entries, QStrin
             const quint32 mode = attributes >> 16;
             const quint32 type = mode & kTypeMask;
             if (type == kTypeLink)
-                return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryLink).arg(e.name)));
+                return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryLink, e.name)));
             if (type != 0 && type != kTypeFile && type != kTypeFolder)
-                return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryNotFile).arg(e.name)));
+                return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryNotFile, e.name)));
             if (type == kTypeFolder)
                 e.folder = true;
             e.executable = (mode & 0111) != 0;
         }
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryEncrypted).arg(e.name)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryEncrypted, e.name)));
         if (!(st.valid & ZIP_STAT_SIZE))
-            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntrySizeUnknown).arg(e.name)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntrySizeUnknown, e.name)));
         e.size = e.folder ? 0 : qint64(st.size);
         if (e.size < 0 || e.size > limits.maxTotalBytes - total)
             return fail(
-                error, refused(ProgramText(ProgramTextId::UpdateContentTooLarge).arg(limits.maxTotalBytes)));
+                error, refused(ProgramText(ProgramTextId::UpdateContentTooLarge, limits.maxTotalBytes)));
         total += e.size;
         const QString key = e.parts.join(QLatin1Char('/'));
         if (seen.contains(key))
-            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryTwice).arg(key)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryTwice, key)));
         seen.insert(key);
         entries->append(e);
     }
@@ -140,22 +149,22 @@ bool extract(zip_t *zip, const Entry &e, const QString &path, QString *error)
 {
     if (e.folder) {
         if (!QDir().mkpath(path))
-            return fail(error, refused(ProgramText(ProgramTextId::UpdateFolderNotMade).arg(e.name)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateFolderNotMade, e.name)));
         return true;
     }
     if (!QDir().mkpath(QFileInfo(path).path()))
-        return fail(error, refused(ProgramText(ProgramTextId::UpdateParentNotMade).arg(e.name)));
+        return fail(error, refused(ProgramText(ProgramTextId::UpdateParentNotMade, e.name)));
     const std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(zip, e.index, 0));
     if (!in)
         return fail(error,
-            refused(ProgramText(ProgramTextId::UpdateEntryNotRead)
-                        .arg(e.name, QString::fromUtf8(zip_strerror(zip)))));
+            refused(ProgramText(ProgramTextId::UpdateEntryNotRead, e.name, zipText(zip_get_error(zip)))));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         // Only a file already there is another entry's; anything else is the system's reason.
         if (QFileInfo::exists(path))
-            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryCollides).arg(e.name)));
-        return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryNotWritten).arg(e.name, out.errorString())));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryCollides, e.name)));
+        return fail(
+            error, refused(ProgramText(ProgramTextId::UpdateEntryNotWritten, e.name, FileErrorText(out))));
     }
     char buffer[64 * 1024];
     qint64 done = 0;
@@ -163,18 +172,18 @@ bool extract(zip_t *zip, const Entry &e, const QString &path, QString *error)
         const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
         if (n < 0)
             return fail(error,
-                refused(ProgramText(ProgramTextId::UpdateEntryDamaged)
-                            .arg(e.name, QString::fromUtf8(zip_file_strerror(in.get())))));
+                refused(ProgramText(
+                    ProgramTextId::UpdateEntryDamaged, e.name, zipText(zip_file_get_error(in.get())))));
         if (n == 0)
             break;
         done += n;
         if (done > e.size)
-            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryLonger).arg(e.name)));
+            return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryLonger, e.name)));
         if (out.write(buffer, n) != n)
-            return fail(error, ProgramText(ProgramTextId::UpdateNotUnpacked).arg(out.errorString()));
+            return fail(error, ProgramText(ProgramTextId::UpdateNotUnpacked, FileErrorText(out)));
     }
     if (done != e.size)
-        return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryShorter).arg(e.name)));
+        return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryShorter, e.name)));
     const QFileDevice::Permissions readable
         = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QFileDevice::Permissions runnable
@@ -182,7 +191,7 @@ bool extract(zip_t *zip, const Entry &e, const QString &path, QString *error)
     out.setPermissions(e.executable ? readable | runnable : readable);
     out.close();
     if (out.error() != QFileDevice::NoError)
-        return fail(error, ProgramText(ProgramTextId::UpdateNotUnpacked).arg(out.errorString()));
+        return fail(error, ProgramText(ProgramTextId::UpdateNotUnpacked, FileErrorText(out)));
     return true;
 }
 
@@ -204,12 +213,12 @@ bool placesAreFree(const QList<Entry> &entries, const QString &folder, QString *
                 break;
             if ((!last || e.folder) && !info.isDir())
                 return fail(error,
-                    refused(ProgramText(ProgramTextId::UpdateFileInTheWay)
-                                .arg(e.parts.mid(0, k + 1).join(QLatin1Char('/')))));
+                    refused(ProgramText(
+                        ProgramTextId::UpdateFileInTheWay, e.parts.mid(0, k + 1).join(QLatin1Char('/')))));
             if (last && !e.folder && info.isDir())
                 return fail(error,
-                    refused(ProgramText(ProgramTextId::UpdateFolderInTheWay)
-                                .arg(e.parts.join(QLatin1Char('/')))));
+                    refused(
+                        ProgramText(ProgramTextId::UpdateFolderInTheWay, e.parts.join(QLatin1Char('/')))));
         }
     }
     return true;
@@ -228,11 +237,8 @@ bool unpack(const QString &archivePath, const QString &folder, const Limits &lim
         // The archive's list names one entry twice (libzip reports the name as taken).
         if (code == ZIP_ER_EXISTS)
             return fail(error, refused(ProgramText(ProgramTextId::UpdateEntryNameTwice)));
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, code);
-        const QString why = QString::fromUtf8(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        return fail(error, ProgramText(ProgramTextId::UpdateArchiveNotOpened).arg(why));
+        const QString why = wb::zipReason(code).text(CurrentProgramTextLanguage());
+        return fail(error, ProgramText(ProgramTextId::UpdateArchiveNotOpened, why));
     }
     QList<Entry> entries;
     if (!readEntries(zip.get(), limits, &entries, error))
@@ -241,7 +247,8 @@ bool unpack(const QString &archivePath, const QString &folder, const Limits &lim
     const QString base = QDir::cleanPath(folder);
     QTemporaryDir staging(base + QStringLiteral("/.SetupQuindro-XXXXXX"));
     if (!staging.isValid())
-        return fail(error, ProgramText(ProgramTextId::UpdateNotUnpacked).arg(staging.errorString()));
+        return fail(
+            error, ProgramText(ProgramTextId::UpdateNotUnpacked, DeviceErrorText(staging.errorString())));
     for (const Entry &e : std::as_const(entries)) {
         if (!extract(zip.get(), e, staging.path() + QLatin1Char('/') + e.parts.join(QLatin1Char('/')), error))
             return false;
@@ -254,18 +261,17 @@ bool unpack(const QString &archivePath, const QString &folder, const Limits &lim
         const QString target = base + QLatin1Char('/') + relative;
         if (e.folder) {
             if (!QDir().mkpath(target))
-                return fail(error, ProgramText(ProgramTextId::UpdateFolderNotPlaced).arg(relative));
+                return fail(error, ProgramText(ProgramTextId::UpdateFolderNotPlaced, relative));
             continue;
         }
         if (!QDir().mkpath(QFileInfo(target).path()))
-            return fail(error, ProgramText(ProgramTextId::UpdateParentNotPlaced).arg(relative));
+            return fail(error, ProgramText(ProgramTextId::UpdateParentNotPlaced, relative));
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(staging.path() + QLatin1Char('/') + relative).toStdString(),
             QFile::encodeName(target).toStdString(), ec);
         if (ec)
             return fail(error,
-                ProgramText(ProgramTextId::UpdateFileNotPlaced)
-                    .arg(relative, QString::fromStdString(ec.message())));
+                ProgramText(ProgramTextId::UpdateFileNotPlaced, relative, SystemErrorText(ec.value())));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "UpdateDownload.h"
 
 #include "ProgramText.h"
+#include "SystemReason.h"
 #include "UpdateHttp.h"
 
 #include <QDir>
@@ -22,22 +23,22 @@ bool fetchAndUnpack(UpdateHttp &http, const QUrl &url, const QString &folder, co
     };
     const QString base = QDir::cleanPath(folder);
     if (!QDir().mkpath(base))
-        return fail(ProgramText(ProgramTextId::UpdateDownloadsFolderNotMade).arg(base));
+        return fail(ProgramText(ProgramTextId::UpdateDownloadsFolderNotMade, base));
     QTemporaryFile part(base + QStringLiteral("/.") + archiveName + QStringLiteral(".XXXXXX"));
     if (!part.open())
-        return fail(ProgramText(ProgramTextId::UpdateNotSaved).arg(part.errorString()));
+        return fail(ProgramText(ProgramTextId::UpdateNotSaved, FileErrorText(part)));
     if (!http.download(url, &part, limits.maxTotalBytes, error))
         return false;
     if (!part.flush())
-        return fail(ProgramText(ProgramTextId::UpdateNotSaved).arg(part.errorString()));
+        return fail(ProgramText(ProgramTextId::UpdateNotSaved, FileErrorText(part)));
     if (!UpdateArchive::unpack(part.fileName(), base, limits, error))
         return false;
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(),
         QFile::encodeName(base + QLatin1Char('/') + archiveName).toStdString(), ec);
     if (ec)
-        return fail(ProgramText(ProgramTextId::UpdateArchiveNotSaved)
-                        .arg(archiveName, QString::fromStdString(ec.message())));
+        return fail(
+            ProgramText(ProgramTextId::UpdateArchiveNotSaved, archiveName, SystemErrorText(ec.value())));
     part.setAutoRemove(false);
     return true;
 }

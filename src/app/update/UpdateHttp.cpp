@@ -1,6 +1,7 @@
 #include "UpdateHttp.h"
 
 #include "ProgramText.h"
+#include "SystemReason.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -14,6 +15,43 @@
 #include <algorithm>
 #include <deque>
 #include <utility>
+
+namespace {
+
+// Why the transfer failed: Qt's sentence (with the host's name) in English, the
+// program's own words in Italian, where Qt and the secure-connection library
+// speak only English.
+QString NetworkErrorText(const QNetworkReply &reply)
+{
+    if (CurrentProgramTextLanguage() == ProgramTextLanguage::English)
+        return reply.errorString();
+    using enum ProgramTextId;
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return ProgramText(NetworkConnectionRefused);
+    case QNetworkReply::RemoteHostClosedError:
+        return ProgramText(NetworkConnectionClosed);
+    case QNetworkReply::HostNotFoundError:
+        return ProgramText(NetworkHostNotFound);
+    case QNetworkReply::TimeoutError:
+        return ProgramText(NetworkTimedOut);
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return ProgramText(NetworkUnavailable);
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return ProgramText(NetworkProxyFailed);
+    case QNetworkReply::SslHandshakeFailedError:
+        return ProgramText(NetworkSecureConnectionFailed);
+    default:
+        return ProgramText(NetworkOtherError, int(reply.error()));
+    }
+}
+
+} // namespace
 
 UpdateHttp::UpdateHttp(const QString &userAgent, QObject *parent)
     : QObject(parent)
@@ -76,7 +114,7 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
             reply->abort();
         } else if (statusOk() && contentLength() > maxBytes) {
-            failure = ProgramText(ProgramTextId::UpdateAnnouncedTooMuch).arg(contentLength()).arg(maxBytes);
+            failure = ProgramText(ProgramTextId::UpdateAnnouncedTooMuch, contentLength(), maxBytes);
             reply->abort();
         }
     });
@@ -87,12 +125,13 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
         }
         const QByteArray piece = reply->readAll();
         if (received + piece.size() > maxBytes) {
-            failure = ProgramText(ProgramTextId::UpdateSentTooMuch).arg(maxBytes);
+            failure = ProgramText(ProgramTextId::UpdateSentTooMuch, maxBytes);
             reply->abort();
             return;
         }
         if (target->write(piece) != piece.size()) {
-            failure = ProgramText(ProgramTextId::UpdateDataNotWritten).arg(target->errorString());
+            failure
+                = ProgramText(ProgramTextId::UpdateDataNotWritten, DeviceErrorText(target->errorString()));
             reply->abort();
             return;
         }
@@ -105,7 +144,7 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, this, [this] {
-        stop(ProgramText(ProgramTextId::UpdateNoAnswerWithin).arg(QString::number(m_deadlineMs / 1000.0)));
+        stop(ProgramText(ProgramTextId::UpdateNoAnswerWithin, QString::number(m_deadlineMs / 1000.0)));
     });
     // The bytes received over the last rate window, sampled 30 times per window: the
     // oldest sample still inside the window against the newest.
@@ -121,10 +160,8 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
         const qint64 span = now - since;
         if (span < m_rateWindowMs || (received - before) * 1000 >= m_minBytesPerSecond * span)
             return;
-        stop(ProgramText(ProgramTextId::UpdateTooSlow)
-                 .arg(received - before)
-                 .arg(QString::number(span / 1000.0, 'g', 3))
-                 .arg(m_minBytesPerSecond));
+        stop(ProgramText(ProgramTextId::UpdateTooSlow, received - before,
+            QString::number(span / 1000.0, 'g', 3), m_minBytesPerSecond));
     });
     if (!reply->isFinished()) {
         if (m_deadlineMs > 0)
@@ -152,16 +189,15 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && !statusOk()) {
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return fail(ProgramText(ProgramTextId::UpdateHttpError)
-                        .arg(status)
-                        .arg(reason.isEmpty() ? QString() : QLatin1Char(' ') + reason));
+        return fail(ProgramText(ProgramTextId::UpdateHttpError, status,
+            reason.isEmpty() ? QString() : QLatin1Char(' ') + reason));
     }
     const qint64 announced = contentLength();
     const bool endedEarly = announced >= 0 && received < announced;
     if (endedEarly
         && (reply->error() == QNetworkReply::NoError
             || reply->error() == QNetworkReply::RemoteHostClosedError))
-        return fail(ProgramText(ProgramTextId::UpdateEndedEarly).arg(received).arg(announced));
+        return fail(ProgramText(ProgramTextId::UpdateEndedEarly, received, announced));
     switch (reply->error()) {
     case QNetworkReply::NoError:
         break;
@@ -176,9 +212,9 @@ bool UpdateHttp::get(const QUrl &url, QIODevice *target, qint64 maxBytes, QStrin
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::SslHandshakeFailedError:
-        return fail(ProgramText(ProgramTextId::UpdateUnreachable).arg(reply->errorString()));
+        return fail(ProgramText(ProgramTextId::UpdateUnreachable, NetworkErrorText(*reply)));
     default:
-        return fail(ProgramText(ProgramTextId::UpdateTransferFailed).arg(reply->errorString()));
+        return fail(ProgramText(ProgramTextId::UpdateTransferFailed, NetworkErrorText(*reply)));
     }
     if (status == 0)
         return fail(ProgramText(ProgramTextId::UpdateNoHttpAnswer));

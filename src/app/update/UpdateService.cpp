@@ -55,7 +55,7 @@ bool UpdateSettings::fromEnvironment(UpdateSettings *settings, QString *error)
         const QUrl base(Slash(service));
         if (!isWebAddress(base) || base.hasQuery() || base.hasFragment()) {
             if (error)
-                *error = ProgramText(ProgramTextId::UpdateServiceAddress).arg(service);
+                *error = ProgramText(ProgramTextId::UpdateServiceAddress, service);
             return false;
         }
         s.queryAddress = base.resolved(QUrl(QStringLiteral("version")));
@@ -81,11 +81,11 @@ bool parseAnswer(const QByteArray &body, UpdateAnswer *answer, QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
-            *error = ProgramText(ProgramTextId::UpdateAnswerNotUnderstood).arg(why);
+            *error = ProgramText(ProgramTextId::UpdateAnswerNotUnderstood, why);
         return false;
     };
     if (body.size() > kMaxAnswerBytes)
-        return fail(ProgramText(ProgramTextId::UpdateAnswerTooLong).arg(kMaxAnswerBytes));
+        return fail(ProgramText(ProgramTextId::UpdateAnswerTooLong, kMaxAnswerBytes));
     QByteArray text = body;
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
@@ -102,7 +102,7 @@ bool parseAnswer(const QByteArray &body, UpdateAnswer *answer, QString *error)
             continue;
         if (!marked) {
             if (line != kMarker)
-                return fail(ProgramText(ProgramTextId::UpdateAnswerNoMarker).arg(kMarker));
+                return fail(ProgramText(ProgramTextId::UpdateAnswerNoMarker, kMarker));
             marked = true;
             continue;
         }
@@ -117,7 +117,7 @@ bool parseAnswer(const QByteArray &body, UpdateAnswer *answer, QString *error)
     static const QRegularExpression form(QStringLiteral("^(\\d{1,4})\\.(\\d{1,4})\\.(\\d{1,4})$"));
     const QRegularExpressionMatch m = form.match(version);
     if (!m.hasMatch())
-        return fail(ProgramText(ProgramTextId::UpdateAnswerBadVersion).arg(version));
+        return fail(ProgramText(ProgramTextId::UpdateAnswerBadVersion, version));
     // Numbers are written without leading zeros, so the archive name is unique.
     const QString normal = QStringLiteral("%1.%2.%3")
                                .arg(m.captured(1).toInt())

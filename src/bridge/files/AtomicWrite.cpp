@@ -9,6 +9,6 @@ bool AtomicWrite(const QString &path, const QByteArray &bytes, QString *error)
     if (saveFileAtomically(path, bytes, &why))
         return true;
     if (error)
-        *error = ProgramText(ProgramTextId::CannotWriteFile).arg(path, why);
+        *error = ProgramText(ProgramTextId::CannotWriteFile, path, why);
     return false;
 }

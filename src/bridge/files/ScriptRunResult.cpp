@@ -26,7 +26,7 @@ QString failure(int exitCode, const QString &errorOutput)
     if (exitCode < 0 && detail.isEmpty())
         return ProgramText(ProgramTextId::ScriptNotStarted);
     if (detail.isEmpty())
-        return ProgramText(ProgramTextId::ScriptExitCode).arg(exitCode);
+        return ProgramText(ProgramTextId::ScriptExitCode, exitCode);
     return detail;
 }
 

@@ -66,10 +66,8 @@ bool read(const QByteArray &bytes, const QString &source, const StartHandler &on
         return true;
     if (error) {
         *error = QStringLiteral("%1, line %2, column %3: %4")
-                     .arg(source)
-                     .arg(xml.lineNumber())
-                     .arg(xml.columnNumber())
-                     .arg(refused.isEmpty() ? xml.errorString() : refused);
+                     .arg(source, QString::number(xml.lineNumber()), QString::number(xml.columnNumber()),
+                          refused.isEmpty() ? xml.errorString() : refused);
     }
     return false;
 }
@@ -84,7 +82,7 @@ bool loadFile(const QString &path, QByteArray *bytes, QString *error, qint64 max
     }
     if (file.size() > maxBytes) {
         if (error)
-            *error = QStringLiteral("\"%1\" is too large (%2 bytes)").arg(path).arg(file.size());
+            *error = QStringLiteral("\"%1\" is too large (%2 bytes)").arg(path, QString::number(file.size()));
         return false;
     }
     *bytes = file.readAll();

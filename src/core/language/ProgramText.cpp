@@ -19,6 +19,15 @@ constexpr ProgramTextEntry table[] = {
     { NameTakenByFolder, u"quel nome è di una cartella", u"a folder has that name" },
     { LineOfFile, u"Riga %1 di \"%2\"", u"Line %1 of \"%2\"" },
     { LineOfFileLead, u"Riga %1 di \"%2\": ", u"Line %1 of \"%2\": " },
+    { ExistingFileReadOnly, u"il file esistente non è scrivibile (%1)",
+        u"the existing file is not writable (%1)" },
+    { DeviceReadError, u"errore di lettura", u"read error" },
+    { DeviceWriteError, u"errore di scrittura", u"write error" },
+    { DeviceResourceError, u"risorse del sistema esaurite", u"the system ran out of resources" },
+    { DevicePermissionsError, u"permessi insufficienti", u"insufficient permissions" },
+    { DeviceAbortError, u"operazione interrotta", u"the operation was aborted" },
+    { DeviceOpenError, u"il file non può essere aperto", u"the file cannot be opened" },
+    { DeviceOtherError, u"errore del file", u"file error" },
 
     { ProjectTooManySheets, u"il progetto elenca %1 fogli, se ne possono salvare al massimo %2",
         u"the project lists %1 sheets, at most %2 can be saved" },
@@ -223,6 +232,19 @@ constexpr ProgramTextEntry table[] = {
     { UpdateStoppedByUser, u"Lo scaricamento dell'aggiornamento è stato interrotto; non ne è stato tenuto nulla.",
         u"The download of the update was stopped; nothing of it was kept." },
     { UpdateDownloadStopped, u"Scaricamento dell'aggiornamento interrotto", u"Update download stopped" },
+    { NetworkConnectionRefused, u"connessione rifiutata", u"connection refused" },
+    { NetworkConnectionClosed, u"il server ha chiuso la connessione", u"the server closed the connection" },
+    { NetworkHostNotFound, u"server non trovato", u"server not found" },
+    { NetworkTimedOut, u"tempo scaduto per la connessione", u"the connection timed out" },
+    { NetworkUnavailable, u"la rete non è disponibile", u"the network is not available" },
+    { NetworkProxyFailed, u"il proxy non è raggiungibile o ha rifiutato la connessione",
+        u"the proxy could not be reached or refused the connection" },
+    { NetworkSecureConnectionFailed, u"la connessione sicura (TLS) non è riuscita",
+        u"the secure connection (TLS) failed" },
+    { NetworkOtherError, u"errore di rete %1", u"network error %1" },
+
+    { SplashNotice, u"Cataloghi dalle cartelle di lavoro, aggiornati.",
+        u"Catalogues from workbooks, kept up to date." },
 };
 
 constexpr bool InIdOrder()

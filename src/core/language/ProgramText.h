@@ -1,7 +1,10 @@
 #pragma once
 
+#include "MessageValue.h"
+
 #include <QString>
 
+#include <concepts>
 #include <span>
 
 // The messages the program adds to the interface texts: file refusals, unreadable
@@ -21,6 +24,14 @@ enum class ProgramTextId {
     NameTakenByFolder,
     LineOfFile, // %1 line, %2 path
     LineOfFileLead, // %1 line, %2 path
+    ExistingFileReadOnly, // %1 the system's reason
+    DeviceReadError,
+    DeviceWriteError,
+    DeviceResourceError,
+    DevicePermissionsError,
+    DeviceAbortError,
+    DeviceOpenError,
+    DeviceOtherError,
     // project files
     ProjectTooManySheets, // %1 count, %2 limit
     ProjectTooManyDocuments, // %1 count, %2 limit
@@ -119,11 +130,43 @@ enum class ProgramTextId {
     UpdateTooSlow, // %1 bytes, %2 seconds, %3 bytes a second
     UpdateStoppedByUser,
     UpdateDownloadStopped,
+    NetworkConnectionRefused,
+    NetworkConnectionClosed,
+    NetworkHostNotFound,
+    NetworkTimedOut,
+    NetworkUnavailable,
+    NetworkProxyFailed,
+    NetworkSecureConnectionFailed,
+    NetworkOtherError, // %1 Qt's code
+    // the splash and About window
+    SplashNotice,
     Count
 };
 
 // The text of id in the language the interface shows.
 QString ProgramText(ProgramTextId id);
+
+namespace programtext_detail {
+template <std::integral T> QString value(T number)
+{
+    return QString::number(number);
+}
+// A text value longer than any message can show is cut.
+template <typename T>
+requires(!std::integral<T>) QString value(const T &text)
+{
+    return ClipMessageValue(QString(text));
+}
+} // namespace programtext_detail
+
+// The text of id with its values put in at "%1", "%2", ... in one pass: a value
+// that holds "%1" or "%2" (a file named "big %1 %2.zuz") is shown as it is, a
+// text longer than MessagePathLimit cut.
+template <typename... Values>
+requires(sizeof...(Values) > 0) QString ProgramText(ProgramTextId id, const Values &...values)
+{
+    return ProgramText(id).arg(programtext_detail::value(values)...);
+}
 
 // Which texts ProgramText gives: the interface's language loaders set it.
 enum class ProgramTextLanguage { Italian, English };

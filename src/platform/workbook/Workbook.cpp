@@ -11,6 +11,7 @@
 #include "LargePageAllocator.h"
 #include "SaveFile.h"
 #include "SheetTexts.h"
+#include "SystemReason.h"
 #include "TaskThreads.h"
 
 #include <QFile>
@@ -96,7 +97,16 @@ bool readStretch(int fd, char *at, qint64 from, qint64 to, bool *shortRead)
 // their page faults side by side. A file that turns out shorter or longer than
 // it was is read again from its start to its end, the plain way. False with the
 // reason when reading fails.
-bool readWholeFile(QFile &file, QByteArray *bytes, QString *why)
+// Why reading the file failed: the system's reason, told in the language the
+// message is shown in; a reason of Qt's own in the interface's language.
+Message fileReason(const QFile &file)
+{
+    if (const int e = ErrnoOfQtReason(file.errorString()))
+        return Message(MessageId::SystemError, { e });
+    return Message(MessageId::SystemReason, { FileErrorText(file) });
+}
+
+bool readWholeFile(QFile &file, QByteArray *bytes, Message *why)
 {
     constexpr qint64 kSlice = qint64(8) << 20; // each thread's share, at the least
     const int fd = file.handle();
@@ -123,7 +133,7 @@ bool readWholeFile(QFile &file, QByteArray *bytes, QString *why)
         };
         runOnThreads(size_t(threads), [&readShare](size_t i) { readShare(int(i)); });
         if (failed) {
-            *why = qt_error_string(failure);
+            *why = Message(MessageId::SystemError, { failure.load() });
             return false;
         }
         char more = 0;
@@ -138,7 +148,7 @@ bool readWholeFile(QFile &file, QByteArray *bytes, QString *why)
         file.seek(0);
         *bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
-            *why = file.errorString();
+            *why = fileReason(file);
             return false;
         }
     }
@@ -265,8 +275,8 @@ bool Workbook::loadFile(QByteArray *bytes, Error *error) const
     if (file.size() > kMaxFileBytes)
         return fail(error, ErrorCode::TooLarge, MessageId::FileTooLargeToOpen, { name });
     if (!file.open(QIODevice::ReadOnly))
-        return fail(error, ErrorCode::NotFound, MessageId::FileCannotBeRead, { m_path, file.errorString() });
-    if (QString why; !readWholeFile(file, bytes, &why))
+        return fail(error, ErrorCode::NotFound, MessageId::FileCannotBeRead, { m_path, fileReason(file) });
+    if (Message why; !readWholeFile(file, bytes, &why))
         return fail(error, ErrorCode::NotFound, MessageId::FileCannotBeRead, { m_path, why });
     return true;
 }

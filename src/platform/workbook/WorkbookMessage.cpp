@@ -1,5 +1,7 @@
 #include "WorkbookMessage.h"
 
+#include "SystemReason.h"
+
 #include <QLocale>
 
 #include <iterator>
@@ -30,6 +32,8 @@ constexpr MessageEntry table[] = {
     { FileNamedColon, u"Il file \"%1\": %2.", u"The file \"%1\": %2." },
     { FileUnnamed, u"il file %1", u"the file %1" },
     { FileNotSaved, u"Il file \"%1\" non è stato salvato: %2", u"The file \"%1\" was not saved: %2" },
+    { ReasonDetail, u"%1: %2", u"%1: %2" },
+    { SystemError, u"%1", u"%1" },
 
     { IsDamaged, u"è danneggiato: %1", u"is damaged: %1" },
     { IsTooLarge, u"è troppo grande: %1", u"is too large: %1" },
@@ -400,6 +404,50 @@ constexpr MessageEntry table[] = {
     { SheetsOverlap, u"i fogli della cartella di lavoro si sovrappongono, quindi le modifiche non possono essere "
         u"riscritte",
         u"the sheets of the workbook overlap, so the edits cannot be written back" },
+
+    { ZipMultiDisk, u"gli archivi zip divisi su più dischi non sono supportati",
+        u"multi-disk zip archives not supported" },
+    { ZipRenameFailed, u"il file temporaneo non può essere rinominato", u"renaming temporary file failed" },
+    { ZipCloseFailed, u"l'archivio zip non può essere chiuso", u"closing zip archive failed" },
+    { ZipSeekError, u"errore di posizionamento nel file", u"seek error" },
+    { ZipReadError, u"errore di lettura", u"read error" },
+    { ZipWriteError, u"errore di scrittura", u"write error" },
+    { ZipCrcError, u"errore di CRC: i dati non corrispondono alla loro somma di controllo", u"CRC error" },
+    { ZipArchiveClosed, u"l'archivio zip che lo contiene è stato chiuso",
+        u"containing zip archive was closed" },
+    { ZipNoEntry, u"l'elemento non esiste", u"no such file" },
+    { ZipEntryExists, u"il file esiste già", u"file already exists" },
+    { ZipCannotOpen, u"il file non può essere aperto", u"can't open file" },
+    { ZipTemporaryFileFailed, u"il file temporaneo non può essere creato",
+        u"failure to create temporary file" },
+    { ZipZlibError, u"errore di decompressione", u"zlib error" },
+    { ZipOutOfMemory, u"memoria insufficiente", u"malloc failure" },
+    { ZipEntryChanged, u"l'elemento è stato modificato", u"entry has been changed" },
+    { ZipCompressionUnsupported, u"il metodo di compressione non è supportato",
+        u"compression method not supported" },
+    { ZipEarlyEnd, u"il file finisce prima del previsto", u"premature end of file" },
+    { ZipInvalidArgument, u"argomento non valido", u"invalid argument" },
+    { ZipNotZip, u"non è un archivio zip", u"not a zip archive" },
+    { ZipInternalError, u"errore interno della libreria zip", u"internal error" },
+    { ZipInconsistent, u"l'archivio zip è incoerente", u"zip archive inconsistent" },
+    { ZipCannotRemove, u"il file non può essere rimosso", u"can't remove file" },
+    { ZipEntryDeleted, u"l'elemento è stato eliminato", u"entry has been deleted" },
+    { ZipEncryptionUnsupported, u"il metodo di cifratura non è supportato",
+        u"encryption method not supported" },
+    { ZipReadOnly, u"l'archivio è di sola lettura", u"read-only archive" },
+    { ZipNoPassword, u"non è stata data alcuna password", u"no password provided" },
+    { ZipWrongPassword, u"la password è errata", u"wrong password provided" },
+    { ZipOperationUnsupported, u"operazione non supportata", u"operation not supported" },
+    { ZipInUse, u"la risorsa è ancora in uso", u"resource still in use" },
+    { ZipTellError, u"la posizione nel file non può essere letta", u"tell error" },
+    { ZipDataInvalid, u"i dati compressi non sono validi", u"compressed data invalid" },
+    { ZipCancelled, u"operazione annullata", u"operation cancelled" },
+    { ZipUnknownError, u"errore sconosciuto %1 della libreria zip", u"unknown error %1" },
+    { ZlibDataDamaged, u"dati compressi danneggiati", u"data error" },
+    { ZlibOutOfMemory, u"memoria insufficiente", u"insufficient memory" },
+    { ZlibOtherError, u"errore %1 della decompressione", u"zlib error %1" },
+    { OleContainerUnreadable, u"il contenitore OLE non può essere letto",
+        u"the OLE container cannot be read" },
 };
 
 constexpr bool inIdOrder()
@@ -427,12 +475,19 @@ MessageArg::MessageArg(MessageId id) : m_value(std::make_shared<const Message>(i
 
 QString MessageArg::text(ProgramTextLanguage language, bool grouped) const
 {
+    // A name or a path of megabytes is cut, as in every message.
     if (const auto *text = std::get_if<QString>(&m_value))
-        return *text;
+        return ClipForMessage(*text, MessagePathLimit);
     if (const auto *number = std::get_if<qint64>(&m_value))
         return grouped ? localeOf(language).toString(*number) : QString::number(*number);
     const auto &message = std::get<std::shared_ptr<const Message>>(m_value);
     return message ? message->text(language) : QString();
+}
+
+std::optional<qint64> MessageArg::number() const
+{
+    const auto *number = std::get_if<qint64>(&m_value);
+    return number ? std::optional<qint64>(*number) : std::nullopt;
 }
 
 const Message *MessageArg::message() const
@@ -448,8 +503,11 @@ QString Message::text(ProgramTextLanguage language) const
     const size_t index = size_t(m_id);
     if (m_id == MessageId::None || index >= std::size(table))
         return QString();
-    const QStringView pattern(language == ProgramTextLanguage::Italian ? table[index].italian
-                                                                         : table[index].english);
+    // The system's reason is told by the system, in the language where it can.
+    if (m_id == SystemError && !m_args.empty() && m_args.front().number())
+        return SystemErrorText(int(*m_args.front().number()), language);
+    const QStringView pattern(
+        language == ProgramTextLanguage::Italian ? table[index].italian : table[index].english);
     // One pass over the pattern: a value that itself holds "%1" stays as it is.
     QString out;
     out.reserve(pattern.size() + 32);

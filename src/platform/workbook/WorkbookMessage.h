@@ -7,6 +7,7 @@
 #include <concepts>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -28,6 +29,8 @@ enum class MessageId {
     FileNamedColon, // %1 file name, %2 reason
     FileUnnamed, // %1 what the file is or does; named by the engine once it knows the file
     FileNotSaved, // %1 file name, %2 reason
+    ReasonDetail, // %1 reason, %2 what lies behind it
+    SystemError, // %1 an errno value, told as the system tells it in the language
     // what a file is or does, after "the file"
     IsDamaged, // %1 reason
     IsTooLarge, // %1 reason
@@ -224,6 +227,44 @@ enum class MessageId {
     XlsBadErrorValue, // %1 where (SheetRowColumn), %2 the value
     XlsArrayFormula, // %1 where (SheetRowColumn)
     SheetsOverlap,
+    // the zip library's reasons (its ZIP_ER_... codes)
+    ZipMultiDisk,
+    ZipRenameFailed,
+    ZipCloseFailed,
+    ZipSeekError,
+    ZipReadError,
+    ZipWriteError,
+    ZipCrcError,
+    ZipArchiveClosed,
+    ZipNoEntry,
+    ZipEntryExists,
+    ZipCannotOpen,
+    ZipTemporaryFileFailed,
+    ZipZlibError,
+    ZipOutOfMemory,
+    ZipEntryChanged,
+    ZipCompressionUnsupported,
+    ZipEarlyEnd,
+    ZipInvalidArgument,
+    ZipNotZip,
+    ZipInternalError,
+    ZipInconsistent,
+    ZipCannotRemove,
+    ZipEntryDeleted,
+    ZipEncryptionUnsupported,
+    ZipReadOnly,
+    ZipNoPassword,
+    ZipWrongPassword,
+    ZipOperationUnsupported,
+    ZipInUse,
+    ZipTellError,
+    ZipDataInvalid,
+    ZipCancelled,
+    ZipUnknownError, // %1 the library's code
+    ZlibDataDamaged,
+    ZlibOutOfMemory,
+    ZlibOtherError, // %1 zlib's code
+    OleContainerUnreadable,
     Count
 };
 
@@ -250,6 +291,7 @@ public:
 
     QString text(ProgramTextLanguage language, bool grouped) const;
     const Message *message() const;
+    std::optional<qint64> number() const;
 
 private:
     std::variant<QString, qint64, std::shared_ptr<const Message>> m_value;

@@ -2,6 +2,7 @@
 
 #include "LargePageAllocator.h"
 #include "ParallelDeflate.h"
+#include "ZipReason.h"
 
 #include <zip.h>
 
@@ -27,9 +28,10 @@ namespace wb {
 
 namespace {
 
-QString zipMessage(zip_error_t *e)
+// The library's reason, in the engine's words.
+Message zipMessage(zip_error_t *e)
 {
-    return QString::fromUtf8(zip_error_strerror(e));
+    return zipReason(zip_error_code_zip(e), zip_error_system_type(e), zip_error_code_system(e));
 }
 
 quint64 le(const char *p, int bytes)
@@ -296,7 +298,7 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
     zip_error_init(&ze);
     zip_source_t *src = zip_source_buffer_create(file.constData(), zip_uint64_t(file.size()), 0, &ze);
     if (!src) {
-        const QString m = zipMessage(&ze);
+        const Message m = zipMessage(&ze);
         if (zip_error_code_zip(&ze) == ZIP_ER_MEMORY) {
             zip_error_fini(&ze);
             throw std::bad_alloc();
@@ -306,7 +308,7 @@ bool ZipPackage::open(const QByteArray &file, Error *error)
     }
     m_zip = zip_open_from_source(src, ZIP_RDONLY, &ze);
     if (!m_zip) {
-        const QString m = zipMessage(&ze);
+        const Message m = zipMessage(&ze);
         zip_source_free(src);
         if (zip_error_code_zip(&ze) == ZIP_ER_MEMORY) {
             zip_error_fini(&ze);
@@ -431,7 +433,8 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
     if (!stream->file) {
         throwIfOutOfMemory(zip_get_error(m_zip));
         fail(error, ErrorCode::Damaged,
-             fileDamaged(Message(MessageId::PartCannotBeUnpacked, { part, QString::fromUtf8(zip_strerror(m_zip)) })));
+            fileDamaged(
+                Message(MessageId::PartCannotBeUnpacked, { part, zipMessage(zip_get_error(m_zip)) })));
         return {};
     }
     stream->declared = qint64(st.size);
@@ -450,7 +453,7 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
                                          : zip_fread(s->file, buf, zip_uint64_t(std::min(max, room)));
         if (n < 0) {
             zip_error_t *e = s->inflate ? &fault : zip_file_get_error(s->file);
-            const QString why = QString::fromUtf8(zip_error_strerror(e));
+            const Message why = zipMessage(e);
             const bool outOfMemory = zip_error_code_zip(e) == ZIP_ER_MEMORY;
             zip_error_fini(&fault);
             if (outOfMemory)
@@ -744,7 +747,7 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
     zip_source_t *dst = zip_source_buffer_create(nullptr, 0, 0, &ze);
     zip_t *za = dst ? zip_open_from_source(dst, ZIP_TRUNCATE, &ze) : nullptr;
     if (!za) {
-        const QString m = zipMessage(&ze);
+        const Message m = zipMessage(&ze);
         if (dst)
             zip_source_free(dst);
         zip_error_fini(&ze);
@@ -752,7 +755,7 @@ bool ZipPackage::rewrite(const QByteArray &file, const std::map<QString, QByteAr
     }
     zip_source_keep(dst);
     auto abandon = [&](const Message &what) {
-        const QString m = QString::fromUtf8(zip_strerror(za));
+        const Message m = zipMessage(zip_get_error(za));
         zip_discard(za);
         zip_source_free(dst);
         zip_error_fini(&ze);

@@ -34,8 +34,8 @@ bool ColourScheme::parse(const QStringList &lines, const QString &path, ColourSc
         quint32 argb = 0;
         if (!ColorText::fromText(kv.value.toString(), &argb)) {
             if (error)
-                *error = ProgramText(ProgramTextId::SchemeNotAColour)
-                             .arg(LineLocation(path, i), QuotedValue(kv.value));
+                *error = ProgramText(
+                    ProgramTextId::SchemeNotAColour, LineLocation(path, i), QuotedValue(kv.value));
             return false;
         }
         read.colours[size_t(c)] = argb;
@@ -43,7 +43,7 @@ bool ColourScheme::parse(const QStringList &lines, const QString &path, ColourSc
     const bool anyColour = std::any_of(read.colours.begin(), read.colours.end(), [](const auto &c) { return c.has_value(); });
     if (!anyColour && !read.selectionBold) {
         if (error)
-            *error = ProgramText(ProgramTextId::SchemeHoldsNoColour).arg(path);
+            *error = ProgramText(ProgramTextId::SchemeHoldsNoColour, path);
         return false;
     }
     scheme = read;

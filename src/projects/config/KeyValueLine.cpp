@@ -12,7 +12,7 @@ KeyValueLine::KeyValueLine(const QString &line)
 
 QString LineLocation(const QString &path, qsizetype lineIndex)
 {
-    return ProgramText(ProgramTextId::LineOfFileLead).arg(lineIndex + 1).arg(path);
+    return ProgramText(ProgramTextId::LineOfFileLead, lineIndex + 1, path);
 }
 
 QString QuotedValue(QStringView value)

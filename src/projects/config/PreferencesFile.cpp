@@ -88,8 +88,8 @@ void PreferencesFile::parse(
             if (ColorText::fromText(kv.value.toString(), &argb))
                 p.colours[size_t(c)] = argb;
             else if (problems && ++refused <= MaxProblems)
-                problems->append(ProgramText(ProgramTextId::PreferencesNotAColour)
-                                     .arg(LineLocation(path, i), QuotedValue(kv.value)));
+                problems->append(ProgramText(
+                    ProgramTextId::PreferencesNotAColour, LineLocation(path, i), QuotedValue(kv.value)));
             continue;
         }
         bool known = false;
@@ -110,8 +110,7 @@ void PreferencesFile::parse(
         }
     }
     if (problems && refused > MaxProblems)
-        problems->append(
-            ProgramText(ProgramTextId::PreferencesMoreLines).arg(refused - MaxProblems).arg(path));
+        problems->append(ProgramText(ProgramTextId::PreferencesMoreLines, refused - MaxProblems, path));
 }
 
 bool PreferencesFile::read(

@@ -75,7 +75,7 @@ bool isProjectKey(const QString &key)
 
 QString where(const QString &path, qsizetype line)
 {
-    return ProgramText(ProgramTextId::LineOfFile).arg(line).arg(path);
+    return ProgramText(ProgramTextId::LineOfFile, line, path);
 }
 
 } // namespace
@@ -127,20 +127,19 @@ bool ProjectFile::write(const QString &path, const ProjectFileContent &content, 
 {
     const auto fail = [&](const QString &reason) {
         if (error)
-            *error = ProgramText(ProgramTextId::CannotWriteFile).arg(path, reason);
+            *error = ProgramText(ProgramTextId::CannotWriteFile, path, reason);
         return false;
     };
     if (content.DataRows.size() > MaxDB)
-        return fail(ProgramText(ProgramTextId::ProjectTooManySheets).arg(content.DataRows.size()).arg(MaxDB));
+        return fail(ProgramText(ProgramTextId::ProjectTooManySheets, content.DataRows.size(), MaxDB));
     if (content.InddFiles.size() > MaxInddFiles)
-        return fail(ProgramText(ProgramTextId::ProjectTooManyDocuments)
-                        .arg(content.InddFiles.size())
-                        .arg(MaxInddFiles));
+        return fail(
+            ProgramText(ProgramTextId::ProjectTooManyDocuments, content.InddFiles.size(), MaxInddFiles));
     const QStringList out = lines(content, path, lastSaveText(QDateTime::currentDateTime()));
     for (const QString &line : out) {
         if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
-            return fail(ProgramText(ProgramTextId::ProjectValueLineBreak)
-                            .arg(line.left(line.indexOf(QLatin1Char(':')))));
+            return fail(
+                ProgramText(ProgramTextId::ProjectValueLineBreak, line.left(line.indexOf(QLatin1Char(':')))));
     }
     return LineListFile::save(path, out, error);
 }
@@ -176,22 +175,19 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
         const auto number = [&](QStringView text, const QString &what) -> std::optional<qint64> {
             std::optional<qint64> n = wholeNumber(text);
             if (!n && error)
-                *error = ProgramText(ProgramTextId::ProjectNotWholeNumber)
-                             .arg(where(path, i + 1), what, clipped(text.toString()));
+                *error = ProgramText(
+                    ProgramTextId::ProjectNotWholeNumber, where(path, i + 1), what, clipped(text.toString()));
             return n;
         };
         const auto countOf = [&](int limit, int *target) {
-            const std::optional<qint64> n
-                = number(value, ProgramText(ProgramTextId::ProjectCountOf).arg(key));
+            const std::optional<qint64> n = number(value, ProgramText(ProgramTextId::ProjectCountOf, key));
             if (!n)
                 return false;
             if (*n < 0 || *n > limit) {
                 // A project that would silently open empty, or lose entries.
                 if (error)
-                    *error = ProgramText(ProgramTextId::ProjectCountOutOfRange)
-                                 .arg(where(path, i + 1), key)
-                                 .arg(limit)
-                                 .arg(clipped(value));
+                    *error = ProgramText(ProgramTextId::ProjectCountOutOfRange, where(path, i + 1), key,
+                        limit, clipped(value));
                 return false;
             }
             *target = int(*n);
@@ -234,7 +230,7 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
             // The one character after the prefix, normally "_", is not looked at.
             const QStringView indexText = QStringView(key).mid(prefix->name.size() + 1, 100);
             const std::optional<qint64> n
-                = number(indexText, ProgramText(ProgramTextId::ProjectIndexOf).arg(clipped(key)));
+                = number(indexText, ProgramText(ProgramTextId::ProjectIndexOf, clipped(key)));
             if (!n)
                 return false;
             if (*n >= 1 && *n <= MaxDB)
@@ -248,7 +244,7 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
         } else if (key.startsWith(kInddFileName)) {
             const QStringView indexText = QStringView(key).mid(kInddFileName.size() + 1);
             const std::optional<qint64> n
-                = number(indexText, ProgramText(ProgramTextId::ProjectIndexOf).arg(clipped(key)));
+                = number(indexText, ProgramText(ProgramTextId::ProjectIndexOf, clipped(key)));
             if (!n)
                 return false;
             if (*n >= 1 && *n <= MaxInddFiles)
@@ -258,7 +254,7 @@ bool ProjectFile::parse(const QStringList &lines, const QString &path, ProjectRe
     if (!knownKey) {
         // An empty, binary or differently encoded file: nothing of it is a project.
         if (error)
-            *error = ProgramText(ProgramTextId::ProjectNotProjectFile).arg(path);
+            *error = ProgramText(ProgramTextId::ProjectNotProjectFile, path);
         return false;
     }
     project = rec;
@@ -270,7 +266,7 @@ bool ProjectFile::checkComplete(const ProjectRecord &project, QString *error)
 {
     const auto fail = [&](const QString &what) {
         if (error)
-            *error = ProgramText(ProgramTextId::ProjectIncomplete).arg(project.Project_FileName, what);
+            *error = ProgramText(ProgramTextId::ProjectIncomplete, project.Project_FileName, what);
         return false;
     };
     if (project.DB_Count <= 0)
@@ -278,9 +274,9 @@ bool ProjectFile::checkComplete(const ProjectRecord &project, QString *error)
     for (int n = 1; n <= project.DB_Count && n <= MaxDB; ++n) {
         const DBRecord &db = project.DB[size_t(n)];
         if (db.DB_FileName.trimmed().isEmpty())
-            return fail(ProgramText(ProgramTextId::ProjectEntryNoWorkbook).arg(n).arg(project.DB_Count));
+            return fail(ProgramText(ProgramTextId::ProjectEntryNoWorkbook, n, project.DB_Count));
         if (db.DB_ActiveSheet.trimmed().isEmpty())
-            return fail(ProgramText(ProgramTextId::ProjectEntryNoSheet).arg(n).arg(project.DB_Count));
+            return fail(ProgramText(ProgramTextId::ProjectEntryNoSheet, n, project.DB_Count));
     }
     return true;
 }

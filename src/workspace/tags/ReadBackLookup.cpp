@@ -413,7 +413,7 @@ QString ReadBackLookup::NotOurTagMessage(QStringView tag)
             || c.category() == QChar::Separator_Paragraph)
             c = QLatin1Char(' ');
     }
-    return ProgramText(ProgramTextId::TagNotOurs).arg(QLocale().toString(tag.size()), start);
+    return ProgramText(ProgramTextId::TagNotOurs, QLocale().toString(tag.size()), start);
 }
 
 void ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileNo, QStringView tag, bool isShow,

@@ -54,8 +54,9 @@ GsfInfile *openCompound(const QByteArray &fileBytes, GsfPtr<GsfInput> &input, Me
         reinterpret_cast<const guint8 *>(fileBytes.constData()), fileBytes.size(), FALSE));
     GError *err = nullptr;
     GsfInfile *ole = gsf_infile_msole_new(input.get(), &err);
+    // The library's own sentence is English: the engine says it in its words.
     if (const QString reason = takeError(err); !reason.isEmpty())
-        *why = Message(MessageId::SystemReason, { reason });
+        *why = Message(MessageId::OleContainerUnreadable);
     return ole;
 }
 
