@@ -17,6 +17,7 @@ constexpr ProgramTextEntry table[] = {
     { FolderNotWritable, u"non è possibile scrivere nella cartella \"%1\" (%2)",
         u"the folder \"%1\" cannot be written to (%2)" },
     { NameTakenByFolder, u"quel nome è di una cartella", u"a folder has that name" },
+    { FileNotWritable, u"il file non è scrivibile (%1)", u"the file is not writable (%1)" },
     { LineOfFile, u"Riga %1 di \"%2\"", u"Line %1 of \"%2\"" },
     { LineOfFileLead, u"Riga %1 di \"%2\": ", u"Line %1 of \"%2\": " },
 

@@ -19,6 +19,7 @@ enum class ProgramTextId {
     DataNotWritten,
     FolderNotWritable, // %1 folder, %2 reason
     NameTakenByFolder,
+    FileNotWritable, // %1 reason
     LineOfFile, // %1 line, %2 path
     LineOfFileLead, // %1 line, %2 path
     // project files
