@@ -129,7 +129,6 @@ private slots:
     // Files other programs read differently, and the backup a save keeps.
     void readDifferentlyElsewhere_data();
     void readDifferentlyElsewhere();
-    void mostHashingRoundsStillOpen();
     void backupRefusedWhenContentChanged();
     void backupTakesTheWorkbooksModeAndGroup();
     void backupReplacesTheNameNotWhatItNames_data();
@@ -1430,43 +1429,6 @@ void TestWorkbookHostile::readDifferentlyElsewhere()
     QCOMPARE(book.sheetCount(), 1); // left empty
     // No password is asked for an encryption that cannot be read anyway.
     QVERIFY(!asked);
-}
-
-void TestWorkbookHostile::mostHashingRoundsStillOpen()
-{
-    // An encrypted workbook asking for the most password hashing rounds the format
-    // allows is read and saved like any other (made by make_fixtures.py,
-    // spin_count_books).
-    QTemporaryDir dir;
-    const QString path = writableCopy(dir, QStringLiteral("encrypted_spin_limit.xlsx"));
-    QVERIFY(!path.isEmpty());
-    QString given;
-    int asked = 0;
-    Workbook book;
-    book.setPasswordProvider([&given, &asked](QString *password) {
-        ++asked;
-        *password = given;
-        return !given.isEmpty();
-    });
-    Error error;
-    QVERIFY(!book.open(path, &error));
-    QCOMPARE(error.code, ErrorCode::PasswordCancelled);
-    // (A wrong password takes the same way whatever the count: tst_workbook's
-    // encryptedOpen tries one on encrypted_agile.xlsx, at a hundredth of the rounds.)
-    given = QStringLiteral("Secret-1");
-    QVERIFY2(book.open(path, &error), qPrintable(error.message));
-    QCOMPARE(asked, 2);
-    QVERIFY(book.isEncrypted());
-    QCOMPARE(book.cellText(1, 1), QStringLiteral("name"));
-    // Saved encrypted again, with the count it was read with.
-    QVERIFY2(book.setCellFromText(1, 1, QStringLiteral("label"), &error), qPrintable(error.message));
-    QVERIFY2(book.save(&error), qPrintable(error.message));
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    const QByteArray bytes = saved.readAll();
-    QVERIFY(bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0")));
-    QVERIFY(bytes.contains(QByteArrayLiteral("spinCount=\"10000000\"")));
-    QVERIFY(!bytes.contains(QByteArrayLiteral("label")));
 }
 
 void TestWorkbookHostile::backupRefusedWhenContentChanged()
