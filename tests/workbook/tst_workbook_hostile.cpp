@@ -4,6 +4,7 @@
 #include "CellReference.h"
 #include "HostileFiles.h"
 #include "NumberFormat.h"
+#include "ShardedTestMain.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
 #include "XlsOleFile.h"
@@ -1370,7 +1371,7 @@ void TestWorkbookHostile::entryFaultsAreFound()
     }
 }
 
-QTEST_GUILESS_MAIN(TestWorkbookHostile)
+QUINDRO_TEST_SHARDED_MAIN(TestWorkbookHostile)
 // ---- Files other programs read differently, and the backup a save keeps ----
 
 void TestWorkbookHostile::readDifferentlyElsewhere_data()
