@@ -17,8 +17,8 @@ inline int exec(QObject *test, int argc, char **argv)
     QStringList arguments;
     bool named = false;
     // Options of QTest that take a value: the value is no function's name.
-    const QStringList valued{"-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay", "-seed",
-                             "-iterations", "-median", "-minimumvalue", "-minimumtotal", "-repeat", "-perfcounter"};
+    const QStringList valued { "-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay", "-seed",
+        "-iterations", "-median", "-minimumvalue", "-minimumtotal", "-repeat", "-perfcounter" };
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
         if (i == 0)
@@ -53,11 +53,11 @@ inline int exec(QObject *test, int argc, char **argv)
 
 } // namespace ShardedTest
 
-#define QUINDRO_TEST_SHARDED_MAIN(TestObject)                                                                          \
-    int main(int argc, char **argv)                                                                                    \
-    {                                                                                                                  \
-        QCoreApplication app(argc, argv);                                                                              \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return ShardedTest::exec(&tc, argc, argv);                                                                     \
+#define QUINDRO_TEST_SHARDED_MAIN(TestObject)                                                                \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        QCoreApplication app(argc, argv);                                                                    \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return ShardedTest::exec(&tc, argc, argv);                                                           \
     }
