@@ -156,7 +156,7 @@ bool isStrandedSaveFile(const QByteArray &entry, const QByteArray &target)
 }
 
 // Removes the temporary files a killed save of the file named target left in folder.
-void removeStrandedSaveFiles(const QString &folder, const QString &target)
+void removeStranded(const QString &folder, const QString &target)
 {
     const QByteArray dirPath = QFile::encodeName(folder);
     const QByteArray name = QFile::encodeName(target);
@@ -211,7 +211,7 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *r
     // A file the user may not write is not replaced behind the user's back.
     if (exists && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
         return fail(ProgramText(ProgramTextId::FileNotWritable).arg(qt_error_string(errno)));
-    removeStrandedSaveFiles(folder, final.fileName());
+    removeStranded(folder, final.fileName());
     TempBeside file(folder, final.fileName());
     QString why;
     // A new file is made as any other; one that replaces a file takes its permission
@@ -250,7 +250,7 @@ bool saveCopyAtomically(
     // A folder of that name is not replaced (the rename would fail all the same).
     if (struct stat st; ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail(ProgramText(ProgramTextId::NameTakenByFolder));
-    removeStrandedSaveFiles(folder, info.fileName());
+    removeStranded(folder, info.fileName());
     TempBeside file(folder, info.fileName());
     QString why;
     if (!file.create(0600, &why))
@@ -264,4 +264,14 @@ bool saveCopyAtomically(
     if (!file.renameOver(QDir(folder).filePath(info.fileName()), &why))
         return fail(why);
     return true;
+}
+
+QString temporaryFileTemplate(const QString &name)
+{
+    return name + QLatin1String(kMarker) + QString(kTailLength, QLatin1Char('X'));
+}
+
+void removeStrandedSaveFiles(const QString &folder, const QString &name)
+{
+    removeStranded(folder, name);
 }

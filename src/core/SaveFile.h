@@ -41,3 +41,9 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *r
 // is named in the reason.
 bool saveCopyAtomically(
     const QString &path, const QByteArray &bytes, const QString &original, QString *reason);
+
+// For a file written elsewhere and renamed into place as NAME (a download): the
+// template of the temporary name to give it (QTemporaryFile's XXXXXX stand for
+// the six letters), and the removal of those a killed program left in folder.
+QString temporaryFileTemplate(const QString &name);
+void removeStrandedSaveFiles(const QString &folder, const QString &name);

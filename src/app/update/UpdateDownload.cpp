@@ -1,6 +1,7 @@
 #include "UpdateDownload.h"
 
 #include "ProgramText.h"
+#include "SaveFile.h"
 #include "UpdateHttp.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 
 #include <filesystem>
 #include <system_error>
+
+#include <sys/file.h>
 
 namespace UpdateDownload {
 
@@ -23,9 +26,13 @@ bool fetchAndUnpack(UpdateHttp &http, const QUrl &url, const QString &folder, co
     const QString base = QDir::cleanPath(folder);
     if (!QDir().mkpath(base))
         return fail(ProgramText(ProgramTextId::UpdateDownloadsFolderNotMade).arg(base));
-    QTemporaryFile part(base + QStringLiteral("/.") + archiveName + QStringLiteral(".XXXXXX"));
+    // The partial download of an earlier run that was killed goes; this one is
+    // locked while it is written, as a save's temporary file is.
+    removeStrandedSaveFiles(base, archiveName);
+    QTemporaryFile part(base + QLatin1Char('/') + temporaryFileTemplate(archiveName));
     if (!part.open())
         return fail(ProgramText(ProgramTextId::UpdateNotSaved).arg(part.errorString()));
+    ::flock(part.handle(), LOCK_EX | LOCK_NB);
     if (!http.download(url, &part, limits.maxTotalBytes, error))
         return false;
     if (!part.flush())
