@@ -87,7 +87,7 @@ QString officeOwner(const QByteArray &bytes)
 
 QString shortOwnerFileName(const QString &name)
 {
-    // The name without its extension (the part after its last dot).
+    // The length of the name without its extension, the part after its last dot.
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const qsizetype stem = dot < 0 ? name.size() : dot;
     const qsizetype cut = stem >= 8 ? 2 : stem == 7 ? 1 : 0;
