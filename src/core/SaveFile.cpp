@@ -6,15 +6,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The middle of a temporary file's name: no other program names its files so.
+constexpr char kMarker[] = ".quindro-tmp-";
+// The letters that end a temporary file's name.
+constexpr char kTail[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kTailLength = 6;
+
+bool isTailLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 // The owner and permissions a new file takes from the file at model: its group
 // where the system allows (a failure leaves the user's group: not an error), and
@@ -40,100 +54,225 @@ bool takeOwnership(int fd, const QString &model, bool mode, QString *why)
     return true;
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *reason, const QString &model,
-                     bool modelMode, const std::function<bool(QString *reason)> &beforeCommit)
+// A new file in a folder, under a name made of the name of the file it is to
+// replace, the marker and six random letters, which this program alone uses. A
+// save killed before its rename leaves it behind; the next save of that file
+// removes it. While it is being written it is locked, so that another copy of the
+// program saving the same file at the same time leaves it alone. Removed when
+// dropped unless it has taken the target's place.
+class TempBeside
 {
-    QSaveFile file(path);
-    auto fail = [&](const QString &why) {
-        if (reason)
-            *reason = why;
+public:
+    TempBeside(const QString &folder, const QString &target)
+        : m_folder(folder)
+        , m_target(target)
+    { }
+    ~TempBeside()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_path.isEmpty() && !m_renamed)
+            ::unlink(m_path.constData());
+    }
+    TempBeside(const TempBeside &) = delete;
+    TempBeside &operator=(const TempBeside &) = delete;
+
+    // mode: the new file's permission bits before anyone may open it (the process's
+    // file mode mask applies).
+    bool create(mode_t mode, QString *why)
+    {
+        const QByteArray stem = QFile::encodeName(QDir(m_folder).filePath(m_target)) + kMarker;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            QByteArray path = stem;
+            for (int i = 0; i < kTailLength; ++i)
+                path += kTail[QRandomGenerator::global()->bounded(int(sizeof kTail - 1))];
+            const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                m_fd = fd;
+                m_path = path;
+                ::flock(fd, LOCK_EX | LOCK_NB); // where the system has no locks: unlocked
+                return true;
+            }
+            if (errno != EEXIST) {
+                *why = SystemErrorText(errno);
+                return false;
+            }
+        }
+        *why = SystemErrorText(EEXIST);
         return false;
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        // QSaveFile refuses a file it may not write with a sentence of its own.
-        if (QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
-            return fail(ProgramText(ProgramTextId::ExistingFileReadOnly, SystemErrorText(errno)));
-        return fail(FileErrorText(file));
     }
-    if (QString why; !takeOwnership(file.handle(), model, modelMode, &why)) {
-        file.cancelWriting();
-        return fail(why);
+
+    int handle() const { return m_fd; }
+
+    // Puts the file in place of the file named final (in the same folder).
+    bool renameOver(const QString &final, QString *why)
+    {
+        if (::rename(m_path.constData(), QFile::encodeName(final).constData()) != 0) {
+            *why = SystemErrorText(errno);
+            return false;
+        }
+        // The temporary name is gone: nothing is left to remove, and a file another
+        // program makes under that name later is not this one.
+        m_renamed = true;
+        return true;
     }
-    // A short write (a full disk) reports no error; the next one does, with the
-    // system's reason.
+
+private:
+    QString m_folder;
+    QString m_target;
+    QByteArray m_path;
+    int m_fd = -1;
+    bool m_renamed = false;
+};
+
+// Writes every byte to fd; false with the system's reason.
+bool writeAll(int fd, const QByteArray &bytes, QString *why)
+{
     for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        const qint64 n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
-            const QString why = file.error() != QFileDevice::NoError
-                ? FileErrorText(file)
-                : ProgramText(ProgramTextId::DataNotWritten);
-            file.cancelWriting();
-            return fail(why);
+            *why = n < 0 ? SystemErrorText(errno) : ProgramText(ProgramTextId::DataNotWritten);
+            return false;
         }
         done += n;
     }
-    // The data must be on the disk before the new file takes the old one's place:
-    // QSaveFile flushes it but takes no notice of a failure, which a network share
-    // reports only here when its disk is full.
-    if (::fsync(file.handle()) != 0) {
-        const QString why = SystemErrorText(errno);
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (QString why; beforeCommit && !beforeCommit(&why)) {
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit())
-        return fail(FileErrorText(file));
     return true;
+}
+
+// Whether entry is the name of a temporary file of this program beside the file
+// named target (both as the file system spells them).
+bool isStrandedSaveFile(const QByteArray &entry, const QByteArray &target)
+{
+    const qsizetype stem = target.size() + qsizetype(sizeof kMarker - 1);
+    if (target.isEmpty() || entry.size() != stem + kTailLength || !entry.startsWith(target)
+        || entry.mid(target.size(), qsizetype(sizeof kMarker - 1)) != kMarker)
+        return false;
+    for (qsizetype i = stem; i < entry.size(); ++i) {
+        if (!isTailLetter(entry.at(i)))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files a killed save of the file named target left in folder.
+void removeStranded(const QString &folder, const QString &target)
+{
+    const QByteArray dirPath = QFile::encodeName(folder);
+    const QByteArray name = QFile::encodeName(target);
+    DIR *dir = ::opendir(dirPath.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    QList<QByteArray> stranded;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray entryName(entry->d_name);
+        if (isStrandedSaveFile(entryName, name))
+            stranded.append(entryName);
+    }
+    for (const QByteArray &entry : stranded) {
+        // Only a file: a link, a folder or anything else under such a name is not
+        // this program's and stays.
+        const int fd = ::openat(dirFd, entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        struct stat named;
+        // A file another copy of the program is writing right now is locked.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+            && !(::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            && ::fstatat(dirFd, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(dirFd, entry.constData(), 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
 
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
-                        const std::function<bool(QString *reason)> &beforeCommit)
-{
-    // QSaveFile gives the new file the old one's permission bits, not its group.
-    return writeAtomically(path, bytes, reason, path, false, beforeCommit);
-}
-
-bool saveCopyAtomically(const QString &path, const QByteArray &bytes, const QString &original, QString *reason)
+    const std::function<bool(QString *reason)> &beforeCommit)
 {
     auto fail = [&](const QString &why) {
         if (reason)
             *reason = why;
         return false;
     };
-    // QSaveFile writes through a link at path, into the file it names (or, when
-    // it names none, a new file wherever it points). A copy made here replaces
-    // the name itself: the new file is made beside it, under a name nobody
-    // holds, and renamed over it; a rename replaces a link, not its target.
+    // A link is followed to the file it names, which is replaced in its own folder
+    // (a rename does not cross file systems).
+    QFileInfo final(path);
+    for (int hops = 0; final.isSymLink() && hops < 40; ++hops)
+        final.setFile(final.symLinkTarget());
+    const QString target = final.absoluteFilePath();
+    const QString folder = final.absolutePath();
+    struct stat old;
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    // A file the user may not write is not replaced behind the user's back.
+    if (exists && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        return fail(ProgramText(ProgramTextId::ExistingFileReadOnly, SystemErrorText(errno)));
+    removeStranded(folder, final.fileName());
+    TempBeside file(folder, final.fileName());
+    QString why;
+    // A new file is made as any other; one that replaces a file takes its permission
+    // bits and, where the system allows, its group, before a byte is written.
+    if (!file.create(exists ? 0600 : 0666, &why))
+        return fail(ProgramText(ProgramTextId::FolderNotWritable, QDir::toNativeSeparators(folder), why));
+    if (exists && !takeOwnership(file.handle(), target, true, &why))
+        return fail(why);
+    // Written unbuffered to the last byte: a short write (a full disk) is followed
+    // by one that fails with the system's reason.
+    if (!writeAll(file.handle(), bytes, &why))
+        return fail(why);
+    // The data must be on the disk before the new file takes the old one's place:
+    // a network share may report its full disk only here.
+    if (::fsync(file.handle()) != 0)
+        return fail(SystemErrorText(errno));
+    if (beforeCommit && !beforeCommit(&why))
+        return fail(why);
+    if (!file.renameOver(target, &why))
+        return fail(why);
+    return true;
+}
+
+bool saveCopyAtomically(
+    const QString &path, const QByteArray &bytes, const QString &original, QString *reason)
+{
+    auto fail = [&](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    // The copy replaces the name itself: the new file is made beside it and renamed
+    // over it; a rename replaces a link, not its target.
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     // A folder of that name is not replaced (the rename would fail all the same).
     if (struct stat st; ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail(ProgramText(ProgramTextId::NameTakenByFolder));
-    QTemporaryFile file(QDir(folder).filePath(info.fileName() + QStringLiteral(".XXXXXX")));
-    if (!file.open())
-        return fail(ProgramText(
-            ProgramTextId::FolderNotWritable, QDir::toNativeSeparators(folder), FileErrorText(file)));
-    if (QString why; !takeOwnership(file.handle(), original, true, &why))
+    removeStranded(folder, info.fileName());
+    TempBeside file(folder, info.fileName());
+    QString why;
+    if (!file.create(0600, &why))
+        return fail(ProgramText(ProgramTextId::FolderNotWritable, QDir::toNativeSeparators(folder), why));
+    if (!takeOwnership(file.handle(), original, true, &why))
         return fail(why);
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = ::write(file.handle(), bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? SystemErrorText(errno) : ProgramText(ProgramTextId::DataNotWritten));
-        done += n;
-    }
+    if (!writeAll(file.handle(), bytes, &why))
+        return fail(why);
     if (::fsync(file.handle()) != 0)
         return fail(SystemErrorText(errno));
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return fail(SystemErrorText(errno));
-    // The temporary name is gone: nothing is left to remove, and a file another
-    // program makes under that name later is not this one.
-    file.setAutoRemove(false);
+    if (!file.renameOver(QDir(folder).filePath(info.fileName()), &why))
+        return fail(why);
     return true;
+}
+
+QString temporaryFileTemplate(const QString &name)
+{
+    return name + QLatin1String(kMarker) + QString(kTailLength, QLatin1Char('X'));
+}
+
+void removeStrandedSaveFiles(const QString &folder, const QString &name)
+{
+    removeStranded(folder, name);
 }

@@ -9,13 +9,19 @@
 // folder and a rename (a link at path is followed: the file it names is
 // replaced). A reader sees the old file or the whole new one; a failed write
 // leaves the old file as it was and no temporary file behind. False with the
-// system's reason in *reason ("No space left on device") on failure.
+// system's reason in *reason ("No space left on device") on failure; a file the
+// user may not write is not replaced.
 //
-// QSaveFile alone is not enough: a buffered device reports a short write made
-// while committing (a full disk) as success, and a truncated file replaces the
-// old one. Writing unbuffered, to the last byte, catches it; so does a flush to
-// the disk whose failure is not overlooked (a network share may report a full
-// disk only then).
+// The temporary file is named after the file it replaces: NAME.quindro-tmp-
+// followed by six letters or digits, a name no other program gives its files. A
+// save killed before its rename leaves it behind: the next save of NAME removes
+// every file of that pattern beside it (files only, never a link, nor one that
+// another save of NAME is writing at that moment).
+//
+// Every byte is written unbuffered, so a short write made by a full disk is caught
+// (a buffered device reports it as success, and a truncated file would replace the
+// old one); so is a flush to the disk whose failure is not overlooked (a network
+// share may report a full disk only then).
 //
 // beforeCommit, when given, runs once the new bytes are written, right before
 // they replace the old file: false (with its reason in *reason) leaves the old
@@ -24,7 +30,7 @@
 // A file that is replaced keeps its permission bits and, where the system
 // allows (the owner belongs to that group), its group.
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *reason,
-                        const std::function<bool(QString *reason)> &beforeCommit = {});
+    const std::function<bool(QString *reason)> &beforeCommit = {});
 
 // The same for a copy of the file at original (a backup), except that no link is
 // followed: the name path itself, in its folder, is replaced (a link there is
@@ -33,4 +39,11 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *r
 // whatever the file it replaces had; a private file's copy is as private as the
 // file. They are set before a byte is written. A folder that cannot be written
 // is named in the reason.
-bool saveCopyAtomically(const QString &path, const QByteArray &bytes, const QString &original, QString *reason);
+bool saveCopyAtomically(
+    const QString &path, const QByteArray &bytes, const QString &original, QString *reason);
+
+// For a file written elsewhere and renamed into place as NAME (a download): the
+// template of the temporary name to give it (QTemporaryFile's XXXXXX stand for
+// the six letters), and the removal of those a killed program left in folder.
+QString temporaryFileTemplate(const QString &name);
+void removeStrandedSaveFiles(const QString &folder, const QString &name);

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 class TestCore : public QObject
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void lineListFailedSaveKeepsOldFile();
     void saveFileLastLookKeepsOldFile();
     void saveFileFailedFlushKeepsOldFile();
+    void saveFileRemovesWhatAKilledSaveLeft();
     void lineListSizeBound_data();
     void lineListSizeBound();
     void clipForMessage_data();
@@ -290,6 +293,44 @@ void TestCore::saveFileFailedFlushKeepsOldFile()
     QCOMPARE(f.readAll(), QByteArray("the old content"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.xlsx")});
 #endif
+}
+
+void TestCore::saveFileRemovesWhatAKilledSaveLeft()
+{
+    // A save killed before its rename leaves its temporary file beside the file;
+    // the next save of that file removes it. The temporary file is caught under
+    // the very name the save gave it, right before it would have replaced the file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Conf.cfg"));
+    QVERIFY(saveFileAtomically(path, "the old content", nullptr));
+    QString stranded;
+    QString reason;
+    const bool saved = saveFileAtomically(path, "new bytes", &reason, [&](QString *why) {
+        const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &entry : entries) {
+            if (entry != QStringLiteral("Conf.cfg"))
+                stranded = entry;
+        }
+        // Kept under a second name while the refused save removes its own.
+        ::link(QFile::encodeName(dir.filePath(stranded)).constData(),
+            QFile::encodeName(dir.filePath(QStringLiteral("held"))).constData());
+        *why = QStringLiteral("killed");
+        return false;
+    });
+    QVERIFY(!saved);
+    QVERIFY(stranded.startsWith(QStringLiteral("Conf.cfg.")));
+    QVERIFY(!QFile::exists(dir.filePath(stranded)));
+    QVERIFY(QFile::rename(dir.filePath(QStringLiteral("held")), dir.filePath(stranded)));
+    // What a kill leaves: the file, its temporary file with the new bytes, and
+    // another program's and another file's look-alikes.
+    const QStringList others{stranded.chopped(1) + QStringLiteral("-"), QStringLiteral("x") + stranded,
+                             stranded + QStringLiteral("x"), QStringLiteral("Conf.cfg.bak")};
+    for (const QString &other : others)
+        QVERIFY(saveFileAtomically(dir.filePath(other), "theirs", nullptr));
+    QVERIFY(saveFileAtomically(path, "newer bytes", &reason));
+    QStringList expected = others + QStringList{QStringLiteral("Conf.cfg")};
+    expected.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 void TestCore::lineListSizeBound_data()

@@ -675,15 +675,40 @@ void TestProjectFile::workbookLock_data()
     QTest::newRow("other case") << "Rovere.xlsx" << QStringList{"~$rovere.xlsx"} << QString();
     QTest::newRow("no hash") << "Rovere.xlsx" << QStringList{".~lock.Rovere.xlsx"} << QString();
     QTest::newRow("a folder of that name") << "Rovere.xlsx" << QStringList{"~$Rovere.xlsx/"} << QString();
-    // Office's owner file for a longer name drops its first one or two characters.
+    // Office's owner file for a longer name drops its first one or two characters:
+    // one for seven characters before the extension, two for eight or more.
     QTest::newRow("Excel, first two characters dropped")
         << "Catalogo2027.xlsx" << QStringList{"~$talogo2027.xlsx"} << "~$talogo2027.xlsx";
-    QTest::newRow("Excel, first character dropped")
-        << "Catalogo2027.xlsx" << QStringList{"~$atalogo2027.xlsx"} << "~$atalogo2027.xlsx";
+    QTest::newRow("eight characters, first two dropped")
+        << "Catalogo.xlsx" << QStringList{"~$talogo.xlsx"} << "~$talogo.xlsx";
+    QTest::newRow("seven characters, first dropped") << "Catalog.xlsx" << QStringList{"~$atalog.xlsx"} << "~$atalog.xlsx";
+    QTest::newRow("seven characters, two dropped is no form")
+        << "Catalog.xlsx" << QStringList{"~$talog.xlsx"} << QString();
+    QTest::newRow("a long name, one dropped is no form")
+        << "Catalogo2027.xlsx" << QStringList{"~$atalogo2027.xlsx"} << QString();
+    QTest::newRow("six characters, no short form")
+        << "Rovere.xlsx" << QStringList{"~$overe.xlsx", "~$vere.xlsx"} << QString();
+    QTest::newRow("two characters, no short form") << "ab.xlsx" << QStringList{"~$b.xlsx"} << QString();
+    QTest::newRow("one character, no short form") << "a.xlsx" << QStringList{"~$.xlsx"} << QString();
+    QTest::newRow("dots before the extension count")
+        << "Listino.2027.xlsx" << QStringList{"~$stino.2027.xlsx"} << "~$stino.2027.xlsx";
     QTest::newRow("Excel, whole name before a short form")
         << "Catalogo2027.xlsx" << QStringList{"~$talogo2027.xlsx", "~$Catalogo2027.xlsx"} << "~$Catalogo2027.xlsx";
     QTest::newRow("three characters dropped is no form")
         << "Catalogo2027.xlsx" << QStringList{"~$alogo2027.xlsx"} << QString();
+    // A short form that is another workbook's owner file in the folder is not this one's.
+    QTest::newRow("another workbook's whole name")
+        << "Catalogo2027.xlsx" << QStringList{"talogo2027.xlsx", "~$talogo2027.xlsx"} << QString();
+    QTest::newRow("another workbook's short form")
+        << "Catalogo2027.xlsx" << QStringList{"Xatalogo2027.xlsx", "~$talogo2027.xlsx"} << QString();
+    QTest::newRow("another workbook's, and this one's whole name")
+        << "Catalogo2027.xlsx" << QStringList{"talogo2027.xlsx", "~$talogo2027.xlsx", "~$Catalogo2027.xlsx"}
+        << "~$Catalogo2027.xlsx";
+    QTest::newRow("a workbook whose owner file it is not")
+        << "Catalogo2027.xlsx" << QStringList{"atalogo2027.xlsx", "ogo2027.xlsx", "~$talogo2027.xlsx"}
+        << "~$talogo2027.xlsx";
+    QTest::newRow("a folder of the other name is no workbook")
+        << "Catalogo2027.xlsx" << QStringList{"talogo2027.xlsx/", "~$talogo2027.xlsx"} << "~$talogo2027.xlsx";
 }
 
 void TestProjectFile::lockOwner_data()
@@ -715,7 +740,7 @@ void TestProjectFile::lockOwner_data()
         office[57 + 2 * i] = char(wide.at(i).unicode() >> 8);
     }
     QTest::newRow("Office, the UTF-16 name") << "~$Rovere.xlsx" << office << wide;
-    QTest::newRow("Office, short form") << "~$vere.xlsx" << office << wide;
+    QTest::newRow("Office, short form") << "~$talogo2027.xlsx" << office << wide;
     QTest::newRow("Office, only the 8-bit name") << "~$Rovere.xlsx" << QByteArray("\x05Marco") << "Marco";
     QByteArray mismatched = office;
     mismatched[54] = 40; // the UTF-16 copy's length disagrees: the 8-bit name is taken

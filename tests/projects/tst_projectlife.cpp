@@ -571,9 +571,11 @@ void TestProjectLife::lockFileAsksBeforeSave_data()
     QTest::newRow("Excel, yes") << "~$catalog.xlsx" << office << "Laura" << int(ansYes) << true;
     // The box closed another way is no consent.
     QTest::newRow("Excel, closed") << "~$catalog.xlsx" << office << "Laura" << int(ansOk) << false;
-    // The owner file of a longer name leaves out its first characters.
-    QTest::newRow("Excel, short form, no") << "~$talog.xlsx" << office << "Laura" << int(ansNo) << false;
-    QTest::newRow("Excel, shorter form, yes") << "~$atalog.xlsx" << office << "Laura" << int(ansYes) << true;
+    // The owner file of a name of seven characters before the extension leaves out
+    // its first character; the form without two belongs to longer names.
+    QTest::newRow("Excel, short form, no") << "~$atalog.xlsx" << office << "Laura" << int(ansNo) << false;
+    QTest::newRow("Excel, short form, yes") << "~$atalog.xlsx" << office << "Laura" << int(ansYes) << true;
+    QTest::newRow("a longer name's short form") << "~$talog.xlsx" << office << QString() << 0 << true;
     // A lock file that names nobody still asks, without a name.
     QTest::newRow("Excel, unreadable owner") << "~$catalog.xlsx" << QByteArray() << QString() << int(ansNo) << false;
     QTest::newRow("another workbook's lock") << ".~lock.listino.xlsx#" << QByteArray() << QString() << 0 << true;

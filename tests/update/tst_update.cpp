@@ -424,6 +424,12 @@ void TestUpdate::fetchAndUnpack()
     const QString folder = m_dir->filePath(QStringLiteral("Downloads"));
     // An archive of the same name from an earlier download.
     QVERIFY(writeFile(folder + QStringLiteral("/SetupQuindro_Mac_1.2.0.zip"), "earlier"));
+    if (failure.isEmpty()) {
+        // The partial download of an earlier run that was killed goes; another
+        // program's partial download stays.
+        QVERIFY(writeFile(folder + QStringLiteral("/SetupQuindro_Mac_1.2.0.zip.quindro-tmp-Ab3dE9"), "partial"));
+        QVERIFY(writeFile(folder + QStringLiteral("/SetupQuindro_Mac_1.2.0.zip.part"), "another program's"));
+    }
     const auto before = snapshot(m_dir->path());
     UpdateHttp http(QStringLiteral("Tester/1"));
     connect(&http, &UpdateHttp::work, &server, &UpdateTestServer::sendNext);
@@ -442,7 +448,8 @@ void TestUpdate::fetchAndUnpack()
     QCOMPARE(
         readFile(folder + QStringLiteral("/Quindro.app/Contents/Info.plist")), QByteArray("new version"));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        (QStringList { QStringLiteral("Quindro.app"), QStringLiteral("SetupQuindro_Mac_1.2.0.zip") }));
+        (QStringList { QStringLiteral("Quindro.app"), QStringLiteral("SetupQuindro_Mac_1.2.0.zip"),
+            QStringLiteral("SetupQuindro_Mac_1.2.0.zip.part") }));
 }
 
 QTEST_GUILESS_MAIN(TestUpdate)

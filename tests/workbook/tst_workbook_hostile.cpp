@@ -4,6 +4,7 @@
 #include "CellReference.h"
 #include "HostileFiles.h"
 #include "NumberFormat.h"
+#include "ShardedTestMain.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
 #include "XlsOleFile.h"
@@ -21,6 +22,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -128,7 +130,6 @@ private slots:
     // Files other programs read differently, and the backup a save keeps.
     void readDifferentlyElsewhere_data();
     void readDifferentlyElsewhere();
-    void mostHashingRoundsStillOpen();
     void backupRefusedWhenContentChanged();
     void backupTakesTheWorkbooksModeAndGroup();
     void backupReplacesTheNameNotWhatItNames_data();
@@ -136,6 +137,8 @@ private slots:
     void backupInAReadOnlyFolderNamesTheFolder_data();
     void backupInAReadOnlyFolderNamesTheFolder();
     void largeFileIsReadWhole();
+    void saveRemovesWhatAKilledSaveLeft_data();
+    void saveRemovesWhatAKilledSaveLeft();
     void saveAfterBackupSeesAChangeInPlace_data();
     void saveAfterBackupSeesAChangeInPlace();
 
@@ -1368,7 +1371,7 @@ void TestWorkbookHostile::entryFaultsAreFound()
     }
 }
 
-QTEST_GUILESS_MAIN(TestWorkbookHostile)
+QUINDRO_TEST_SHARDED_MAIN(TestWorkbookHostile)
 // ---- Files other programs read differently, and the backup a save keeps ----
 
 void TestWorkbookHostile::readDifferentlyElsewhere_data()
@@ -1427,43 +1430,6 @@ void TestWorkbookHostile::readDifferentlyElsewhere()
     QCOMPARE(book.sheetCount(), 1); // left empty
     // No password is asked for an encryption that cannot be read anyway.
     QVERIFY(!asked);
-}
-
-void TestWorkbookHostile::mostHashingRoundsStillOpen()
-{
-    // An encrypted workbook asking for the most password hashing rounds the format
-    // allows is read and saved like any other (made by make_fixtures.py,
-    // spin_count_books).
-    QTemporaryDir dir;
-    const QString path = writableCopy(dir, QStringLiteral("encrypted_spin_limit.xlsx"));
-    QVERIFY(!path.isEmpty());
-    QString given;
-    int asked = 0;
-    Workbook book;
-    book.setPasswordProvider([&given, &asked](QString *password) {
-        ++asked;
-        *password = given;
-        return !given.isEmpty();
-    });
-    Error error;
-    QVERIFY(!book.open(path, &error));
-    QCOMPARE(error.code, ErrorCode::PasswordCancelled);
-    // (A wrong password takes the same way whatever the count: tst_workbook's
-    // encryptedOpen tries one on encrypted_agile.xlsx, at a hundredth of the rounds.)
-    given = QStringLiteral("Secret-1");
-    QVERIFY2(book.open(path, &error), qPrintable(error.message));
-    QCOMPARE(asked, 2);
-    QVERIFY(book.isEncrypted());
-    QCOMPARE(book.cellText(1, 1), QStringLiteral("name"));
-    // Saved encrypted again, with the count it was read with.
-    QVERIFY2(book.setCellFromText(1, 1, QStringLiteral("label"), &error), qPrintable(error.message));
-    QVERIFY2(book.save(&error), qPrintable(error.message));
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    const QByteArray bytes = saved.readAll();
-    QVERIFY(bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0")));
-    QVERIFY(bytes.contains(QByteArrayLiteral("spinCount=\"10000000\"")));
-    QVERIFY(!bytes.contains(QByteArrayLiteral("label")));
 }
 
 void TestWorkbookHostile::backupRefusedWhenContentChanged()
@@ -1707,6 +1673,93 @@ void TestWorkbookHostile::largeFileIsReadWhole()
     QByteArray kept;
     QVERIFY2(zip.read(QStringLiteral("customXml/noise.bin"), &kept, &error), qPrintable(error.message));
     QVERIFY(kept == noise);
+}
+
+void TestWorkbookHostile::saveRemovesWhatAKilledSaveLeft_data()
+{
+    QTest::addColumn<QString>("name"); // planted beside edit.xlsx
+    QTest::addColumn<QString>("what"); // "file", "link", "folder" or "locked file"
+    QTest::addColumn<bool>("removed"); // by the next backup and save
+    // A kill during the backup or during the save leaves the copy under its
+    // temporary name.
+    QTest::newRow("the backup's copy") << "edit.xlsx.old.quindro-tmp-Ab3dE9"
+                                       << "file" << true;
+    QTest::newRow("the save's new file") << "edit.xlsx.quindro-tmp-x7Y2k0"
+                                         << "file" << true;
+    // Nothing else is this program's to remove.
+    QTest::newRow("another workbook's") << "other.xlsx.quindro-tmp-Ab3dE9"
+                                        << "file" << false;
+    QTest::newRow("a longer workbook name") << "xedit.xlsx.quindro-tmp-Ab3dE9"
+                                            << "file" << false;
+    QTest::newRow("another letter case") << "Edit.xlsx.quindro-tmp-Ab3dE9"
+                                         << "file" << false;
+    QTest::newRow("another program's temporary file") << "edit.xlsx.old.Ab3dE9"
+                                                      << "file" << false;
+    QTest::newRow("another program's, same ending") << "edit.xlsx.tmp-Ab3dE9"
+                                                    << "file" << false;
+    QTest::newRow("five letters") << "edit.xlsx.quindro-tmp-Ab3dE"
+                                  << "file" << false;
+    QTest::newRow("seven letters") << "edit.xlsx.quindro-tmp-Ab3dE9x"
+                                   << "file" << false;
+    QTest::newRow("a sign among the letters") << "edit.xlsx.quindro-tmp-Ab3-E9"
+                                              << "file" << false;
+    QTest::newRow("a link of that name") << "edit.xlsx.quindro-tmp-Ab3dE9"
+                                         << "link" << false;
+    QTest::newRow("a folder of that name") << "edit.xlsx.old.quindro-tmp-Ab3dE9"
+                                           << "folder" << false;
+    // Another copy of the program is writing it at this moment.
+    QTest::newRow("a file being written") << "edit.xlsx.quindro-tmp-Ab3dE9"
+                                          << "locked file" << false;
+}
+
+void TestWorkbookHostile::saveRemovesWhatAKilledSaveLeft()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, what);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, QStringLiteral("edit.xlsx"));
+    QVERIFY(!path.isEmpty());
+    const QString planted = dir.filePath(name);
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere/precious.xlsx"));
+    QVERIFY(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
+    QVERIFY(writeFile(elsewhere, "a file of the user's"));
+    int held = -1;
+    if (what == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere, planted));
+    } else if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(planted));
+    } else {
+        QVERIFY(writeFile(planted, readFile(path)));
+        if (what == QLatin1String("locked file")) {
+            held = ::open(QFile::encodeName(planted).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(held >= 0);
+            QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+    }
+    const QByteArray plantedBytes = readFile(planted);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QVERIFY(book.setCellFromText(2, 1, QStringLiteral("mine")));
+    QVERIFY2(book.backUp(path + QStringLiteral(".old"), &error), qPrintable(error.message));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    if (held >= 0)
+        ::close(held);
+    QStringList expected{QStringLiteral("edit.xlsx"), QStringLiteral("edit.xlsx.old"), QStringLiteral("elsewhere")};
+    if (!removed)
+        expected.append(name);
+    expected.sort();
+    QCOMPARE(
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        expected);
+    if (!removed && what != QLatin1String("folder"))
+        QCOMPARE(readFile(planted), plantedBytes);
+    QCOMPARE(readFile(elsewhere), QByteArray("a file of the user's"));
+    Workbook saved;
+    QVERIFY2(saved.open(path, &error), qPrintable(error.message));
+    QCOMPARE(saved.cellText(2, 1), QStringLiteral("mine"));
 }
 
 void TestWorkbookHostile::saveAfterBackupSeesAChangeInPlace_data()

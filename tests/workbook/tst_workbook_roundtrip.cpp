@@ -62,7 +62,7 @@ const std::map<QString, QString> kPasswords = {
 // Fixtures left to the test made for them: encrypted_spin_limit.xlsx asks for the
 // most password hashing rounds the format allows (seconds per open and per save);
 // its round trip is encrypted_agile.xlsx's with a higher count, and
-// tst_workbook_hostile (mostHashingRoundsStillOpen) opens and saves it.
+// tst_workbook_spincount opens and saves it.
 const std::set<QString> kLeftOut = {QStringLiteral("workbook/encrypted_spin_limit.xlsx")};
 
 QByteArray readFile(const QString &path)

@@ -2,6 +2,7 @@
 
 #include "ProgramText.h"
 #include "SystemReason.h"
+#include "SaveFile.h"
 #include "UpdateHttp.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 
 #include <filesystem>
 #include <system_error>
+
+#include <sys/file.h>
 
 namespace UpdateDownload {
 
@@ -24,9 +27,13 @@ bool fetchAndUnpack(UpdateHttp &http, const QUrl &url, const QString &folder, co
     const QString base = QDir::cleanPath(folder);
     if (!QDir().mkpath(base))
         return fail(ProgramText(ProgramTextId::UpdateDownloadsFolderNotMade, base));
-    QTemporaryFile part(base + QStringLiteral("/.") + archiveName + QStringLiteral(".XXXXXX"));
+    // The partial download of an earlier run that was killed goes; this one is
+    // locked while it is written, as a save's temporary file is.
+    removeStrandedSaveFiles(base, archiveName);
+    QTemporaryFile part(base + QLatin1Char('/') + temporaryFileTemplate(archiveName));
     if (!part.open())
         return fail(ProgramText(ProgramTextId::UpdateNotSaved, FileErrorText(part)));
+    ::flock(part.handle(), LOCK_EX | LOCK_NB);
     if (!http.download(url, &part, limits.maxTotalBytes, error))
         return false;
     if (!part.flush())

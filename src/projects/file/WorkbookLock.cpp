@@ -39,7 +39,7 @@ QString libreOfficeOwner(const QByteArray &bytes)
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    QStringList fields{QString()};
+    QStringList fields { QString() };
     for (qsizetype i = 0; i < text.size() && fields.size() <= 2; ++i) {
         const QChar c = text.at(i);
         if (c == u'\\' && i + 1 < text.size()) {
@@ -85,28 +85,63 @@ QString officeOwner(const QByteArray &bytes)
 
 } // namespace
 
+QString shortOwnerFileName(const QString &name)
+{
+    // The length of the name without its extension, the part after its last dot.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype stem = dot < 0 ? name.size() : dot;
+    const qsizetype cut = stem >= 8 ? 2 : stem == 7 ? 1 : 0;
+    if (cut == 0)
+        return QString();
+    return QStringLiteral("~$") + name.mid(cut);
+}
+
 QStringList lockFileNames(const QString &name)
 {
     if (name.isEmpty())
         return {};
-    QStringList names{QStringLiteral(".~lock.") + name + QLatin1Char('#'), QStringLiteral("~$") + name};
-    // The owner file of a longer name leaves out its first one or two characters.
-    for (const qsizetype cut : {1, 2}) {
-        if (name.size() > cut)
-            names.append(QStringLiteral("~$") + name.mid(cut));
-    }
+    QStringList names { QStringLiteral(".~lock.") + name + QLatin1Char('#'), QStringLiteral("~$") + name };
+    if (const QString shortName = shortOwnerFileName(name); !shortName.isEmpty())
+        names.append(shortName);
     return names;
 }
+
+namespace {
+
+// Whether the owner file named lock (a short form) belongs to a workbook in
+// folder other than the one named name: to the workbook whose whole name follows
+// "~$", or to another whose own short form it is.
+bool ownerFileOfAnother(const QDir &folder, const QString &lock, const QString &name)
+{
+    const QString rest = lock.mid(2);
+    const QStringList entries
+        = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString &entry : entries) {
+        // An owner file is no workbook (the lock file itself ends so).
+        if (entry == name || !entry.endsWith(rest) || entry.startsWith(QStringLiteral("~$")))
+            continue;
+        if (entry == rest || shortOwnerFileName(entry) == lock)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QString presentLockFile(const QString &path)
 {
     const QFileInfo workbook(path);
     const QDir folder = workbook.absoluteDir();
-    for (const QString &lock : lockFileNames(workbook.fileName())) {
+    const QString name = workbook.fileName();
+    const QString shortName = shortOwnerFileName(name);
+    for (const QString &lock : lockFileNames(name)) {
         // A lock file is a file; a folder of that name locks nothing.
         const QFileInfo candidate(folder.filePath(lock));
-        if (candidate.isFile())
-            return candidate.filePath();
+        if (!candidate.isFile())
+            continue;
+        if (lock == shortName && ownerFileOfAnother(folder, lock, name))
+            continue;
+        return candidate.filePath();
     }
     return QString();
 }
