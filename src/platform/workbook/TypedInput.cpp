@@ -530,8 +530,8 @@ bool TypedInput::showsPercent(const QString &formatCode)
     return percent;
 }
 
-bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,
-                       const DisplayConventions &conventions)
+CellEdit TypedInput::edit(const WorkbookData &data, const SheetData &sheet, int row, int col,
+    const QString &text, const DisplayConventions &conventions)
 {
     const Cell *typedInto = sheet.find(row, col);
     CellEdit e = typedInto ? interpret(text, conventions, data.formatCodeOfStyle(typedInto->style),
@@ -548,10 +548,8 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
             e.text = text;
         }
     }
-    // A formula would be saved without a value, and shown and sent as empty once
-    // the file is read again: it is refused, and the cell keeps what it holds.
     if (e.formula)
-        return false;
+        return e;
     // A workbook in the 1904 system counts its days from 1 January 1904; a day
     // before it is kept as the text typed, as the spreadsheet program does.
     const bool date = e.kind == CellKind::Number
@@ -571,6 +569,17 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
         e.kind = CellKind::Number;
         e.number = shown;
     }
+    return e;
+}
+
+bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,
+    const DisplayConventions &conventions)
+{
+    const CellEdit e = edit(data, sheet, row, col, text, conventions);
+    // A formula would be saved without a value, and shown and sent as empty once
+    // the file is read again: it is refused, and the cell keeps what it holds.
+    if (e.formula)
+        return false;
     if (e.kind == CellKind::Blank) {
         const Cell *old = sheet.find(row, col);
         if (old && old->style == 0)
