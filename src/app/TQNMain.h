@@ -466,6 +466,8 @@ public:
     // selection, as a freshly loaded grid shows them.
     void RememberGridSelection(int slot);
     void GridCellEditDone(int slot, int col, int row, const QString &oldText, const QString &newText);
+    // Whether the status line says that an edit went nowhere because editing is off.
+    bool StatusSaysEditingOff() const;
     // Ends a cell edit still under way in any grid, keeping what was typed, so that
     // commands that save or discard the grids see it.
     void FinishGridEdits();

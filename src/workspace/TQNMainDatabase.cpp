@@ -126,6 +126,8 @@ bool TQNMain::StoreTypedCell(int slot, int col, int row, const QString &typed)
     const bool stored = xls.setCellFromText(row + 1, col + 1, typed, &error);
     xls.setActiveSheet(active);
     if (!stored) {
+        // The status line tells the outcome of the last edit too.
+        LabelStatus->setText(error.text(CurrentProgramTextLanguage()));
         QNErrorMessage(error.text(CurrentProgramTextLanguage()));
         return false;
     }
