@@ -3,6 +3,8 @@
 // beside a refused one is saved. A pasted block that reaches past what a sheet
 // of the format holds is refused whole, saying how many rows or columns do not fit.
 
+#include "CellTextRenderer.h"
+#include "TypedInput.h"
 #include "Workbook.h"
 
 #include <QFile>
@@ -18,12 +20,6 @@ QString fixture(const QString &name)
     return QStringLiteral(QUINDRO_TEST_FIXTURES) + u'/' + name;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestWorkbookTypedSave : public QObject
@@ -35,6 +31,8 @@ private slots:
     void refusedWhenTyped();
     void pasteThatDoesNotFit_data();
     void pasteThatDoesNotFit();
+    void typedDateWithinTheStylesAFileHolds_data();
+    void typedDateWithinTheStylesAFileHolds();
 };
 
 void TestWorkbookTypedSave::refusedWhenTyped_data()
@@ -169,6 +167,33 @@ void TestWorkbookTypedSave::pasteThatDoesNotFit()
     // Where the block fits, so does a value in its last cell.
     if (refusal.isEmpty())
         QCOMPARE(book.editRefusal(1, lastRow, lastCol).english(), QString());
+}
+
+// A typed date needs a date style the file may not have room for (an .xls holds
+// 4,050): past the room the cell keeps its style and shows the value as the saved
+// file will, rather than a date the save would drop.
+void TestWorkbookTypedSave::typedDateWithinTheStylesAFileHolds_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("room for a style") << 2 << "3/15/2024";
+    QTest::newRow("no room") << 1 << "45366";
+}
+
+void TestWorkbookTypedSave::typedDateWithinTheStylesAFileHolds()
+{
+    QFETCH(int, capacity);
+    QFETCH(QString, shown);
+    WorkbookData data;
+    data.sheets.resize(1);
+    data.styleFormat = { 0 };
+    data.fileStyleCount = 1;
+    data.styleCapacity = quint64(capacity);
+    SheetData &sheet = data.sheets[0];
+    QVERIFY(TypedInput::apply(data, sheet, 2, 1, QStringLiteral("3/15/2024")));
+    QCOMPARE(data.fileStyleCount + data.addedStyles.size(), size_t(capacity));
+    CellTextRenderer renderer(data);
+    QCOMPARE(renderer.text(*sheet.find(2, 1)), shown);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookTypedSave)

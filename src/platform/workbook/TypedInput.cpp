@@ -223,8 +223,11 @@ quint32 styleFor(WorkbookData &data, quint32 base, int id)
         if (data.addedStyles[i].base == base && data.addedStyles[i].numFmtId == id)
             return data.fileStyleCount + quint32(i);
     }
-    // A cell holds style indexes up to kMaxStyle: past it the cell keeps its style.
-    if (quint64(data.fileStyleCount) + data.addedStyles.size() > kMaxStyle)
+    // A cell holds style indexes up to kMaxStyle, and a file of the format no more
+    // styles than it holds: past them the cell keeps its style, and shows the value
+    // as the saved file will.
+    if (quint64(data.fileStyleCount) + data.addedStyles.size()
+        >= std::min(data.styleCapacity, quint64(kMaxStyle) + 1))
         return base;
     data.addedStyles.push_back({base, id});
     const quint32 index = data.fileStyleCount + quint32(data.addedStyles.size() - 1);

@@ -210,8 +210,8 @@ bool Rewriter::prepareEdits(Error *error)
         }
     }
     if (!m_layout.xfPos.empty() && m_data.fileStyleCount == m_layout.xfPos.size()) {
-        constexpr size_t MaxXfs = 4050;
-        m_addedXfs = std::min(m_data.addedStyles.size(), MaxXfs - std::min(MaxXfs, m_layout.xfPos.size()));
+        m_addedXfs = std::min(
+            m_data.addedStyles.size(), biff::MaxXfs - std::min(biff::MaxXfs, m_layout.xfPos.size()));
     }
     QHash<QString, quint32> added;
     m_cells.resize(m_data.sheets.size());
