@@ -68,7 +68,11 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
         LabelStatus->setText(ProgramText(ProgramTextId::PasteRefused).arg(reason));
     });
     connect(grid, &SheetGrid::OnPasteDone, this,
-        [this, grid](int firstCol, int firstRow, int lastCol, int lastRow, bool grew) {
+        [this, grid, slot](int firstCol, int firstRow, int lastCol, int lastRow, bool grew) {
+            // Rows the grid grew by take their colours and bands, whether or not a
+            // cell of theirs changed.
+            if (const SlotInfoRecord *r = grew ? EntryOfGrid(slot) : nullptr)
+                RefreshGrid(r->Slot, RitornaSheetName(slot));
             // Grid cell (c, r) is workbook cell (r + 1, c + 1).
             const QString cells
                 = wb::CellArea { firstRow + 1, firstCol + 1, lastRow + 1, lastCol + 1 }.text();

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -1075,25 +1076,26 @@ void TestWorkspace::pasteLandsWholeAndIsSaved_data()
     QTest::addColumn<QString>("clip");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QSize>("grown"); // columns x rows of the grid afterwards
+    QTest::addColumn<int>("duplicates"); // lines of the unique-code check afterwards
     QTest::newRow("xlsx past the last row")
         << "catalog.xlsx"
-        << "Arredo" << GridCell { 0, 3 } << "P-1\tSedia\nP-2\tTavolo\nP-3\tLampada\n"
-        << "Pasted into A4:B6; the sheet now reaches E6 to take it." << QSize(5, 6);
+        << "Arredo" << GridCell { 0, 3 } << "P-1\tSedia\nP-2\tTavolo\nA1\tLampada\n"
+        << "Pasted into A4:B6; the sheet now reaches E6 to take it." << QSize(5, 6) << 2;
     QTest::newRow("xlsx past the last column")
         << "catalog.xlsx"
         << "Arredo" << GridCell { 4, 1 } << "b1.png\t13\t14"
-        << "Pasted into E2:G2; the sheet now reaches G5 to take it." << QSize(7, 5);
+        << "Pasted into E2:G2; the sheet now reaches G5 to take it." << QSize(7, 5) << 0;
     QTest::newRow("xls past the last row")
         << "ricambi.xls"
         << "Ricambi" << GridCell { 1, 2 } << "G1\tuno\nG2\tdue\nG3\ttre"
-        << "Pasted into B3:C5; the sheet now reaches D5 to take it." << QSize(4, 5);
+        << "Pasted into B3:C5; the sheet now reaches D5 to take it." << QSize(4, 5) << 0;
     QTest::newRow("sheet of one cell")
         << "uno.xlsx"
         << "Uno" << GridCell { 0, 0 } << "X-1\tuno\nX-2\tdue"
-        << "Pasted into A2:B3; the sheet now reaches B3 to take it." << QSize(2, 3);
+        << "Pasted into A2:B3; the sheet now reaches B3 to take it." << QSize(2, 3) << 0;
     QTest::newRow("inside the sheet") << "catalog.xlsx"
                                       << "Arredo" << GridCell { 1, 1 } << "F\tD"
-                                      << "Pasted into B2:C2." << QSize(5, 5);
+                                      << "Pasted into B2:C2." << QSize(5, 5) << 0;
 }
 
 void TestWorkspace::pasteLandsWholeAndIsSaved()
@@ -1104,6 +1106,7 @@ void TestWorkspace::pasteLandsWholeAndIsSaved()
     QFETCH(QString, clip);
     QFETCH(QString, status);
     QFETCH(QSize, grown);
+    QFETCH(int, duplicates);
     if (book == u"uno.xlsx")
         QVERIFY(HostileFiles::write(fixture(book),
             HostileFiles::workbook({ { "Uno",
@@ -1120,9 +1123,19 @@ void TestWorkspace::pasteLandsWholeAndIsSaved()
     QCOMPARE(G->ColumnCount(), grown.width());
     QCOMPARE(G->RowCount(), grown.height());
     QVERIFY(DatabaseModified);
-    // The grown rows are coloured and checked as the others: the unique codes.
+    // The grown rows are coloured as the others: the unique-code column's colour.
+    QCOMPARE(
+        G->Model()->data(G->Model()->cellIndex(0, G->RowCount() - 1), Qt::BackgroundRole).value<QColor>(),
+        QColor::fromRgba(quint32(QNMain->ColSfondoCU)));
+    // The unique-code check reads the grown rows as the others: a code pasted
+    // into a new row that the sheet holds already is found twice.
     QNMain->Action_DatabaseCheck();
-    QCOMPARE(QNMain->LabelMessagesStatus->text(), UIText[277]);
+    if (duplicates == 0)
+        QCOMPARE(QNMain->LabelMessagesStatus->text(), UIText[277]);
+    else
+        QVERIFY2(QNMain->LabelMessagesStatus->text().startsWith(
+                     UIText[311] + QStringLiteral(" %1 ").arg(duplicates)),
+            qPrintable(QNMain->LabelMessagesStatus->text()));
 
     TestHooks::queueMessageAnswer(ansOk);
     QNMain->Action_SalvaDatabase();
