@@ -128,8 +128,8 @@ public:
     void SetColorProvider(CellColorProvider provider);
     // Cells that take no edit, with the reason, asked while editing is on: such a
     // cell opens no editor and takes no paste, shows its reason as a tooltip, and
-    // an attempt to edit it (a key, a double click, a paste over it) emits
-    // OnEditRefused.
+    // an attempt to edit it (a key, a double click) emits OnEditRefused; a paste
+    // over it, OnPasteRefused.
     void SetLockProvider(CellLockProvider provider);
     QString LockReason(int col, int row) const { return m_model->lockReason(col, row); }
     // Asked for every cell a paste would change, before it changes any.
