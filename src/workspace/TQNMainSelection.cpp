@@ -68,22 +68,8 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
         LabelStatus->setText(ProgramText(ProgramTextId::PasteRefused).arg(reason));
     });
     connect(grid, &SheetGrid::OnPasteDone, this,
-        [this, grid, slot](int firstCol, int firstRow, int lastCol, int lastRow, bool grew) {
-            // Rows the grid grew by take their colours and bands, whether or not a
-            // cell of theirs changed.
-            if (const SlotInfoRecord *r = grew ? EntryOfGrid(slot) : nullptr)
-                RefreshGrid(r->Slot, RitornaSheetName(slot));
-            // Grid cell (c, r) is workbook cell (r + 1, c + 1).
-            const QString cells
-                = wb::CellArea { firstRow + 1, firstCol + 1, lastRow + 1, lastCol + 1 }.text();
-            if (!grew) {
-                LabelStatus->setText(ProgramText(ProgramTextId::PasteDone).arg(cells));
-                return;
-            }
-            const QString end = wb::CellArea { grid->RowCount(), grid->ColumnCount(), grid->RowCount(),
-                grid->ColumnCount() }
-                                    .text();
-            LabelStatus->setText(ProgramText(ProgramTextId::PasteDoneGrew).arg(cells, end));
+        [this, slot](int firstCol, int firstRow, int lastCol, int lastRow, bool grew) {
+            PasteDone(slot, GridCellRange { firstCol, firstRow, lastCol, lastRow }, grew);
         });
     connect(grid, &SheetGrid::OnColumnSize, this, [grid](int col, double width) {
         if (width < 4)
@@ -328,15 +314,47 @@ void TQNMain::GridCellEditDone(int slot, int col, int row, const QString &oldTex
     }
     // Remember the cell for the save, which writes back only edited cells.
     EditedCells[slot].insert({col, row});
+    Q_EMIT GridEdited(slot);
+    // A paste recolours the grid and tells its outcome once, when it has landed
+    // whole (PasteDone), not after each of its cells.
+    const SheetGrid *G = Grid(slot);
+    if (G && G->Pasting())
+        return;
     // The status line tells the outcome of the last edit.
     LabelStatus->setText(ProgramText(ProgramTextId::CellEditDone)
                              .arg(wb::CellArea { row + 1, col + 1, row + 1, col + 1 }.text()));
-    if (const SlotInfoRecord *r = EntryOfGrid(slot))
-        RefreshGrid(r->Slot, sheet);
+    AfterGridEdit(slot);
     // The coordinate lines name the focused cell with its text: an edit of that cell
     // shows there at once, as a new selection of it would.
-    const SheetGrid *G = Grid(slot);
     if (G && G->isVisible() && G->FocusedCell() == GridCell{col, row})
         GridSelectCell(slot, col, row);
-    Q_EMIT GridEdited(slot);
+}
+
+void TQNMain::AfterGridEdit(int slot)
+{
+    if (const SlotInfoRecord *r = EntryOfGrid(slot))
+        RefreshGrid(r->Slot, RitornaSheetName(slot));
+}
+
+void TQNMain::PasteDone(int slot, const GridCellRange &block, bool grew)
+{
+    SheetGrid *G = Grid(slot);
+    if (!G)
+        return;
+    // The grid is recoloured once, bands and grown rows included.
+    AfterGridEdit(slot);
+    const GridCell focus = G->FocusedCell();
+    if (G->isVisible() && focus.Col >= block.StartCol && focus.Col <= block.EndCol
+        && focus.Row >= block.StartRow && focus.Row <= block.EndRow)
+        GridSelectCell(slot, focus.Col, focus.Row);
+    // Grid cell (c, r) is workbook cell (r + 1, c + 1).
+    const QString cells
+        = wb::CellArea { block.StartRow + 1, block.StartCol + 1, block.EndRow + 1, block.EndCol + 1 }.text();
+    if (!grew) {
+        LabelStatus->setText(ProgramText(ProgramTextId::PasteDone).arg(cells));
+        return;
+    }
+    const QString end
+        = wb::CellArea { G->RowCount(), G->ColumnCount(), G->RowCount(), G->ColumnCount() }.text();
+    LabelStatus->setText(ProgramText(ProgramTextId::PasteDoneGrew).arg(cells, end));
 }

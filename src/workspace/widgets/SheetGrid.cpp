@@ -524,8 +524,10 @@ void SheetGrid::PasteFromClipboard()
         SetColumnCount(columns);
         SetRowCount(rows);
     }
+    m_pasting = true;
     for (const Change &c : changes)
         m_model->setData(m_model->cellIndex(c.col, c.row), c.text);
+    m_pasting = false;
     emit OnPasteDone(left, top, int(std::min(limit, lastCol)), int(std::min(limit, lastRow)), grows);
     if (cut)
         emit OnTextLimit();

@@ -153,6 +153,9 @@ public:
     // a cell it would change takes no edit or refuses its text; OnPasteDone
     // otherwise.
     void PasteFromClipboard();
+    // True while a paste changes its cells: OnCellEditDone comes once for each,
+    // and OnPasteDone after the last.
+    bool Pasting() const { return m_pasting; }
 
 signals:
     // The focused cell changed (before the selection follows it).
@@ -210,6 +213,7 @@ private:
     bool m_clipboard = false;
     // True while the grid moves the view's selection itself.
     bool m_applying = false;
+    bool m_pasting = false;
     GridCell m_focus;
     GridCellRange m_selection;
     CellValueCheck m_valueCheck;
