@@ -17,6 +17,7 @@
 #include "Workbook.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -119,6 +120,32 @@ int main(int argc, char **argv)
         worst = std::max(worst, t.elapsed());
     }
     std::printf("sheet-tab switch: worst of 10 %lld ms (target 50 ms)\n", static_cast<long long>(worst));
+    // A block pasted at the last rows of the big sheet, growing it, against one
+    // typed edit: the grid recolours after each cell a paste changes.
+    QNMain->tcSheets[1]->setCurrentIndex(0);
+    QApplication::processEvents();
+    QNMain->SetGridEditing(true);
+    SheetGrid *G = QNMain->SG1;
+    t.restart();
+    G->SetCells(2, 1, QStringLiteral("typed"));
+    QNMain->GridCellEditDone(1, 2, 1, QString(), QStringLiteral("typed"));
+    const qint64 typedNs = std::max<qint64>(1, t.nsecsElapsed());
+    const int pasteRows = 200, pasteColumns = 5;
+    QString block;
+    for (int r = 0; r < pasteRows; ++r) {
+        for (int c = 0; c < pasteColumns; ++c)
+            block += QStringLiteral("p%1-%2").arg(r).arg(c) + (c + 1 < pasteColumns ? u'\t' : u'\n');
+    }
+    QApplication::clipboard()->setText(block);
+    G->SelectCell(0, G->RowCount() - 2);
+    t.restart();
+    G->PasteFromClipboard();
+    QApplication::processEvents();
+    const qint64 pasteNs = t.nsecsElapsed();
+    std::printf("paste of %d x %d cells at the last rows: %lld ms; one typed edit %.2f ms; ratio paste / cells x "
+                "typed edit: %.2f (grid now %d rows)\n",
+                pasteRows, pasteColumns, static_cast<long long>(pasteNs / 1000000), double(typedNs) / 1e6,
+                double(pasteNs) / (double(typedNs) * pasteRows * pasteColumns), G->RowCount());
     const double peak = peakMiB();
     std::printf("peak memory: %.0f MiB (before: %.0f MiB, after the engine read: %.0f MiB; target 400 MB)\n", peak,
                 baseMiB, afterEngineMiB);

@@ -36,6 +36,7 @@ struct PictureAnswer;
 class ResultList;
 class ToolKey;
 class SheetGrid;
+struct GridCellRange;
 class TPasswordDialog;
 namespace wb {
 class Workbook;
@@ -469,6 +470,13 @@ public:
     // selection, as a freshly loaded grid shows them.
     void RememberGridSelection(int slot);
     void GridCellEditDone(int slot, int col, int row, const QString &oldText, const QString &newText);
+    // A paste landed whole on block of the grid of slot: the grid is recoloured
+    // once and the status line says where it went.
+    void PasteDone(int slot, const GridCellRange &block, bool grew);
+    // What follows every edit of a grid: it is recoloured, bands included.
+    void AfterGridEdit(int slot);
+    // Whether the status line says that an edit went nowhere because editing is off.
+    bool StatusSaysEditingOff() const;
     // Ends a cell edit still under way in any grid, keeping what was typed, so that
     // commands that save or discard the grids see it.
     void FinishGridEdits();

@@ -432,6 +432,8 @@ void TQNMain::SetGridEditing(bool on)
             return;
         if (!on || !r || r->Slot < 1 || r->Slot > 32) {
             G->SetLockProvider({});
+            G->SetValueCheck({});
+            G->SetGrowthCheck({});
             return;
         }
         const int file = r->Slot;
@@ -439,6 +441,18 @@ void TQNMain::SetGridEditing(bool on)
         G->SetLockProvider([this, file, sheet](int col, int row) {
             const wb::Workbook *book = Xls[size_t(file)].get();
             return book ? book->editRefusal(sheet, row + 1, col + 1).text(CurrentProgramTextLanguage()) : QString();
+        });
+        // A paste is checked whole before it changes a cell: each text as the
+        // workbook would take it typed, and the rows and columns the sheet can grow to.
+        G->SetValueCheck([this, file, sheet](int col, int row, const QString &text) {
+            const wb::Workbook *book = Xls[size_t(file)].get();
+            return book ? book->typedRefusal(sheet, row + 1, col + 1, text).text(CurrentProgramTextLanguage())
+                        : QString();
+        });
+        G->SetGrowthCheck([this, file, sheet](int rows, int columns) {
+            const wb::Workbook *book = Xls[size_t(file)].get();
+            return book ? book->pasteRefusal(sheet, rows, columns).text(CurrentProgramTextLanguage())
+                        : QString();
         });
     };
     SG1->SetEditingEnabled(editable(1));
@@ -457,7 +471,7 @@ void TQNMain::SetGridEditing(bool on)
     LabelEditMode->setText(ProgramText(ProgramTextId::GridEditingOn));
     LabelEditMode->setVisible(on);
     // The status line stops saying that editing is off once it is on.
-    if (on && LabelStatus->text() == ProgramText(ProgramTextId::GridEditingOff, UIText[280]))
+    if (on && StatusSaysEditingOff())
         LabelStatus->setText(UIText[264]);
 }
 

@@ -127,6 +127,8 @@ bool TQNMain::StoreTypedCell(int slot, int col, int row, const QString &typed)
     const bool stored = xls.setCellFromText(row + 1, col + 1, typed, &error);
     xls.setActiveSheet(active);
     if (!stored) {
+        // The status line tells the outcome of the last edit too.
+        LabelStatus->setText(error.text(CurrentProgramTextLanguage()));
         // What was typed is refused, not a fault of the system: the plain error title.
         QNMessage(UIText[251],
             QStringLiteral("<br><br>") + HtmlText(error.text(CurrentProgramTextLanguage())), mkError,

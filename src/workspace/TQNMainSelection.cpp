@@ -3,12 +3,14 @@
 #include "TQNMain.h"
 
 #include "CoordinateDisplay.h"
+#include "Language.h"
 #include "LinkTag.h"
 #include "ProgramText.h"
 #include "SelectionString.h"
 #include "SheetGrid.h"
 #include "TfrmProject.h"
 #include "Vars.h"
+#include "WorkbookData.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QCheckBox>
@@ -17,6 +19,30 @@
 
 #include <algorithm>
 #include <stdexcept>
+
+namespace {
+
+// What the status line says when the user tried an edit while editing is off.
+QString EditingOffText(SheetGrid::LockedEdit what)
+{
+    const ProgramTextId id = [what] {
+        switch (what) {
+        case SheetGrid::LockedEdit::Erased:
+            return ProgramTextId::GridEditingOffErased;
+        case SheetGrid::LockedEdit::Opened:
+            return ProgramTextId::GridEditingOffOpened;
+        case SheetGrid::LockedEdit::Pasted:
+            return ProgramTextId::GridEditingOffPasted;
+        case SheetGrid::LockedEdit::Typed:
+            break;
+        }
+        return ProgramTextId::GridEditingOff;
+    }();
+    // The menu item that turns editing on, as it reads while editing is off.
+    return ProgramText(id, UIText[280]);
+}
+
+} // namespace
 
 void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
 {
@@ -32,11 +58,19 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
     connect(grid, &SheetGrid::OnTextLimit, this, [this] {
         LabelStatus->setText(ProgramText(ProgramTextId::CellTextLimit));
     });
-    connect(grid, &SheetGrid::OnTypedWhileLocked, this, [this] {
+    connect(grid, &SheetGrid::OnTypedWhileLocked, this, [this](SheetGrid::LockedEdit what) {
         // A sheet that holds no cells stays read-only with editing on: nothing to say.
         if (!GridEditing)
-            LabelStatus->setText(ProgramText(ProgramTextId::GridEditingOff, mnuAbilitaGriglia->text()));
+            LabelStatus->setText(EditingOffText(what));
     });
+    // A paste lands whole or changes nothing; the status line says which.
+    connect(grid, &SheetGrid::OnPasteRefused, this, [this](int, int, const QString &reason) {
+        LabelStatus->setText(ProgramText(ProgramTextId::PasteRefused, reason));
+    });
+    connect(grid, &SheetGrid::OnPasteDone, this,
+        [this, slot](int firstCol, int firstRow, int lastCol, int lastRow, bool grew) {
+            PasteDone(slot, GridCellRange { firstCol, firstRow, lastCol, lastRow }, grew);
+        });
     connect(grid, &SheetGrid::OnColumnSize, this, [grid](int col, double width) {
         if (width < 4)
             grid->SetColumnWidths(col, 4);
@@ -253,6 +287,16 @@ void TQNMain::FinishGridEdits()
     }
 }
 
+bool TQNMain::StatusSaysEditingOff() const
+{
+    for (const auto what : { SheetGrid::LockedEdit::Typed, SheetGrid::LockedEdit::Erased,
+             SheetGrid::LockedEdit::Opened, SheetGrid::LockedEdit::Pasted }) {
+        if (LabelStatus->text() == EditingOffText(what))
+            return true;
+    }
+    return false;
+}
+
 void TQNMain::GridCellEditDone(int slot, int col, int row, const QString &oldText, const QString &newText)
 {
     if (oldText == newText)
@@ -270,12 +314,47 @@ void TQNMain::GridCellEditDone(int slot, int col, int row, const QString &oldTex
     }
     // Remember the cell for the save, which writes back only edited cells.
     EditedCells[slot].insert({col, row});
-    if (const SlotInfoRecord *r = EntryOfGrid(slot))
-        RefreshGrid(r->Slot, sheet);
+    Q_EMIT GridEdited(slot);
+    // A paste recolours the grid and tells its outcome once, when it has landed
+    // whole (PasteDone), not after each of its cells.
+    const SheetGrid *G = Grid(slot);
+    if (G && G->Pasting())
+        return;
+    // The status line tells the outcome of the last edit.
+    LabelStatus->setText(ProgramText(ProgramTextId::CellEditDone)
+                             .arg(wb::CellArea { row + 1, col + 1, row + 1, col + 1 }.text()));
+    AfterGridEdit(slot);
     // The coordinate lines name the focused cell with its text: an edit of that cell
     // shows there at once, as a new selection of it would.
-    const SheetGrid *G = Grid(slot);
     if (G && G->isVisible() && G->FocusedCell() == GridCell{col, row})
         GridSelectCell(slot, col, row);
-    Q_EMIT GridEdited(slot);
+}
+
+void TQNMain::AfterGridEdit(int slot)
+{
+    if (const SlotInfoRecord *r = EntryOfGrid(slot))
+        RefreshGrid(r->Slot, RitornaSheetName(slot));
+}
+
+void TQNMain::PasteDone(int slot, const GridCellRange &block, bool grew)
+{
+    SheetGrid *G = Grid(slot);
+    if (!G)
+        return;
+    // The grid is recoloured once, bands and grown rows included.
+    AfterGridEdit(slot);
+    const GridCell focus = G->FocusedCell();
+    if (G->isVisible() && focus.Col >= block.StartCol && focus.Col <= block.EndCol
+        && focus.Row >= block.StartRow && focus.Row <= block.EndRow)
+        GridSelectCell(slot, focus.Col, focus.Row);
+    // Grid cell (c, r) is workbook cell (r + 1, c + 1).
+    const QString cells
+        = wb::CellArea { block.StartRow + 1, block.StartCol + 1, block.EndRow + 1, block.EndCol + 1 }.text();
+    if (!grew) {
+        LabelStatus->setText(ProgramText(ProgramTextId::PasteDone, cells));
+        return;
+    }
+    const QString end
+        = wb::CellArea { G->RowCount(), G->ColumnCount(), G->RowCount(), G->ColumnCount() }.text();
+    LabelStatus->setText(ProgramText(ProgramTextId::PasteDoneGrew, cells, end));
 }

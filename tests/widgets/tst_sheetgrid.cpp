@@ -248,6 +248,49 @@ void TestSheetGrid::editingOff()
     QCOMPARE(locked.count(), 6);
 }
 
+// Every way of editing a cell while editing is off is said, as typing is, and
+// changes nothing.
+void TestSheetGrid::editsWithEditingOffAreSaid_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<SheetGrid::LockedEdit>("what");
+    QTest::newRow("typing") << "type" << SheetGrid::LockedEdit::Typed;
+    QTest::newRow("Delete") << "delete" << SheetGrid::LockedEdit::Erased;
+    QTest::newRow("Backspace") << "backspace" << SheetGrid::LockedEdit::Erased;
+    QTest::newRow("F2") << "f2" << SheetGrid::LockedEdit::Opened;
+    QTest::newRow("double click") << "double" << SheetGrid::LockedEdit::Opened;
+    QTest::newRow("Ctrl+V") << "paste" << SheetGrid::LockedEdit::Pasted;
+}
+
+void TestSheetGrid::editsWithEditingOffAreSaid()
+{
+    QFETCH(QString, how);
+    QFETCH(SheetGrid::LockedEdit, what);
+    auto grid = shownGrid(5, 3);
+    grid->SetClipboardEnabled(true);
+    grid->SelectCell(1, 1);
+    QApplication::clipboard()->setText(QStringLiteral("new"));
+    QSignalSpy locked(grid.get(), &SheetGrid::OnTypedWhileLocked);
+    QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
+    if (how == u"type")
+        QTest::keyClick(grid.get(), Qt::Key_Z);
+    else if (how == u"delete")
+        QTest::keyClick(grid.get(), Qt::Key_Delete);
+    else if (how == u"backspace")
+        QTest::keyClick(grid.get(), Qt::Key_Backspace);
+    else if (how == u"f2")
+        QTest::keyClick(grid.get(), Qt::Key_F2);
+    else if (how == u"double")
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCenter(*grid, 1, 1));
+    else
+        QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(locked.count(), 1);
+    QCOMPARE(locked.at(0).at(0).value<SheetGrid::LockedEdit>(), what);
+    QVERIFY(!openEditor(*grid));
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("c1r1"));
+}
+
 void TestSheetGrid::editingDoneReportsOldAndNew()
 {
     auto grid = shownGrid(10, 4);
@@ -741,57 +784,121 @@ void TestSheetGrid::clipboardCopy()
 
 void TestSheetGrid::clipboardPaste_data()
 {
+    QTest::addColumn<QSize>("sheet"); // columns x rows, the titles row included
     QTest::addColumn<QString>("clip");
     QTest::addColumn<GridCellRange>("target");
     QTest::addColumn<bool>("editing");
     QTest::addColumn<QStringList>("changes"); // "col,row=text"
-    QTest::newRow("editing off") << QStringLiteral("new") << GridCellRange { 1, 1, 1, 1 } << false
-                                 << QStringList {};
-    QTest::newRow("one cell") << QStringLiteral("new") << GridCellRange { 1, 1, 1, 1 } << true
-                              << QStringList { QStringLiteral("1,1=new") };
-    QTest::newRow("block clipped at the edge")
-        << QStringLiteral("a\tb\tc\nd\te\tf\ng\th\ti\n") << GridCellRange { 1, 2, 1, 2 } << true
-        << QStringList { QStringLiteral("1,2=a"), QStringLiteral("2,2=b"), QStringLiteral("1,3=d"),
-               QStringLiteral("2,3=e") };
-    QTest::newRow("quoted, CRLF") << QStringLiteral("\"p\tq\"\t\"r\"\"s\"\r\n")
+    QTest::addColumn<QSize>("grown"); // the grid afterwards
+    const QSize grid(3, 4);
+    QTest::newRow("editing off") << grid << QStringLiteral("new") << GridCellRange { 1, 1, 1, 1 } << false
+                                 << QStringList {} << grid;
+    QTest::newRow("one cell") << grid << QStringLiteral("new") << GridCellRange { 1, 1, 1, 1 } << true
+                              << QStringList { QStringLiteral("1,1=new") } << grid;
+    QTest::newRow("past the last row")
+        << grid << QStringLiteral("a\nb\nc\n") << GridCellRange { 2, 2, 2, 2 } << true
+        << QStringList { QStringLiteral("2,2=a"), QStringLiteral("2,3=b"), QStringLiteral("2,4=c") }
+        << QSize(3, 5);
+    QTest::newRow("past the last column")
+        << grid << QStringLiteral("a\tb\tc") << GridCellRange { 1, 3, 1, 3 } << true
+        << QStringList { QStringLiteral("1,3=a"), QStringLiteral("2,3=b"), QStringLiteral("3,3=c") }
+        << QSize(4, 4);
+    QTest::newRow("3x3 on B2 of a 2x2 sheet")
+        << QSize(2, 2) << QStringLiteral("a\tb\tc\nd\te\tf\ng\th\ti\n") << GridCellRange { 1, 1, 1, 1 }
+        << true
+        << QStringList { QStringLiteral("1,1=a"), QStringLiteral("2,1=b"), QStringLiteral("3,1=c"),
+               QStringLiteral("1,2=d"), QStringLiteral("2,2=e"), QStringLiteral("3,2=f"),
+               QStringLiteral("1,3=g"), QStringLiteral("2,3=h"), QStringLiteral("3,3=i") }
+        << QSize(4, 4);
+    // A sheet of one cell is its title alone: the block goes below it.
+    QTest::newRow("sheet of one cell")
+        << QSize(1, 1) << QStringLiteral("a\tb\nc\td") << GridCellRange {} << true
+        << QStringList { QStringLiteral("0,1=a"), QStringLiteral("1,1=b"), QStringLiteral("0,2=c"),
+               QStringLiteral("1,2=d") }
+        << QSize(2, 3);
+    QTest::newRow("quoted, CRLF") << grid << QStringLiteral("\"p\tq\"\t\"r\"\"s\"\r\n")
                                   << GridCellRange { 0, 1, 2, 2 } << true
-                                  << QStringList { QStringLiteral("0,1=p\tq"), QStringLiteral("1,1=r\"s") };
-    QTest::newRow("never into the titles") << QStringLiteral("t\nu") << GridCellRange { 0, 0, 0, 1 } << true
-                                           << QStringList { QStringLiteral("0,1=u") };
-    QTest::newRow("unchanged cells not reported") << QStringLiteral("c0r1\tX") << GridCellRange { 0, 1, 0, 1 }
-                                                  << true << QStringList { QStringLiteral("1,1=X") };
+                                  << QStringList { QStringLiteral("0,1=p\tq"), QStringLiteral("1,1=r\"s") }
+                                  << grid;
+    QTest::newRow("never into the titles")
+        << grid << QStringLiteral("t\nu") << GridCellRange { 0, 0, 0, 1 } << true
+        << QStringList { QStringLiteral("0,1=t"), QStringLiteral("0,2=u") } << grid;
+    QTest::newRow("unchanged cells not reported")
+        << grid << QStringLiteral("c0r1\tX") << GridCellRange { 0, 1, 0, 1 } << true
+        << QStringList { QStringLiteral("1,1=X") } << grid;
 }
 
 void TestSheetGrid::clipboardPaste()
 {
+    QFETCH(QSize, sheet);
     QFETCH(QString, clip);
     QFETCH(GridCellRange, target);
     QFETCH(bool, editing);
     QFETCH(QStringList, changes);
-    auto grid = shownGrid(4, 3);
+    QFETCH(QSize, grown);
+    auto grid = shownGrid(sheet.height(), sheet.width());
     grid->SetClipboardEnabled(true);
     grid->SetEditingEnabled(editing);
-    grid->SelectCells(target);
+    if (target.StartCol >= 0)
+        grid->SelectCells(target);
     QApplication::clipboard()->setText(clip);
     QStringList reported;
     connect(grid.get(), &SheetGrid::OnCellEditDone, grid.get(),
         [&reported](int c, int r, const QString &, const QString &text) {
             reported.append(QStringLiteral("%1,%2=%3").arg(c).arg(r).arg(text));
         });
+    QSignalSpy pasted(grid.get(), &SheetGrid::OnPasteDone);
     QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(reported, changes);
+    QCOMPARE(grid->RowCount(), grown.height());
+    QCOMPARE(grid->ColumnCount(), grown.width());
     for (const QString &change : changes) {
         const QStringList parts = change.section(u'=', 0, 0).split(u',');
         QCOMPARE(grid->Cells(parts.at(0).toInt(), parts.at(1).toInt()), change.section(u'=', 1));
     }
     QCOMPARE(grid->Cells(0, 0), QStringLiteral("c0r0"));
-    QCOMPARE(grid->RowCount(), 4);
-    QCOMPARE(grid->ColumnCount(), 3);
+    QCOMPARE(pasted.count(), editing ? 1 : 0);
+    if (editing)
+        QCOMPARE(pasted.at(0).at(4).toBool(), grown != sheet);
 }
 
-// A cell that the lock provider names a reason for opens no editor, whatever
-// starts the edit, and takes no paste; the attempt reports the reason, a paste
-// over it changes no cell at all, and the cell shows the reason as its tooltip.
+// A paste that cannot land whole changes nothing, the grid's size included.
+void TestSheetGrid::refusedPasteChangesNothing_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the grid cannot grow that far")
+        << QStringLiteral("a\nb\nc\nd") << QStringLiteral("no room");
+    QTest::newRow("a cell refuses its text") << QStringLiteral("a\nbad\nc") << QStringLiteral("bad text");
+}
+
+void TestSheetGrid::refusedPasteChangesNothing()
+{
+    QFETCH(QString, clip);
+    QFETCH(QString, reason);
+    auto grid = shownGrid(4, 3);
+    grid->SetClipboardEnabled(true);
+    grid->SetEditingEnabled(true);
+    grid->SetGrowthCheck([](int rows, int) { return rows > 5 ? QStringLiteral("no room") : QString(); });
+    grid->SetValueCheck([](int, int, const QString &text) {
+        return text == u"bad" ? QStringLiteral("bad text") : QString();
+    });
+    grid->SelectCell(1, 2);
+    QApplication::clipboard()->setText(clip);
+    QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
+    QSignalSpy refused(grid.get(), &SheetGrid::OnPasteRefused);
+    QSignalSpy pasted(grid.get(), &SheetGrid::OnPasteDone);
+    QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.at(0).at(2).toString(), reason);
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(pasted.count(), 0);
+    QCOMPARE(grid->RowCount(), 4);
+    QCOMPARE(grid->ColumnCount(), 3);
+    QCOMPARE(grid->Cells(1, 2), QStringLiteral("c1r2"));
+    QCOMPARE(grid->Cells(1, 3), QStringLiteral("c1r3"));
+}
+
 void TestSheetGrid::lockedCellsTakeNoEdit_data()
 {
     QTest::addColumn<QString>("how");
@@ -820,6 +927,7 @@ void TestSheetGrid::lockedCellsTakeNoEdit()
     grid->SetLockProvider([&reason](int c, int r) { return c == 1 && (r == 2 || r == 3) ? reason : QString(); });
     QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
     QSignalSpy refusals(grid.get(), &SheetGrid::OnEditRefused);
+    QSignalSpy pasteRefusals(grid.get(), &SheetGrid::OnPasteRefused);
     const QModelIndex locked = grid->Model()->cellIndex(1, 2);
     QCOMPARE(grid->Model()->data(locked, Qt::ToolTipRole).toString(), reason);
     QVERIFY(!(grid->Model()->flags(locked) & Qt::ItemIsEditable));
@@ -840,8 +948,15 @@ void TestSheetGrid::lockedCellsTakeNoEdit()
     }
     if (refused) {
         QVERIFY(!openEditor(*grid));
-        QCOMPARE(refusals.count(), 1);
-        QCOMPARE(refusals.at(0).at(2).toString(), reason);
+        // A paste says it changed nothing at all.
+        if (how == QLatin1String("paste")) {
+            QCOMPARE(refusals.count(), 0);
+            QCOMPARE(pasteRefusals.count(), 1);
+            QCOMPARE(pasteRefusals.at(0).at(2).toString(), reason);
+        } else {
+            QCOMPARE(refusals.count(), 1);
+            QCOMPARE(refusals.at(0).at(2).toString(), reason);
+        }
         QCOMPARE(done.count(), 0);
         QCOMPARE(grid->Cells(0, 2), QStringLiteral("c0r2"));
         QCOMPARE(grid->Cells(1, 2), QStringLiteral("c1r2"));

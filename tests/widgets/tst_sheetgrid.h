@@ -17,6 +17,8 @@ private slots:
     void titleSelectionShowsInTheHeader();
     void focusedCell();
     void editingOff();
+    void editsWithEditingOffAreSaid_data();
+    void editsWithEditingOffAreSaid();
     void editingDoneReportsOldAndNew();
     void finishEditingKeepsTheTypedText();
     void eraseKeysClearACell_data();
@@ -38,6 +40,8 @@ private slots:
     void clipboardCopy();
     void clipboardPaste_data();
     void clipboardPaste();
+    void refusedPasteChangesNothing_data();
+    void refusedPasteChangesNothing();
     void lockedCellsTakeNoEdit_data();
     void lockedCellsTakeNoEdit();
     void loadFocusesTheFirstDataCell();

@@ -987,8 +987,8 @@ void TestWorkbook::saveRefusesTextLongerThanACellHolds()
     Error error;
     QVERIFY(book.open(path, &error));
     QVERIFY(book.setCellFromText(2, 1, QString(32767, QLatin1Char('y'))));
-    QVERIFY(book.setCellFromText(3, 2, QString(32768, QLatin1Char('x'))));
-    QVERIFY(!book.save(&error));
+    // Refused as it is typed, with the reason a save would give: no save fails for it.
+    QVERIFY(!book.setCellFromText(3, 2, QString(32768, QLatin1Char('x')), &error));
     QCOMPARE(error.code, ErrorCode::WriteFailed);
     QVERIFY2(error.message.contains(QStringLiteral("edit.xlsx")) && error.message.contains(QStringLiteral("row 3, column 2"))
                  && error.message.contains(QStringLiteral("32,767")),

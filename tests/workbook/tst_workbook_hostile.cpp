@@ -711,17 +711,16 @@ void TestWorkbookHostile::saveIntoOddSheetKeepsTheEdit()
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
     int row = 0, col = 0;
     QCOMPARE(CellReference::parse(cell.toStdString(), &row, &col), CellReference::Ok);
-    QVERIFY(book.setCellFromText(row, col, QStringLiteral("edited")));
-    const QByteArray before = readFile(path);
     if (expected.isEmpty()) {
-        // Where an edit cannot be put in its place the save says so and leaves the file alone.
-        QVERIFY(!book.save(&error));
+        // Where an edit cannot be put in its place it is refused as it is typed,
+        // with the reason a save would give: no save fails for it.
+        QVERIFY(!book.setCellFromText(row, col, QStringLiteral("edited"), &error));
         QCOMPARE(error.code, ErrorCode::WriteFailed);
         QVERIFY2(error.message.contains(QStringLiteral("not stored in row and column order")), qPrintable(error.message));
-        QCOMPARE(readFile(path), before);
-        QVERIFY(book.isModified());
+        QVERIFY(!book.isModified());
         return;
     }
+    QVERIFY(book.setCellFromText(row, col, QStringLiteral("edited")));
     QVERIFY2(book.save(&error), qPrintable(error.message));
     Workbook again;
     QVERIFY2(again.open(path, &error), qPrintable(error.message));

@@ -250,7 +250,9 @@ void TestWorkbookLarge::piecesReadAsTheWholePart()
     QCOMPARE(book.cellText(39999, 5), QStringLiteral("f39999"));
     QVERIFY(book.editRefusal(1, 2, 8).english().contains(QLatin1String("merged cells G1:H2")));
     QVERIFY(book.editRefusal(1, 7920, 5).english().contains(QLatin1String("array formula (E7919:E7920)")));
-    QVERIFY(book.editRefusal(1, 7921, 5).isEmpty());
+    // A cell beside them takes an edit, unless the writer could not put it in its
+    // place among cells out of order: then it is refused as it is typed.
+    QCOMPARE(book.editRefusal(1, 7921, 5).isEmpty(), read.inFileOrder);
 }
 
 void TestWorkbookLarge::piecesJoinInFileOrder_data()
@@ -268,8 +270,10 @@ void TestWorkbookLarge::piecesJoinInFileOrder_data()
     // holding another value: the later one counts.
     QTest::newRow("a cell twice where pieces meet")
         << (wide(1) + wideRow(2, 1, 9000, 0) + wideRow(2, 9000, last, 0.5) + wide(3)) << false;
+    // Row 2 in two elements, its cells in order: the writer, which puts edits
+    // between rows by their numbers, takes no edit there either.
     QTest::newRow("a row split in order")
-        << (wide(1) + wideRow(2, 1, 9000, 0) + wideRow(2, 9001, last, 0) + wide(3)) << true;
+        << (wide(1) + wideRow(2, 1, 9000, 0) + wideRow(2, 9001, last, 0) + wide(3)) << false;
     // Rows no piece holds whole, with no place to cut within: three texts a
     // reader keeps whole, and one of 3 MB that it cuts.
     auto inlineCell = [](const QByteArray &ref, const QByteArray &text) -> QByteArray {

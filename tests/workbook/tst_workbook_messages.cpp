@@ -300,16 +300,16 @@ void TestWorkbookMessages::saveErrors()
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
     const QString sheet = book.sheetName(book.activeSheet());
 
-    // A reason from the format's writer inside the frame that names the file.
-    QVERIFY(book.setCellFromText(3, 2, QString(40000, u'x'), &error));
-    QVERIFY(!book.save(&error));
+    // A reason a save would give, told as the value is typed, in the frame that
+    // names the file.
+    QVERIFY(!book.setCellFromText(3, 2, QString(40000, u'x'), &error));
     checkBothLanguages(error,
-        u"Il file \"edit.xlsx\" non è stato salvato: foglio \"%1\", riga 3, colonna 2: il testo supera i "
-        u"32.767 "
-        u"caratteri che una cella può contenere"_qs.arg(sheet),
-        u"The file \"edit.xlsx\" was not saved: sheet \"%1\", row 3, column 2: the text is longer than the "
-        u"32,767 "
-        u"characters a cell can hold"_qs.arg(sheet));
+        u"Il file \"edit.xlsx\": foglio \"%1\", riga 3, colonna 2: il testo supera i 32.767 caratteri che "
+        u"una "
+        u"cella può contenere."_qs.arg(sheet),
+        u"The file \"edit.xlsx\": sheet \"%1\", row 3, column 2: the text is longer than the 32,767 "
+        u"characters "
+        u"a cell can hold."_qs.arg(sheet));
 
     // Another program's change is kept.
     QVERIFY(book.setCellFromText(3, 2, QStringLiteral("short"), &error));

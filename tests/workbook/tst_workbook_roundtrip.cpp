@@ -538,9 +538,10 @@ void TestWorkbookRoundTrip::roundTrip()
         Error saveError;
         const bool saved = book.save(&saveError);
         if (!saved) {
-            // Only the older .xls formats may refuse, and they leave the file as it was.
+            // Only the older .xls formats may refuse, and they leave the file as it was;
+            // every edit typed into them was refused as it was typed.
             QCOMPARE(readFile(copy), before);
-            QVERIFY(book.isModified());
+            QVERIFY(!book.isModified());
             QVERIFY2(saveError.message.contains(QLatin1String("save the workbook as .xls")),
                      qPrintable(saveError.message));
             QCOMPARE(saveError.code, ErrorCode::WriteFailed);

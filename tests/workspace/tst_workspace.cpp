@@ -15,13 +15,16 @@
 #include "Vars.h"
 #include "Workbook.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAction>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,6 +35,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -48,6 +52,7 @@ QByteArray bytesOf(const QString &path)
 } // namespace
 
 Q_DECLARE_METATYPE(TestHooks::DialogAnswer)
+Q_DECLARE_METATYPE(GridCell)
 
 class TestWorkspace : public QObject
 {
@@ -99,6 +104,11 @@ private Q_SLOTS:
     void tabSwitchRestoresRememberedCell();
     void editingToggle();
     void typingWithEditingOffIsSaid();
+    void pasteLandsWholeAndIsSaved_data();
+    void pasteLandsWholeAndIsSaved();
+    void pasteThatCannotFitIsRefusedWhole_data();
+    void pasteThatCannotFitIsRefusedWhole();
+    void statusLineTellsTheLastEdit();
     void editingLeavesSheetWithoutCellsReadOnly();
     void openCommandUsesTheDialog();
     void brokenProjectFileOpensNothing_data();
@@ -1058,6 +1068,210 @@ void TestWorkspace::typingWithEditingOffIsSaid()
     QTest::keyClicks(G, QStringLiteral("S"));
     QVERIFY(G->FinishEditing());
     QCOMPARE(G->Cells(2, 1), QStringLiteral("S"));
+}
+
+// A block pasted at the sheet's edge makes the grid grow to take it whole, the
+// status line says where it went, and the saved workbook holds every value.
+void TestWorkspace::pasteLandsWholeAndIsSaved_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<GridCell>("at");
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QSize>("grown"); // columns x rows of the grid afterwards
+    QTest::addColumn<int>("duplicates"); // lines of the unique-code check afterwards
+    QTest::newRow("xlsx past the last row")
+        << "catalog.xlsx"
+        << "Arredo" << GridCell { 0, 3 } << "P-1\tSedia\nP-2\tTavolo\nA1\tLampada\n"
+        << "Pasted into A4:B6; the sheet now reaches E6 to take it." << QSize(5, 6) << 2;
+    QTest::newRow("xlsx past the last column")
+        << "catalog.xlsx"
+        << "Arredo" << GridCell { 4, 1 } << "b1.png\t13\t14"
+        << "Pasted into E2:G2; the sheet now reaches G5 to take it." << QSize(7, 5) << 0;
+    QTest::newRow("xls past the last row")
+        << "ricambi.xls"
+        << "Ricambi" << GridCell { 1, 2 } << "G1\tuno\nG2\tdue\nG3\ttre"
+        << "Pasted into B3:C5; the sheet now reaches D5 to take it." << QSize(4, 5) << 0;
+    QTest::newRow("sheet of one cell")
+        << "uno.xlsx"
+        << "Uno" << GridCell { 0, 0 } << "X-1\tuno\nX-2\tdue"
+        << "Pasted into A2:B3; the sheet now reaches B3 to take it." << QSize(2, 3) << 0;
+    QTest::newRow("inside the sheet") << "catalog.xlsx"
+                                      << "Arredo" << GridCell { 1, 1 } << "F\tD"
+                                      << "Pasted into B2:C2." << QSize(5, 5) << 0;
+}
+
+void TestWorkspace::pasteLandsWholeAndIsSaved()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, sheet);
+    QFETCH(GridCell, at);
+    QFETCH(QString, clip);
+    QFETCH(QString, status);
+    QFETCH(QSize, grown);
+    QFETCH(int, duplicates);
+    if (book == u"uno.xlsx")
+        QVERIFY(HostileFiles::write(fixture(book),
+            HostileFiles::workbook({ { "Uno",
+                HostileFiles::worksheet(
+                    R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Codice</t></is></c></row>)") } })));
+    open(writeProject({ { fixture(book), sheet, "Codice", "", "" } }));
+    SheetGrid *G = QNMain->SG1;
+    QNMain->SetGridEditing(true);
+    G->setFocus();
+    G->SelectCell(at.Col, at.Row);
+    QApplication::clipboard()->setText(clip);
+    QTest::keyClick(G, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QNMain->LabelStatus->text(), status);
+    QCOMPARE(G->ColumnCount(), grown.width());
+    QCOMPARE(G->RowCount(), grown.height());
+    QVERIFY(DatabaseModified);
+    // The grown rows are coloured as the others: the unique-code column's colour.
+    QCOMPARE(
+        G->Model()->data(G->Model()->cellIndex(0, G->RowCount() - 1), Qt::BackgroundRole).value<QColor>(),
+        QColor::fromRgba(quint32(QNMain->ColSfondoCU)));
+    // The unique-code check reads the grown rows as the others: a code pasted
+    // into a new row that the sheet holds already is found twice.
+    QNMain->Action_DatabaseCheck();
+    if (duplicates == 0)
+        QCOMPARE(QNMain->LabelMessagesStatus->text(), UIText[277]);
+    else
+        QVERIFY2(QNMain->LabelMessagesStatus->text().startsWith(
+                     UIText[311] + QStringLiteral(" %1 ").arg(duplicates)),
+            qPrintable(QNMain->LabelMessagesStatus->text()));
+
+    TestHooks::queueMessageAnswer(ansOk);
+    QNMain->Action_SalvaDatabase();
+    QVERIFY(!DatabaseModified);
+    wb::Workbook saved;
+    wb::Error error;
+    QVERIFY2(saved.open(fixture(book), &error), qPrintable(error.message));
+    int sheetIndex = 0;
+    for (int i = 1; i <= saved.sheetCount(); ++i) {
+        if (saved.sheetName(i) == sheet)
+            sheetIndex = i;
+    }
+    QVERIFY(sheetIndex > 0);
+    const int firstRow = std::max(1, at.Row);
+    const QStringList lines = clip.split(u'\n', Qt::SkipEmptyParts);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList fields = lines.at(i).split(u'\t');
+        for (int j = 0; j < fields.size(); ++j) {
+            QCOMPARE(saved.cellText(sheetIndex, firstRow + i + 1, at.Col + j + 1), fields.at(j));
+            QCOMPARE(G->Cells(at.Col + j, firstRow + i), fields.at(j));
+        }
+    }
+}
+
+// A block that reaches past what a sheet of the workbook's format holds changes
+// nothing, and the status line says how many rows or columns do not fit.
+void TestWorkspace::pasteThatCannotFitIsRefusedWhole_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("rows")
+        << QStringLiteral("x\n").repeated(65536)
+        << "Nothing was pasted. The pasted block goes past row 65,536, the last a sheet of this "
+           "workbook can have; rows that do not fit: 2";
+    QStringList wide;
+    for (int c = 0; c < 300; ++c)
+        wide << QString::number(c);
+    QTest::newRow("columns")
+        << wide.join(u'\t')
+        << "Nothing was pasted. The pasted block goes past column 256, the last a sheet of this "
+           "workbook can have; columns that do not fit: 45";
+}
+
+void TestWorkspace::pasteThatCannotFitIsRefusedWhole()
+{
+    QFETCH(QString, clip);
+    QFETCH(QString, status);
+    open(writeProject({ { fixture("ricambi.xls"), "Ricambi", "Codice", "", "" } }));
+    SheetGrid *G = QNMain->SG1;
+    QNMain->SetGridEditing(true);
+    G->SelectCell(1, 2);
+    const QString before = G->Cells(1, 2);
+    QApplication::clipboard()->setText(clip);
+    QTest::keyClick(G, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QNMain->LabelStatus->text(), status);
+    QCOMPARE(G->RowCount(), 4);
+    QCOMPARE(G->ColumnCount(), 4);
+    QCOMPARE(G->Cells(1, 2), before);
+    QVERIFY(!DatabaseModified);
+}
+
+// The status line tells the outcome of the last edit: a refusal gives way to an
+// edit taken after it, and every edit tried with editing off says so, as typing does.
+void TestWorkspace::statusLineTellsTheLastEdit()
+{
+    const QString book = fixture("structures.xlsx");
+    QVERIFY(QFile::copy(qEnvironmentVariable("QUINDRO_SOURCE_DIR")
+            + QStringLiteral("/tests/fixtures/workbook/structures.xlsx"),
+        book));
+    QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
+    open(writeProject({ { book, "Structures", "Kind", "", "" } }));
+    SheetGrid *G = QNMain->SG1;
+    G->SelectCell(0, 8);
+    const QString off = UIText[280];
+    const struct
+    {
+        std::function<void()> act;
+        QString said;
+    } keys[] = {
+        { [G] { QTest::keyClicks(G, QStringLiteral("z")); },
+            ProgramText(ProgramTextId::GridEditingOff).arg(off) },
+        { [G] { QTest::keyClick(G, Qt::Key_Delete); },
+            ProgramText(ProgramTextId::GridEditingOffErased).arg(off) },
+        { [G] { QTest::keyClick(G, Qt::Key_Backspace); },
+            ProgramText(ProgramTextId::GridEditingOffErased).arg(off) },
+        { [G] { QTest::keyClick(G, Qt::Key_F2); },
+            ProgramText(ProgramTextId::GridEditingOffOpened).arg(off) },
+        { [G] { QTest::keyClick(G, Qt::Key_V, Qt::ControlModifier); },
+            ProgramText(ProgramTextId::GridEditingOffPasted).arg(off) },
+    };
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    for (const auto &key : keys) {
+        QNMain->LabelStatus->clear();
+        key.act();
+        QCOMPARE(QNMain->LabelStatus->text(), key.said);
+        QVERIFY(QNMain->LabelStatus->text().contains(QNMain->mnuAbilitaGriglia->text()));
+    }
+    QVERIFY(!DatabaseModified);
+    // Turned on, the line no longer says it is off.
+    QNMain->Action_AbilitaGriglia();
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[264]);
+
+    // Refused, then taken: the line follows.
+    G->SelectCell(1, 1);
+    QTest::keyClicks(G, QStringLiteral("5"));
+    QVERIFY(QNMain->LabelStatus->text().startsWith(
+        QStringLiteral("The cell is part of an array formula (B1:B5)")));
+    G->SelectCell(0, 8);
+    QTest::keyClicks(G, QStringLiteral("8"));
+    QVERIFY(G->FinishEditing());
+    QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("Cell A9 changed."));
+    // A typed value refused by the workbook, then one taken.
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(ansOk);
+    const QString taken = G->Cells(0, 8);
+    G->SetCells(0, 8, QStringLiteral("=1+1"));
+    QNMain->GridCellEditDone(1, 0, 8, taken, QStringLiteral("=1+1"));
+    QCOMPARE(G->Cells(0, 8), taken);
+    QVERIFY2(QNMain->LabelStatus->text().startsWith(QStringLiteral("This program does not compute formulas")),
+        qPrintable(QNMain->LabelStatus->text()));
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QTest::keyClicks(G, QStringLiteral("9"));
+    QVERIFY(G->FinishEditing());
+    QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("Cell A9 changed."));
+    // A paste over a cell the structure owns, then one beside it.
+    G->SelectCell(1, 2);
+    QTest::keyClick(G, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(QNMain->LabelStatus->text().startsWith(
+        QStringLiteral("Nothing was pasted. The cell is part of an array")));
+    G->SelectCell(0, 8);
+    QTest::keyClick(G, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("Pasted into A9."));
 }
 
 // A chart sheet's grid stays read-only while editing is on: it cannot hold cells.

@@ -1538,9 +1538,9 @@ void TestXls::workbookFormulaSaveLeavesFileAlone_data()
     QTest::newRow("text too long for a cell") << QString(40000, QLatin1Char('x')) << "32,767";
 }
 
-// A save refused for what the user typed leaves the file as it was and says which
-// workbook it is about: a project may hold several whose sheets have the same names.
-// A formula is refused sooner, as it is typed, and the file is left as it was too.
+// What the save would refuse is refused as it is typed, and says which workbook it
+// is about: a project may hold several whose sheets have the same names. The file
+// is left as it was.
 void TestXls::workbookFormulaSaveLeavesFileAlone()
 {
     QFETCH(QString, typed);
@@ -1562,12 +1562,13 @@ void TestXls::workbookFormulaSaveLeavesFileAlone()
         QCOMPARE(readAll(path), before);
         return;
     }
-    QVERIFY(book.setCellFromText(3, 3, typed, &error));
-    QVERIFY(!book.save(&error));
+    const QString shown = book.cellText(3, 3);
+    QVERIFY(!book.setCellFromText(3, 3, typed, &error));
     QCOMPARE(error.code, ErrorCode::WriteFailed);
     QVERIFY2(error.message.contains(why), qPrintable(error.message));
-    QVERIFY2(error.message.startsWith(QLatin1String("The file \"book.xls\" was not saved: ")),
-        qPrintable(error.message));
+    QVERIFY2(error.message.startsWith(QLatin1String("The file \"book.xls\": ")), qPrintable(error.message));
+    QCOMPARE(book.cellText(3, 3), shown);
+    QVERIFY(!book.isModified());
     QCOMPARE(readAll(path), before);
 }
 
@@ -1688,12 +1689,17 @@ void TestXls::olderFormatsRefuseSaving()
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
-    QVERIFY(book.setCellFromText(1, 1, QStringLiteral("changed"), &error));
+    // Refused as it is typed, with the reason the save gives: no save fails for it.
+    QVERIFY(!book.setCellFromText(1, 1, QStringLiteral("changed"), &error));
+    QCOMPARE(error.code, ErrorCode::WriteFailed);
+    const QString typing = error.message;
+    QVERIFY(!book.isModified());
     QVERIFY(!book.save(&error));
     QCOMPARE(error.code, ErrorCode::WriteFailed);
-    QVERIFY2(error.message.contains(file) && error.message.contains(format)
-            && error.message.contains(QLatin1String("save the workbook as .xls (Excel 97-2003) or .xlsx")),
-        qPrintable(error.message));
+    for (const QString &message : { typing, error.message })
+        QVERIFY2(message.contains(file) && message.contains(format)
+                && message.contains(QLatin1String("save the workbook as .xls (Excel 97-2003) or .xlsx")),
+            qPrintable(message));
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { file }); // no stray temp file
 }

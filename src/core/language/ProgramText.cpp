@@ -107,9 +107,29 @@ constexpr ProgramTextEntry table[] = {
         u"\"%1\" nel menu Database o premere il tasto del lucchetto.",
         u"Cell editing is off: the typed text was not entered. To turn it on, choose \"%1\" in the Database menu "
         u"or press the padlock key." },
+    { GridEditingOffErased,
+        u"La modifica delle celle è disattivata: la cella non è stata svuotata. Per attivarla scegliere \"%1\" nel "
+        u"menu Database o premere il tasto del lucchetto.",
+        u"Cell editing is off: the cell was not cleared. To turn it on, choose \"%1\" in the Database menu or press "
+        u"the padlock key." },
+    { GridEditingOffOpened,
+        u"La modifica delle celle è disattivata: la cella non è stata aperta per la modifica. Per attivarla "
+        u"scegliere \"%1\" nel menu Database o premere il tasto del lucchetto.",
+        u"Cell editing is off: the cell was not opened for editing. To turn it on, choose \"%1\" in the Database "
+        u"menu or press the padlock key." },
+    { GridEditingOffPasted,
+        u"La modifica delle celle è disattivata: non è stato incollato niente. Per attivarla scegliere \"%1\" nel "
+        u"menu Database o premere il tasto del lucchetto.",
+        u"Cell editing is off: nothing was pasted. To turn it on, choose \"%1\" in the Database menu or press the "
+        u"padlock key." },
     { GridEditingOn,
         u"Modifica celle attiva",
         u"Cell editing on" },
+    { CellEditDone, u"Cella %1 modificata.", u"Cell %1 changed." },
+    { PasteDone, u"Incollato in %1.", u"Pasted into %1." },
+    { PasteDoneGrew, u"Incollato in %1; il foglio ora arriva fino a %2 per accoglierlo.",
+        u"Pasted into %1; the sheet now reaches %2 to take it." },
+    { PasteRefused, u"Non è stato incollato niente. %1", u"Nothing was pasted. %1" },
 
     { CommandUnderWay,
         u"È in corso un comando al programma di impaginazione: attendere che finisca, oppure premere Stop, "

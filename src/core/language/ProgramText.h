@@ -66,7 +66,14 @@ enum class ProgramTextId {
     CellTextLimit,
     NothingToSave, // %1 workbook
     GridEditingOff, // %1 the menu item that turns editing on
+    GridEditingOffErased, // %1 the same
+    GridEditingOffOpened, // %1 the same
+    GridEditingOffPasted, // %1 the same
     GridEditingOn,
+    CellEditDone, // %1 the cell ("B3")
+    PasteDone, // %1 the cells ("B12:D14")
+    PasteDoneGrew, // %1 the cells, %2 the sheet's last cell now ("D14")
+    PasteRefused, // %1 the reason
     // the layout program
     CommandUnderWay,
     ScriptNotStarted,

@@ -223,8 +223,11 @@ quint32 styleFor(WorkbookData &data, quint32 base, int id)
         if (data.addedStyles[i].base == base && data.addedStyles[i].numFmtId == id)
             return data.fileStyleCount + quint32(i);
     }
-    // A cell holds style indexes up to kMaxStyle: past it the cell keeps its style.
-    if (quint64(data.fileStyleCount) + data.addedStyles.size() > kMaxStyle)
+    // A cell holds style indexes up to kMaxStyle, and a file of the format no more
+    // styles than it holds: past them the cell keeps its style, and shows the value
+    // as the saved file will.
+    if (quint64(data.fileStyleCount) + data.addedStyles.size()
+        >= std::min(data.styleCapacity, quint64(kMaxStyle) + 1))
         return base;
     data.addedStyles.push_back({base, id});
     const quint32 index = data.fileStyleCount + quint32(data.addedStyles.size() - 1);
@@ -637,8 +640,8 @@ bool TypedInput::showsPercent(const QString &formatCode)
     return percent;
 }
 
-bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,
-                       const DisplayConventions &conventions)
+CellEdit TypedInput::edit(const WorkbookData &data, const SheetData &sheet, int row, int col,
+    const QString &text, const DisplayConventions &conventions)
 {
     const Cell *typedInto = sheet.find(row, col);
     CellEdit e = typedInto ? interpret(text, conventions, data.formatCodeOfStyle(typedInto->style),
@@ -655,10 +658,8 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
             e.text = text;
         }
     }
-    // A formula would be saved without a value, and shown and sent as empty once
-    // the file is read again: it is refused, and the cell keeps what it holds.
     if (e.formula)
-        return false;
+        return e;
     // A workbook in the 1904 system counts its days from 1 January 1904; a day
     // before it is kept as the text typed, as the spreadsheet program does.
     const bool date = e.kind == CellKind::Number
@@ -678,6 +679,17 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
         e.kind = CellKind::Number;
         e.number = shown;
     }
+    return e;
+}
+
+bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,
+    const DisplayConventions &conventions)
+{
+    const CellEdit e = edit(data, sheet, row, col, text, conventions);
+    // A formula would be saved without a value, and shown and sent as empty once
+    // the file is read again: it is refused, and the cell keeps what it holds.
+    if (e.formula)
+        return false;
     if (e.kind == CellKind::Blank) {
         const Cell *old = sheet.find(row, col);
         if (old && old->style == 0)

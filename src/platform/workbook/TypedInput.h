@@ -33,6 +33,10 @@ public:
     // (WorkbookData::systemFormatOfStyle), whose en-US code formatCode then holds.
     static CellEdit interpret(const QString &text, const DisplayConventions &conventions = DisplayConventions::enUS(),
                               const QString &formatCode = QString(), int systemFormat = 0);
+    // The edit that typing text into (row, col) of sheet makes, as apply() would
+    // store it; a formula comes back with formula set.
+    static CellEdit edit(const WorkbookData &data, const SheetData &sheet, int row, int col,
+        const QString &text, const DisplayConventions &conventions = DisplayConventions::enUS());
     // Sets (row, col) of sheet from text; the cell keeps its style. A date becomes
     // a serial of the workbook's date system (1900 or 1904). False, with the cell
     // and the recorded edits unchanged, when the text is a formula.

@@ -530,12 +530,76 @@ Message Workbook::editRefusal(int sheet, int row, int col) const
             return Message(MessageId::CellInDataTable, { area });
         }
     }
+    // What the format's writer would refuse there is refused now, with its reason,
+    // so that a save never fails for a cell the user typed.
+    if (const Message refusal = writeRefusal(sheet, row, col, nullptr); !refusal.isEmpty())
+        return refusal;
     // A value there must leave a sheet the program can show again; a sheet
     // already past that (never shown) takes edits within what it spans.
     const qint64 rows = std::max(row, s->lastRow());
     const qint64 columns = std::max(col, s->lastColumn());
     if (rows * columns > kMaxGridCells && rows * columns > qint64(s->lastRow()) * s->lastColumn())
         return Message(MessageId::CellMakesSheetTooLarge, { row, col, s->name, rows, columns });
+    return {};
+}
+
+Message Workbook::writeRefusal(int sheet, int row, int col, const CellEdit *edit) const
+{
+    if (!m_backend || sheet < 1 || sheet > sheetCount())
+        return {};
+    const Message reason = m_backend->editRefusal(m_data, size_t(sheet - 1), row, col, edit);
+    if (reason.isEmpty())
+        return {};
+    return Message(MessageId::FileNamedColon, { displayName(m_path), reason });
+}
+
+Message Workbook::valueRefusal(int sheet, int row, int col, const QString &text, bool *formula) const
+{
+    const SheetData &s = m_data.sheets[size_t(sheet - 1)];
+    const CellEdit edit = TypedInput::edit(m_data, s, row, col, text, m_conventions);
+    *formula = edit.formula;
+    if (edit.formula)
+        return Message(MessageId::FormulaNotComputed);
+    // The save's own check of every format (save()).
+    if (edit.kind == CellKind::String && edit.text.size() > kMaxCellText)
+        return Message(MessageId::FileNamedColon,
+            { displayName(m_path),
+                Message(
+                    MessageId::TextTooLong, { Message(MessageId::SheetRowColumn, { s.name, row, col }) }) });
+    return writeRefusal(sheet, row, col, &edit);
+}
+
+Message Workbook::typedRefusal(int sheet, int row, int col, const QString &text) const
+{
+    if (Message refusal = editRefusal(sheet, row, col); !refusal.isEmpty())
+        return refusal;
+    bool formula = false;
+    return valueRefusal(sheet, row, col, text, &formula);
+}
+
+Message Workbook::pasteRefusal(int sheet, int lastRow, int lastColumn) const
+{
+    const SheetData *s = sheetAt(sheet);
+    if (!s)
+        return Message(MessageId::WorkbookNoSheetNumber, { sheet });
+    const int maxRows = m_backend ? m_backend->maxRows() : kMaxRows;
+    const int maxColumns = m_backend ? m_backend->maxColumns() : kMaxColumns;
+    const int overRows = std::max(0, lastRow - maxRows);
+    const int overColumns = std::max(0, lastColumn - maxColumns);
+    if (overRows > 0 && overColumns > 0)
+        return Message(
+            MessageId::PasteRowsAndColumnsDoNotFit, { overRows, overColumns, maxRows, maxColumns });
+    if (overRows > 0)
+        return Message(MessageId::PasteRowsDoNotFit, { overRows, maxRows });
+    if (overColumns > 0)
+        return Message(MessageId::PasteColumnsDoNotFit, { overColumns, maxColumns });
+    // The sheet must stay one the program can show: at the block's width, the rows
+    // past the most cells a grid holds do not fit.
+    const qint64 rows = std::max(lastRow, s->lastRow());
+    const qint64 columns = std::max(lastColumn, s->lastColumn());
+    if (rows * columns > kMaxGridCells && rows * columns > qint64(s->lastRow()) * s->lastColumn())
+        return Message(MessageId::PasteTooLargeToShow,
+            { rows - kMaxGridCells / columns, s->name, rows, columns, kMaxGridCells });
     return {};
 }
 
@@ -547,6 +611,9 @@ bool Workbook::setCellFromText(int row, int col, const QString &text, Error *err
         return fail(error, ErrorCode::TooLarge, MessageId::CellOutsideSheet, { row, col });
     if (const Message refusal = editRefusal(m_active, row, col); !refusal.isEmpty())
         return fail(error, ErrorCode::WriteFailed, refusal);
+    bool formula = false;
+    if (const Message refusal = valueRefusal(m_active, row, col, text, &formula); !refusal.isEmpty())
+        return fail(error, formula ? ErrorCode::FormulaRefused : ErrorCode::WriteFailed, refusal);
     SheetData &sheet = m_data.sheets[size_t(m_active - 1)];
     if (!TypedInput::apply(m_data, sheet, row, col, text, m_conventions))
         return fail(error, ErrorCode::FormulaRefused, MessageId::FormulaNotComputed);

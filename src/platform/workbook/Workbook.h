@@ -47,10 +47,23 @@ public:
     // when it does. Refused are: every cell of a sheet that cannot hold cells, a
     // cell outside the sheet, the cells of a multi-cell array formula (one of a
     // single cell is replaced like any formula, in .xlsx and .xls alike), the
-    // cells a merge covers (not its first), a pivot table's output, the column
-    // names of a table, and a cell whose value would make the sheet larger than
-    // a grid shows (kMaxGridCells). setCellFromText refuses the same cells with this reason.
+    // cells a merge covers (not its first), a pivot table's output and report
+    // filters, a data table's results, the column names of a table, a cell whose
+    // value would make the sheet larger than a grid shows (kMaxGridCells), and a
+    // cell the format's writer would refuse to save (past the 65,536 rows and 256
+    // columns of an .xls sheet, in a format this program cannot save into).
+    // setCellFromText refuses the same cells with this reason.
     Message editRefusal(int sheet, int row, int col) const;
+    // Why typing text into the cell is refused: editRefusal, a formula, and any
+    // value the format's writer would refuse to save (an error value .xls cannot
+    // hold, a text longer than a cell holds). setCellFromText refuses the same
+    // with the same reason; a save never fails for a value it took.
+    Message typedRefusal(int sheet, int row, int col, const QString &text) const;
+    // Why a pasted block cannot land when it makes the sheet reach row lastRow and
+    // column lastColumn: rows or columns past the format's limits, or a sheet too
+    // large to show (kMaxGridCells); the reason says how many do not fit. Empty
+    // when it can.
+    Message pasteRefusal(int sheet, int lastRow, int lastColumn) const;
     int fileActiveSheet() const;           // the tab active when the file was saved, 1-based
     int activeSheet() const;               // 1-based
     bool setActiveSheet(int sheet);
@@ -128,6 +141,12 @@ private:
     enum class Kept { None, Taken, Changed };
     Kept takeVerifiedFile(QByteArray *bytes) const;
     const SheetData *sheetAt(int sheet) const;
+    // The format writer's refusal of an edit (any edit when edit is null), named
+    // with the file as a save names it.
+    Message writeRefusal(int sheet, int row, int col, const CellEdit *edit) const;
+    // Why the value typed into a cell that takes edits is refused; *formula tells
+    // whether it was a formula.
+    Message valueRefusal(int sheet, int row, int col, const QString &text, bool *formula) const;
 
     // What identifies the file at a path, to tell whether another program replaced it.
     struct FileIdentity

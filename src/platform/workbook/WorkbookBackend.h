@@ -64,6 +64,24 @@ public:
                       Error *error) = 0;
     virtual bool write(const QByteArray &file, const WorkbookData &data, QByteArray *out,
                        Error *error) = 0;
+
+    // The most rows and columns a sheet of the format holds.
+    virtual int maxRows() const { return kMaxRows; }
+    virtual int maxColumns() const { return kMaxColumns; }
+    // Why write() would refuse an edit of cell (row, col) of data.sheets[sheet]:
+    // any edit there when edit is null, else this one. Empty when it writes it.
+    // The engine asks before it takes a typed value, so that a save never fails
+    // for one: write() must refuse nothing this lets through.
+    virtual Message editRefusal(
+        const WorkbookData &data, size_t sheet, int row, int col, const CellEdit *edit) const
+    {
+        Q_UNUSED(data);
+        Q_UNUSED(sheet);
+        Q_UNUSED(row);
+        Q_UNUSED(col);
+        Q_UNUSED(edit);
+        return {};
+    }
 };
 
 // Implemented by quindro_xls (null and false without it).

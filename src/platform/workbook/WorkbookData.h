@@ -223,6 +223,9 @@ struct WorkbookData
     // Styles added since the last save; the first has index fileStyleCount.
     std::vector<AddedStyle> addedStyles;
     quint32 fileStyleCount = 0;
+    // Most cell styles the format's file holds, its own and those added: past it
+    // a typed value keeps its cell's style, as the save writes it.
+    quint64 styleCapacity = quint64(kMaxStyle) + 1;
 
     // Texts that were longer than a cell holds and were cut to kMaxCellText.
     qint64 cutTexts = 0;

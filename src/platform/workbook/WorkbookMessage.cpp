@@ -132,6 +132,26 @@ constexpr MessageEntry table[] = {
         u"Un valore nella riga %1, colonna %2 renderebbe il foglio \"%3\" troppo grande da mostrare (%4 righe per "
         u"%5 colonne)",
         u"A value in row %1, column %2 would make the sheet \"%3\" too large to show (%4 rows by %5 columns)" },
+    { PasteRowsDoNotFit,
+        u"Il blocco incollato va oltre la riga %L2, l'ultima che un foglio di questa cartella di lavoro può avere; "
+        u"righe che non entrano: %L1",
+        u"The pasted block goes past row %L2, the last a sheet of this workbook can have; rows that do not fit: "
+        u"%L1" },
+    { PasteColumnsDoNotFit,
+        u"Il blocco incollato va oltre la colonna %L2, l'ultima che un foglio di questa cartella di lavoro può "
+        u"avere; colonne che non entrano: %L1",
+        u"The pasted block goes past column %L2, the last a sheet of this workbook can have; columns that do not "
+        u"fit: %L1" },
+    { PasteRowsAndColumnsDoNotFit,
+        u"Il blocco incollato va oltre la riga %L3 e la colonna %L4, le ultime che un foglio di questa cartella di "
+        u"lavoro può avere; righe che non entrano: %L1, colonne: %L2",
+        u"The pasted block goes past row %L3 and column %L4, the last a sheet of this workbook can have; rows that "
+        u"do not fit: %L1, columns: %L2" },
+    { PasteTooLargeToShow,
+        u"Il blocco incollato renderebbe il foglio \"%2\" di %L3 righe per %L4 colonne, più delle %L5 celle che "
+        u"una griglia mostra; righe che non entrano: %L1",
+        u"The pasted block would make the sheet \"%2\" %L3 rows by %L4 columns, more than the %L5 cells a grid "
+        u"shows; rows that do not fit: %L1" },
     { FormulaNotComputed,
         u"Questo programma non calcola le formule: digitare il valore, oppure iniziare con ' per tenerlo come testo",
         u"This program does not compute formulas: type the value, or start with ' to keep the text" },

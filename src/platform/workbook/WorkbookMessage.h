@@ -75,6 +75,10 @@ enum class MessageId {
     CellInPivotFilter, // %1 the filter's cells
     CellInDataTable, // %1 the data table's results
     CellMakesSheetTooLarge, // %1 row, %2 column, %3 sheet, %4 rows, %5 columns
+    PasteRowsDoNotFit, // %1 rows that do not fit, %2 most rows
+    PasteColumnsDoNotFit, // %1 columns that do not fit, %2 most columns
+    PasteRowsAndColumnsDoNotFit, // %1 rows and %2 columns that do not fit, %3 most rows, %4 most columns
+    PasteTooLargeToShow, // %1 rows that do not fit, %2 sheet, %3 rows, %4 columns, %5 most cells
     FormulaNotComputed,
     NoFileToSaveTo,
     FileRemoved, // %1 file name
@@ -198,7 +202,8 @@ enum class MessageId {
     XlsTooManyCells, // %1 where (a Place... message), %2 most cells
     XlsCellBeyondColumns, // %1 column
     XlsSharedStringOutOfRange, // %1 row, %2 column, %3 index, %4 count
-    XlsSharedStringsPastDamage, // %1 first unread string, %2 strings announced, %3 row, %4 column, %5 where (a Place... message), %6 index
+    XlsSharedStringsPastDamage, // %1 first unread string, %2 strings announced, %3 row, %4 column, %5 where
+                                // (a Place... message), %6 index
     SheetNotWhereSaid,
     StreamEndsBeforeSheet,
     StreamNotStartWithGlobals,

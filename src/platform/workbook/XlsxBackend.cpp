@@ -624,6 +624,18 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     return true;
 }
 
+Message XlsxBackend::editRefusal(
+    const WorkbookData &data, size_t sheet, int row, int col, const CellEdit *edit) const
+{
+    Q_UNUSED(row);
+    Q_UNUSED(col);
+    Q_UNUSED(edit);
+    // Edits go in between the part's own cells, by position (XlsxSheetWriter).
+    if (sheet < data.sheets.size() && !data.sheets[sheet].inFileOrder)
+        return Message(MessageId::XlsxCellsOutOfOrder, { data.sheets[sheet].name });
+    return {};
+}
+
 bool XlsxBackend::write(const QByteArray &file, const WorkbookData &data, QByteArray *out, Error *error)
 {
     return XlsxPackageWriter::write(file, data, out, error);

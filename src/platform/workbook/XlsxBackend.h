@@ -19,6 +19,8 @@ public:
               Error *error) override;
     bool write(const QByteArray &file, const WorkbookData &data, QByteArray *out,
                Error *error) override;
+    Message editRefusal(
+        const WorkbookData &data, size_t sheet, int row, int col, const CellEdit *edit) const override;
 
     // Where the parts of a package are, found through its relationships.
     struct SheetPart

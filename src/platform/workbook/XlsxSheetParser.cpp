@@ -177,7 +177,12 @@ struct ScanState
     bool inRow = false;
     bool rowNumbered = false; // the row element names its number
     bool rowHasCells = false;
-    bool outOfOrder = false;  // a cell outside a row element, or naming another row than its row's
+    bool outOfOrder = false; // a cell outside a row element, or naming another row than its row's,
+                             // or a row element not after the one before it
+    // The numbers of the first and the last row element (0: none yet): the writer
+    // puts edits between rows by their numbers, which must grow from one to the next.
+    int firstRowElement = 0;
+    int lastRowElement = 0;
 };
 
 // The area a lock names in its ref attribute, when it names one within the sheet.
@@ -268,8 +273,11 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     if (refResult != CellReference::Ok)
                         return damaged(MessageId::CellRefMalformed);
                     col = refCol;
-                    // The first cell of a row without a number may name the row.
+                    // The first cell of a row without a number may name the row,
+                    // after the row before it.
                     if (refRow != row && (state.rowNumbered || state.rowHasCells))
+                        state.outOfOrder = true;
+                    else if (refRow != row && state.inRow && refRow <= state.lastRowElement)
                         state.outOfOrder = true;
                     row = refRow;
                 }
@@ -317,6 +325,8 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     if (v > quint64(kMaxRows))
                         return damaged(MessageId::RowBeyondLimits);
                     row = int(v);
+                    if (row <= state.lastRowElement)
+                        state.outOfOrder = true;
                 } else {
                     if (!state.rowKnown)
                         return unsure();
@@ -325,6 +335,8 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                         return damaged(MessageId::RowBeyondLimits);
                 }
                 state.rowKnown = true;
+                if (state.firstRowElement == 0)
+                    state.firstRowElement = row;
                 state.inRow = true;
                 state.rowNumbered = found;
                 state.rowHasCells = false;
@@ -385,6 +397,7 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     return false;
             } else if (name == "row") {
                 state.inRow = false;
+                state.lastRowElement = std::max(state.lastRowElement, row);
             } else if (name == "sheetData") {
                 inSheetData = false;
             }
@@ -437,6 +450,8 @@ struct SheetPiece : PieceBase
     std::vector<CellLock> locks;
     CellRun run;
     bool outOfOrder = false;
+    int firstRowElement = 0;
+    int lastRowElement = 0;
 
     void clear()
     {
@@ -446,6 +461,8 @@ struct SheetPiece : PieceBase
         locks.clear();
         run = CellRun();
         outOfOrder = false;
+        firstRowElement = 0;
+        lastRowElement = 0;
     }
 };
 
@@ -484,6 +501,8 @@ public:
                 && !state.unsure && piece.texts.size() < kPieceText
                 && (piece.last || (state.inSheetData && !state.inCell && state.inValue == 0));
         piece.outOfOrder = state.outOfOrder;
+        piece.firstRowElement = state.firstRowElement;
+        piece.lastRowElement = state.lastRowElement;
         // Measured here, on many threads, while the cells are at hand.
         if (piece.ok)
             piece.run = CellRun::of(piece.cells.data(), piece.cells.data() + piece.cells.size());
@@ -516,7 +535,9 @@ public:
         m_sheet.locks.insert(m_sheet.locks.end(), std::make_move_iterator(piece.locks.begin()),
                              std::make_move_iterator(piece.locks.end()));
         m_run.append(piece.run);
-        m_outOfOrder = m_outOfOrder || piece.outOfOrder;
+        m_outOfOrder = m_outOfOrder || piece.outOfOrder
+            || (piece.firstRowElement > 0 && piece.firstRowElement <= m_lastRowElement);
+        m_lastRowElement = std::max(m_lastRowElement, piece.lastRowElement);
         return true;
     }
 
@@ -549,6 +570,7 @@ private:
     const size_t m_textsBefore;
     CellRun m_run;
     bool m_outOfOrder = false;
+    int m_lastRowElement = 0;
 };
 
 // The room to set aside for the cells of a part of partSize bytes, whose start is

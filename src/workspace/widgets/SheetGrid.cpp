@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -453,46 +454,81 @@ void SheetGrid::CopyToClipboard()
 
 void SheetGrid::PasteFromClipboard()
 {
-    if (!m_clipboard || !EditingEnabled() || m_selection.StartCol < 0)
+    if (!EditingEnabled()) {
+        emit OnTypedWhileLocked(LockedEdit::Pasted);
+        return;
+    }
+    if (!m_clipboard || RowCount() == 0 || ColumnCount() == 0)
         return;
     const QList<QStringList> table = parseTable(QApplication::clipboard()->text());
-    // Each pasted text with its cell, from the focused one on, as far as the grid
-    // reaches; the fixed title row takes none. Stops where visit returns false.
-    const auto eachPasted = [&](auto visit) {
-        for (qsizetype i = 0; i < table.size(); ++i) {
-            const int row = m_selection.StartRow + int(i);
-            if (row >= RowCount())
-                return;
-            if (row == 0)
-                continue;
-            const QStringList &line = table.at(i);
-            for (qsizetype j = 0; j < line.size(); ++j) {
-                const int col = m_selection.StartCol + int(j);
-                if (col >= ColumnCount())
-                    break;
-                if (!visit(col, row, line.at(j)))
-                    return;
-            }
-        }
-    };
-    // A paste that would change a cell that takes no edit changes none, as a
-    // spreadsheet refuses to paste over part of an array.
-    bool refused = false;
-    eachPasted([&](int col, int row, const QString &text) {
-        refused = m_model->cellView(col, row) != text && refuseEdit(col, row);
-        return !refused;
-    });
-    if (refused)
+    if (table.isEmpty())
         return;
+    // The block's top left cell: the selection's, one row lower when that is the
+    // titles row, which takes no paste.
+    const bool selected = m_selection.StartCol >= 0;
+    const int left = selected ? m_selection.StartCol : 0;
+    const int top = selected ? std::max(1, m_selection.StartRow) : 1;
+    qsizetype width = 0;
+    for (const QStringList &line : table)
+        width = std::max(width, line.size());
+    const qint64 lastRow = top + qint64(table.size()) - 1;
+    const qint64 lastCol = left + qint64(width) - 1;
+    // The grid grows to take the whole block, as far as the sheet can.
+    const qint64 limit = std::numeric_limits<int>::max() - 1;
+    const int rows = int(std::min(limit, std::max<qint64>(RowCount(), lastRow + 1)));
+    const int columns = int(std::min(limit, std::max<qint64>(ColumnCount(), lastCol + 1)));
+    const bool grows = rows > RowCount() || columns > ColumnCount();
+    if (grows && m_growthCheck) {
+        if (const QString why = m_growthCheck(rows, columns); !why.isEmpty()) {
+            emit OnPasteRefused(left, top, why);
+            return;
+        }
+    }
+    // Each cell the paste changes, with its new text. A cell holds no more than
+    // the editor does; the rest is left out, and said.
+    struct Change
+    {
+        int col;
+        int row;
+        QString text;
+    };
+    std::vector<Change> changes;
     bool cut = false;
-    eachPasted([&](int col, int row, QString text) {
-        // A cell holds no more than the editor does; the rest is left out, and said.
-        int end = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
-        cut |= CellEditor::CutToLimit(text, end);
-        if (m_model->cellView(col, row) != text)
-            m_model->setData(m_model->cellIndex(col, row), text);
-        return true;
-    });
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const int row = top + int(i);
+        const QStringList &line = table.at(i);
+        for (qsizetype j = 0; j < line.size(); ++j) {
+            const int col = left + int(j);
+            QString text = line.at(j);
+            int end = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
+            cut |= CellEditor::CutToLimit(text, end);
+            const QStringView now
+                = row < RowCount() && col < ColumnCount() ? m_model->cellView(col, row) : QStringView();
+            if (now != text)
+                changes.push_back({ col, row, std::move(text) });
+        }
+    }
+    // A paste that would change a cell that takes no edit, or put a text there
+    // that the cell refuses, changes none, as a spreadsheet refuses to paste over
+    // part of an array.
+    for (const Change &c : changes) {
+        QString why = m_model->lockReason(c.col, c.row);
+        if (why.isEmpty() && m_valueCheck)
+            why = m_valueCheck(c.col, c.row, c.text);
+        if (!why.isEmpty()) {
+            emit OnPasteRefused(c.col, c.row, why);
+            return;
+        }
+    }
+    if (grows) {
+        SetColumnCount(columns);
+        SetRowCount(rows);
+    }
+    m_pasting = true;
+    for (const Change &c : changes)
+        m_model->setData(m_model->cellIndex(c.col, c.row), c.text);
+    m_pasting = false;
+    emit OnPasteDone(left, top, int(std::min(limit, lastCol)), int(std::min(limit, lastRow)), grows);
     if (cut)
         emit OnTextLimit();
 }
@@ -529,13 +565,24 @@ void SheetGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    // Text typed while editing is off goes nowhere; the user is told so.
-    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint()
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
-    if (typed && !EditingEnabled() && state() != QAbstractItemView::EditingState) {
-        emit OnTypedWhileLocked();
-        event->accept();
-        return;
+    // Text typed, a cell erased or opened while editing is off goes nowhere; the
+    // user is told so.
+    if (!EditingEnabled() && state() != QAbstractItemView::EditingState) {
+        const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint()
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier));
+        const bool plain = event->modifiers() == Qt::NoModifier;
+        std::optional<LockedEdit> what;
+        if (erase && plain)
+            what = LockedEdit::Erased;
+        else if (event->key() == Qt::Key_F2 && plain)
+            what = LockedEdit::Opened;
+        else if (typed)
+            what = LockedEdit::Typed;
+        if (what) {
+            emit OnTypedWhileLocked(*what);
+            event->accept();
+            return;
+        }
     }
     QTableView::keyPressEvent(event);
 }
@@ -547,6 +594,9 @@ void SheetGrid::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    // A double click opens no cell while editing is off: the user is told so.
+    if (!EditingEnabled() && index.isValid() && event->button() == Qt::LeftButton)
+        emit OnTypedWhileLocked(LockedEdit::Opened);
     QTableView::mouseDoubleClickEvent(event);
 }
 

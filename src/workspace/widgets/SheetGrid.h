@@ -43,11 +43,23 @@ struct GridCellRange
 // selection then emits OnSelectedCell; loading and clearing the grid are silent.
 //
 // Editing and the clipboard are off until switched on. An edit the user finishes
-// emits OnCellEditDone; so does every cell that a paste changes.
+// emits OnCellEditDone; so does every cell that a paste changes. A paste lands
+// whole or changes nothing: a block that reaches past the last row or column
+// makes the grid grow to take it.
 class SheetGrid : public QTableView
 {
     Q_OBJECT
 public:
+    // What the user tried while editing is off.
+    enum class LockedEdit { Typed, Erased, Opened, Pasted };
+    Q_ENUM(LockedEdit)
+    // Why text put into the cell at grid column col, grid row row is refused;
+    // empty when it is taken.
+    using CellValueCheck = std::function<QString(int col, int row, const QString &text)>;
+    // Why the grid cannot grow to rows rows (the titles row included) and columns
+    // columns; empty when it can.
+    using GridGrowthCheck = std::function<QString(int rows, int columns)>;
+
     static constexpr int DefaultRowHeight = 18;
     // The narrowest a user can drag a column, and the widest a stored width may make it.
     static constexpr int MinColumnWidth = 4;
@@ -116,10 +128,14 @@ public:
     void SetColorProvider(CellColorProvider provider);
     // Cells that take no edit, with the reason, asked while editing is on: such a
     // cell opens no editor and takes no paste, shows its reason as a tooltip, and
-    // an attempt to edit it (a key, a double click, a paste over it) emits
-    // OnEditRefused.
+    // an attempt to edit it (a key, a double click) emits OnEditRefused; a paste
+    // over it, OnPasteRefused.
     void SetLockProvider(CellLockProvider provider);
     QString LockReason(int col, int row) const { return m_model->lockReason(col, row); }
+    // Asked for every cell a paste would change, before it changes any.
+    void SetValueCheck(CellValueCheck check) { m_valueCheck = std::move(check); }
+    // Asked before a paste makes the grid grow.
+    void SetGrowthCheck(GridGrowthCheck check) { m_growthCheck = std::move(check); }
     // Fill and text colour of selected and focused cells, and whether their text is bold.
     void SetSelectionLayout(const QColor &background, const QColor &text, bool bold);
 
@@ -129,9 +145,17 @@ public:
 
     // Copies the selected cells as tab-separated lines (clipboard option on).
     void CopyToClipboard();
-    // Pastes tab-separated lines from the top left selected cell on, clipped to the
-    // grid (clipboard and editing on). The titles row is never pasted into.
+    // Pastes tab-separated lines from the top left selected cell on (clipboard and
+    // editing on), growing the grid where the block reaches past it. The titles
+    // row is never pasted into: a selection that starts there pastes from the row
+    // below it, and a grid with nothing selected from its first cell below the
+    // titles. Refused whole (OnPasteRefused) when the grid cannot grow that far or
+    // a cell it would change takes no edit or refuses its text; OnPasteDone
+    // otherwise.
     void PasteFromClipboard();
+    // True while a paste changes its cells: OnCellEditDone comes once for each,
+    // and OnPasteDone after the last.
+    bool Pasting() const { return m_pasting; }
 
 signals:
     // The focused cell changed (before the selection follows it).
@@ -140,14 +164,20 @@ signals:
     void OnSelectedCell(int col, int row);
     // The user finished editing a cell, or a paste changed it.
     void OnCellEditDone(int col, int row, const QString &oldText, const QString &newText);
-    // The user tried to edit a cell that takes no edit (SetLockProvider); a paste
-    // over such a cell changes no cell at all.
+    // The user tried to edit a cell that takes no edit (SetLockProvider).
     void OnEditRefused(int col, int row, const QString &reason);
+    // A paste changed no cell at all: the cell (col, row) refused it, or the grid
+    // could not grow to take it; reason says why.
+    void OnPasteRefused(int col, int row, const QString &reason);
+    // A paste landed whole on the cells from (firstCol, firstRow) to (lastCol,
+    // lastRow); grew tells whether the grid grew to take it.
+    void OnPasteDone(int firstCol, int firstRow, int lastCol, int lastRow, bool grew);
     // Text typed, pasted or dropped into a cell went past the longest text a cell
     // holds; the characters beyond it were left out.
     void OnTextLimit();
-    // Text was typed into the grid while its editing is off; it went nowhere.
-    void OnTypedWhileLocked();
+    // Text was typed, a cell erased or opened, or a paste made while editing is
+    // off; it went nowhere.
+    void OnTypedWhileLocked(SheetGrid::LockedEdit what);
     // The user dragged a column to a new width.
     void OnColumnSize(int col, double width);
     // A row of cells changed height (rows keep their height for the user; only the
@@ -183,6 +213,9 @@ private:
     bool m_clipboard = false;
     // True while the grid moves the view's selection itself.
     bool m_applying = false;
+    bool m_pasting = false;
     GridCell m_focus;
     GridCellRange m_selection;
+    CellValueCheck m_valueCheck;
+    GridGrowthCheck m_growthCheck;
 };

@@ -95,6 +95,8 @@ inline bool isBof(quint16 id)
 constexpr int MaxRecordData = 8224;
 constexpr quint32 MaxRows = 65536;
 constexpr quint32 MaxColumns = 256;
+// Most cell formats (XF records) a workbook holds for Excel.
+constexpr size_t MaxXfs = 4050;
 
 inline quint16 u16(const uchar *p)
 {

@@ -127,12 +127,29 @@ bool XlsBackend::decrypt(const ReadContext &context, QByteArray &stream, Error *
     return true;
 }
 
+Message XlsBackend::formatRefusal() const
+{
+    if (m_version == biff::Version::Biff8 && !m_bare)
+        return {};
+    return Message(MessageId::CannotSaveInto,
+        { m_bare && m_version >= biff::Version::Biff5 ? Message(MessageId::BareWorkbookStream)
+                                                      : XlsReader::formatName(m_version) });
+}
+
+Message XlsBackend::editRefusal(
+    const WorkbookData &data, size_t sheet, int row, int col, const CellEdit *edit) const
+{
+    if (Message format = formatRefusal(); !format.isEmpty())
+        return format;
+    if (sheet >= data.sheets.size())
+        return {};
+    return XlsWriter::editRefusal(data.sheets[sheet], row, col, edit);
+}
+
 bool XlsBackend::write(const QByteArray &file, const WorkbookData &data, QByteArray *out, Error *error)
 {
-    if (m_version != biff::Version::Biff8 || m_bare)
-        return fail(error, ErrorCode::UnsupportedFormat, MessageId::CannotSaveInto,
-                    { m_bare && m_version >= biff::Version::Biff5 ? Message(MessageId::BareWorkbookStream)
-                                                                 : XlsReader::formatName(m_version) });
+    if (Message format = formatRefusal(); !format.isEmpty())
+        return fail(error, ErrorCode::UnsupportedFormat, format);
     // Without an edit the file stays as it is, byte for byte.
     if (std::all_of(data.sheets.begin(), data.sheets.end(), [](const SheetData &s) { return s.edits.empty(); })) {
         *out = file;

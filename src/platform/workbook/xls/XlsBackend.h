@@ -24,6 +24,10 @@ public:
 
     bool read(const QByteArray &file, const ReadContext &context, WorkbookData &data, Error *error) override;
     bool write(const QByteArray &file, const WorkbookData &data, QByteArray *out, Error *error) override;
+    int maxRows() const override { return int(biff::MaxRows); }
+    int maxColumns() const override { return int(biff::MaxColumns); }
+    Message editRefusal(
+        const WorkbookData &data, size_t sheet, int row, int col, const CellEdit *edit) const override;
 
     // Reads a bare workbook stream (no OLE container): for the fuzz target.
     bool readStream(const QByteArray &stream, const ReadContext &context, WorkbookData &data, Error *error);
@@ -33,6 +37,8 @@ public:
     static bool isBareStream(const QByteArray &file);
 
 private:
+    // Why this file takes no edit at all: a format this program cannot save into.
+    Message formatRefusal() const;
     bool decrypt(const ReadContext &context, QByteArray &stream, Error *error);
 
     std::unique_ptr<XlsCipher> m_cipher; // with the password, for saving

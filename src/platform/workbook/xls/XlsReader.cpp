@@ -810,6 +810,8 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
     }
     // Styles the engine adds for typed dates and percentages come after these.
     data.fileStyleCount = quint32(xfFormat.size());
+    // The writer adds styles for typed input up to the format's most.
+    data.styleCapacity = biff::MaxXfs;
 
     if (worksheetFile) {
         // The one sheet, named after the file by the caller.

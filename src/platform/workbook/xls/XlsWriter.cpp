@@ -218,8 +218,8 @@ bool Rewriter::prepareEdits(Error *error)
         }
     }
     if (!m_layout.xfPos.empty() && m_data.fileStyleCount == m_layout.xfPos.size()) {
-        constexpr size_t MaxXfs = 4050;
-        m_addedXfs = std::min(m_data.addedStyles.size(), MaxXfs - std::min(MaxXfs, m_layout.xfPos.size()));
+        m_addedXfs = std::min(
+            m_data.addedStyles.size(), biff::MaxXfs - std::min(biff::MaxXfs, m_layout.xfPos.size()));
     }
     QHash<QString, quint32> added;
     m_cells.resize(m_data.sheets.size());
@@ -227,22 +227,16 @@ bool Rewriter::prepareEdits(Error *error)
         const SheetData &sheet = m_data.sheets[s];
         if (!sheet.edits.empty() && m_layout.sheetBof[s] < 0)
             return fail(error, ErrorCode::WriteFailed, MessageId::SheetCannotHoldCellsLower, { sheet.name });
-        // Edits replace the record of their cell or go before the first record
-        // after it: the records must be in order, each cell once.
-        if (!sheet.edits.empty() && !sheet.inFileOrder)
-            return fail(error, ErrorCode::WriteFailed, MessageId::XlsCellsOutOfOrder, { sheet.name });
         for (const auto &[key, edit] : sheet.edits) {
             const auto row = quint32(key >> 16);
             const auto col = quint32(key & 0xFFFF);
-            const Message where(MessageId::SheetRowColumn, { sheet.name, row, col });
-            if (row < 1 || row > biff::MaxRows || col < 1 || col > biff::MaxColumns)
-                return fail(error, ErrorCode::WriteFailed, MessageId::XlsBeyondLimits, { where });
+            if (const Message refusal = XlsWriter::editRefusal(sheet, int(row), int(col), &edit);
+                !refusal.isEmpty())
+                return fail(error, ErrorCode::WriteFailed, refusal);
             NewCell c;
             c.row = row - 1;
             c.col = col - 1;
             c.kind = edit.kind;
-            if (edit.formula)
-                return fail(error, ErrorCode::WriteFailed, MessageId::XlsNoFormulas, { where });
             switch (edit.kind) {
             case CellKind::Blank:
                 break;
@@ -250,16 +244,10 @@ bool Rewriter::prepareEdits(Error *error)
             case CellKind::Boolean:
                 c.number = edit.number;
                 break;
-            case CellKind::Error: {
-                const int code = XlsReader::errorCode(edit.text);
-                if (code < 0)
-                    return fail(error, ErrorCode::WriteFailed, MessageId::XlsBadErrorValue, { where, edit.text });
-                c.error = quint8(code);
+            case CellKind::Error:
+                c.error = quint8(XlsReader::errorCode(edit.text));
                 break;
-            }
             case CellKind::String: {
-                if (edit.text.size() > kMaxCellText)
-                    return fail(error, ErrorCode::WriteFailed, MessageId::TextTooLong, { where });
                 auto it = added.constFind(edit.text);
                 if (it == added.constEnd()) {
                     it = added.insert(edit.text, m_layout.sstCount + quint32(m_newStrings.size()));
@@ -847,6 +835,27 @@ void Rewriter::applyFixups()
 }
 
 } // namespace
+
+Message XlsWriter::editRefusal(const SheetData &sheet, int row, int col, const CellEdit *edit)
+{
+    // Edits replace the record of their cell or go before the first record after
+    // it: the records must be in order, each cell once.
+    if (!sheet.inFileOrder)
+        return Message(MessageId::XlsCellsOutOfOrder, { sheet.name });
+    // Asked for every cell the grid paints: the message is made only for a refusal.
+    const auto where = [&] { return Message(MessageId::SheetRowColumn, { sheet.name, row, col }); };
+    if (row < 1 || row > int(biff::MaxRows) || col < 1 || col > int(biff::MaxColumns))
+        return Message(MessageId::XlsBeyondLimits, { where() });
+    if (!edit)
+        return {};
+    if (edit->formula)
+        return Message(MessageId::XlsNoFormulas, { where() });
+    if (edit->kind == CellKind::Error && XlsReader::errorCode(edit->text) < 0)
+        return Message(MessageId::XlsBadErrorValue, { where(), edit->text });
+    if (edit->kind == CellKind::String && edit->text.size() > kMaxCellText)
+        return Message(MessageId::TextTooLong, { where() });
+    return {};
+}
 
 bool XlsWriter::write(const XlsLayout &layout, const WorkbookData &data, QByteArray *stream, Error *error)
 {

@@ -18,6 +18,9 @@ class XlsWriter
 {
 public:
     static bool write(const XlsLayout &layout, const WorkbookData &data, QByteArray *stream, Error *error);
+    // Why write() refuses an edit of cell (row, col) of sheet: any edit there when
+    // edit is null, else this one; empty when it writes it.
+    static Message editRefusal(const SheetData &sheet, int row, int col, const CellEdit *edit);
 };
 
 } // namespace wb::xls

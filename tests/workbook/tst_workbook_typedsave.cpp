@@ -1,0 +1,200 @@
+// Every check a save makes on a typed value is made when the value is typed, with
+// the save's own reason: a value the engine took always saves, and a valid edit
+// beside a refused one is saved. A pasted block that reaches past what a sheet
+// of the format holds is refused whole, saying how many rows or columns do not fit.
+
+#include "CellTextRenderer.h"
+#include "TypedInput.h"
+#include "Workbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace wb;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(QUINDRO_TEST_FIXTURES) + u'/' + name;
+}
+
+} // namespace
+
+class TestWorkbookTypedSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedWhenTyped_data();
+    void refusedWhenTyped();
+    void pasteThatDoesNotFit_data();
+    void pasteThatDoesNotFit();
+    void typedDateWithinTheStylesAFileHolds_data();
+    void typedDateWithinTheStylesAFileHolds();
+};
+
+void TestWorkbookTypedSave::refusedWhenTyped_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal"); // empty: taken, and saved
+
+    const QString xls = QStringLiteral("The file \"plain.xls\": sheet \"Products\", ");
+    const QString xlsx = QStringLiteral("The file \"structures.xlsx\": sheet \"Structures\", ");
+    const QString longText(kMaxCellText + 1, u'x');
+    QTest::newRow("xls past the last row") << "xls/plain.xls" << 70000 << 1 << "x"
+                                           << xls
+            + "row 70000, column 1 lies beyond the 65,536 rows and 256 columns "
+              "of an .xls workbook.";
+    QTest::newRow("xls past the last column") << "xls/plain.xls" << 2 << 257 << "x"
+                                              << xls
+            + "row 2, column 257 lies beyond the 65,536 rows and 256 columns "
+              "of an .xls workbook.";
+    QTest::newRow("xls last cell") << "xls/plain.xls" << 65536 << 256 << "last" << QString();
+    QTest::newRow("xls error value it cannot hold")
+        << "xls/plain.xls" << 3 << 2 << "#GETTING_DATA"
+        << xls + "row 3, column 2: \"#GETTING_DATA\" is not an error value an .xls workbook can hold.";
+    QTest::newRow("xls error value it holds") << "xls/plain.xls" << 3 << 2 << "#N/A" << QString();
+    QTest::newRow("xls text too long") << "xls/plain.xls" << 3 << 2 << longText
+                                       << xls
+            + "row 3, column 2: the text is longer than the 32,767 characters a "
+              "cell can hold.";
+    QTest::newRow("xls formula")
+        << "xls/plain.xls" << 3 << 2 << "=1+1"
+        << "This program does not compute formulas: type the value, or start with ' to keep "
+           "the text";
+    QTest::newRow("xls of Excel 95")
+        << "oldxls/biff5.xls" << 2 << 1 << "x"
+        << "The file \"biff5.xls\": it is an Excel 5.0/95 workbook, which this program cannot save into; "
+           "save the "
+           "workbook as .xls (Excel 97-2003) or .xlsx in the spreadsheet program first, then edit it here.";
+    QTest::newRow("xlsx row 70000") << "workbook/structures.xlsx" << 70000 << 1 << "x" << QString();
+    QTest::newRow("xlsx error value")
+        << "workbook/structures.xlsx" << 10 << 2 << "#GETTING_DATA" << QString();
+    QTest::newRow("xlsx text too long") << "workbook/structures.xlsx" << 10 << 2 << longText
+                                        << xlsx
+            + "row 10, column 2: the text is longer than the 32,767 characters a "
+              "cell can hold.";
+}
+
+void TestWorkbookTypedSave::refusedWhenTyped()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file.section(u'/', -1));
+    QVERIFY2(QFile::copy(fixture(file), path), qPrintable(fixture(file)));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    book.setActiveSheet(1);
+    const QString before = book.cellText(1, row, col);
+    QCOMPARE(book.typedRefusal(1, row, col, typed).english(), refusal);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!book.setCellFromText(row, col, typed, &error));
+        QCOMPARE(error.message, refusal);
+        QCOMPARE(book.cellText(1, row, col), before);
+        if (file.startsWith(u"oldxls/")) {
+            // Nothing in such a file takes an edit, and nothing is saved into it.
+            QCOMPARE(book.editRefusal(1, 1, 1).english(), refusal);
+            QVERIFY(!book.isModified());
+            return;
+        }
+    } else {
+        QVERIFY2(book.setCellFromText(row, col, typed, &error), qPrintable(error.message));
+    }
+    // A valid edit beside the refused one is saved: the save does not fail.
+    QVERIFY2(book.setCellFromText(2, 1, QStringLiteral("beside"), &error), qPrintable(error.message));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, 2, 1), QStringLiteral("beside"));
+    QCOMPARE(again.cellText(1, row, col), refusal.isEmpty() ? typed : before);
+}
+
+void TestWorkbookTypedSave::pasteThatDoesNotFit_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<int>("lastCol");
+    QTest::addColumn<QString>("refusal"); // empty: the block fits
+
+    QTest::newRow("xls fits") << "xls/plain.xls" << 65536 << 256 << QString();
+    QTest::newRow("xls rows")
+        << "xls/plain.xls" << 65540 << 3
+        << "The pasted block goes past row 65,536, the last a sheet of this workbook can have; "
+           "rows that do not fit: 4";
+    QTest::newRow("xls columns")
+        << "xls/plain.xls" << 20 << 258
+        << "The pasted block goes past column 256, the last a sheet of this workbook can "
+           "have; columns that do not fit: 2";
+    QTest::newRow("xls rows and columns") << "xls/plain.xls" << 65537 << 300
+                                          << "The pasted block goes past row 65,536 and column 256, the last "
+                                             "a sheet of this workbook can have; rows "
+                                             "that do not fit: 1, columns: 44";
+    QTest::newRow("xlsx fits") << "workbook/structures.xlsx" << 70000 << 200 << QString();
+    QTest::newRow("xlsx rows")
+        << "workbook/structures.xlsx" << 1048579 << 3
+        << "The pasted block goes past row 1,048,576, the last a sheet of this workbook can "
+           "have; rows that do not fit: 3";
+    QTest::newRow("xlsx too large to show")
+        << "workbook/structures.xlsx" << 20000 << 1000
+        << "The pasted block would make the sheet \"Structures\" 20,000 rows by 1,000 columns, more than the "
+           "16,777,216 cells a grid shows; rows that do not fit: 3,223";
+}
+
+void TestWorkbookTypedSave::pasteThatDoesNotFit()
+{
+    QFETCH(QString, file);
+    QFETCH(int, lastRow);
+    QFETCH(int, lastCol);
+    QFETCH(QString, refusal);
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(fixture(file), &error), qPrintable(error.message));
+    QCOMPARE(book.pasteRefusal(1, lastRow, lastCol).english(), refusal);
+    // Where the block fits, so does a value in its last cell.
+    if (refusal.isEmpty())
+        QCOMPARE(book.editRefusal(1, lastRow, lastCol).english(), QString());
+}
+
+// A typed date needs a date style the file may not have room for (an .xls holds
+// 4,050): past the room the cell keeps its style and shows the value as the saved
+// file will, rather than a date the save would drop.
+void TestWorkbookTypedSave::typedDateWithinTheStylesAFileHolds_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("room for a style") << 2 << "3/15/2024";
+    QTest::newRow("no room") << 1 << "45366";
+}
+
+void TestWorkbookTypedSave::typedDateWithinTheStylesAFileHolds()
+{
+    QFETCH(int, capacity);
+    QFETCH(QString, shown);
+    WorkbookData data;
+    data.sheets.resize(1);
+    data.styleFormat = { 0 };
+    data.fileStyleCount = 1;
+    data.styleCapacity = quint64(capacity);
+    SheetData &sheet = data.sheets[0];
+    QVERIFY(TypedInput::apply(data, sheet, 2, 1, QStringLiteral("3/15/2024")));
+    QCOMPARE(data.fileStyleCount + data.addedStyles.size(), size_t(capacity));
+    CellTextRenderer renderer(data);
+    QCOMPARE(renderer.text(*sheet.find(2, 1)), shown);
+}
+
+QTEST_GUILESS_MAIN(TestWorkbookTypedSave)
+#include "tst_workbook_typedsave.moc"
