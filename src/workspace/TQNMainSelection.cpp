@@ -321,8 +321,8 @@ void TQNMain::GridCellEditDone(int slot, int col, int row, const QString &oldTex
     if (G && G->Pasting())
         return;
     // The status line tells the outcome of the last edit.
-    LabelStatus->setText(ProgramText(ProgramTextId::CellEditDone)
-                             .arg(wb::CellArea { row + 1, col + 1, row + 1, col + 1 }.text()));
+    LabelStatus->setText(
+        ProgramText(ProgramTextId::CellEditDone, wb::CellArea { row + 1, col + 1, row + 1, col + 1 }.text()));
     AfterGridEdit(slot);
     // The coordinate lines name the focused cell with its text: an edit of that cell
     // shows there at once, as a new selection of it would.
