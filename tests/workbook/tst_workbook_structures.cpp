@@ -3,6 +3,7 @@
 // reason, in .xlsx and .xls alike, and the file stays as it was; edits beside
 // them still save, and leave the structures as the file had them.
 
+#include "HostileFiles.h"
 #include "Workbook.h"
 #include "ZipPackage.h"
 
@@ -44,6 +45,13 @@ std::map<QString, QByteArray> partsOf(const QByteArray &file)
     return parts;
 }
 
+// A megabyte of blanks: small packed, large unpacked, so that each read of a
+// part that holds it weighs on the package's unpacking budget.
+QByteArray padding()
+{
+    return QByteArray(1 << 20, ' ');
+}
+
 } // namespace
 
 class TestWorkbookStructures : public QObject
@@ -53,6 +61,7 @@ class TestWorkbookStructures : public QObject
 private slots:
     void edits_data();
     void edits();
+    void readerLeftEarlyLeavesNothingOpen();
 };
 
 void TestWorkbookStructures::edits_data()
@@ -164,6 +173,46 @@ void TestWorkbookStructures::edits()
             if (name.startsWith(QLatin1String("xl/tables/")) || name.startsWith(QLatin1String("xl/pivot")))
                 QVERIFY2(saved.at(name) == bytes, qPrintable(name));
         }
+    }
+}
+
+void TestWorkbookStructures::readerLeftEarlyLeavesNothingOpen()
+{
+    // A part looked into and left keeps no stream (nor inflate state) open until
+    // the package closes; a reader read to its end closes its own at once.
+    std::vector<HostileFiles::Part> parts;
+    for (int i = 0; i < 3; ++i)
+        parts.push_back({"part" + QByteArray::number(i) + ".xml", "<a>" + padding() + "</a>"});
+    const QByteArray file = HostileFiles::zip(parts);
+    ZipPackage zip;
+    Error error;
+    QVERIFY2(zip.open(file, &error), qPrintable(error.message));
+    char buf[64];
+    {
+        XmlScanner::Reader first = zip.reader(QStringLiteral("part0.xml"), &error);
+        XmlScanner::Reader second = zip.reader(QStringLiteral("part1.xml"), &error);
+        QVERIFY(first && second);
+        QCOMPARE(first(buf, 3), qint64(3));
+        QCOMPARE(QByteArray(buf, 3), QByteArray("<a>"));
+        QCOMPARE(zip.openReaders(), qsizetype(2));
+        {
+            // A copy reads on where the reader stands, and keeps the stream.
+            const XmlScanner::Reader copy = first;
+            first = nullptr;
+            QCOMPARE(zip.openReaders(), qsizetype(2));
+            QCOMPARE(copy(buf, 1), qint64(1));
+            QCOMPARE(buf[0], ' ');
+        }
+        QCOMPARE(zip.openReaders(), qsizetype(1));
+        QCOMPARE(second(buf, 3), qint64(3));
+    }
+    QCOMPARE(zip.openReaders(), qsizetype(0));
+    // Read whole, and the same part again: each read its own, from the start.
+    for (int i = 0; i < 2; ++i) {
+        QByteArray bytes;
+        QVERIFY2(zip.read(QStringLiteral("part2.xml"), &bytes, &error), qPrintable(error.message));
+        QCOMPARE(bytes.size(), (1 << 20) + 7);
+        QCOMPARE(zip.openReaders(), qsizetype(0));
     }
 }
 
