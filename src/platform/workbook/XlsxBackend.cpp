@@ -11,9 +11,10 @@
 
 #include <algorithm>
 #include <exception>
-#include <initializer_list>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 #include <thread>
 
 namespace wb {
@@ -262,59 +263,94 @@ bool isOpenDocument(ZipPackage &zip)
         && type.trimmed() == QByteArrayLiteral("application/vnd.oasis.opendocument.spreadsheet");
 }
 
-// The first start tag named one of names in a small part, handed to found;
-// false when the part has none or cannot be read.
-template<class F>
-bool findStart(ZipPackage &zip, const QString &part, std::initializer_list<std::string_view> names, F found)
+// What the parts that sheets relate to as tables or pivot tables lock, each
+// part read once in an open however many relationships (of however many
+// sheets) name it.
+class StructureLocks
 {
-    Error ignored;
-    bool seen = false;
-    scanPart(zip, part, &ignored, [&](const XmlScanner &xml) {
-        seen = std::find(names.begin(), names.end(), xml.name()) != names.end();
-        if (seen)
-            found(xml);
-        return !seen;
-    });
-    return seen;
-}
+public:
+    explicit StructureLocks(ZipPackage &zip) : m_zip(zip) {}
 
-// The cells of a sheet that its tables and pivot tables own, from the parts its
-// relationships name. A part that is missing or cannot be read locks nothing:
-// the sheet still opens, as it does in the spreadsheet programs.
-void readStructureLocks(ZipPackage &zip, const QString &sheetPart, SheetData &sheet)
-{
-    const QString rels = relsOf(sheetPart);
-    if (!zip.has(rels))
-        return;
-    std::vector<Relationship> related;
-    Error ignored;
-    if (!readRelationships(zip, rels, sheetPart, &related, &ignored))
-        return;
-    for (const Relationship &r : related) {
-        if (r.external || !zip.has(r.target))
-            continue;
-        if (r.type == QLatin1String("table")) {
-            findStart(zip, r.target, {"table"}, [&](const XmlScanner &xml) {
-                CellArea area;
+    // The cells of a sheet that its tables and pivot tables own, from the parts
+    // its relationships name. A part that is missing or cannot be read locks
+    // nothing: the sheet still opens, as it does in the spreadsheet programs.
+    void read(const QString &sheetPart, SheetData &sheet)
+    {
+        const QString rels = relsOf(sheetPart);
+        if (!m_zip.has(rels))
+            return;
+        std::vector<Relationship> related;
+        Error ignored;
+        if (!readRelationships(m_zip, rels, sheetPart, &related, &ignored))
+            return;
+        std::set<QString> taken; // the parts this sheet has its locks from
+        for (const Relationship &r : related) {
+            CellLockKind kind;
+            if (r.type == QLatin1String("table"))
+                kind = CellLockKind::TableHeader;
+            else if (r.type == QLatin1String("pivotTable"))
+                kind = CellLockKind::PivotTable;
+            else
+                continue;
+            if (r.external || !m_zip.has(r.target) || !taken.insert(ZipPackage::normalized(r.target)).second)
+                continue;
+            const std::optional<CellLock> &lock = of(r.target);
+            if (lock && lock->kind == kind)
+                sheet.locks.push_back(*lock);
+        }
+    }
+
+private:
+    // The lock a part holds: a table's header row (its root is <table>) or a
+    // pivot table's area (the <location> in a <pivotTableDefinition>). A part
+    // of another kind is left at its root.
+    const std::optional<CellLock> &of(const QString &part)
+    {
+        const auto [at, fresh] = m_parts.try_emplace(ZipPackage::normalized(part));
+        std::optional<CellLock> &lock = at->second;
+        if (!fresh)
+            return lock;
+        Error ignored;
+        XmlScanner::Reader reader = m_zip.reader(part, &ignored);
+        if (!reader)
+            return lock;
+        XmlScanner xml(reader, 16 * 1024 * 1024);
+        bool root = true;
+        bool pivot = false;
+        for (XmlScanner::Token token = xml.next(); token != XmlScanner::Eof && token != XmlScanner::Error;
+             token = xml.next()) {
+            if (token != XmlScanner::Start)
+                continue;
+            CellArea area;
+            if (root) {
+                root = false;
+                pivot = xml.name() == "pivotTableDefinition";
+                if (pivot)
+                    continue;
                 bool counted = false;
                 const std::string_view headers = xml.attribute("headerRowCount", &counted);
-                if (!CellArea::parse(xml.attribute("ref"), &area) || (counted && headers == "0"))
-                    return;
+                if (xml.name() != "table" || !CellArea::parse(xml.attribute("ref"), &area)
+                    || (counted && headers == "0"))
+                    break;
                 QString name = str(xml.attribute("displayName"));
                 if (name.isEmpty())
                     name = str(xml.attribute("name"));
                 area.lastRow = area.firstRow; // the header row
-                sheet.locks.push_back(CellLock{CellLockKind::TableHeader, area, name});
-            });
-        } else if (r.type == QLatin1String("pivotTable")) {
-            findStart(zip, r.target, {"location"}, [&](const XmlScanner &xml) {
-                CellArea area;
+                lock = CellLock{CellLockKind::TableHeader, area, name};
+                break;
+            }
+            if (pivot && xml.name() == "location") {
                 if (CellArea::parse(xml.attribute("ref"), &area))
-                    sheet.locks.push_back(CellLock{CellLockKind::PivotTable, area, {}});
-            });
+                    lock = CellLock{CellLockKind::PivotTable, area, {}};
+                break;
+            }
         }
+        return lock;
     }
-}
+
+    ZipPackage &m_zip;
+    std::map<QString, std::optional<CellLock>> m_parts; // by normalized name
+};
 
 // Tables from this size on are read by a second thread while the sheets are read.
 constexpr qint64 kConcurrentSharedBytes = 256 * 1024;
@@ -512,6 +548,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     const quint32 firstText = concurrent ? shared : 0;
 
     data.sheets.resize(layout.sheets.size());
+    StructureLocks structureLocks(zip);
     bool sheetsOk = true;
     Error sheetError;
     qint64 storedCells = 0;
@@ -540,7 +577,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
             if (XlsxSheetParser::parseInPieces(reader, zip.declaredSize(part.part), shared, part.name,
                                                data.date1904, texts, firstText, maxCells, sheet)) {
                 storedCells += qint64(sheet.cells.size());
-                readStructureLocks(zip, part.part, sheet);
+                structureLocks.read(part.part, sheet);
                 continue;
             }
             sheet.cells = {};
@@ -566,7 +603,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
         }
         storedCells += qint64(sheet.cells.size());
         if (sheetsOk)
-            readStructureLocks(zip, part.part, sheet);
+            structureLocks.read(part.part, sheet);
     }
     if (concurrent) {
         tableReader.join();
