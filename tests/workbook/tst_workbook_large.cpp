@@ -8,6 +8,7 @@
 
 #include "CellReference.h"
 #include "HostileFiles.h"
+#include "PieceScan.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
 #include "XlsxSheetParser.h"
@@ -39,6 +40,8 @@ private slots:
     void dimensionCells_data();
     void dimensionCells();
     void faultInAPieceIsReportedAsInTheWholePart();
+    void textPastTheLongestPieceIsReadOnce_data();
+    void textPastTheLongestPieceIsReadOnce();
     void textsLongerThanTheirRoomKeepTheirCells();
     void longSharedTextIsKeptOncePerThread();
     void savedPackageIsWholeAndKeepsEveryCell_data();
@@ -434,6 +437,47 @@ void TestWorkbookLarge::faultInAPieceIsReportedAsInTheWholePart()
     QVERIFY(!book.open(path, &error));
     QCOMPARE(error.code, ErrorCode::Damaged);
     QCOMPARE(error.message, QStringLiteral("The file \"broken.xlsx\" ") + expected.error.message.mid(9));
+}
+
+void TestWorkbookLarge::textPastTheLongestPieceIsReadOnce_data()
+{
+    // An inline text longer than the longest piece, with no place to cut within:
+    // the rest of the part is read on from it (the pieces before it stored), not
+    // again whole. Rows without their number after it follow the last row before.
+    QTest::addColumn<int>("rowsBefore");
+    QTest::newRow("in the first row") << 0;
+    QTest::newRow("after rows") << 60000;
+}
+
+void TestWorkbookLarge::textPastTheLongestPieceIsReadOnce()
+{
+    QFETCH(int, rowsBefore);
+    QByteArray rows;
+    for (int r = 1; r <= rowsBefore; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n
+              + "\" t=\"inlineStr\"><is><t>b" + n + "</t></is></c></row>";
+    }
+    const int at = rowsBefore + 1;
+    const QByteArray n = QByteArray::number(at);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>"
+          + QByteArray(PieceScan<PieceBase>::kLongestPiece + (1 << 20), 'w') + "</t></is></c></row>";
+    for (int r = at + 1; r <= at + 3000; ++r) {
+        const QByteArray m = QByteArray::number(r);
+        rows += (r % 3 ? QByteArray("<row>") : "<row r=\"" + m + "\">") + "<c><v>" + m + "</v></c><c t=\"inlineStr\"><is><t>b" + m
+              + "</t></is></c><c t=\"e\"><v>#N/A</v></c></row>";
+    }
+    rows += "<row r=\"" + QByteArray::number(at + 4000) + "\"><c r=\"C" + QByteArray::number(at + 4000)
+          + "\"><f t=\"array\" ref=\"C" + QByteArray::number(at + 4000) + ":C" + QByteArray::number(at + 4001)
+          + "\">1</f><v>1</v></c></row>";
+    const QByteArray xml = HostileFiles::worksheet(rows);
+    SheetData sheet;
+    readInPiecesAsWhole(xml, sheet);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(sheet.cells.back().row, quint32(at + 4000));
+    QCOMPARE(sheet.cells[sheet.cells.size() - 2].row, quint32(at + 3000));
+    QCOMPARE(sheet.locks.size(), size_t(1));
 }
 
 void TestWorkbookLarge::textsLongerThanTheirRoomKeepTheirCells()

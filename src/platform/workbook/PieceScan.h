@@ -82,8 +82,13 @@ template<class Piece>
 class PieceScan
 {
 public:
-    // No place to cut within this: the part cannot be read in pieces.
+    // No place to cut within this: the rest of the part is read as one stretch
+    // (or, without a tail, the part cannot be read in pieces).
     static constexpr qsizetype kLongestPiece = 32 << 20;
+    // Reads the rest of a part as one stretch, storing as it goes: from a reader
+    // that gives the bytes from a piece's start on (first: they start the part).
+    // False when the stretch cannot be read apart, as a piece.
+    using Tail = std::function<bool(const std::function<qint64(char *, qint64)> &, bool)>;
 
     // scan: on a worker, sets the piece's ok. store: one piece at a time, in file
     // order, for the pieces scanned ok while none failed; false when the piece
@@ -117,10 +122,13 @@ public:
     // pieces, each cut before the last start tag named tag it holds (the next
     // piece begins with that element), and waits until every piece is stored.
     // head, when set, sees the part's first bytes before any piece is handed on.
-    // False when the part cannot be read in pieces: a piece not scanned or stored
-    // apart, a failed read, no place to cut within kLongestPiece.
+    // A piece that finds no place to cut within kLongestPiece (one long item)
+    // goes with the rest of the part to tail, once the pieces before it are
+    // stored, so that no byte is unpacked twice. False when the part cannot be
+    // read in pieces: a piece not scanned or stored apart, a failed read, a
+    // tail that fails or is not given.
     bool run(const std::function<qint64(char *, qint64)> &reader, qint64 partSize, std::string_view tag,
-             const std::function<void(std::string_view)> &head = {})
+             const std::function<void(std::string_view)> &head = {}, const Tail &tail = {})
     {
         Piece *piece = take();
         piece->first = true;
@@ -163,6 +171,8 @@ public:
             const qsizetype cut = found < 0 ? -1 : from + found;
             if (cut <= 0) {
                 if (piece->size >= kLongestPiece) {
+                    if (tail)
+                        return readTail(piece, reader, tail);
                     ok = false;
                     break;
                 }
@@ -198,6 +208,35 @@ public:
     }
 
 private:
+    // The rest of the part, from piece on, read by tail on this thread once every
+    // piece handed on is stored.
+    bool readTail(Piece *piece, const std::function<qint64(char *, qint64)> &reader, const Tail &tail)
+    {
+        if (!finish()) {
+            giveBack(piece);
+            return false;
+        }
+        qsizetype at = 0;
+        const auto rest = [&](char *buf, qint64 max) -> qint64 {
+            if (at == piece->size)
+                return reader(buf, max);
+            const qint64 n = std::min<qint64>(max, piece->size - at);
+            std::memcpy(buf, piece->xml + at, size_t(n));
+            at += qsizetype(n);
+            if (at == piece->size && piece->own) {
+                // Handed on whole: its buffer (tens of megabytes) is not kept.
+                piece->own.reset();
+                piece->xml = nullptr;
+                piece->capacity = 0;
+                piece->size = at = 0;
+            }
+            return n;
+        };
+        const bool read = tail(rest, piece->first);
+        giveBack(piece);
+        return read;
+    }
+
     // An empty piece to fill; waits while every piece is busy. Nullptr once the
     // part cannot be read in pieces.
     Piece *take()

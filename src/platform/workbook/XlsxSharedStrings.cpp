@@ -160,7 +160,15 @@ bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)>
         if (token == XmlScanner::Start)
             reserve(strings, xml.attribute("uniqueCount"), declaredSize);
     };
-    return pieces.run(reader, declaredSize, "si", reserveAnnounced);
+    // An entry with no place to cut within a piece: the rest of the table is read
+    // straight on from it.
+    const auto readRest = [&strings](const std::function<qint64(char *, qint64)> &rest, bool first) {
+        XmlScanner xml(rest);
+        bool root = first;
+        Message problem;
+        return read(xml, {}, root, -1, strings, &problem) && !root;
+    };
+    return pieces.run(reader, declaredSize, "si", reserveAnnounced, readRest);
 }
 
 } // namespace wb

@@ -3,6 +3,7 @@
 #include "CellReference.h"
 #include "OoxmlText.h"
 #include "PieceScan.h"
+#include "PrefetchReader.h"
 #include "XmlScanner.h"
 
 #include <QDate>
@@ -433,6 +434,7 @@ struct SheetPiece : PieceBase
     std::vector<CellLock> locks;
     CellRun run;
     bool outOfOrder = false;
+    int lastRow = 0; // the row the scan stood in at the piece's end
 
     void clear()
     {
@@ -442,6 +444,7 @@ struct SheetPiece : PieceBase
         locks.clear();
         run = CellRun();
         outOfOrder = false;
+        lastRow = 0;
     }
 };
 
@@ -480,6 +483,7 @@ public:
                 && !state.unsure && piece.texts.size() < kPieceText
                 && (piece.last || (state.inSheetData && !state.inCell && state.inValue == 0));
         piece.outOfOrder = state.outOfOrder;
+        piece.lastRow = state.row;
         // Measured here, on many threads, while the cells are at hand.
         if (piece.ok)
             piece.run = CellRun::of(piece.cells.data(), piece.cells.data() + piece.cells.size());
@@ -513,6 +517,37 @@ public:
                              std::make_move_iterator(piece.locks.end()));
         m_run.append(piece.run);
         m_outOfOrder = m_outOfOrder || piece.outOfOrder;
+        m_lastRow = piece.lastRow;
+        return true;
+    }
+
+    // The rest of the part from a piece on (first: from its start), read as one
+    // stretch once the pieces before are stored, its cells stored as they come:
+    // the row of a row element without a number follows the stored pieces' last.
+    bool readRest(const std::function<qint64(char *, qint64)> &rest, bool first)
+    {
+        XmlScanner xml(PrefetchReader::wrap(rest));
+        ScanState state;
+        state.inSheetData = !first;
+        state.row = m_lastRow;
+        const size_t before = m_sheet.cells.size();
+        auto addText = [this](const QString &text) {
+            m_texts.push_back(text);
+            return quint32(m_firstText + m_texts.size() - 1);
+        };
+        auto addCell = [this](const Cell &cell) {
+            if (++m_stored > m_maxCells)
+                return false;
+            m_sheet.cells.push_back(cell);
+            return true;
+        };
+        auto addLock = [this](CellLock lock) { m_sheet.locks.push_back(std::move(lock)); };
+        Error ignored;
+        if (!scanSheet(xml, state, m_sharedStrings, m_where, m_date1904, addCell, addText, addLock, &ignored)
+            || state.unsure)
+            return false;
+        m_run.append(CellRun::of(m_sheet.cells.data() + before, m_sheet.cells.data() + m_sheet.cells.size()));
+        m_outOfOrder = m_outOfOrder || state.outOfOrder;
         return true;
     }
 
@@ -545,6 +580,7 @@ private:
     const size_t m_textsBefore;
     CellRun m_run;
     bool m_outOfOrder = false;
+    int m_lastRow = 0;
 };
 
 // The room to set aside for the cells of a part of partSize bytes, whose start is
@@ -578,7 +614,10 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
         const qint64 room = cellsToReserve(head.substr(0, size_t(kHead)), partSize, maxCells);
         sheet.cells.reserve(sheet.cells.size() + size_t(room));
     };
-    if (!pieces.run(reader, partSize, "row", sizeStore))
+    const auto readRest = [&sheetPieces](const std::function<qint64(char *, qint64)> &rest, bool first) {
+        return sheetPieces.readRest(rest, first);
+    };
+    if (!pieces.run(reader, partSize, "row", sizeStore, readRest))
         return false;
     sheet.inFileOrder = !sheetPieces.outOfOrder();
     sheet.normalize(sheetPieces.run());
