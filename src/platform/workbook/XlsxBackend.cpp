@@ -14,7 +14,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <set>
 #include <thread>
 
 namespace wb {
@@ -78,8 +77,9 @@ QString relsOf(const QString &part)
     return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
 }
 
-bool readRelationships(ZipPackage &zip, const QString &relsPart, const QString &sourcePart,
-                       std::vector<Relationship> *rels, Error *error)
+// Hands each relationship of a relationships part to f, as it is read.
+template<class F>
+bool forEachRelationship(ZipPackage &zip, const QString &relsPart, const QString &sourcePart, Error *error, F f)
 {
     return scanPart(zip, relsPart, error, [&](XmlScanner &xml) {
         if (xml.name() != "Relationship")
@@ -91,9 +91,16 @@ bool readRelationships(ZipPackage &zip, const QString &relsPart, const QString &
         r.external = xml.attribute("TargetMode") == "External";
         r.target = r.external ? str(xml.attribute("Target"))
                               : XlsxBackend::resolveTarget(sourcePart, str(xml.attribute("Target")));
-        rels->push_back(r);
+        f(std::move(r));
         return true;
     });
+}
+
+bool readRelationships(ZipPackage &zip, const QString &relsPart, const QString &sourcePart,
+                       std::vector<Relationship> *rels, Error *error)
+{
+    return forEachRelationship(zip, relsPart, sourcePart, error,
+                               [rels](Relationship r) { rels->push_back(std::move(r)); });
 }
 
 bool readStyles(ZipPackage &zip, const QString &part, WorkbookData &data, Error *error)
@@ -265,7 +272,8 @@ bool isOpenDocument(ZipPackage &zip)
 
 // What the parts that sheets relate to as tables or pivot tables lock, each
 // part read once in an open however many relationships (of however many
-// sheets) name it.
+// sheets) name it. What is kept of a part is its lock, if it has one, and a
+// few bytes of bookkeeping.
 class StructureLocks
 {
 public:
@@ -273,47 +281,56 @@ public:
 
     // The cells of a sheet that its tables and pivot tables own, from the parts
     // its relationships name. A part that is missing or cannot be read locks
-    // nothing: the sheet still opens, as it does in the spreadsheet programs.
+    // nothing: the sheet still opens, as it does in the spreadsheet programs;
+    // relationships that cannot be read lock nothing at all.
     void read(const QString &sheetPart, SheetData &sheet)
     {
         const QString rels = relsOf(sheetPart);
         if (!m_zip.has(rels))
             return;
-        std::vector<Relationship> related;
+        ++m_sheet;
+        const size_t had = sheet.locks.size();
         Error ignored;
-        if (!readRelationships(m_zip, rels, sheetPart, &related, &ignored))
-            return;
-        std::set<QString> taken; // the parts this sheet has its locks from
-        for (const Relationship &r : related) {
+        const bool read = forEachRelationship(m_zip, rels, sheetPart, &ignored, [&](const Relationship &r) {
             CellLockKind kind;
             if (r.type == QLatin1String("table"))
                 kind = CellLockKind::TableHeader;
             else if (r.type == QLatin1String("pivotTable"))
                 kind = CellLockKind::PivotTable;
             else
-                continue;
-            if (r.external || !m_zip.has(r.target) || !taken.insert(ZipPackage::normalized(r.target)).second)
-                continue;
-            const std::optional<CellLock> &lock = of(r.target);
-            if (lock && lock->kind == kind)
-                sheet.locks.push_back(*lock);
-        }
+                return;
+            const qint64 entry = r.external ? -1 : m_zip.entry(r.target);
+            if (entry < 0)
+                return;
+            if (size_t(entry) >= m_parts.size())
+                m_parts.resize(size_t(entry) + 1);
+            Part &part = m_parts[size_t(entry)];
+            if (part.takenBy == m_sheet)
+                return; // this sheet has the part's lock already
+            part.takenBy = m_sheet;
+            if (part.lock == kUnread)
+                part.lock = readLock(r.target);
+            if (part.lock >= 0 && m_locks[size_t(part.lock)].kind == kind)
+                sheet.locks.push_back(m_locks[size_t(part.lock)]);
+        });
+        if (!read)
+            sheet.locks.resize(had);
     }
 
 private:
-    // The lock a part holds: a table's header row (its root is <table>) or a
-    // pivot table's area (the <location> in a <pivotTableDefinition>). A part
-    // of another kind is left at its root.
-    const std::optional<CellLock> &of(const QString &part)
+    static constexpr qint32 kUnread = -2;
+    static constexpr qint32 kNoLock = -1;
+
+    // The lock a part holds, as its index in m_locks, or kNoLock: a table's
+    // header row (its root is <table>) or a pivot table's area (the <location>
+    // in a <pivotTableDefinition>). A part of another kind is left at its root.
+    qint32 readLock(const QString &part)
     {
-        const auto [at, fresh] = m_parts.try_emplace(ZipPackage::normalized(part));
-        std::optional<CellLock> &lock = at->second;
-        if (!fresh)
-            return lock;
+        std::optional<CellLock> lock;
         Error ignored;
         XmlScanner::Reader reader = m_zip.reader(part, &ignored);
         if (!reader)
-            return lock;
+            return kNoLock;
         XmlScanner xml(reader, 16 * 1024 * 1024);
         bool root = true;
         bool pivot = false;
@@ -345,11 +362,21 @@ private:
                 break;
             }
         }
-        return lock;
+        if (!lock)
+            return kNoLock;
+        m_locks.push_back(std::move(*lock));
+        return qint32(m_locks.size() - 1);
     }
 
+    struct Part
+    {
+        qint32 lock = kUnread;
+        quint32 takenBy = 0; // the last sheet that took the part's lock
+    };
     ZipPackage &m_zip;
-    std::map<QString, std::optional<CellLock>> m_parts; // by normalized name
+    std::vector<Part> m_parts; // by the package's entry
+    std::vector<CellLock> m_locks;
+    quint32 m_sheet = 0; // the sheet being read, from 1
 };
 
 // Tables from this size on are read by a second thread while the sheets are read.

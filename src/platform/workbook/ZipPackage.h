@@ -34,6 +34,8 @@ public:
     bool open(const QByteArray &file, Error *error);
     // Part names are case-insensitive; a leading '/' is ignored.
     bool has(const QString &part) const;
+    // The entry that holds a part (one per part, whatever the name's letter case), or -1.
+    qint64 entry(const QString &part) const { return index(part); }
     // Reads a whole part (for the small ones).
     bool read(const QString &part, QByteArray *out, Error *error);
     // A streaming reader over a part, for XmlScanner; nullptr with *error set when
