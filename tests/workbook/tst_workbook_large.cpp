@@ -442,8 +442,9 @@ void TestWorkbookLarge::faultInAPieceIsReportedAsInTheWholePart()
 void TestWorkbookLarge::textPastTheLongestPieceIsReadOnce_data()
 {
     // An inline text longer than the longest piece, with no place to cut within:
-    // the rest of the part is read on from it (the pieces before it stored), not
-    // again whole. Rows without their number after it follow the last row before.
+    // read as a stream once the pieces before it are stored, the rows after it in
+    // pieces again, not again whole after the pieces. Rows without their number
+    // right after it follow the last row before.
     QTest::addColumn<int>("rowsBefore");
     QTest::newRow("in the first row") << 0;
     QTest::newRow("after rows") << 60000;
@@ -462,21 +463,21 @@ void TestWorkbookLarge::textPastTheLongestPieceIsReadOnce()
     const QByteArray n = QByteArray::number(at);
     rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>"
           + QByteArray(PieceScan<PieceBase>::kLongestPiece + (1 << 20), 'w') + "</t></is></c></row>";
-    for (int r = at + 1; r <= at + 3000; ++r) {
+    for (int r = at + 1; r <= at + 30000; ++r) {
         const QByteArray m = QByteArray::number(r);
-        rows += (r % 3 ? QByteArray("<row>") : "<row r=\"" + m + "\">") + "<c><v>" + m + "</v></c><c t=\"inlineStr\"><is><t>b" + m
-              + "</t></is></c><c t=\"e\"><v>#N/A</v></c></row>";
+        rows += (r % 3 && r < at + 30 ? QByteArray("<row>") : "<row r=\"" + m + "\">") + "<c><v>" + m
+              + "</v></c><c t=\"inlineStr\"><is><t>b" + m + "</t></is></c><c t=\"e\"><v>#N/A</v></c></row>";
     }
-    rows += "<row r=\"" + QByteArray::number(at + 4000) + "\"><c r=\"C" + QByteArray::number(at + 4000)
-          + "\"><f t=\"array\" ref=\"C" + QByteArray::number(at + 4000) + ":C" + QByteArray::number(at + 4001)
+    rows += "<row r=\"" + QByteArray::number(at + 40000) + "\"><c r=\"C" + QByteArray::number(at + 40000)
+          + "\"><f t=\"array\" ref=\"C" + QByteArray::number(at + 40000) + ":C" + QByteArray::number(at + 40001)
           + "\">1</f><v>1</v></c></row>";
     const QByteArray xml = HostileFiles::worksheet(rows);
     SheetData sheet;
     readInPiecesAsWhole(xml, sheet);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(sheet.cells.back().row, quint32(at + 4000));
-    QCOMPARE(sheet.cells[sheet.cells.size() - 2].row, quint32(at + 3000));
+    QCOMPARE(sheet.cells.back().row, quint32(at + 40000));
+    QCOMPARE(sheet.cells[sheet.cells.size() - 2].row, quint32(at + 30000));
     QCOMPARE(sheet.locks.size(), size_t(1));
 }
 

@@ -119,8 +119,8 @@ QByteArray tableXml(const QByteArray &variant, int entries, const QByteArray &co
                 xml += "<si><t>entry " + n + "</t></si>";
         } else if (variant == "text past the longest piece" || variant == "text past the longest piece, first") {
             // An entry longer than the longest piece, with no place to cut
-            // within: the rest of the table is read on from it, and holds
-            // entries of every form.
+            // within: read as a stream, the pieces before it stored, the ones
+            // after it (many, of several forms) read in pieces again.
             const int at = variant.endsWith("first") ? 0 : entries / 2;
             if (i == at)
                 xml += "<si><t>" + n + QByteArray(PieceScan<PieceBase>::kLongestPiece + (1 << 20), 'w') + "</t></si>";
@@ -204,11 +204,11 @@ void TestWorkbookSharedStrings::piecesReadAsTheWholeTable_data()
                                                     << qint64(10000) << 1;
     QTest::newRow("texts longer than a piece") << tableXml("texts longer than a piece", 9) << XlsxSharedStrings::kPieceBytes
                                                << qint64(64 * 1024) << 1;
-    // An entry longer than the longest piece: read once, on from the pieces
-    // before it (or from the table's start), not again whole.
-    QTest::newRow("text past the longest piece") << tableXml("text past the longest piece", 20000)
+    // An entry longer than the longest piece: read once, as a stream between
+    // pieces, not again whole after them.
+    QTest::newRow("text past the longest piece") << tableXml("text past the longest piece", 120000)
                                                  << XlsxSharedStrings::kPieceBytes << qint64(64 * 1024) << 1;
-    QTest::newRow("text past the longest piece, first") << tableXml("text past the longest piece, first", 2000)
+    QTest::newRow("text past the longest piece, first") << tableXml("text past the longest piece, first", 60000)
                                                         << XlsxSharedStrings::kPieceBytes << qint64(64 * 1024) << 1;
     QTest::newRow("no entry") << QByteArray(kHead + " uniqueCount=\"0\"/>") << qsizetype(64) << qint64(7) << 1;
     QTest::newRow("root only, closed") << QByteArray(kHead + "></sst>") << qsizetype(8) << qint64(3) << 1;

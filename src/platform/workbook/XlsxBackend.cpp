@@ -175,6 +175,7 @@ bool readSharedStrings(ZipPackage &zip, const QString &part, std::vector<QString
     if (!reader)
         return false;
     XmlScanner xml(reader);
+    xml.splitLongTexts();
     bool root = true;
     Message problem;
     if (!XlsxSharedStrings::read(xml, {}, root, zip.declaredSize(part), strings, &problem))
@@ -622,6 +623,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
         // of a growing store. The size was checked against the limits by reader().
         sheet.cells.reserve(size_t(std::min(std::max<qint64>(0, zip.declaredSize(part.part)) / 30, maxCells)));
         XmlScanner xml(reader);
+        xml.splitLongTexts();
         if (!XlsxSheetParser::parse(xml, shared, part.name, data.date1904, texts, firstText, maxCells, sheet,
                                     &sheetError)) {
             if (!zip.readError().isEmpty())

@@ -3,7 +3,6 @@
 #include "CellReference.h"
 #include "OoxmlText.h"
 #include "PieceScan.h"
-#include "PrefetchReader.h"
 #include "XmlScanner.h"
 
 #include <QDate>
@@ -179,6 +178,8 @@ struct ScanState
     bool rowNumbered = false; // the row element names its number
     bool rowHasCells = false;
     bool outOfOrder = false;  // a cell outside a row element, or naming another row than its row's
+    bool stopAtRow = false;   // stop at a row element after the scan's start, before reading it
+    bool stopped = false;     // ... and the scan did
 };
 
 // The area a lock names in its ref attribute, when it names one within the sheet.
@@ -305,6 +306,10 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     return damaged(problem);
                 haveInline = true;
             } else if (name == "row") {
+                if (state.stopAtRow && xml.offset() > 0) {
+                    state.stopped = true;
+                    return true;
+                }
                 bool found = false;
                 const std::string_view r = xml.attribute("r", &found);
                 if (found) {
@@ -466,7 +471,10 @@ public:
         XmlScanner xml(piece.text());
         ScanState state;
         state.inSheetData = !piece.first;
-        state.rowKnown = piece.first;
+        state.rowKnown = piece.first || piece.resumed;
+        // After a stream, which stored every row before: none is stored meanwhile.
+        if (piece.resumed)
+            state.row = m_lastRow;
         auto addText = [&piece](const QString &text) {
             piece.texts.push_back(text);
             return quint32(piece.texts.size() - 1) | kPieceText;
@@ -521,15 +529,18 @@ public:
         return true;
     }
 
-    // The rest of the part from a piece on (first: from its start), read as one
-    // stretch once the pieces before are stored, its cells stored as they come:
-    // the row of a row element without a number follows the stored pieces' last.
-    bool readRest(const std::function<qint64(char *, qint64)> &rest, bool first)
+    // The part from a piece on (first: from its start), read as a stream once the
+    // pieces before are stored, its cells stored as they come, up to the next row
+    // element (left in *left) or the part's end: the row of a row element without
+    // a number follows the stored pieces' last.
+    bool readOn(const std::function<qint64(char *, qint64)> &rest, bool first, std::string *left)
     {
-        XmlScanner xml(PrefetchReader::wrap(rest));
+        XmlScanner xml(rest);
+        xml.splitLongTexts();
         ScanState state;
         state.inSheetData = !first;
         state.row = m_lastRow;
+        state.stopAtRow = true;
         const size_t before = m_sheet.cells.size();
         auto addText = [this](const QString &text) {
             m_texts.push_back(text);
@@ -548,6 +559,9 @@ public:
             return false;
         m_run.append(CellRun::of(m_sheet.cells.data() + before, m_sheet.cells.data() + m_sheet.cells.size()));
         m_outOfOrder = m_outOfOrder || state.outOfOrder;
+        m_lastRow = state.row;
+        if (state.stopped)
+            left->assign(xml.unscanned());
         return true;
     }
 
@@ -614,10 +628,9 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
         const qint64 room = cellsToReserve(head.substr(0, size_t(kHead)), partSize, maxCells);
         sheet.cells.reserve(sheet.cells.size() + size_t(room));
     };
-    const auto readRest = [&sheetPieces](const std::function<qint64(char *, qint64)> &rest, bool first) {
-        return sheetPieces.readRest(rest, first);
-    };
-    if (!pieces.run(reader, partSize, "row", sizeStore, readRest))
+    const auto readOn = [&sheetPieces](const std::function<qint64(char *, qint64)> &rest, bool first,
+                                       std::string *left) { return sheetPieces.readOn(rest, first, left); };
+    if (!pieces.run(reader, partSize, "row", sizeStore, readOn))
         return false;
     sheet.inFileOrder = !sheetPieces.outOfOrder();
     sheet.normalize(sheetPieces.run());
