@@ -92,6 +92,9 @@ QByteArray sheetXml(const QByteArray &variant)
             xml.insert(xml.size() - x.size() - 6, "<" + x + "c r=\"Z" + n + "\" s=\"1\"/>");
         if (variant == "cells between rows" && r % 3000 == 0)
             xml += "<" + x + "c r=\"G" + n + "\"><" + x + "v>9</" + x + "v></" + x + "c>";
+        if (variant == "a row of 33 MB" && r == 20001) // a text, with no row start within
+            xml.insert(xml.size() - x.size() - 6, "<c r=\"F" + n + "\" t=\"inlineStr\"><is><t>" + QByteArray(33 << 20, 'w')
+                                                      + "</t></is></c>");
     }
     if (variant == "styled blanks") {
         for (int r = rows + 1; r <= rows + 100; ++r)
@@ -679,6 +682,8 @@ void TestWorkbookLarge::piecesRewriteAsTheWholePart_data()
     QTest::newRow("some markup") << QByteArray("some markup") << -1;
     QTest::newRow("markup everywhere") << QByteArray("markup everywhere") << 0;
     QTest::newRow("cells between rows") << QByteArray("cells between rows") << -1;
+    // Gathered whole as it is unpacked, not read again whole after the stream.
+    QTest::newRow("a row of 33 MB") << QByteArray("a row of 33 MB") << 1;
 }
 
 void TestWorkbookLarge::piecesRewriteAsTheWholePart()
