@@ -199,64 +199,16 @@ bool readSharedStringsInPieces(ZipPackage &zip, const QString &part, std::vector
     return readSharedStrings(zip, part, strings, error);
 }
 
-// The number of entries of a shared string table, each <si> counted as
-// readSharedStrings() reads it (whole, with whatever it holds).
-bool countSharedStrings(XmlScanner &xml, quint32 *count)
+// Whether a message, or one told inside it, is id.
+bool mentions(const Message &message, MessageId id)
 {
-    quint64 n = 0;
-    int depth = 0; // inside an <si>
-    for (;;) {
-        switch (xml.next()) {
-        case XmlScanner::Start:
-            if (depth > 0)
-                ++depth;
-            else if (xml.name() == "si")
-                depth = 1;
-            break;
-        case XmlScanner::End:
-            if (depth > 0 && --depth == 0)
-                ++n;
-            break;
-        case XmlScanner::Eof:
-            *count = quint32(std::min<quint64>(n, 0xFFFFFFFFu));
-            return depth == 0;
-        case XmlScanner::Error:
-            return false;
-        default:
-            break;
-        }
-    }
-}
-
-// The entry count of a shared string table as its root announces it
-// (uniqueCount), when it does and the count can be true (an entry takes 5 bytes
-// at the least): only the table's first bytes are unpacked for it. Without such
-// a count the entries are counted. False when the table is damaged.
-bool sharedStringCount(XmlScanner::Reader reader, qint64 declaredSize, quint32 *count)
-{
-    static constexpr qint64 kHead = 64 * 1024;
-    bool first = true;
-    XmlScanner xml([&reader, &first](char *buf, qint64 max) {
-        const qint64 n = reader(buf, first ? std::min(max, kHead) : max);
-        first = false;
-        return n;
-    });
-    for (;;) {
-        switch (xml.next()) {
-        case XmlScanner::Start: {
-            if (XlsxSharedStrings::announcedCount(xml.attribute("uniqueCount"), declaredSize, count))
-                return true;
-            return countSharedStrings(xml, count);
-        }
-        case XmlScanner::Eof:
-            *count = 0;
+    if (message.id() == id)
+        return true;
+    for (const MessageArg &arg : message.args()) {
+        if (arg.message() && mentions(*arg.message(), id))
             return true;
-        case XmlScanner::Error:
-            return false;
-        default:
-            break;
-        }
     }
+    return false;
 }
 
 // An OpenDocument spreadsheet names its kind in the package's first entry.
@@ -518,10 +470,13 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     concurrent = concurrent && hasShared && zip.declaredSize(layout.sharedStrings) >= kConcurrentSharedBytes;
 
     // A large shared string table is read by a second thread, over its own view of
-    // the package, while this one reads the sheets. All a sheet needs of the table
-    // is its entry count: the count the table announces is taken as it is (and
-    // checked against the entries read), else the entries are counted first. The
-    // sheets' own texts follow the table's entries.
+    // the package, while this one reads the sheets, which need not know its entry
+    // count: they take the table's indices as they are, and give their own texts
+    // indices from kDeferredTexts on. Once the table is read, the indices are
+    // checked against its entries and the texts' moved on to follow them; a sheet
+    // that refers past the table is read again, one part after the other, which
+    // words the fault. No part is read twice to count the entries.
+    constexpr quint32 kDeferredTexts = 0x7FFFFFFFu;
     std::vector<QString> table;
     Error tableError;
     bool tableOk = true;
@@ -539,9 +494,11 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     std::vector<QString> sheetTexts;
     quint32 shared = 0;
     if (concurrent) {
-        XmlScanner::Reader reader = zip.reader(layout.sharedStrings, error);
-        if (!reader)
+        // A table too large is refused here all the same, and counts against this
+        // view's unpacking budget.
+        if (!zip.reader(layout.sharedStrings, error))
             return false;
+        shared = kDeferredTexts;
         tableReader = std::thread([&file, &layout, &table, &tableError, &tableOk, &tableFailure] {
             try {
                 ZipPackage own;
@@ -551,21 +508,6 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
                 tableFailure = std::current_exception();
             }
         });
-        // An announced count that is false shows when the thread is done: the
-        // workbook is then read again, one part after the other.
-        if (!sharedStringCount(std::move(reader), zip.declaredSize(layout.sharedStrings), &shared)) {
-            // The table is damaged: report it as the thread that reads it whole does.
-            tableReader.join();
-            if (tableFailure)
-                std::rethrow_exception(tableFailure);
-            if (!tableOk) {
-                if (error)
-                    *error = tableError;
-                return false;
-            }
-            *retry = true;
-            return false;
-        }
     } else if (hasShared) {
         if (!readSharedStrings(zip, layout.sharedStrings, data.strings, error))
             return false;
@@ -644,9 +586,24 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
                 *error = tableError;
             return false;
         }
-        if (table.size() != shared) {
-            *retry = true; // counted otherwise than read: read again, one part after the other
+        if (!sheetsOk && mentions(sheetError.what, MessageId::CellSharedStringOutOfRange)) {
+            *retry = true; // the fault names the table's entry count
             return false;
+        }
+        const quint32 entries = quint32(table.size());
+        if (sheetsOk) {
+            for (SheetData &sheet : data.sheets) {
+                for (Cell &c : sheet.cells) {
+                    if (c.kind != CellKind::String && c.kind != CellKind::Error)
+                        continue;
+                    if (c.string >= kDeferredTexts) {
+                        c.string = c.string - kDeferredTexts + entries;
+                    } else if (c.string >= entries) {
+                        *retry = true; // past the table: read again, which words it
+                        return false;
+                    }
+                }
+            }
         }
         data.strings = std::move(table);
         data.strings.insert(data.strings.end(), std::make_move_iterator(sheetTexts.begin()),
