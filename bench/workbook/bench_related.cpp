@@ -1,7 +1,11 @@
 // Prints what a sheet's relationships cost an open: the time to open a package
-// whose sheet relates to one part many times, against the same package without
-// those relationships; and the peak memory of an open whose sheet relates to
-// many distinct one-cell table parts, against the package's unpacked size.
+// whose sheet relates to one part many times as a table, against the same
+// package without those relationships ("without") and with as many
+// relationships of a kind an open does not follow ("links": what reading the
+// relationships part alone costs); each figure the fastest of the runs. And the
+// peak memory of an open whose sheet relates to many distinct one-cell table
+// parts, against the package's unpacked size, beside the peak of an open of the
+// same parts unrelated (what the package's directory and bytes take alone).
 //
 //   bench_related [--runs N] [--large]
 //       default: 5,000 table relationships to the sheet's own relationships part;
