@@ -10,13 +10,19 @@
 //   pieces - the same part read in pieces, in this process (its memory warm),
 //            "*" when they cannot be read apart (an open then reads the part
 //            whole after them)
+//   inflate - a program that only unpacks the part holding the text (this
+//            program run with --inflate, timed as wbdump is): the cost no read
+//            can go below; wbdump's ratio to it follows wbdump's own columns
 // The packages are generated once and cached beside the executable.
 //
-//   bench_longtext [--wbdump PATH]... [--runs N] [--series]
+//   bench_longtext [--wbdump PATH]... [--runs N] [--series | --limit]
 //   bench_longtext --whole FILE shared|CELLS    (reads the part whole, once)
+//   bench_longtext --inflate FILE shared|CELLS  (unpacks the part, once)
 //       default: one 60 MB text on 64 cells, shared and inline
 //       --series: texts of 4, 8, 16 and 31 MB on 8 cells, shared and inline;
 //                 the time per MB shows whether the read grows linearly
+//       --limit: texts of 31 and 36 MB on 8 cells, shared and inline: just
+//                 below and just past the longest piece (32 MB)
 //       several --wbdump: those programs run in turns on each package (before
 //                 and after a change), each figure the median of the runs
 
@@ -158,18 +164,34 @@ double readWhole(const Package &p)
     return timePartRead(p, [&](wb::XmlScanner::Reader &reader, qint64 size) {
         if (p.shared) {
             wb::XmlScanner xml(reader);
+            xml.splitLongTexts();
             std::vector<QString> strings;
             bool root = true;
             wb::Message problem;
             return wb::XlsxSharedStrings::read(xml, {}, root, size, strings, &problem) && strings.size() == 1;
         }
         wb::XmlScanner xml(wb::PrefetchReader::wrap(std::move(reader)));
+        xml.splitLongTexts();
         std::vector<QString> texts;
         wb::SheetData sheet;
         wb::Error error;
         return wb::XlsxSheetParser::parse(xml, 0, QStringLiteral("Data"), false, texts, 0, wb::kMaxSheetCells, sheet,
                                           &error)
             && qint64(sheet.cells.size()) == p.cells;
+    });
+}
+
+// ms to read the package from disk and unpack the part that holds the text,
+// -1 on a failure.
+double inflateOnly(const Package &p)
+{
+    return timePartRead(p, [](wb::XmlScanner::Reader &reader, qint64) {
+        std::vector<char> buffer(size_t(1) << 20);
+        for (;;) {
+            const qint64 n = reader(buffer.data(), qint64(buffer.size()));
+            if (n <= 0)
+                return n == 0;
+        }
     });
 }
 
@@ -182,12 +204,20 @@ int main(int argc, char **argv)
     QStringList wbdumps;
     int runs = 3;
     bool series = false;
+    bool limit = false;
     if (args.size() == 3 && args[0] == QLatin1String("--whole")) {
         Package p;
         p.path = args[1];
         p.shared = args[2] == QLatin1String("shared");
         p.cells = args[2].toInt();
         return readWhole(p) >= 0 ? 0 : 1;
+    }
+    if (args.size() == 3 && args[0] == QLatin1String("--inflate")) {
+        Package p;
+        p.path = args[1];
+        p.shared = args[2] == QLatin1String("shared");
+        p.cells = args[2].toInt();
+        return inflateOnly(p) >= 0 ? 0 : 1;
     }
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--wbdump") && i + 1 < args.size()) {
@@ -196,8 +226,10 @@ int main(int argc, char **argv)
             runs = std::max(1, args[++i].toInt());
         } else if (args[i] == QLatin1String("--series")) {
             series = true;
+        } else if (args[i] == QLatin1String("--limit")) {
+            limit = true;
         } else {
-            std::fprintf(stderr, "usage: bench_longtext [--wbdump PATH]... [--runs N] [--series]\n");
+            std::fprintf(stderr, "usage: bench_longtext [--wbdump PATH]... [--runs N] [--series | --limit]\n");
             return 2;
         }
     }
@@ -206,10 +238,13 @@ int main(int argc, char **argv)
 
     std::vector<Package> packages;
     for (bool shared : {true, false}) {
-        for (int mb : series ? std::vector<int>{4, 8, 16, 31} : std::vector<int>{60}) {
+        const std::vector<int> sizes = series ? std::vector<int>{4, 8, 16, 31}
+                                     : limit  ? std::vector<int>{31, 36}
+                                              : std::vector<int>{60};
+        for (int mb : sizes) {
             Package p;
             p.megabytes = mb;
-            p.cells = series ? 8 : 64;
+            p.cells = series || limit ? 8 : 64;
             p.shared = shared;
             p.path = QStringLiteral(QUINDRO_BENCH_CACHE_DIR "/longtext-%1mb-%2cells-%3.xlsx")
                          .arg(mb)
@@ -227,12 +262,14 @@ int main(int argc, char **argv)
         }
     }
 
-    std::printf("%-7s %5s %6s %9s %10s %11s", "text", "MB", "cells", "package", "whole ms", "pieces ms");
+    std::printf("%-7s %5s %6s %9s %10s %11s %11s", "text", "MB", "cells", "package", "whole ms", "pieces ms",
+                "inflate ms");
     for (qsizetype w = 0; w < wbdumps.size(); ++w)
-        std::printf("  %9s%lld %8s %8s", "wbdump ", static_cast<long long>(w + 1), "/whole", "ms/MB");
+        std::printf("  %9s%lld %8s %8s %9s", "wbdump ", static_cast<long long>(w + 1), "/whole", "ms/MB", "/inflate");
     std::printf("\n");
     for (const Package &p : packages) {
         std::vector<double> whole;
+        std::vector<double> inflate;
         std::vector<double> pieces;
         bool apart = false;
         std::vector<std::vector<double>> dumps(size_t(wbdumps.size()));
@@ -241,17 +278,21 @@ int main(int argc, char **argv)
             whole.push_back(runProgram(app.applicationFilePath(),
                                        {QStringLiteral("--whole"), p.path,
                                         p.shared ? QStringLiteral("shared") : QString::number(p.cells)}));
+            inflate.push_back(runProgram(app.applicationFilePath(),
+                                         {QStringLiteral("--inflate"), p.path,
+                                          p.shared ? QStringLiteral("shared") : QString::number(p.cells)}));
             pieces.push_back(readInPieces(p, &apart));
             for (qsizetype w = 0; w < wbdumps.size(); ++w)
                 dumps[size_t(w)].push_back(runProgram(wbdumps[w], {p.path}));
         }
         const double wholeMs = median(whole);
-        std::printf("%-7s %5d %6d %8lldK %10.1f %10.1f%s", p.shared ? "shared" : "inline", p.megabytes, p.cells,
+        const double inflateMs = median(inflate);
+        std::printf("%-7s %5d %6d %8lldK %10.1f %10.1f%s %11.1f", p.shared ? "shared" : "inline", p.megabytes, p.cells,
                     static_cast<long long>(QFileInfo(p.path).size() / 1024), wholeMs, median(pieces),
-                    apart ? " " : "*");
+                    apart ? " " : "*", inflateMs);
         for (const std::vector<double> &d : dumps) {
             const double ms = median(d);
-            std::printf("  %10.1f %8.2f %8.1f", ms, ms / wholeMs, ms / p.megabytes);
+            std::printf("  %10.1f %8.2f %8.1f %9.2f", ms, ms / wholeMs, ms / p.megabytes, ms / inflateMs);
         }
         std::printf("\n");
         std::fflush(stdout);

@@ -1225,7 +1225,8 @@ void TestWorkbookHostile::outOfMemoryIsSaidInWords()
     // Memory that runs out while a workbook is read gives the program's message,
     // not an abort or the name of an exception. The limit: the least address space
     // (to 8 MB) in which wbdump opens a one-cell workbook, and 48 MB more, far
-    // less than a shared text of 60 MB needs while it is read.
+    // less than the 60 MB of texts (120 MB once read) a table of 3,000 texts
+    // keeps. (One text of 60 MB no longer does: it is read as a stream.)
     QTemporaryDir dir;
     const QString small = dir.filePath(QStringLiteral("small.xlsx"));
     QVERIFY(writeFile(small, HostileFiles::zip(HostileFiles::workbook({{"One", HostileFiles::worksheet(numberRows(1, "0"))}}))));
@@ -1237,7 +1238,10 @@ void TestWorkbookHostile::outOfMemoryIsSaidInWords()
         (dumpWithin(small, middle).exitCode == 0 ? opens : fails) = middle;
     }
     const QString path = dir.filePath(QStringLiteral("huge.xlsx"));
-    QVERIFY(writeFile(path, bookWithStrings({{"Huge", sameCells(8, 8, "<c t=\"s\"><v>0</v></c>")}}, {QByteArray(60 << 20, 'H')})));
+    QList<QByteArray> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts << QByteArray(20000, char('A' + i % 26)) + QByteArray::number(i);
+    QVERIFY(writeFile(path, bookWithStrings({{"Huge", sameCells(8, 8, "<c t=\"s\"><v>0</v></c>")}}, texts)));
     const DumpResult result = dumpWithin(path, opens + (quint64(48) << 20));
     QCOMPARE(result.status, QProcess::NormalExit);
     QVERIFY2(result.exitCode == 1, qPrintable(result.errors));

@@ -8,6 +8,7 @@
 
 #include "CellReference.h"
 #include "HostileFiles.h"
+#include "PieceScan.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
 #include "XlsxSheetParser.h"
@@ -39,6 +40,8 @@ private slots:
     void dimensionCells_data();
     void dimensionCells();
     void faultInAPieceIsReportedAsInTheWholePart();
+    void textPastTheLongestPieceIsReadOnce_data();
+    void textPastTheLongestPieceIsReadOnce();
     void textsLongerThanTheirRoomKeepTheirCells();
     void longSharedTextIsKeptOncePerThread();
     void savedPackageIsWholeAndKeepsEveryCell_data();
@@ -89,6 +92,9 @@ QByteArray sheetXml(const QByteArray &variant)
             xml.insert(xml.size() - x.size() - 6, "<" + x + "c r=\"Z" + n + "\" s=\"1\"/>");
         if (variant == "cells between rows" && r % 3000 == 0)
             xml += "<" + x + "c r=\"G" + n + "\"><" + x + "v>9</" + x + "v></" + x + "c>";
+        if (variant == "a row of 33 MB" && r == 20001) // a text, with no row start within
+            xml.insert(xml.size() - x.size() - 6, "<c r=\"F" + n + "\" t=\"inlineStr\"><is><t>" + QByteArray(33 << 20, 'w')
+                                                      + "</t></is></c>");
     }
     if (variant == "styled blanks") {
         for (int r = rows + 1; r <= rows + 100; ++r)
@@ -440,6 +446,48 @@ void TestWorkbookLarge::faultInAPieceIsReportedAsInTheWholePart()
     QCOMPARE(error.message, QStringLiteral("The file \"broken.xlsx\" ") + expected.error.message.mid(9));
 }
 
+void TestWorkbookLarge::textPastTheLongestPieceIsReadOnce_data()
+{
+    // An inline text longer than the longest piece, with no place to cut within:
+    // read as a stream once the pieces before it are stored, the rows after it in
+    // pieces again, not again whole after the pieces. Rows without their number
+    // right after it follow the last row before.
+    QTest::addColumn<int>("rowsBefore");
+    QTest::newRow("in the first row") << 0;
+    QTest::newRow("after rows") << 60000;
+}
+
+void TestWorkbookLarge::textPastTheLongestPieceIsReadOnce()
+{
+    QFETCH(int, rowsBefore);
+    QByteArray rows;
+    for (int r = 1; r <= rowsBefore; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n
+              + "\" t=\"inlineStr\"><is><t>b" + n + "</t></is></c></row>";
+    }
+    const int at = rowsBefore + 1;
+    const QByteArray n = QByteArray::number(at);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>"
+          + QByteArray(PieceScan<PieceBase>::kLongestPiece + (1 << 20), 'w') + "</t></is></c></row>";
+    for (int r = at + 1; r <= at + 30000; ++r) {
+        const QByteArray m = QByteArray::number(r);
+        rows += (r % 3 && r < at + 30 ? QByteArray("<row>") : "<row r=\"" + m + "\">") + "<c><v>" + m
+              + "</v></c><c t=\"inlineStr\"><is><t>b" + m + "</t></is></c><c t=\"e\"><v>#N/A</v></c></row>";
+    }
+    rows += "<row r=\"" + QByteArray::number(at + 40000) + "\"><c r=\"C" + QByteArray::number(at + 40000)
+          + "\"><f t=\"array\" ref=\"C" + QByteArray::number(at + 40000) + ":C" + QByteArray::number(at + 40001)
+          + "\">1</f><v>1</v></c></row>";
+    const QByteArray xml = HostileFiles::worksheet(rows);
+    SheetData sheet;
+    readInPiecesAsWhole(xml, sheet);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(sheet.cells.back().row, quint32(at + 40000));
+    QCOMPARE(sheet.cells[sheet.cells.size() - 2].row, quint32(at + 30000));
+    QCOMPARE(sheet.locks.size(), size_t(1));
+}
+
 void TestWorkbookLarge::textsLongerThanTheirRoomKeepTheirCells()
 {
     // Texts are rendered on several threads, each into room set aside by a guess;
@@ -638,6 +686,8 @@ void TestWorkbookLarge::piecesRewriteAsTheWholePart_data()
     QTest::newRow("some markup") << QByteArray("some markup") << -1;
     QTest::newRow("markup everywhere") << QByteArray("markup everywhere") << 0;
     QTest::newRow("cells between rows") << QByteArray("cells between rows") << -1;
+    // Gathered whole as it is unpacked, not read again whole after the stream.
+    QTest::newRow("a row of 33 MB") << QByteArray("a row of 33 MB") << 1;
 }
 
 void TestWorkbookLarge::piecesRewriteAsTheWholePart()

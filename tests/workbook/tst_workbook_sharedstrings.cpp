@@ -5,6 +5,7 @@
 // words the fault.
 
 #include "HostileFiles.h"
+#include "PieceScan.h"
 #include "Workbook.h"
 #include "XlsxSharedStrings.h"
 #include "XlsxSheetParser.h"
@@ -116,6 +117,19 @@ QByteArray tableXml(const QByteArray &variant, int entries, const QByteArray &co
                 xml += "<si><t xml:space=\"preserve\">" + QByteArray(3 << 20, 'm') + "</t></si>";
             else
                 xml += "<si><t>entry " + n + "</t></si>";
+        } else if (variant == "text past the longest piece" || variant == "text past the longest piece, first") {
+            // An entry longer than the longest piece, with no place to cut
+            // within: read as a stream, the pieces before it stored, the ones
+            // after it (many, of several forms) read in pieces again.
+            const int at = variant.endsWith("first") ? 0 : entries / 2;
+            if (i == at)
+                xml += "<si><t>" + n + QByteArray(PieceScan<PieceBase>::kLongestPiece + (1 << 20), 'w') + "</t></si>";
+            else if (i % 3 == 1)
+                xml += "<si><r><t>rich " + n + "</t></r><r><t xml:space=\"preserve\"> two</t></r></si>";
+            else if (i % 3 == 2)
+                xml += "<si><t>a &amp; b " + n + "</t></si>";
+            else
+                xml += "<si><t>entry " + n + "</t></si>";
         } else if (variant == "long texts") {
             // Longer than a cell keeps, plain and with references: cut on reading.
             const QByteArray text = i % 2 ? QByteArray(int(kMaxCellTextSource) + 9, 'x')
@@ -190,6 +204,12 @@ void TestWorkbookSharedStrings::piecesReadAsTheWholeTable_data()
                                                     << qint64(10000) << 1;
     QTest::newRow("texts longer than a piece") << tableXml("texts longer than a piece", 9) << XlsxSharedStrings::kPieceBytes
                                                << qint64(64 * 1024) << 1;
+    // An entry longer than the longest piece: read once, as a stream between
+    // pieces, not again whole after them.
+    QTest::newRow("text past the longest piece") << tableXml("text past the longest piece", 120000)
+                                                 << XlsxSharedStrings::kPieceBytes << qint64(64 * 1024) << 1;
+    QTest::newRow("text past the longest piece, first") << tableXml("text past the longest piece, first", 60000)
+                                                        << XlsxSharedStrings::kPieceBytes << qint64(64 * 1024) << 1;
     QTest::newRow("no entry") << QByteArray(kHead + " uniqueCount=\"0\"/>") << qsizetype(64) << qint64(7) << 1;
     QTest::newRow("root only, closed") << QByteArray(kHead + "></sst>") << qsizetype(8) << qint64(3) << 1;
     // A root named like an entry is no entry: a first piece without the root

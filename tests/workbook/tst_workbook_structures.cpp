@@ -4,9 +4,11 @@
 // alike, and the file stays as it was; edits beside them still save, and leave
 // the structures as the file had them.
 
+#include "HostileFiles.h"
 #include "Workbook.h"
 #include "ZipPackage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -141,6 +143,47 @@ std::vector<CellLock> randomLocks(unsigned seed, int count, int rows, int column
     return locks;
 }
 
+const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const QByteArray kRelationship = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A megabyte of blanks: small packed, large unpacked, so that each read of a
+// part that holds it weighs on the package's unpacking budget.
+QByteArray padding()
+{
+    return QByteArray(1 << 20, ' ');
+}
+
+// A workbook of two sheets: the first holds A1:B3 and relates to each of
+// related (a target beside the sheet part, and the relationship's kind), the
+// second holds 42 in A1; extra parts added as they are. Both sheets are padded:
+// the second cannot be read once the first's relationships used up the budget.
+QString relatedWorkbook(const QTemporaryDir &dir, const std::vector<std::pair<QByteArray, QByteArray>> &related,
+                        const std::vector<HostileFiles::Part> &extra)
+{
+    const QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Item</t></is></c><c r=\"B1\" "
+                            "t=\"inlineStr\"><is><t>Cost</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c>"
+                            "<c r=\"B2\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><v>4</v>"
+                            "</c></row>";
+    std::vector<HostileFiles::Part> parts = HostileFiles::workbook(
+        {{"First", HostileFiles::worksheet(rows + padding())},
+         {"Second", HostileFiles::worksheet("<row r=\"1\"><c r=\"A1\"><v>42</v></c></row>" + padding())}});
+    QByteArray rels = "<?xml version=\"1.0\"?><Relationships "
+                      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (size_t i = 0; i < related.size(); ++i)
+        rels += "<Relationship Id=\"rId" + QByteArray::number(qulonglong(i + 1)) + "\" Type=\"" + kRelationship + "/"
+              + related[i].second + "\" Target=\"" + related[i].first + "\"/>";
+    parts.push_back({"xl/worksheets/_rels/sheet1.xml.rels", rels + "</Relationships>"});
+    parts.insert(parts.end(), extra.begin(), extra.end());
+    const QString path = dir.filePath(QStringLiteral("related.xlsx"));
+    return HostileFiles::write(path, parts) ? path : QString();
+}
+
+QByteArray tablePart(int id, const QByteArray &name, const QByteArray &ref, const QByteArray &inside = {})
+{
+    return "<?xml version=\"1.0\"?><table xmlns=\"" + kMain + "\" id=\"" + QByteArray::number(id) + "\" name=\""
+         + name + "\" displayName=\"" + name + "\" ref=\"" + ref + "\">" + inside + "</table>";
+}
+
 } // namespace
 
 class TestWorkbookStructures : public QObject
@@ -155,6 +198,10 @@ private slots:
     void lockAt_data();
     void lockAt();
     void filtersAsListed();
+    void partNamedOftenIsReadOnce_data();
+    void partNamedOftenIsReadOnce();
+    void manyRelatedPartsEachLockTheirCells();
+    void readerLeftEarlyLeavesNothingOpen();
 };
 
 void TestWorkbookStructures::edits_data()
@@ -540,6 +587,142 @@ void TestWorkbookStructures::filtersAsListed()
     QVERIFY(book.editRefusal(1, 14, 6).english().startsWith(QLatin1String("The cell is part of a pivot table (")));
     QCOMPARE(book.editRefusal(1, 10, 6).english(), QString());
     QCOMPARE(book.editRefusal(1, 11, 7).english(), QString());
+}
+
+void TestWorkbookStructures::partNamedOftenIsReadOnce_data()
+{
+    // Thousands of relationships of the first sheet to one part, large unpacked:
+    // read for each of them, the part would use up the package's unpacking budget
+    // and the second sheet could not be read.
+    QTest::addColumn<QByteArray>("target"); // beside the sheet part
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QByteArray>("part"); // the target's content, empty: a part the workbook has already
+    QTest::addColumn<QString>("refusalA1");
+    QTest::addColumn<QString>("refusalE2");
+
+    const QString header = QStringLiteral("The cell holds a column name of the table \"Prices\" (A1:B1); rename the "
+                                          "column in the spreadsheet program");
+    const QString pivot = QStringLiteral("The cell is part of a pivot table (D1:E3); change it in the spreadsheet "
+                                         "program");
+    QTest::newRow("table") << QByteArray("../tables/table1.xml") << QByteArray("table") << 5000
+                           << tablePart(1, "Prices", "A1:B3", padding()) << header << QString();
+    QTest::newRow("pivot table") << QByteArray("../pivotTables/pivotTable1.xml") << QByteArray("pivotTable") << 5000
+                                 << "<?xml version=\"1.0\"?><pivotTableDefinition xmlns=\"" + kMain
+                                        + "\" name=\"Pivot\" cacheId=\"1\"><location ref=\"D1:E3\" "
+                                          "firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"
+                                        + padding() + "</pivotTableDefinition>"
+                                 << QString() << pivot;
+    QTest::newRow("the sheet's own relationships") << QByteArray("_rels/sheet1.xml.rels") << QByteArray("table")
+                                                   << 6000 << QByteArray() << QString() << QString();
+    QTest::newRow("the sheet itself") << QByteArray("sheet1.xml") << QByteArray("table") << 5000 << QByteArray()
+                                      << QString() << QString();
+    QTest::newRow("the other sheet") << QByteArray("sheet2.xml") << QByteArray("pivotTable") << 5000 << QByteArray()
+                                     << QString() << QString();
+}
+
+void TestWorkbookStructures::partNamedOftenIsReadOnce()
+{
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, kind);
+    QFETCH(int, times);
+    QFETCH(QByteArray, part);
+    QFETCH(QString, refusalA1);
+    QFETCH(QString, refusalE2);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::vector<HostileFiles::Part> extra;
+    if (!part.isEmpty())
+        extra.push_back({QDir::cleanPath(QStringLiteral("xl/worksheets/") + QString::fromUtf8(target)).toUtf8(), part});
+    // Written in other letter cases too: one part all the same.
+    std::vector<std::pair<QByteArray, QByteArray>> related;
+    for (int i = 0; i < times; ++i)
+        related.emplace_back(i % 3 == 1 ? target.toUpper() : target, kind);
+    const QString path = relatedWorkbook(dir, related, extra);
+    QVERIFY(!path.isEmpty());
+
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QCOMPARE(book.cellText(1, 1, 2), QStringLiteral("Cost"));
+    QCOMPARE(book.cellText(1, 3, 2), QStringLiteral("4"));
+    QCOMPARE(book.cellText(2, 1, 1), QStringLiteral("42"));
+    QCOMPARE(book.editRefusal(1, 1, 1).english(), refusalA1);
+    QCOMPARE(book.editRefusal(1, 2, 5).english(), refusalE2);
+    QCOMPARE(book.editRefusal(1, 2, 1).english(), QString());
+    // One lock, whatever the count of relationships that name its part.
+    QCOMPARE(book.data().sheets.front().locks.size(), size_t(refusalA1.isEmpty() && refusalE2.isEmpty() ? 0 : 1));
+    QVERIFY(book.data().sheets.back().locks.empty());
+}
+
+void TestWorkbookStructures::manyRelatedPartsEachLockTheirCells()
+{
+    // A sheet related to thousands of one-cell tables, each in a part of its own.
+    const int count = 3000;
+    std::vector<std::pair<QByteArray, QByteArray>> related;
+    std::vector<HostileFiles::Part> extra;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        related.emplace_back("../tables/table" + n + ".xml", "table");
+        extra.push_back({"xl/tables/table" + n + ".xml", tablePart(i, "T" + n, "D" + n + ":D" + n)});
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = relatedWorkbook(dir, related, extra);
+    QVERIFY(!path.isEmpty());
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    QCOMPARE(book.data().sheets.front().locks.size(), size_t(count));
+    for (int row : {1, 2, 1500, count}) {
+        QCOMPARE(book.editRefusal(1, row, 4).english(),
+                 QStringLiteral("The cell holds a column name of the table \"T%1\" (D%1); rename the column in "
+                                "the spreadsheet program")
+                     .arg(row));
+        QCOMPARE(book.editRefusal(1, row, 5).english(), QString());
+    }
+    QCOMPARE(book.cellText(2, 1, 1), QStringLiteral("42"));
+}
+
+void TestWorkbookStructures::readerLeftEarlyLeavesNothingOpen()
+{
+    // A part looked into and left keeps no stream (nor inflate state) open until
+    // the package closes; a reader read to its end closes its own at once.
+    std::vector<HostileFiles::Part> parts;
+    for (int i = 0; i < 3; ++i)
+        parts.push_back({"part" + QByteArray::number(i) + ".xml", "<a>" + padding() + "</a>"});
+    const QByteArray file = HostileFiles::zip(parts);
+    ZipPackage zip;
+    Error error;
+    QVERIFY2(zip.open(file, &error), qPrintable(error.message));
+    char buf[64];
+    {
+        XmlScanner::Reader first = zip.reader(QStringLiteral("part0.xml"), &error);
+        XmlScanner::Reader second = zip.reader(QStringLiteral("part1.xml"), &error);
+        QVERIFY(first && second);
+        QCOMPARE(first(buf, 3), qint64(3));
+        QCOMPARE(QByteArray(buf, 3), QByteArray("<a>"));
+        QCOMPARE(zip.openReaders(), qsizetype(2));
+        {
+            // A copy reads on where the reader stands, and keeps the stream.
+            const XmlScanner::Reader copy = first;
+            first = nullptr;
+            QCOMPARE(zip.openReaders(), qsizetype(2));
+            QCOMPARE(copy(buf, 1), qint64(1));
+            QCOMPARE(buf[0], ' ');
+        }
+        QCOMPARE(zip.openReaders(), qsizetype(1));
+        QCOMPARE(second(buf, 3), qint64(3));
+    }
+    QCOMPARE(zip.openReaders(), qsizetype(0));
+    // Read whole, and the same part again: each read its own, from the start.
+    for (int i = 0; i < 2; ++i) {
+        QByteArray bytes;
+        QVERIFY2(zip.read(QStringLiteral("part2.xml"), &bytes, &error), qPrintable(error.message));
+        QCOMPARE(bytes.size(), (1 << 20) + 7);
+        QCOMPARE(zip.openReaders(), qsizetype(0));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookStructures)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@ struct PieceBase
     qsizetype size = 0;
     bool first = false; // holds the part's start
     bool last = false;  // holds the part's end
+    bool resumed = false; // starts where a stream stopped: every piece before it is stored
     bool ok = false;    // set by the scan: the piece was read apart from the others
     bool scanned = false;
     std::exception_ptr failure; // out of memory while scanning or storing
@@ -61,6 +63,9 @@ struct PieceBase
             if (size > 0)
                 std::memcpy(bigger, xml, size_t(size));
         }
+        // What is not written yet takes huge pages where it can: a piece grown to
+        // tens of megabytes (one long text) is filled with few page faults.
+        LargePageAllocator<char>::advise(bigger + size, size_t(bytes - size));
         own.reset(bigger);
         xml = bigger;
         capacity = bytes;
@@ -68,7 +73,7 @@ struct PieceBase
     void clear()
     {
         size = 0;
-        first = last = ok = scanned = false;
+        first = last = ok = scanned = resumed = false;
         failure = nullptr;
     }
 };
@@ -82,8 +87,16 @@ template<class Piece>
 class PieceScan
 {
 public:
-    // No place to cut within this: the part cannot be read in pieces.
-    static constexpr qsizetype kLongestPiece = 32 << 20;
+    // No place to cut within this: the piece's item is read as a stream (or,
+    // without a tail, the part cannot be read in pieces).
+    static constexpr qsizetype kLongestPiece = 8 << 20;
+    // Reads on from a piece that holds a long item, as a stream, storing as it
+    // goes: from a reader that gives the bytes from the piece's start on (first:
+    // they start the part), up to the first start tag of the pieces' kind after
+    // the piece's start, whose bytes and those read after it it leaves in *left;
+    // or to the part's end (*left empty). False when the stretch cannot be read
+    // apart, as a piece.
+    using Tail = std::function<bool(const std::function<qint64(char *, qint64)> &, bool, std::string *)>;
 
     // scan: on a worker, sets the piece's ok. store: one piece at a time, in file
     // order, for the pieces scanned ok while none failed; false when the piece
@@ -117,10 +130,14 @@ public:
     // pieces, each cut before the last start tag named tag it holds (the next
     // piece begins with that element), and waits until every piece is stored.
     // head, when set, sees the part's first bytes before any piece is handed on.
-    // False when the part cannot be read in pieces: a piece not scanned or stored
-    // apart, a failed read, no place to cut within kLongestPiece.
+    // A piece that finds no place to cut within kLongestPiece (one long item)
+    // is read on by tail, as a stream, once the pieces before it are stored,
+    // up to the next place to cut, where pieces take over again: no byte is
+    // unpacked twice, and a long item is never held whole. False when the part
+    // cannot be read in pieces: a piece not scanned or stored apart, a failed
+    // read, a tail that fails or is not given.
     bool run(const std::function<qint64(char *, qint64)> &reader, qint64 partSize, std::string_view tag,
-             const std::function<void(std::string_view)> &head = {})
+             const std::function<void(std::string_view)> &head = {}, const Tail &tail = {})
     {
         Piece *piece = take();
         piece->first = true;
@@ -163,8 +180,25 @@ public:
             const qsizetype cut = found < 0 ? -1 : from + found;
             if (cut <= 0) {
                 if (piece->size >= kLongestPiece) {
-                    ok = false;
-                    break;
+                    std::string left;
+                    if (!tail || !readTail(piece, reader, tail, &read, &left)) {
+                        ok = false;
+                        break;
+                    }
+                    if (left.empty()) {
+                        giveBack(piece);
+                        piece = nullptr;
+                        break;
+                    }
+                    // Pieces again, from the place to cut the stream stopped at.
+                    piece->clear();
+                    piece->resumed = true;
+                    piece->reserve(qsizetype(left.size()) + m_pieceBytes);
+                    std::memcpy(piece->xml, left.data(), left.size());
+                    piece->size = qsizetype(left.size());
+                    target = piece->size + m_pieceBytes;
+                    searched = 0;
+                    continue;
                 }
                 searched = piece->size;
                 // Grown by its own size: a piece holding an item longer than a
@@ -198,6 +232,41 @@ public:
     }
 
 private:
+    // The part from piece on, read by tail on this thread once every piece
+    // handed on is stored, up to where pieces can take over: what tail leaves
+    // and what it did not ask for of the piece in *left. *read counts the bytes
+    // read from reader.
+    bool readTail(Piece *piece, const std::function<qint64(char *, qint64)> &reader, const Tail &tail, qint64 *read,
+                  std::string *left)
+    {
+        if (!finish())
+            return false;
+        qsizetype at = 0;
+        const auto rest = [&](char *buf, qint64 max) -> qint64 {
+            if (at == piece->size) {
+                const qint64 n = reader(buf, max);
+                *read += std::max<qint64>(n, 0);
+                return n;
+            }
+            const qint64 n = std::min<qint64>(max, piece->size - at);
+            std::memcpy(buf, piece->xml + at, size_t(n));
+            at += qsizetype(n);
+            if (at == piece->size && piece->own) {
+                // Handed on whole: its buffer (tens of megabytes) is not kept.
+                piece->own.reset();
+                piece->xml = nullptr;
+                piece->capacity = 0;
+                piece->size = at = 0;
+            }
+            return n;
+        };
+        if (!tail(rest, piece->first, left))
+            return false;
+        if (!left->empty())
+            left->append(piece->xml + at, size_t(piece->size - at));
+        return true;
+    }
+
     // An empty piece to fill; waits while every piece is busy. Nullptr once the
     // part cannot be read in pieces.
     Piece *take()

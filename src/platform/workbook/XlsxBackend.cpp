@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
-#include <initializer_list>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace wb {
@@ -78,8 +78,9 @@ QString relsOf(const QString &part)
     return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
 }
 
-bool readRelationships(ZipPackage &zip, const QString &relsPart, const QString &sourcePart,
-                       std::vector<Relationship> *rels, Error *error)
+// Hands each relationship of a relationships part to f, as it is read.
+template<class F>
+bool forEachRelationship(ZipPackage &zip, const QString &relsPart, const QString &sourcePart, Error *error, F f)
 {
     return scanPart(zip, relsPart, error, [&](XmlScanner &xml) {
         if (xml.name() != "Relationship")
@@ -91,9 +92,16 @@ bool readRelationships(ZipPackage &zip, const QString &relsPart, const QString &
         r.external = xml.attribute("TargetMode") == "External";
         r.target = r.external ? str(xml.attribute("Target"))
                               : XlsxBackend::resolveTarget(sourcePart, str(xml.attribute("Target")));
-        rels->push_back(r);
+        f(std::move(r));
         return true;
     });
+}
+
+bool readRelationships(ZipPackage &zip, const QString &relsPart, const QString &sourcePart,
+                       std::vector<Relationship> *rels, Error *error)
+{
+    return forEachRelationship(zip, relsPart, sourcePart, error,
+                               [rels](Relationship r) { rels->push_back(std::move(r)); });
 }
 
 bool readStyles(ZipPackage &zip, const QString &part, WorkbookData &data, Error *error)
@@ -168,6 +176,7 @@ bool readSharedStrings(ZipPackage &zip, const QString &part, std::vector<QString
     if (!reader)
         return false;
     XmlScanner xml(reader);
+    xml.splitLongTexts();
     bool root = true;
     Message problem;
     if (!XlsxSharedStrings::read(xml, {}, root, zip.declaredSize(part), strings, &problem))
@@ -191,64 +200,16 @@ bool readSharedStringsInPieces(ZipPackage &zip, const QString &part, std::vector
     return readSharedStrings(zip, part, strings, error);
 }
 
-// The number of entries of a shared string table, each <si> counted as
-// readSharedStrings() reads it (whole, with whatever it holds).
-bool countSharedStrings(XmlScanner &xml, quint32 *count)
+// Whether a message, or one told inside it, is id.
+bool mentions(const Message &message, MessageId id)
 {
-    quint64 n = 0;
-    int depth = 0; // inside an <si>
-    for (;;) {
-        switch (xml.next()) {
-        case XmlScanner::Start:
-            if (depth > 0)
-                ++depth;
-            else if (xml.name() == "si")
-                depth = 1;
-            break;
-        case XmlScanner::End:
-            if (depth > 0 && --depth == 0)
-                ++n;
-            break;
-        case XmlScanner::Eof:
-            *count = quint32(std::min<quint64>(n, 0xFFFFFFFFu));
-            return depth == 0;
-        case XmlScanner::Error:
-            return false;
-        default:
-            break;
-        }
-    }
-}
-
-// The entry count of a shared string table as its root announces it
-// (uniqueCount), when it does and the count can be true (an entry takes 5 bytes
-// at the least): only the table's first bytes are unpacked for it. Without such
-// a count the entries are counted. False when the table is damaged.
-bool sharedStringCount(XmlScanner::Reader reader, qint64 declaredSize, quint32 *count)
-{
-    static constexpr qint64 kHead = 64 * 1024;
-    bool first = true;
-    XmlScanner xml([&reader, &first](char *buf, qint64 max) {
-        const qint64 n = reader(buf, first ? std::min(max, kHead) : max);
-        first = false;
-        return n;
-    });
-    for (;;) {
-        switch (xml.next()) {
-        case XmlScanner::Start: {
-            if (XlsxSharedStrings::announcedCount(xml.attribute("uniqueCount"), declaredSize, count))
-                return true;
-            return countSharedStrings(xml, count);
-        }
-        case XmlScanner::Eof:
-            *count = 0;
+    if (message.id() == id)
+        return true;
+    for (const MessageArg &arg : message.args()) {
+        if (arg.message() && mentions(*arg.message(), id))
             return true;
-        case XmlScanner::Error:
-            return false;
-        default:
-            break;
-        }
     }
+    return false;
 }
 
 // An OpenDocument spreadsheet names its kind in the package's first entry.
@@ -263,22 +224,6 @@ bool isOpenDocument(ZipPackage &zip)
         && type.trimmed() == QByteArrayLiteral("application/vnd.oasis.opendocument.spreadsheet");
 }
 
-// The first start tag named one of names in a small part, handed to found;
-// false when the part has none or cannot be read.
-template<class F>
-bool findStart(ZipPackage &zip, const QString &part, std::initializer_list<std::string_view> names, F found)
-{
-    Error ignored;
-    bool seen = false;
-    scanPart(zip, part, &ignored, [&](const XmlScanner &xml) {
-        seen = std::find(names.begin(), names.end(), xml.name()) != names.end();
-        if (seen)
-            found(xml);
-        return !seen;
-    });
-    return seen;
-}
-
 // A count an attribute gives, 0 when it gives none; a count past the sheet's
 // rows is as good as none.
 int count(std::string_view text)
@@ -288,63 +233,135 @@ int count(std::string_view text)
     return ec == std::errc() && end == text.data() + text.size() && n > 0 && n <= kMaxRows ? n : 0;
 }
 
-// The cells of a sheet that its tables and pivot tables own, from the parts its
-// relationships name. A part that is missing or cannot be read locks nothing:
-// the sheet still opens, as it does in the spreadsheet programs.
-void readStructureLocks(ZipPackage &zip, const QString &sheetPart, SheetData &sheet)
+// What the parts that sheets relate to as tables or pivot tables lock, each
+// part read once in an open however many relationships (of however many
+// sheets) name it. What is kept of a part is its locks, if it has any, and a
+// few bytes of bookkeeping.
+class StructureLocks
 {
-    const QString rels = relsOf(sheetPart);
-    if (!zip.has(rels))
-        return;
-    std::vector<Relationship> related;
-    Error ignored;
-    if (!readRelationships(zip, rels, sheetPart, &related, &ignored))
-        return;
-    for (const Relationship &r : related) {
-        if (r.external || !zip.has(r.target))
-            continue;
-        if (r.type == QLatin1String("table")) {
-            findStart(zip, r.target, {"table"}, [&](const XmlScanner &xml) {
+public:
+    explicit StructureLocks(ZipPackage &zip) : m_zip(zip) {}
+
+    // The cells of a sheet that its tables and pivot tables own, from the parts
+    // its relationships name. A part that is missing or cannot be read locks
+    // nothing: the sheet still opens, as it does in the spreadsheet programs;
+    // relationships that cannot be read lock nothing at all.
+    void read(const QString &sheetPart, SheetData &sheet)
+    {
+        const QString rels = relsOf(sheetPart);
+        if (!m_zip.has(rels))
+            return;
+        ++m_sheet;
+        const size_t had = sheet.locks.size();
+        Error ignored;
+        const bool read = forEachRelationship(m_zip, rels, sheetPart, &ignored, [&](const Relationship &r) {
+            CellLockKind kind;
+            if (r.type == QLatin1String("table"))
+                kind = CellLockKind::TableHeader;
+            else if (r.type == QLatin1String("pivotTable"))
+                kind = CellLockKind::PivotTable;
+            else
+                return;
+            const qint64 entry = r.external ? -1 : m_zip.entry(r.target);
+            if (entry < 0)
+                return;
+            if (size_t(entry) >= m_parts.size())
+                m_parts.resize(size_t(entry) + 1);
+            Part &part = m_parts[size_t(entry)];
+            if (part.takenBy == m_sheet)
+                return; // this sheet has the part's locks already
+            part.takenBy = m_sheet;
+            if (part.first == kUnread)
+                readLocks(r.target, &part);
+            if (part.count > 0 && m_locks[size_t(part.first)].kind == kind)
+                sheet.locks.insert(sheet.locks.end(), m_locks.begin() + part.first,
+                                   m_locks.begin() + part.first + part.count);
+        });
+        if (!read)
+            sheet.locks.resize(had);
+    }
+
+private:
+    static constexpr qint32 kUnread = -1;
+
+    struct Part
+    {
+        qint32 first = kUnread; // its first lock in m_locks, once read
+        qint32 count = 0;
+        quint32 takenBy = 0; // the last sheet that took the part's locks
+    };
+
+    // The locks a part holds, appended to m_locks: a table's header row (its
+    // root is <table>), or a pivot table's body (the <location> in a
+    // <pivotTableDefinition>) and its report filters above it, whose layout the
+    // location and the definition give and whose number the page fields do. A
+    // part of another kind is left at its root.
+    void readLocks(const QString &partName, Part *part)
+    {
+        part->first = qint32(m_locks.size());
+        Error ignored;
+        XmlScanner::Reader reader = m_zip.reader(partName, &ignored);
+        if (!reader)
+            return;
+        XmlScanner xml(reader, 16 * 1024 * 1024);
+        bool root = true;
+        bool pivot = false;
+        bool overThenDown = false;
+        bool located = false;
+        CellArea body;
+        int rows = 0;
+        int columns = 0;
+        int fields = 0;
+        for (XmlScanner::Token token = xml.next(); token != XmlScanner::Eof && token != XmlScanner::Error;
+             token = xml.next()) {
+            if (token != XmlScanner::Start)
+                continue;
+            if (root) {
+                root = false;
+                pivot = xml.name() == "pivotTableDefinition";
+                if (pivot) {
+                    const std::string_view across = xml.attribute("pageOverThenDown");
+                    overThenDown = across == "1" || across == "true";
+                    continue;
+                }
                 CellArea area;
                 bool counted = false;
                 const std::string_view headers = xml.attribute("headerRowCount", &counted);
-                if (!CellArea::parse(xml.attribute("ref"), &area) || (counted && headers == "0"))
-                    return;
+                if (xml.name() != "table" || !CellArea::parse(xml.attribute("ref"), &area)
+                    || (counted && headers == "0"))
+                    break;
                 QString name = str(xml.attribute("displayName"));
                 if (name.isEmpty())
                     name = str(xml.attribute("name"));
                 area.lastRow = area.firstRow; // the header row
-                sheet.locks.push_back(CellLock{CellLockKind::TableHeader, area, name});
-            });
-        } else if (r.type == QLatin1String("pivotTable")) {
-            // The location names the body and the layout of the report filters
-            // above it; the filters themselves are the page fields.
-            CellArea body;
-            bool located = false;
-            bool overThenDown = false;
-            int rows = 0;
-            int columns = 0;
-            int fields = 0;
-            scanPart(zip, r.target, &ignored, [&](const XmlScanner &xml) {
-                if (xml.name() == "pivotTableDefinition") {
-                    const std::string_view across = xml.attribute("pageOverThenDown");
-                    overThenDown = across == "1" || across == "true";
-                } else if (xml.name() == "location" && !located) {
-                    located = CellArea::parse(xml.attribute("ref"), &body);
-                    rows = count(xml.attribute("rowPageCount"));
-                    columns = count(xml.attribute("colPageCount"));
-                } else if (xml.name() == "pageField" && fields < kMaxRows) {
-                    ++fields;
-                }
-                return true;
-            });
-            if (located) {
-                sheet.locks.push_back(CellLock{CellLockKind::PivotTable, body, {}});
-                addPivotFilterLocks(sheet, body, fields, rows, columns, overThenDown);
+                m_locks.push_back(CellLock{CellLockKind::TableHeader, area, name});
+                break;
+            }
+            if (xml.name() == "location" && !located) {
+                located = CellArea::parse(xml.attribute("ref"), &body);
+                rows = count(xml.attribute("rowPageCount"));
+                columns = count(xml.attribute("colPageCount"));
+                if (!located)
+                    break;
+            } else if (xml.name() == "pageField" && fields < kMaxRows) {
+                ++fields;
             }
         }
+        if (pivot && located) {
+            SheetData pivotLocks;
+            pivotLocks.locks.push_back(CellLock{CellLockKind::PivotTable, body, {}});
+            addPivotFilterLocks(pivotLocks, body, fields, rows, columns, overThenDown);
+            m_locks.insert(m_locks.end(), std::make_move_iterator(pivotLocks.locks.begin()),
+                           std::make_move_iterator(pivotLocks.locks.end()));
+        }
+        part->count = qint32(m_locks.size()) - part->first;
     }
-}
+
+    ZipPackage &m_zip;
+    std::vector<Part> m_parts; // by the package's entry
+    std::vector<CellLock> m_locks;
+    quint32 m_sheet = 0; // the sheet being read, from 1
+};
 
 // Tables from this size on are read by a second thread while the sheets are read.
 constexpr qint64 kConcurrentSharedBytes = 256 * 1024;
@@ -484,10 +501,13 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     concurrent = concurrent && hasShared && zip.declaredSize(layout.sharedStrings) >= kConcurrentSharedBytes;
 
     // A large shared string table is read by a second thread, over its own view of
-    // the package, while this one reads the sheets. All a sheet needs of the table
-    // is its entry count: the count the table announces is taken as it is (and
-    // checked against the entries read), else the entries are counted first. The
-    // sheets' own texts follow the table's entries.
+    // the package, while this one reads the sheets, which need not know its entry
+    // count: they take the table's indices as they are, and give their own texts
+    // indices from kDeferredTexts on. Once the table is read, the indices are
+    // checked against its entries and the texts' moved on to follow them; a sheet
+    // that refers past the table is read again, one part after the other, which
+    // words the fault. No part is read twice to count the entries.
+    constexpr quint32 kDeferredTexts = 0x7FFFFFFFu;
     std::vector<QString> table;
     Error tableError;
     bool tableOk = true;
@@ -505,9 +525,11 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     std::vector<QString> sheetTexts;
     quint32 shared = 0;
     if (concurrent) {
-        XmlScanner::Reader reader = zip.reader(layout.sharedStrings, error);
-        if (!reader)
+        // A table too large is refused here all the same, and counts against this
+        // view's unpacking budget.
+        if (!zip.reader(layout.sharedStrings, error))
             return false;
+        shared = kDeferredTexts;
         tableReader = std::thread([&file, &layout, &table, &tableError, &tableOk, &tableFailure] {
             try {
                 ZipPackage own;
@@ -517,21 +539,6 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
                 tableFailure = std::current_exception();
             }
         });
-        // An announced count that is false shows when the thread is done: the
-        // workbook is then read again, one part after the other.
-        if (!sharedStringCount(std::move(reader), zip.declaredSize(layout.sharedStrings), &shared)) {
-            // The table is damaged: report it as the thread that reads it whole does.
-            tableReader.join();
-            if (tableFailure)
-                std::rethrow_exception(tableFailure);
-            if (!tableOk) {
-                if (error)
-                    *error = tableError;
-                return false;
-            }
-            *retry = true;
-            return false;
-        }
     } else if (hasShared) {
         if (!readSharedStrings(zip, layout.sharedStrings, data.strings, error))
             return false;
@@ -542,6 +549,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
     const quint32 firstText = concurrent ? shared : 0;
 
     data.sheets.resize(layout.sheets.size());
+    StructureLocks structureLocks(zip);
     bool sheetsOk = true;
     Error sheetError;
     qint64 storedCells = 0;
@@ -570,7 +578,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
             if (XlsxSheetParser::parseInPieces(reader, zip.declaredSize(part.part), shared, part.name,
                                                data.date1904, texts, firstText, maxCells, sheet)) {
                 storedCells += qint64(sheet.cells.size());
-                readStructureLocks(zip, part.part, sheet);
+                structureLocks.read(part.part, sheet);
                 continue;
             }
             sheet.cells = {};
@@ -588,6 +596,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
         // of a growing store. The size was checked against the limits by reader().
         sheet.cells.reserve(size_t(std::min(std::max<qint64>(0, zip.declaredSize(part.part)) / 30, maxCells)));
         XmlScanner xml(reader);
+        xml.splitLongTexts();
         if (!XlsxSheetParser::parse(xml, shared, part.name, data.date1904, texts, firstText, maxCells, sheet,
                                     &sheetError)) {
             if (!zip.readError().isEmpty())
@@ -596,7 +605,7 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
         }
         storedCells += qint64(sheet.cells.size());
         if (sheetsOk)
-            readStructureLocks(zip, part.part, sheet);
+            structureLocks.read(part.part, sheet);
     }
     if (concurrent) {
         tableReader.join();
@@ -608,9 +617,24 @@ bool XlsxBackend::readParts(const QByteArray &file, WorkbookData &data, bool con
                 *error = tableError;
             return false;
         }
-        if (table.size() != shared) {
-            *retry = true; // counted otherwise than read: read again, one part after the other
+        if (!sheetsOk && mentions(sheetError.what, MessageId::CellSharedStringOutOfRange)) {
+            *retry = true; // the fault names the table's entry count
             return false;
+        }
+        const quint32 entries = quint32(table.size());
+        if (sheetsOk) {
+            for (SheetData &sheet : data.sheets) {
+                for (Cell &c : sheet.cells) {
+                    if (c.kind != CellKind::String && c.kind != CellKind::Error)
+                        continue;
+                    if (c.string >= kDeferredTexts) {
+                        c.string = c.string - kDeferredTexts + entries;
+                    } else if (c.string >= entries) {
+                        *retry = true; // past the table: read again, which words it
+                        return false;
+                    }
+                }
+            }
         }
         data.strings = std::move(table);
         data.strings.insert(data.strings.end(), std::make_move_iterator(sheetTexts.begin()),

@@ -160,7 +160,39 @@ bool XlsxSharedStrings::readInPieces(const std::function<qint64(char *, qint64)>
         if (token == XmlScanner::Start)
             reserve(strings, xml.attribute("uniqueCount"), declaredSize);
     };
-    return pieces.run(reader, declaredSize, "si", reserveAnnounced);
+    // An entry with no place to cut within a piece is read as a stream, up to the
+    // next entry.
+    const auto readOn = [&strings](const std::function<qint64(char *, qint64)> &rest, bool first, std::string *left) {
+        XmlScanner xml(rest);
+        xml.splitLongTexts();
+        bool root = first;
+        QString entry;
+        Message problem;
+        for (;;) {
+            switch (xml.next()) {
+            case XmlScanner::Start:
+                if (root) {
+                    root = false;
+                } else if (xml.name() == "si") {
+                    if (xml.offset() > 0) {
+                        left->assign(xml.unscanned());
+                        return true;
+                    }
+                    if (!XlsxSheetParser::readRichText(xml, &entry, &problem))
+                        return false;
+                    strings.push_back(std::move(entry));
+                }
+                break;
+            case XmlScanner::Eof:
+                return !root;
+            case XmlScanner::Error:
+                return false;
+            default:
+                break;
+            }
+        }
+    };
+    return pieces.run(reader, declaredSize, "si", reserveAnnounced, readOn);
 }
 
 } // namespace wb

@@ -23,9 +23,10 @@ public:
     // Appends the table's entries, read from reader, to strings, each as
     // XlsxSheetParser::readRichText reads it. declaredSize: the unpacked size the
     // package declares for the part (it bounds the room reserved for the count the
-    // table announces). False when the pieces cannot be read apart (a fault, markup
-    // cut in two, no place to cut): the caller then drops what was appended and
-    // reads the table whole, which finds and words the fault.
+    // table announces). An entry with no place to cut within a piece is read with
+    // the rest of the table straight on, in one stretch. False when the pieces
+    // cannot be read apart (a fault, markup cut in two): the caller then drops what
+    // was appended and reads the table whole, which finds and words the fault.
     static bool readInPieces(const std::function<qint64(char *, qint64)> &reader, qint64 declaredSize,
                              std::vector<QString> &strings, qsizetype pieceBytes = kPieceBytes);
     // Appends the entries of a table's XML, from where the scanner stands on, to

@@ -183,6 +183,8 @@ struct ScanState
     // puts edits between rows by their numbers, which must grow from one to the next.
     int firstRowElement = 0;
     int lastRowElement = 0;
+    bool stopAtRow = false;   // stop at a row element after the scan's start, before reading it
+    bool stopped = false;     // ... and the scan did
 };
 
 // The area a lock names in its ref attribute, when it names one within the sheet.
@@ -316,6 +318,10 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     return damaged(problem);
                 haveInline = true;
             } else if (name == "row") {
+                if (state.stopAtRow && xml.offset() > 0) {
+                    state.stopped = true;
+                    return true;
+                }
                 bool found = false;
                 const std::string_view r = xml.attribute("r", &found);
                 if (found) {
@@ -452,6 +458,7 @@ struct SheetPiece : PieceBase
     bool outOfOrder = false;
     int firstRowElement = 0;
     int lastRowElement = 0;
+    int lastRow = 0; // the row the scan stood in at the piece's end
 
     void clear()
     {
@@ -463,6 +470,7 @@ struct SheetPiece : PieceBase
         outOfOrder = false;
         firstRowElement = 0;
         lastRowElement = 0;
+        lastRow = 0;
     }
 };
 
@@ -484,7 +492,10 @@ public:
         XmlScanner xml(piece.text());
         ScanState state;
         state.inSheetData = !piece.first;
-        state.rowKnown = piece.first;
+        state.rowKnown = piece.first || piece.resumed;
+        // After a stream, which stored every row before: none is stored meanwhile.
+        if (piece.resumed)
+            state.row = m_lastRow;
         auto addText = [&piece](const QString &text) {
             piece.texts.push_back(text);
             return quint32(piece.texts.size() - 1) | kPieceText;
@@ -503,6 +514,7 @@ public:
         piece.outOfOrder = state.outOfOrder;
         piece.firstRowElement = state.firstRowElement;
         piece.lastRowElement = state.lastRowElement;
+        piece.lastRow = state.row;
         // Measured here, on many threads, while the cells are at hand.
         if (piece.ok)
             piece.run = CellRun::of(piece.cells.data(), piece.cells.data() + piece.cells.size());
@@ -538,6 +550,46 @@ public:
         m_outOfOrder = m_outOfOrder || piece.outOfOrder
             || (piece.firstRowElement > 0 && piece.firstRowElement <= m_lastRowElement);
         m_lastRowElement = std::max(m_lastRowElement, piece.lastRowElement);
+        m_lastRow = piece.lastRow;
+        return true;
+    }
+
+    // The part from a piece on (first: from its start), read as a stream once the
+    // pieces before are stored, its cells stored as they come, up to the next row
+    // element (left in *left) or the part's end: the row of a row element without
+    // a number follows the stored pieces' last.
+    bool readOn(const std::function<qint64(char *, qint64)> &rest, bool first, std::string *left)
+    {
+        XmlScanner xml(rest);
+        xml.splitLongTexts();
+        ScanState state;
+        state.inSheetData = !first;
+        state.row = m_lastRow;
+        state.stopAtRow = true;
+        state.lastRowElement = m_lastRowElement;
+        const size_t before = m_sheet.cells.size();
+        auto addText = [this](const QString &text) {
+            m_texts.push_back(text);
+            return quint32(m_firstText + m_texts.size() - 1);
+        };
+        auto addCell = [this](const Cell &cell) {
+            if (++m_stored > m_maxCells)
+                return false;
+            m_sheet.cells.push_back(cell);
+            return true;
+        };
+        auto addLock = [this](CellLock lock) { m_sheet.locks.push_back(std::move(lock)); };
+        Error ignored;
+        if (!scanSheet(xml, state, m_sharedStrings, m_where, m_date1904, addCell, addText, addLock, &ignored)
+            || state.unsure)
+            return false;
+        m_run.append(CellRun::of(m_sheet.cells.data() + before, m_sheet.cells.data() + m_sheet.cells.size()));
+        m_outOfOrder = m_outOfOrder || state.outOfOrder
+            || (state.firstRowElement > 0 && state.firstRowElement <= m_lastRowElement);
+        m_lastRowElement = std::max(m_lastRowElement, state.lastRowElement);
+        m_lastRow = state.row;
+        if (state.stopped)
+            left->assign(xml.unscanned());
         return true;
     }
 
@@ -571,6 +623,7 @@ private:
     CellRun m_run;
     bool m_outOfOrder = false;
     int m_lastRowElement = 0;
+    int m_lastRow = 0;
 };
 
 // The room to set aside for the cells of a part of partSize bytes, whose start is
@@ -604,7 +657,9 @@ bool XlsxSheetParser::parseInPieces(const std::function<qint64(char *, qint64)> 
         const qint64 room = cellsToReserve(head.substr(0, size_t(kHead)), partSize, maxCells);
         sheet.cells.reserve(sheet.cells.size() + size_t(room));
     };
-    if (!pieces.run(reader, partSize, "row", sizeStore))
+    const auto readOn = [&sheetPieces](const std::function<qint64(char *, qint64)> &rest, bool first,
+                                       std::string *left) { return sheetPieces.readOn(rest, first, left); };
+    if (!pieces.run(reader, partSize, "row", sizeStore, readOn))
         return false;
     sheet.inFileOrder = !sheetPieces.outOfOrder();
     sheet.normalize(sheetPieces.run());

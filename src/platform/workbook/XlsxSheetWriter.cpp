@@ -645,8 +645,7 @@ bool XlsxSheetWriter::rewriteStream(const std::function<qint64(char *, qint64)> 
                                     const std::function<qint64(const QString &)> &stringIndex, const Sink &sink,
                                     Result *result)
 {
-    constexpr qsizetype kPiece = 1 << 20;          // bytes of XML a piece holds, at the least
-    constexpr qsizetype kLongestPiece = 32 << 20;  // no row boundary within this: rewrite whole
+    constexpr qsizetype kPiece = 1 << 20; // bytes of XML a piece holds, at the least
     constexpr qint64 kRead = 256 * 1024;
     RewriteState state;
     Message problem;
@@ -654,6 +653,10 @@ bool XlsxSheetWriter::rewriteStream(const std::function<qint64(char *, qint64)> 
         return false;
     std::string pending;
     pending.reserve(size_t(kPiece + kRead));
+    // No row start in pending before this, but for one whose name was cut at its
+    // end: a row longer than a piece (one long text) is gathered whole, each
+    // stretch searched once, and never read a second time.
+    size_t searched = 0;
     for (;;) {
         // Unpacked straight into the piece being gathered.
         const qint64 n = XlsxSheetParser::readOnto(pending, reader, kRead);
@@ -663,16 +666,18 @@ bool XlsxSheetWriter::rewriteStream(const std::function<qint64(char *, qint64)> 
             break;
         if (qsizetype(pending.size()) < kPiece)
             continue;
-        const qsizetype cut = XlsxSheetParser::lastRowStart(pending);
+        const size_t from = searched > 256 ? searched - 256 : 0;
+        const qsizetype found = XlsxSheetParser::lastRowStart(std::string_view(pending).substr(from));
+        const qsizetype cut = found < 0 ? -1 : qsizetype(from) + found;
         if (cut <= 0) {
-            if (qsizetype(pending.size()) > kLongestPiece)
-                return false;
+            searched = pending.size();
             continue;
         }
         if (!rewritePiece(state, std::string_view(pending.data(), size_t(cut)), false, sheet, stringIndex, sink,
                           result, &problem))
             return false;
         pending.erase(0, size_t(cut));
+        searched = 0;
     }
     return rewritePiece(state, pending, true, sheet, stringIndex, sink, result, &problem);
 }

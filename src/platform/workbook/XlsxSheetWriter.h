@@ -33,8 +33,9 @@ public:
                         Result *result, Message *problem);
     // The same over a part read as a stream (reader: fills a buffer, returns the
     // count, 0 at the end, -1 on a fault), taken in pieces of whole rows, so that
-    // the part never sits in memory whole. False on any fault, and where the part
-    // cannot be cut between rows (markup that hides a row start): sink has then
+    // the part never sits in memory whole (a row longer than a piece is held
+    // whole). False on any fault, and where the part cannot be cut between rows
+    // (markup that hides a row start): sink has then
     // seen part of the result, and the caller rewrites the part whole with the
     // form above, which finds and words the fault; the result is the same either way.
     static bool rewriteStream(const std::function<qint64(char *, qint64)> &reader, const SheetData &sheet,

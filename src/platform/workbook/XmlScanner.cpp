@@ -140,6 +140,37 @@ size_t XmlScanner::findTagEnd(size_t from)
     }
 }
 
+size_t XmlScanner::textEnd()
+{
+    size_t from = 0; // from the item's start
+    for (;;) {
+        const size_t start = m_itemStart + from;
+        if (start < m_end) {
+            if (const void *lt = std::memchr(m_buf + start, '<', m_end - start))
+                return size_t(static_cast<const char *>(lt) - m_buf);
+        }
+        from = m_end - m_itemStart;
+        if (m_splitTexts && from >= kTextPiece) {
+            // Not inside a character reference ("&#x10FFFF;" takes 10 bytes), nor
+            // between the CR and LF of a line end.
+            size_t cut = m_end;
+            for (size_t i = m_end; i > m_end - 12; --i) {
+                if (m_buf[i - 1] == ';')
+                    break;
+                if (m_buf[i - 1] == '&') {
+                    cut = i - 1;
+                    break;
+                }
+            }
+            if (m_buf[cut - 1] == '\r')
+                --cut;
+            return cut;
+        }
+        if (!fill())
+            return m_end;
+    }
+}
+
 void XmlScanner::skipTo(qint64 offset)
 {
     Q_ASSERT(!m_reader && !m_pendingEnd);
@@ -183,8 +214,7 @@ XmlScanner::Token XmlScanner::next()
             }
         }
         if (m_buf[m_pos] != '<') {
-            const size_t lt = find("<", 0);
-            const size_t stop = lt == std::string_view::npos ? m_end : lt;
+            const size_t stop = textEnd();
             if (!m_error.isEmpty())
                 return Error;
             m_text = std::string_view(m_buf + m_itemStart, stop - m_itemStart);

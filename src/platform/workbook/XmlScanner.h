@@ -27,6 +27,13 @@ public:
     // Scans a buffer held in memory.
     explicit XmlScanner(std::string_view whole);
 
+    // Scanners of a reader: character data longer than kTextPiece then comes in
+    // several Text items, each cut where no character reference and no CR LF is
+    // cut in two, so that a long text never sits in memory whole (its readers
+    // append the items; CDATA still comes whole).
+    static constexpr size_t kTextPiece = 1 << 20;
+    void splitLongTexts() { m_splitTexts = true; }
+
     Token next();
     // Scanners of a buffer held in memory: goes on at offset (the start of a tag
     // after the current item); the items between are not reported.
@@ -77,6 +84,10 @@ public:
     // Why the scan stopped at Error.
     const Message &error() const { return m_error; }
 
+    // Scanners of a reader: the bytes read from the current item's start on (a
+    // Start: its tag first), for a reader that hands the rest on to another.
+    std::string_view unscanned() const { return std::string_view(m_buf + m_itemStart, m_end - m_itemStart); }
+
     // The raw text of a Start tag ("<c r=... >" whole), for writers that copy it.
     std::string_view rawTag() const { return m_rawTag; }
 
@@ -96,6 +107,9 @@ private:
     // Finds needle from m_pos + from; refills as needed. Returns the index or npos.
     size_t find(std::string_view needle, size_t from);
     size_t findTagEnd(size_t from);
+    // Where the character data that starts the current item ends (its '<', or
+    // the end of the part), or where a long one is cut; refills as needed.
+    size_t textEnd();
     Token fail(MessageId message);
 
     Reader m_reader;
@@ -111,6 +125,7 @@ private:
     bool m_selfClosing = false;
     bool m_cdata = false;
     bool m_started = false;
+    bool m_splitTexts = false;
     std::string_view m_name;
     std::string_view m_text;
     std::string_view m_rawTag;

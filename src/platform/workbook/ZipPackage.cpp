@@ -264,8 +264,21 @@ public:
 #endif
 } // namespace
 
+// One reader's stream, owned by the reader (and its copies); the package knows
+// it while both live, and closes it when the package goes first.
 struct ZipPackage::Stream
 {
+    explicit Stream(ZipPackage *owner) : package(owner) { package->m_open.insert(this); }
+    Stream(const Stream &) = delete;
+    Stream &operator=(const Stream &) = delete;
+    ~Stream()
+    {
+        close();
+        if (package)
+            package->m_open.erase(this);
+    }
+
+    ZipPackage *package;
     zip_file *file = nullptr;
     // Set when the entry is read raw and inflated here.
     std::unique_ptr<RawInflate> inflate;
@@ -280,14 +293,19 @@ struct ZipPackage::Stream
         file = nullptr;
         inflate.reset();
     }
-    ~Stream() { close(); }
 };
 
 ZipPackage::ZipPackage() = default;
 
 ZipPackage::~ZipPackage()
 {
-    m_streams.clear();
+    // A reader that outlives the package reads nothing more.
+    for (Stream *s : m_open) {
+        s->close();
+        s->failed = true;
+        s->package = nullptr;
+    }
+    m_open.clear();
     if (m_zip)
         zip_discard(m_zip);
 }
@@ -417,7 +435,7 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
         return {};
     }
     m_budget -= qint64(st.size);
-    auto stream = std::make_unique<Stream>();
+    auto stream = std::make_shared<Stream>(this);
 #ifdef QUINDRO_HAVE_ISAL
     // A deflated entry that is not encrypted is inflated here from its raw data.
     // One without any data is libzip's: it reads as empty whatever its CRC says.
@@ -439,9 +457,7 @@ XmlScanner::Reader ZipPackage::reader(const QString &part, Error *error)
     }
     stream->declared = qint64(st.size);
     stream->name = part;
-    Stream *s = stream.get();
-    m_streams[i] = std::move(stream);
-    return [this, s](char *buf, qint64 max) -> qint64 {
+    return [this, s = std::move(stream)](char *buf, qint64 max) -> qint64 {
         // One byte more than declared is asked for, to catch a part that inflates
         // past its declared size.
         const qint64 room = s->declared - s->done + 1;
@@ -484,11 +500,10 @@ bool ZipPackage::read(const QString &part, QByteArray *out, Error *error)
     XmlScanner::Reader r = reader(part, error);
     if (!r)
         return false;
-    const qint64 i = index(part);
     // Unpacked straight into the result, with room for one byte more than
     // declared, which the reader refuses.
     out->clear();
-    out->resize(qsizetype(m_streams[i]->declared) + 1);
+    out->resize(qsizetype(declaredSize(part)) + 1);
     LargePageAllocator<char>::advise(out->data(), size_t(out->capacity()));
     qint64 have = 0;
     for (;;) {
@@ -502,7 +517,6 @@ bool ZipPackage::read(const QString &part, QByteArray *out, Error *error)
         have += n;
     }
     out->resize(qsizetype(have));
-    m_streams.erase(i);
     return true;
 }
 

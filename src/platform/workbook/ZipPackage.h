@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 struct zip;
 struct zip_file;
@@ -33,11 +34,17 @@ public:
     bool open(const QByteArray &file, Error *error);
     // Part names are case-insensitive; a leading '/' is ignored.
     bool has(const QString &part) const;
+    // The entry that holds a part (one per part, whatever the name's letter case), or -1.
+    qint64 entry(const QString &part) const { return index(part); }
     // Reads a whole part (for the small ones).
     bool read(const QString &part, QByteArray *out, Error *error);
     // A streaming reader over a part, for XmlScanner; nullptr with *error set when
-    // the part is missing or too large. Stays usable while this object lives.
+    // the part is missing or too large. Usable while this object lives; the part's
+    // stream and inflate state go with the last copy of the reader (or at the
+    // part's end), so a part looked into and left costs nothing afterwards.
     XmlScanner::Reader reader(const QString &part, Error *error);
+    // How many readers' streams are open now.
+    qsizetype openReaders() const { return qsizetype(m_open.size()); }
     // The message of a reader that returned -1.
     const Message &readError() const { return m_readError; }
     QStringList partNames() const;
@@ -60,17 +67,21 @@ public:
                         const std::map<QString, Deflated> &deflated, const QStringList &removed, QByteArray *out,
                         Error *error);
 
+    // The name a part is known by ("xl/workbook.xml": lower case, '/' separators,
+    // no leading '/'): two names with one key name one part.
+    static QString normalized(const QString &name);
+
 private:
     struct Stream;
     qint64 index(const QString &part) const;
 
-    // Normalised part name ("xl/workbook.xml", lower case, '/' separators) -> entry.
-    static QString normalized(const QString &name);
     static qint64 locate(zip *archive, const QString &part);
 
     zip *m_zip = nullptr;
+    // Normalised part name -> entry.
     std::map<QString, qint64> m_names;
-    std::map<qint64, std::unique_ptr<Stream>> m_streams;
+    // The streams of the readers alive, closed with the package.
+    std::set<Stream *> m_open;
     qint64 m_budget = kMaxTotalBytes;
     Message m_readError;
 };
