@@ -4,6 +4,7 @@
 #include "CellReference.h"
 #include "HostileFiles.h"
 #include "NumberFormat.h"
+#include "ScratchFolder.h"
 #include "ShardedTestMain.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
@@ -754,30 +755,11 @@ void TestWorkbookHostile::failedSaveLeavesTheFileAndCanBeRetried()
     QFETCH(QString, file);
     QFETCH(QString, password);
     QFETCH(QString, how);
-    QTemporaryDir dir;
-    QString folder = dir.filePath(QStringLiteral("books"));
-    QVERIFY(QDir().mkpath(folder));
-    // As root a folder's permissions stop nothing: a file system of its own is
-    // made read-only instead.
-    const bool root = ::geteuid() == 0;
-    struct Unmount
-    {
-        QString at;
-        ~Unmount()
-        {
-            if (!at.isEmpty())
-                QProcess::execute(QStringLiteral("umount"), {at});
-        }
-    } unmount;
-    auto remount = [&](const char *mode) {
-        return QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,%1").arg(QLatin1String(mode)), folder}) == 0;
-    };
-    if (how == QLatin1String("read-only folder") && root) {
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                        QStringLiteral("size=4m"), QStringLiteral("tmpfs"), folder}) != 0)
-            QSKIP("a file system of its own cannot be mounted here");
-        unmount.at = folder;
-    }
+    ScratchFolder scratch;
+    if (!scratch.ready())
+        QSKIP("a file system of its own cannot be mounted here");
+    const bool root = ScratchFolder::asRoot();
+    const QString folder = scratch.path();
     const QString path = QDir(folder).filePath(QFileInfo(file).fileName());
     QVERIFY(QFile::copy(kFixtures + u'/' + file, path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
@@ -795,13 +777,13 @@ void TestWorkbookHostile::failedSaveLeavesTheFileAndCanBeRetried()
     QString reason;
     if (how == QLatin1String("read-only folder")) {
         if (root)
-            QVERIFY(remount("ro"));
+            QVERIFY(scratch.setReadOnly(true));
         else
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         saved = book.save(&error);
         reason = root ? QStringLiteral("not writable") : QStringLiteral("Permission denied");
         if (root)
-            QVERIFY(remount("rw"));
+            QVERIFY(scratch.setReadOnly(false));
         else
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     } else {
@@ -1588,25 +1570,11 @@ void TestWorkbookHostile::backupInAReadOnlyFolderNamesTheFolder()
 {
     // Whether an older backup is there or not, the reason is the folder.
     QFETCH(bool, older);
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("books"));
-    QVERIFY(QDir().mkpath(folder));
-    const bool root = ::geteuid() == 0;
-    struct Unmount
-    {
-        QString at;
-        ~Unmount()
-        {
-            if (!at.isEmpty())
-                QProcess::execute(QStringLiteral("umount"), {at});
-        }
-    } unmount;
-    if (root) {
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                        QStringLiteral("size=4m"), QStringLiteral("tmpfs"), folder}) != 0)
-            QSKIP("a file system of its own cannot be mounted here");
-        unmount.at = folder;
-    }
+    ScratchFolder scratch;
+    if (!scratch.ready())
+        QSKIP("a file system of its own cannot be mounted here");
+    const bool root = ScratchFolder::asRoot();
+    const QString folder = scratch.path();
     const QString path = QDir(folder).filePath(QStringLiteral("edit.xlsx"));
     QVERIFY(QFile::copy(kFixtures + QStringLiteral("/edit.xlsx"), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -1618,12 +1586,12 @@ void TestWorkbookHostile::backupInAReadOnlyFolderNamesTheFolder()
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
     if (root)
-        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}), 0);
+        QVERIFY(scratch.setReadOnly(true));
     else
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     const bool made = book.backUp(backup, &error);
     if (root)
-        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,rw"), folder}), 0);
+        QVERIFY(scratch.setReadOnly(false));
     else
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(!made);

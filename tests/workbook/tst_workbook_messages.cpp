@@ -2,6 +2,7 @@
 // values in place, and the errors of real opens and saves told in both languages,
 // reasons inside their frames.
 
+#include "ScratchFolder.h"
 #include "SystemReason.h"
 #include "Workbook.h"
 #include "WorkbookMessage.h"
@@ -426,28 +427,11 @@ void TestWorkbookMessages::systemReasons()
 // sentence of Qt's inside.
 void TestWorkbookMessages::readOnlyFileIsSaidInItalian()
 {
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("books"));
-    QVERIFY(QDir().mkpath(folder));
-    // As root a file's permissions stop nothing: a file system of its own is made
-    // read-only instead.
-    const bool root = ::geteuid() == 0;
-    struct Unmount
-    {
-        QString at;
-        ~Unmount()
-        {
-            if (!at.isEmpty())
-                QProcess::execute(QStringLiteral("umount"), {at});
-        }
-    } unmount;
-    if (root) {
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                        QStringLiteral("size=4m"), QStringLiteral("tmpfs"), folder}) != 0)
-            QSKIP("a file system of its own cannot be mounted here");
-        unmount.at = folder;
-    }
-    const QString path = QDir(folder).filePath(QStringLiteral("Listino.xlsx"));
+    ScratchFolder folder;
+    if (!folder.ready())
+        QSKIP("a file system of its own cannot be mounted here");
+    const bool root = ScratchFolder::asRoot();
+    const QString path = folder.filePath(QStringLiteral("Listino.xlsx"));
     QVERIFY(QFile::copy(kFixtures + QStringLiteral("/workbook/edit.xlsx"), path));
     Workbook book;
     Error error;
@@ -457,12 +441,12 @@ void TestWorkbookMessages::readOnlyFileIsSaidInItalian()
     SetProgramTextLanguage(ProgramTextLanguage::Italian);
     const auto english = qScopeGuard([] { SetProgramTextLanguage(ProgramTextLanguage::English); });
     if (root)
-        QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), folder}), 0);
+        QVERIFY(folder.setReadOnly(true));
     else
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
     QVERIFY(!book.save(&error));
     if (root)
-        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,rw"), folder});
+        folder.setReadOnly(false);
     const QString italian = error.text(ProgramTextLanguage::Italian);
     QVERIFY2(italian.startsWith(u"Il file \""_qs), qPrintable(italian));
     QVERIFY2(italian.contains(QStringLiteral("non è scrivibile")), qPrintable(italian));
