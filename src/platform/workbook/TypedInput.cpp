@@ -646,14 +646,13 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
                            : interpret(text, conventions);
     // A cell formatted as text ("@") takes what is typed as a text, as in the
     // spreadsheet program: codes keep their leading zeros, nothing turns into a
-    // number, a date or a formula.
-    if (e.kind != CellKind::Blank && !text.startsWith(u'\'')) {
-        const Cell *old = sheet.find(row, col);
-        if (old && data.formatCodeOfStyle(old->style).trimmed() == QLatin1String("@")) {
-            e = CellEdit();
-            e.kind = CellKind::String;
-            e.text = text;
-        }
+    // number, a date or a formula, not even a number typed as the cell shows one.
+    const bool textCell
+        = typedInto && data.formatCodeOfStyle(typedInto->style).trimmed() == QLatin1String("@");
+    if (e.kind != CellKind::Blank && !text.startsWith(u'\'') && textCell) {
+        e = CellEdit();
+        e.kind = CellKind::String;
+        e.text = text;
     }
     // A formula would be saved without a value, and shown and sent as empty once
     // the file is read again: it is refused, and the cell keeps what it holds.
@@ -672,7 +671,7 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
         }
     }
     double shown = 0;
-    if (e.kind == CellKind::String && !text.startsWith(u'\'')
+    if (e.kind == CellKind::String && !text.startsWith(u'\'') && !textCell
         && parseAsShown(data, sheet, row, col, text, conventions, &shown)) {
         e = CellEdit();
         e.kind = CellKind::Number;
