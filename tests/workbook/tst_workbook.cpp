@@ -626,37 +626,45 @@ static wb::WorkbookData bookWithStyle(const QString &code)
 }
 
 // A cell formatted as text ("@") takes what is typed as a text, as the spreadsheet
-// program does: codes keep their leading zeros, nothing becomes a date or a formula.
+// program does: codes keep their leading zeros, nothing becomes a number, a date or a
+// formula, not even a number typed as the cell would show it.
 void TestWorkbook::textCellsKeepWhatIsTyped_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
-    QTest::newRow("leading zeros") << "00123";
-    QTest::newRow("long code") << "8012345020010";
-    QTest::newRow("date") << "3/15/2024";
-    QTest::newRow("percent") << "15%";
-    QTest::newRow("boolean") << "TRUE";
-    QTest::newRow("error") << "#N/A";
-    QTest::newRow("formula") << "=A1+1";
+    QTest::newRow("leading zeros") << "en_US" << "00123";
+    QTest::newRow("long code") << "en_US" << "8012345020010";
+    QTest::newRow("whole number") << "en_US" << "123";
+    QTest::newRow("decimal number") << "en_US" << "1234.5";
+    QTest::newRow("it_IT decimal number") << "it_IT" << "1234,5";
+    QTest::newRow("it_IT negative number") << "it_IT" << "-123,456";
+    QTest::newRow("date") << "en_US" << "3/15/2024";
+    QTest::newRow("percent") << "en_US" << "15%";
+    QTest::newRow("boolean") << "en_US" << "TRUE";
+    QTest::newRow("error") << "en_US" << "#N/A";
+    QTest::newRow("formula") << "en_US" << "=A1+1";
 }
 
 void TestWorkbook::textCellsKeepWhatIsTyped()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, text);
+    const wb::DisplayConventions conventions = wb::DisplayConventions::fromLocale(QLocale(locale));
     wb::WorkbookData data = bookWithStyle(QStringLiteral("@"));
     wb::SheetData &sheet = data.sheets[0];
     sheet.insert(2, 3).style = 1;
-    TypedInput::apply(data, sheet, 2, 3, text);
+    TypedInput::apply(data, sheet, 2, 3, text, conventions);
     const wb::Cell *cell = sheet.find(2, 3);
     QVERIFY(cell);
     QCOMPARE(cell->kind, CellKind::String);
     QCOMPARE(cell->flags, quint64(0));
     QCOMPARE(cell->style, quint64(1));
     QCOMPARE(data.strings[cell->string], text);
-    wb::CellTextRenderer renderer(data);
+    wb::CellTextRenderer renderer(data, conventions);
     QCOMPARE(renderer.text(*cell), text);
     // A General cell still reads a number.
     sheet.insert(2, 4);
-    TypedInput::apply(data, sheet, 2, 4, QStringLiteral("00123"));
+    TypedInput::apply(data, sheet, 2, 4, QStringLiteral("00123"), conventions);
     QCOMPARE(sheet.find(2, 4)->kind, CellKind::Number);
 }
 

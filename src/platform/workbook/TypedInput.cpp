@@ -649,14 +649,13 @@ CellEdit TypedInput::edit(const WorkbookData &data, const SheetData &sheet, int 
                            : interpret(text, conventions);
     // A cell formatted as text ("@") takes what is typed as a text, as in the
     // spreadsheet program: codes keep their leading zeros, nothing turns into a
-    // number, a date or a formula.
-    if (e.kind != CellKind::Blank && !text.startsWith(u'\'')) {
-        const Cell *old = sheet.find(row, col);
-        if (old && data.formatCodeOfStyle(old->style).trimmed() == QLatin1String("@")) {
-            e = CellEdit();
-            e.kind = CellKind::String;
-            e.text = text;
-        }
+    // number, a date or a formula, not even a number typed as the cell shows one.
+    const bool textCell
+        = typedInto && data.formatCodeOfStyle(typedInto->style).trimmed() == QLatin1String("@");
+    if (e.kind != CellKind::Blank && !text.startsWith(u'\'') && textCell) {
+        e = CellEdit();
+        e.kind = CellKind::String;
+        e.text = text;
     }
     if (e.formula)
         return e;
@@ -673,7 +672,7 @@ CellEdit TypedInput::edit(const WorkbookData &data, const SheetData &sheet, int 
         }
     }
     double shown = 0;
-    if (e.kind == CellKind::String && !text.startsWith(u'\'')
+    if (e.kind == CellKind::String && !text.startsWith(u'\'') && !textCell
         && parseAsShown(data, sheet, row, col, text, conventions, &shown)) {
         e = CellEdit();
         e.kind = CellKind::Number;
