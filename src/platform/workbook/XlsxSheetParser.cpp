@@ -216,6 +216,22 @@ void readColumnStyle(const XmlScanner &xml, std::vector<ColumnStyle> &columnStyl
         quint32(std::min<quint64>(style, kMaxStyle)) });
 }
 
+// The style of a row element that formats its row.
+void readRowStyle(const XmlScanner &xml, int row, std::map<int, quint32> &rowStyles)
+{
+    std::string_view style;
+    bool customFormat = false;
+    xml.forEachAttribute([&](std::string_view attr, std::string_view v) {
+        if (attr == "s")
+            style = v;
+        else if (attr == "customFormat")
+            customFormat = v == "1" || v == "true";
+    });
+    quint64 s = 0;
+    if (customFormat)
+        rowStyles[row] = parseUInt(style, 0xFFFFFFFFu, &s) ? quint32(std::min<quint64>(s, kMaxStyle)) : 0;
+}
+
 // The cells of sheet XML, in file order, to addCell (false: stop, *error set);
 // texts of the sheet to addText, which gives their index in the store; the
 // areas of its multi-cell array formulas, data tables and merges to addLock; the
@@ -349,19 +365,7 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     return true;
                 }
                 bool found = false;
-                std::string_view r;
-                std::string_view style;
-                bool customFormat = false;
-                xml.forEachAttribute([&](std::string_view attr, std::string_view v) {
-                    if (attr == "r" && !found) {
-                        found = true;
-                        r = v;
-                    } else if (attr == "s") {
-                        style = v;
-                    } else if (attr == "customFormat") {
-                        customFormat = v == "1" || v == "true";
-                    }
-                });
+                const std::string_view r = xml.attribute("r", &found);
                 if (found) {
                     quint64 v;
                     if (!parseUInt(r, quint64(kMaxRows) + 1, &v) || v == 0)
@@ -380,10 +384,9 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                 }
                 state.rowKnown = true;
                 // A formatted row's style is what its cells yet to be made take.
-                quint64 v;
-                if (customFormat)
-                    rowStyles[row]
-                        = parseUInt(style, 0xFFFFFFFFu, &v) ? quint32(std::min<quint64>(v, kMaxStyle)) : 0;
+                // Few rows are: the tag is searched before its attributes are read.
+                if (xml.rawTag().find("customFormat") != std::string_view::npos)
+                    readRowStyle(xml, row, rowStyles);
                 if (state.firstRowElement == 0)
                     state.firstRowElement = row;
                 state.inRow = true;
