@@ -57,17 +57,21 @@ QByteArray sheetXml(const QByteArray &variant)
 {
     const QByteArray x = variant == "prefixed" ? "x:" : "";
     QByteArray xml = "<?xml version=\"1.0\"?><" + x + "worksheet xmlns" + QByteArray(x.isEmpty() ? "" : ":x")
-                   + "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><" + x + "sheetData>";
+                   + "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><" + x + "cols><" + x
+                   + "col min=\"7\" max=\"9\" width=\"12\" style=\"3\"/></" + x + "cols><" + x + "sheetData>";
     const int rows = 40000;
     for (int r = 1; r <= rows; ++r) {
         const QByteArray n = QByteArray::number(r);
         const bool noNumber = (variant == "some rows without numbers" && r % 997 == 0)
             || variant == "rows without numbers";
+        // Now and then a formatted row, whose style the pieces must find as well.
+        const QByteArray format = r % 4999 == 0 ? QByteArray(" s=\"2\" customFormat=\"1\"") : QByteArray();
         if (variant == "self-closing rows" && r % 5 == 0) {
-            xml += "<" + x + "row r=\"" + n + "\"/>";
+            xml += "<" + x + "row r=\"" + n + "\"" + format + "/>";
             continue;
         }
-        xml += noNumber ? QByteArray("<" + x + "row>") : QByteArray("<" + x + "row r=\"" + n + "\" spans=\"1:4\">");
+        xml += noNumber ? QByteArray("<" + x + "row" + format + ">")
+                        : QByteArray("<" + x + "row r=\"" + n + "\" spans=\"1:4\"" + format + ">");
         xml += "<" + x + "c t=\"inlineStr\"><" + x + "is><" + x + "r><" + x + "t>rich </" + x + "t></" + x + "r><"
              + x + "r><" + x + "t>";
         if ((variant == "some markup" && r % 50 == 0) || variant == "markup everywhere")
@@ -159,6 +163,14 @@ void compareWithWhole(const SheetData &sheet, const std::vector<QString> &texts,
     }
     QCOMPARE(sheet.lastRow(), expected.sheet.lastRow());
     QCOMPARE(sheet.lastColumn(), expected.sheet.lastColumn());
+    // The styles of formatted columns and rows.
+    QCOMPARE(sheet.columnStyles.size(), expected.sheet.columnStyles.size());
+    for (size_t i = 0; i < sheet.columnStyles.size(); ++i) {
+        const ColumnStyle &a = sheet.columnStyles[i];
+        const ColumnStyle &b = expected.sheet.columnStyles[i];
+        QVERIFY(a.first == b.first && a.last == b.last && a.style == b.style);
+    }
+    QVERIFY(sheet.rowStyles == expected.sheet.rowStyles);
 }
 
 // Reads xml in pieces into sheet (its own texts into texts), which must come out
@@ -254,6 +266,13 @@ void TestWorkbookLarge::piecesReadAsTheWholePart()
     }
     QCOMPARE(book.cellText(1, 1), expected.texts.front());
     QCOMPARE(book.cellText(39999, 5), QStringLiteral("f39999"));
+    // A cell made in a formatted row takes its style, else its column's.
+    for (const SheetData *s : { &expected.sheet, &read }) {
+        QCOMPARE(s->rowStyles.size(), size_t(8));
+        QCOMPARE(s->newCellStyle(4999 * 7, 8), 2u);
+        QCOMPARE(s->newCellStyle(4998, 8), 3u);
+        QCOMPARE(s->newCellStyle(4998, 10), 0u);
+    }
     QVERIFY(book.editRefusal(1, 2, 8).english().contains(QLatin1String("merged cells G1:H2")));
     QVERIFY(book.editRefusal(1, 7920, 5).english().contains(QLatin1String("array formula (E7919:E7920)")));
     // A cell beside them takes an edit, unless the writer could not put it in its

@@ -8,6 +8,7 @@
 #include "Workbook.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +19,37 @@ namespace {
 QString fixture(const QString &name)
 {
     return QStringLiteral(QUINDRO_TEST_FIXTURES) + u'/' + name;
+}
+
+// The cell at (row, col) of the first sheet of the file at path as another reader
+// finds it (xlrd for .xls, openpyxl for .xlsx): "s|text|format" for a text,
+// "n|value|format" for a number (a date as its serial); empty when the reader
+// fails, with its message in *failure.
+QString readerCell(const QString &path, int row, int col, QString *failure)
+{
+    const bool xls = path.endsWith(QLatin1String(".xls"));
+    const QString script = xls
+        ? QStringLiteral("import sys,xlrd\n"
+                         "b=xlrd.open_workbook(sys.argv[1],formatting_info=True,logfile=open('/dev/null','w'))\n"
+                         "c=b.sheet_by_index(0).cell(int(sys.argv[2])-1,int(sys.argv[3])-1)\n"
+                         "f=b.format_map[b.xf_list[c.xf_index].format_key].format_str\n"
+                         "v=('s|'+c.value) if c.ctype==xlrd.XL_CELL_TEXT else ('n|%g'%c.value)\n"
+                         "print(v+'|'+f)\n")
+        : QStringLiteral("import sys,datetime,openpyxl\n"
+                         "c=openpyxl.load_workbook(sys.argv[1]).worksheets[0].cell(int(sys.argv[2]),int(sys.argv[3]))\n"
+                         "v=c.value\n"
+                         "if isinstance(v,datetime.datetime): v=(v-datetime.datetime(1899,12,30)).days\n"
+                         "v=('s|'+v) if isinstance(v,str) else ('n|%g'%v)\n"
+                         "print(v+'|'+c.number_format)\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), script, path, QString::number(row), QString::number(col) });
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit
+        || python.exitCode() != 0) {
+        *failure = QStringLiteral("the reader failed: ") + QString::fromUtf8(python.readAllStandardError());
+        return QString();
+    }
+    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
 
 } // namespace
@@ -33,6 +65,8 @@ private slots:
     void pasteThatDoesNotFit();
     void typedDateWithinTheStylesAFileHolds_data();
     void typedDateWithinTheStylesAFileHolds();
+    void newCellTakesRowOrColumnStyle_data();
+    void newCellTakesRowOrColumnStyle();
 };
 
 void TestWorkbookTypedSave::refusedWhenTyped_data()
@@ -194,6 +228,72 @@ void TestWorkbookTypedSave::typedDateWithinTheStylesAFileHolds()
     QCOMPARE(data.fileStyleCount + data.addedStyles.size(), size_t(capacity));
     CellTextRenderer renderer(data);
     QCOMPARE(renderer.text(*sheet.find(2, 1)), shown);
+}
+
+// A value typed where the file has no cell makes one with the style of its row
+// (a formatted row) or else of its column, as the spreadsheet program does: it
+// reads what is typed in that format, shows it so and is saved with that style.
+void TestWorkbookTypedSave::newCellTakesRowOrColumnStyle_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved"); // as another reader finds it: kind|value|format
+
+    for (const QString &file : { QStringLiteral("workbook/colstyles.xlsx"), QStringLiteral("xls/colstyles.xls") }) {
+        const QString f = file.section(u'/', -1) + u' ';
+        QTest::newRow(qPrintable(f + "text column keeps the zeros"))
+            << file << 2 << 7 << "00123" << "00123" << "s|00123|@";
+        QTest::newRow(qPrintable(f + "date in a text column stays a text"))
+            << file << 3 << 7 << "3/4/2027" << "3/4/2027" << "s|3/4/2027|@";
+        QTest::newRow(qPrintable(f + "text column range"))
+            << file << 2 << 11 << "007" << "007" << "s|007|@";
+        QTest::newRow(qPrintable(f + "date column reads day first"))
+            << file << 3 << 8 << "3/4/2027" << "03/04/2027" << "n|46480|dd/mm/yyyy";
+        QTest::newRow(qPrintable(f + "formatted row wins over the column"))
+            << file << 6 << 7 << "00123" << "123.00" << "n|123|0.00";
+        QTest::newRow(qPrintable(f + "formatted row, column without style"))
+            << file << 6 << 9 << "2.5" << "2.50" << "n|2.5|0.00";
+        QTest::newRow(qPrintable(f + "column without style stays General"))
+            << file << 2 << 9 << "00123" << "123" << "n|123|General";
+    }
+}
+
+void TestWorkbookTypedSave::newCellTakesRowOrColumnStyle()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file.section(u'/', -1));
+    QVERIFY2(QFile::copy(fixture(file), path), qPrintable(fixture(file)));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    Workbook book;
+    book.setDisplayConventions(DisplayConventions::enUS());
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    book.setActiveSheet(1);
+    QCOMPARE(book.cellText(1, row, col), QString());
+    QVERIFY2(book.setCellFromText(row, col, typed, &error), qPrintable(error.message));
+    QCOMPARE(book.cellText(1, row, col), shown);
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    // The saved file shows what the grid showed.
+    Workbook again;
+    again.setDisplayConventions(DisplayConventions::enUS());
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, row, col), shown);
+    QString failure;
+    QCOMPARE(readerCell(path, row, col, &failure), saved);
+    QCOMPARE(failure, QString());
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookTypedSave)

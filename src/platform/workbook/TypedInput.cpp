@@ -372,13 +372,10 @@ QDate parseLongDate(const QString &text, const DisplayConventions &conventions)
 // editing. The figures are read without the format's literals (a point or comma
 // of a literal after them left out) and taken only when the format shows that
 // number exactly as typed.
-bool parseAsShown(const WorkbookData &data, const SheetData &sheet, int row, int col, const QString &text,
-                  const DisplayConventions &conventions, double *value)
+bool parseAsShown(const WorkbookData &data, quint32 style, const QString &text,
+    const DisplayConventions &conventions, double *value)
 {
-    const Cell *cell = sheet.find(row, col);
-    if (!cell)
-        return false;
-    const QString &code = data.formatCodeOfStyle(cell->style);
+    const QString &code = data.formatCodeOfStyle(style);
     if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return false;
     const NumberFormat format(code, conventions);
@@ -643,15 +640,17 @@ bool TypedInput::showsPercent(const QString &formatCode)
 CellEdit TypedInput::edit(const WorkbookData &data, const SheetData &sheet, int row, int col,
     const QString &text, const DisplayConventions &conventions)
 {
+    // A cell not yet in the store is made with the style of its row or column.
     const Cell *typedInto = sheet.find(row, col);
-    CellEdit e = typedInto ? interpret(text, conventions, data.formatCodeOfStyle(typedInto->style),
-                                       data.systemFormatOfStyle(typedInto->style))
-                           : interpret(text, conventions);
+    const quint32 style = typedInto ? quint32(typedInto->style) : sheet.newCellStyle(row, col);
+    const bool styled = typedInto || style != 0;
+    CellEdit e = styled
+        ? interpret(text, conventions, data.formatCodeOfStyle(style), data.systemFormatOfStyle(style))
+        : interpret(text, conventions);
     // A cell formatted as text ("@") takes what is typed as a text, as in the
     // spreadsheet program: codes keep their leading zeros, nothing turns into a
     // number, a date or a formula, not even a number typed as the cell shows one.
-    const bool textCell
-        = typedInto && data.formatCodeOfStyle(typedInto->style).trimmed() == QLatin1String("@");
+    const bool textCell = styled && data.formatCodeOfStyle(style).trimmed() == QLatin1String("@");
     if (e.kind != CellKind::Blank && !text.startsWith(u'\'') && textCell) {
         e = CellEdit();
         e.kind = CellKind::String;
@@ -672,8 +671,8 @@ CellEdit TypedInput::edit(const WorkbookData &data, const SheetData &sheet, int 
         }
     }
     double shown = 0;
-    if (e.kind == CellKind::String && !text.startsWith(u'\'') && !textCell
-        && parseAsShown(data, sheet, row, col, text, conventions, &shown)) {
+    if (e.kind == CellKind::String && !text.startsWith(u'\'') && !textCell && styled
+        && parseAsShown(data, style, text, conventions, &shown)) {
         e = CellEdit();
         e.kind = CellKind::Number;
         e.number = shown;
@@ -700,7 +699,11 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
             c.number = 0;
         }
     } else {
+        const bool made = !sheet.find(row, col);
+        const quint32 style = made ? sheet.newCellStyle(row, col) : 0;
         Cell &c = sheet.insert(row, col);
+        if (made)
+            c.style = std::min(style, kMaxStyle);
         c.kind = e.kind;
         c.flags = 0;
         if (e.impliedFormat)

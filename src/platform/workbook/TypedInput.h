@@ -37,7 +37,8 @@ public:
     // store it; a formula comes back with formula set.
     static CellEdit edit(const WorkbookData &data, const SheetData &sheet, int row, int col,
         const QString &text, const DisplayConventions &conventions = DisplayConventions::enUS());
-    // Sets (row, col) of sheet from text; the cell keeps its style. A date becomes
+    // Sets (row, col) of sheet from text; the cell keeps its style, and a cell it
+    // makes takes that of its row or column (SheetData::newCellStyle). A date becomes
     // a serial of the workbook's date system (1900 or 1904). False, with the cell
     // and the recorded edits unchanged, when the text is a formula.
     static bool apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,

@@ -177,6 +177,19 @@ const Cell *SheetData::find(int row, int col) const
     return &*it;
 }
 
+quint32 SheetData::newCellStyle(int row, int col) const
+{
+    if (const auto it = rowStyles.find(row); it != rowStyles.end())
+        return it->second;
+    // Few ranges (one per formatted column at most); where they overlap, the last
+    // listed wins, as it does when the file is read.
+    for (auto it = columnStyles.rbegin(); it != columnStyles.rend(); ++it) {
+        if (it->first <= col && col <= it->last)
+            return it->style;
+    }
+    return 0;
+}
+
 Cell &SheetData::insert(int row, int col)
 {
     Cell probe;

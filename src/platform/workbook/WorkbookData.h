@@ -138,6 +138,15 @@ struct CellLock
     QString name; // a table's name; empty for the others
 };
 
+// A cell style the file gives the columns first..last (1-based): the style of a
+// cell made there, unless its row has one.
+struct ColumnStyle
+{
+    int first = 0;
+    int last = 0;
+    quint32 style = 0;
+};
+
 struct SheetData
 {
     QString name;
@@ -154,6 +163,10 @@ struct SheetData
     bool holdsCells = true;
     // The areas whose cells the workbook's structure owns, as the file has them.
     std::vector<CellLock> locks;
+    // Styles the file gives whole columns, in file order, and whole rows (only the
+    // rows it formats, by number): what a cell made by an edit takes.
+    std::vector<ColumnStyle> columnStyles;
+    std::map<int, quint32> rowStyles;
 
     static quint64 key(quint32 row, quint32 col) { return (quint64(row) << 16) | col; }
     // Last row and last column holding a value (0 when the sheet has none); cells
@@ -162,6 +175,9 @@ struct SheetData
     int lastColumn() const;
     // The cell at (row, col), or nullptr.
     const Cell *find(int row, int col) const;
+    // The style a cell made at (row, col) takes, as the spreadsheet program gives
+    // it: its row's when the row is formatted, else its column's, else 0.
+    quint32 newCellStyle(int row, int col) const;
     // The cell at (row, col), inserted (blank, style 0) when missing.
     Cell &insert(int row, int col);
     // The structure that owns the cell at (row, col), or nullptr when an edit may

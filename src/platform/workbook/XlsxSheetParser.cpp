@@ -195,12 +195,52 @@ bool lockArea(const XmlScanner &xml, CellArea *area)
     return found && CellArea::parse(ref, area);
 }
 
+// The style a <col> element gives its columns, when it gives one.
+void readColumnStyle(const XmlScanner &xml, std::vector<ColumnStyle> &columnStyles)
+{
+    quint64 first = 0;
+    quint64 last = 0;
+    quint64 style = 0;
+    bool ok = true;
+    xml.forEachAttribute([&](std::string_view attr, std::string_view v) {
+        if (attr == "min")
+            ok = ok && parseUInt(v, 0xFFFFFFFFu, &first);
+        else if (attr == "max")
+            ok = ok && parseUInt(v, 0xFFFFFFFFu, &last);
+        else if (attr == "style")
+            ok = ok && parseUInt(v, 0xFFFFFFFFu, &style);
+    });
+    if (!ok || style == 0 || first == 0 || first > last || first > quint64(kMaxColumns))
+        return;
+    columnStyles.push_back({ int(first), int(std::min<quint64>(last, kMaxColumns)),
+        quint32(std::min<quint64>(style, kMaxStyle)) });
+}
+
+// The style of a row element that formats its row.
+void readRowStyle(const XmlScanner &xml, int row, std::map<int, quint32> &rowStyles)
+{
+    std::string_view style;
+    bool customFormat = false;
+    xml.forEachAttribute([&](std::string_view attr, std::string_view v) {
+        if (attr == "s")
+            style = v;
+        else if (attr == "customFormat")
+            customFormat = v == "1" || v == "true";
+    });
+    quint64 s = 0;
+    if (customFormat)
+        rowStyles[row] = parseUInt(style, 0xFFFFFFFFu, &s) ? quint32(std::min<quint64>(s, kMaxStyle)) : 0;
+}
+
 // The cells of sheet XML, in file order, to addCell (false: stop, *error set);
 // texts of the sheet to addText, which gives their index in the store; the
-// areas of its multi-cell array formulas, data tables and merges to addLock.
-template<class AddCell, class AddText, class AddLock>
+// areas of its multi-cell array formulas, data tables and merges to addLock; the
+// styles of its formatted columns to columnStyles and of its formatted rows to
+// rowStyles.
+template <class AddCell, class AddText, class AddLock>
 bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const QString &where, bool date1904,
-               AddCell addCell, AddText addText, AddLock addLock, Error *error)
+    AddCell addCell, AddText addText, AddLock addLock, std::vector<ColumnStyle> &columnStyles,
+    std::map<int, quint32> &rowStyles, Error *error)
 {
     auto damaged = [&](const Message &what) {
         return fail(error, ErrorCode::Damaged,
@@ -238,6 +278,8 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     inSheetData = true;
                 else if (name == "mergeCell" && lockArea(xml, &area) && !area.single())
                     addLock(CellLock{CellLockKind::MergedCells, area, {}});
+                else if (name == "col")
+                    readColumnStyle(xml, columnStyles);
                 continue;
             }
             if (name == "c") {
@@ -341,6 +383,10 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                         return damaged(MessageId::RowBeyondLimits);
                 }
                 state.rowKnown = true;
+                // A formatted row's style is what its cells yet to be made take.
+                // Few rows are: the tag is searched before its attributes are read.
+                if (xml.rawTag().find("customFormat") != std::string_view::npos)
+                    readRowStyle(xml, row, rowStyles);
                 if (state.firstRowElement == 0)
                     state.firstRowElement = row;
                 state.inRow = true;
@@ -430,7 +476,8 @@ bool XlsxSheetParser::parse(XmlScanner &xml, quint32 sharedStrings, const QStrin
     };
     auto addLock = [&](CellLock lock) { sheet.locks.push_back(std::move(lock)); };
     ScanState state;
-    if (!scanSheet(xml, state, sharedStrings, where, date1904, addCell, addText, addLock, error))
+    if (!scanSheet(xml, state, sharedStrings, where, date1904, addCell, addText, addLock, sheet.columnStyles,
+            sheet.rowStyles, error))
         return false;
     sheet.inFileOrder = !state.outOfOrder;
     sheet.normalize();
@@ -454,6 +501,8 @@ struct SheetPiece : PieceBase
     std::vector<Cell> cells;
     std::vector<QString> texts; // the piece's own texts; their cells hold kPieceText | index
     std::vector<CellLock> locks;
+    std::vector<ColumnStyle> columnStyles;
+    std::map<int, quint32> rowStyles;
     CellRun run;
     bool outOfOrder = false;
     int firstRowElement = 0;
@@ -466,6 +515,8 @@ struct SheetPiece : PieceBase
         cells.clear();
         texts.clear();
         locks.clear();
+        columnStyles.clear();
+        rowStyles.clear();
         run = CellRun();
         outOfOrder = false;
         firstRowElement = 0;
@@ -508,9 +559,10 @@ public:
         piece.cells.reserve(size_t(piece.size / kCellBytes));
         Error ignored;
         // A piece other than the last must end between rows, inside the cell table.
-        piece.ok = scanSheet(xml, state, m_sharedStrings, m_where, m_date1904, addCell, addText, addLock, &ignored)
-                && !state.unsure && piece.texts.size() < kPieceText
-                && (piece.last || (state.inSheetData && !state.inCell && state.inValue == 0));
+        piece.ok = scanSheet(xml, state, m_sharedStrings, m_where, m_date1904, addCell, addText, addLock,
+                       piece.columnStyles, piece.rowStyles, &ignored)
+            && !state.unsure && piece.texts.size() < kPieceText
+            && (piece.last || (state.inSheetData && !state.inCell && state.inValue == 0));
         piece.outOfOrder = state.outOfOrder;
         piece.firstRowElement = state.firstRowElement;
         piece.lastRowElement = state.lastRowElement;
@@ -546,6 +598,10 @@ public:
         m_sheet.cells.insert(m_sheet.cells.end(), piece.cells.begin(), piece.cells.end());
         m_sheet.locks.insert(m_sheet.locks.end(), std::make_move_iterator(piece.locks.begin()),
                              std::make_move_iterator(piece.locks.end()));
+        m_sheet.columnStyles.insert(
+            m_sheet.columnStyles.end(), piece.columnStyles.begin(), piece.columnStyles.end());
+        for (const auto &[row, style] : piece.rowStyles)
+            m_sheet.rowStyles[row] = style;
         m_run.append(piece.run);
         m_outOfOrder = m_outOfOrder || piece.outOfOrder
             || (piece.firstRowElement > 0 && piece.firstRowElement <= m_lastRowElement);
@@ -580,7 +636,8 @@ public:
         };
         auto addLock = [this](CellLock lock) { m_sheet.locks.push_back(std::move(lock)); };
         Error ignored;
-        if (!scanSheet(xml, state, m_sharedStrings, m_where, m_date1904, addCell, addText, addLock, &ignored)
+        if (!scanSheet(xml, state, m_sharedStrings, m_where, m_date1904, addCell, addText, addLock,
+                m_sheet.columnStyles, m_sheet.rowStyles, &ignored)
             || state.unsure)
             return false;
         m_run.append(CellRun::of(m_sheet.cells.data() + before, m_sheet.cells.data() + m_sheet.cells.size()));

@@ -43,6 +43,7 @@ enum RecordId : quint16 {
     Continue = 0x003C,
     Window1 = 0x003D,
     CodePage = 0x0042,
+    ColInfo = 0x007D,
     WsBool = 0x0081,
     BoundSheet = 0x0085,
     UsrExcl = 0x0194,

@@ -379,6 +379,18 @@ bool SheetParser::parse(qint64 bofPos, Error *error)
             readLocks(r);
             continue;
         }
+        // The cell styles of formatted columns and rows, which cells made there
+        // take (BIFF2 keeps them in records of its own).
+        if (!biff2 && r.id == biff::ColInfo && n >= 8) {
+            const quint32 first = u16(b);
+            const quint32 last = std::min<quint32>(u16(b + 2), biff::MaxColumns - 1);
+            const quint32 xf = u16(b + 6);
+            if (xf != 0 && first <= last)
+                m_sheet.columnStyles.push_back({ int(first + 1), int(last + 1), xf });
+        }
+        if (!biff2 && r.id == biff::Row && n >= 16
+            && (u16(b + 12) & 0x0080)) // fGhostDirty: the row has a style
+            m_sheet.rowStyles[int(u16(b)) + 1] = u16(b + 14) & 0x0FFF;
         // The ids of BIFF2 cells mean other things, or nothing, in later versions.
         quint16 id = r.id;
         if (!biff2 && id < 0x0100 && id != biff::Formula && id != biff::MulRk && id != biff::MulBlank
