@@ -21,6 +21,16 @@ QString fixture(const QString &name)
     return QStringLiteral(QUINDRO_TEST_FIXTURES) + u'/' + name;
 }
 
+// A copy of the fixture that a test may change, in dir; empty when it cannot be made.
+QString writableCopy(const QTemporaryDir &dir, const QString &file)
+{
+    const QString path = dir.filePath(file.section(u'/', -1));
+    if (!dir.isValid() || !QFile::copy(fixture(file), path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
 // The cell at (row, col) of the first sheet of the file at path as another reader
 // finds it (xlrd for .xls, openpyxl for .xlsx): "s|text|format" for a text,
 // "n|value|format" for a number (a date as its serial); empty when the reader
@@ -124,10 +134,8 @@ void TestWorkbookTypedSave::refusedWhenTyped()
     QFETCH(QString, refusal);
 
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(file.section(u'/', -1));
-    QVERIFY2(QFile::copy(fixture(file), path), qPrintable(fixture(file)));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, file);
+    QVERIFY2(!path.isEmpty(), qPrintable(fixture(file)));
 
     Workbook book;
     Error error;
@@ -271,10 +279,8 @@ void TestWorkbookTypedSave::newCellTakesRowOrColumnStyle()
     QFETCH(QString, saved);
 
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(file.section(u'/', -1));
-    QVERIFY2(QFile::copy(fixture(file), path), qPrintable(fixture(file)));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const QString path = writableCopy(dir, file);
+    QVERIFY2(!path.isEmpty(), qPrintable(fixture(file)));
 
     Workbook book;
     book.setDisplayConventions(DisplayConventions::enUS());
