@@ -89,7 +89,7 @@ bool CellArea::parse(std::string_view ref, CellArea *area)
 }
 
 void addPivotFilterLocks(
-    SheetData &sheet, const CellArea &body, int fields, int rows, int columns, bool overThenDown)
+    std::vector<CellLock> &locks, const CellArea &body, int fields, int rows, int columns, bool overThenDown)
 {
     if (fields <= 0)
         return;
@@ -102,7 +102,7 @@ void addPivotFilterLocks(
         if (row < 1 || col + 1 > kMaxColumns)
             return;
         const CellArea area{int(row), int(col), int(row), int(col + 1)};
-        sheet.locks.push_back(CellLock{CellLockKind::PivotFilter, area, {}});
+        locks.push_back(CellLock{CellLockKind::PivotFilter, area, {}});
     };
     // The first column of the file's layout holds its rows from top down: the
     // filters one below the other that fall on them are there already.
@@ -122,7 +122,7 @@ void addPivotFilterLocks(
     const qint64 lastColumn = std::min<qint64>(
         kMaxColumns, std::max<qint64>(body.lastColumn, body.firstColumn + 3 * qint64(columns - 1) + 1));
     if (gap >= 1)
-        sheet.locks.push_back(
+        locks.push_back(
             CellLock{CellLockKind::PivotTable, CellArea{int(gap), body.firstColumn, int(gap), int(lastColumn)}, {}});
 }
 

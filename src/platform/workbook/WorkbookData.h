@@ -205,7 +205,7 @@ private:
     mutable int m_lastColumn = -1;
 };
 
-// Locks the report filters of a pivot table whose body (its output without the
+// Adds to locks the report filters of a pivot table whose body (its output without the
 // filters) is body: fields filters, each a pair of cells (the field's name, the
 // item chosen) laid out as the file says, rows tall by columns wide, three
 // columns apart, filled down then over or over then down, ending one blank row
@@ -215,7 +215,7 @@ private:
 // the body and the filters, which that program clears. A layout that cannot hold
 // the filters counts as one column. Cells above the sheet are left out.
 void addPivotFilterLocks(
-    SheetData &sheet, const CellArea &body, int fields, int rows, int columns, bool overThenDown);
+    std::vector<CellLock> &locks, const CellArea &body, int fields, int rows, int columns, bool overThenDown);
 
 // Everything a format reader hands to the engine, shared by all formats.
 struct WorkbookData

@@ -348,11 +348,8 @@ private:
             }
         }
         if (pivot && located) {
-            SheetData pivotLocks;
-            pivotLocks.locks.push_back(CellLock{CellLockKind::PivotTable, body, {}});
-            addPivotFilterLocks(pivotLocks, body, fields, rows, columns, overThenDown);
-            m_locks.insert(m_locks.end(), std::make_move_iterator(pivotLocks.locks.begin()),
-                           std::make_move_iterator(pivotLocks.locks.end()));
+            m_locks.push_back(CellLock{CellLockKind::PivotTable, body, {}});
+            addPivotFilterLocks(m_locks, body, fields, rows, columns, overThenDown);
         }
         part->count = qint32(m_locks.size()) - part->first;
     }

@@ -236,7 +236,7 @@ private:
     // them out, or one below the other when it has none.
     void lockPivotFilters(int rows, int columns, bool overThenDown)
     {
-        addPivotFilterLocks(m_sheet, m_pivotBody, m_pivotFilters, rows, columns, overThenDown);
+        addPivotFilterLocks(m_sheet.locks, m_pivotBody, m_pivotFilters, rows, columns, overThenDown);
         m_pivotFilters = 0;
         m_pivotCounted = 0;
     }
