@@ -688,6 +688,12 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
     // the file is read again: it is refused, and the cell keeps what it holds.
     if (e.formula)
         return false;
+    store(data, sheet, row, col, e);
+    return true;
+}
+
+void TypedInput::store(WorkbookData &data, SheetData &sheet, int row, int col, const CellEdit &e)
+{
     if (e.kind == CellKind::Blank) {
         const Cell *old = sheet.find(row, col);
         if (old && old->style == 0)
@@ -723,7 +729,6 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
     }
     sheet.edits[SheetData::key(quint32(row), quint32(col))] = e;
     sheet.lastRow(); // measure the used range again now, not while others read it
-    return true;
 }
 
 } // namespace wb

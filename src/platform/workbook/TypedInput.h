@@ -43,6 +43,8 @@ public:
     // and the recorded edits unchanged, when the text is a formula.
     static bool apply(WorkbookData &data, SheetData &sheet, int row, int col, const QString &text,
                       const DisplayConventions &conventions = DisplayConventions::enUS());
+    // The same for the edit edit() gave for (row, col) of sheet, which is no formula.
+    static void store(WorkbookData &data, SheetData &sheet, int row, int col, const CellEdit &e);
     // Date part of a typed text as a serial in the 1900 system, or -1; in *format
     // (when given) the built-in format id the date is shown with: the short date
     // (14) for figures, d-mmm-yy or mmm-yy for a month name, the short date and

@@ -553,28 +553,27 @@ Message Workbook::writeRefusal(int sheet, int row, int col, const CellEdit *edit
     return Message(MessageId::FileNamedColon, { displayName(m_path), reason });
 }
 
-Message Workbook::valueRefusal(int sheet, int row, int col, const QString &text, bool *formula) const
+Message Workbook::valueRefusal(int sheet, int row, int col, const QString &text, CellEdit *edit) const
 {
     const SheetData &s = m_data.sheets[size_t(sheet - 1)];
-    const CellEdit edit = TypedInput::edit(m_data, s, row, col, text, m_conventions);
-    *formula = edit.formula;
-    if (edit.formula)
+    *edit = TypedInput::edit(m_data, s, row, col, text, m_conventions);
+    if (edit->formula)
         return Message(MessageId::FormulaNotComputed);
     // The save's own check of every format (save()).
-    if (edit.kind == CellKind::String && edit.text.size() > kMaxCellText)
+    if (edit->kind == CellKind::String && edit->text.size() > kMaxCellText)
         return Message(MessageId::FileNamedColon,
             { displayName(m_path),
                 Message(
                     MessageId::TextTooLong, { Message(MessageId::SheetRowColumn, { s.name, row, col }) }) });
-    return writeRefusal(sheet, row, col, &edit);
+    return writeRefusal(sheet, row, col, edit);
 }
 
 Message Workbook::typedRefusal(int sheet, int row, int col, const QString &text) const
 {
     if (Message refusal = editRefusal(sheet, row, col); !refusal.isEmpty())
         return refusal;
-    bool formula = false;
-    return valueRefusal(sheet, row, col, text, &formula);
+    CellEdit edit;
+    return valueRefusal(sheet, row, col, text, &edit);
 }
 
 Message Workbook::pasteRefusal(int sheet, int lastRow, int lastColumn) const
@@ -611,12 +610,11 @@ bool Workbook::setCellFromText(int row, int col, const QString &text, Error *err
         return fail(error, ErrorCode::TooLarge, MessageId::CellOutsideSheet, { row, col });
     if (const Message refusal = editRefusal(m_active, row, col); !refusal.isEmpty())
         return fail(error, ErrorCode::WriteFailed, refusal);
-    bool formula = false;
-    if (const Message refusal = valueRefusal(m_active, row, col, text, &formula); !refusal.isEmpty())
-        return fail(error, formula ? ErrorCode::FormulaRefused : ErrorCode::WriteFailed, refusal);
-    SheetData &sheet = m_data.sheets[size_t(m_active - 1)];
-    if (!TypedInput::apply(m_data, sheet, row, col, text, m_conventions))
-        return fail(error, ErrorCode::FormulaRefused, MessageId::FormulaNotComputed);
+    CellEdit edit;
+    if (const Message refusal = valueRefusal(m_active, row, col, text, &edit); !refusal.isEmpty())
+        return fail(error, edit.formula ? ErrorCode::FormulaRefused : ErrorCode::WriteFailed, refusal);
+    // The edit read from the text once, for the checks above and for the store.
+    TypedInput::store(m_data, m_data.sheets[size_t(m_active - 1)], row, col, edit);
     m_modified = true;
     return true;
 }

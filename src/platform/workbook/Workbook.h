@@ -144,9 +144,9 @@ private:
     // The format writer's refusal of an edit (any edit when edit is null), named
     // with the file as a save names it.
     Message writeRefusal(int sheet, int row, int col, const CellEdit *edit) const;
-    // Why the value typed into a cell that takes edits is refused; *formula tells
-    // whether it was a formula.
-    Message valueRefusal(int sheet, int row, int col, const QString &text, bool *formula) const;
+    // Why the value typed into a cell that takes edits is refused; the edit the
+    // text makes there (a formula has formula set) in *edit.
+    Message valueRefusal(int sheet, int row, int col, const QString &text, CellEdit *edit) const;
 
     // What identifies the file at a path, to tell whether another program replaced it.
     struct FileIdentity
