@@ -125,6 +125,55 @@ private:
     bool m_renamed = false;
 };
 
+// An exclusive lock on the file a save is about to replace, held from before the
+// save's last look at it until it has been replaced: another save of that file
+// that looks too waits meanwhile, and then sees the new file. The lock is taken on
+// the file itself, which every program that may replace it can open for writing:
+// no file is added beside it, nothing is left when a program is killed.
+class ReplaceLock
+{
+public:
+    ReplaceLock() = default;
+    ~ReplaceLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    ReplaceLock(const ReplaceLock &) = delete;
+    ReplaceLock &operator=(const ReplaceLock &) = delete;
+
+    // False with the reason when the file cannot be locked. Other saves hold the
+    // lock for a moment only: one held for longer is another program's.
+    bool lock(const QByteArray &path, QString *why)
+    {
+        // Not blocking on a named pipe or a device that took the file's place.
+        // One that cannot be opened (gone, or not a file any more) is not locked: the
+        // last look tells what became of it.
+        m_fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0)
+            return true;
+        for (int attempt = 0;; ++attempt) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            // A system without locks: the save goes on as it would without this one.
+            if (errno != EWOULDBLOCK)
+                return true;
+            if (attempt >= kAttempts) {
+                *why = ProgramText(ProgramTextId::FileBeingReplaced);
+                return false;
+            }
+            ::usleep(kPauseUs);
+        }
+    }
+
+private:
+    static constexpr int kAttempts = 1000;
+    static constexpr useconds_t kPauseUs = 10000; // 10 s in all
+    int m_fd = -1;
+};
+
 // Writes every byte to fd; false with the system's reason.
 bool writeAll(int fd, const QByteArray &bytes, QString *why)
 {
@@ -156,8 +205,9 @@ bool isStrandedSaveFile(const QByteArray &entry, const QByteArray &target)
     return true;
 }
 
-// Removes the temporary files a killed save of the file named target left in folder.
-void removeStranded(const QString &folder, const QString &target)
+// Removes the temporary files a killed save of the file named target left in folder,
+// those of the user whose id is owner alone.
+void removeStranded(const QString &folder, const QString &target, uid_t owner)
 {
     const QByteArray dirPath = QFile::encodeName(folder);
     const QByteArray name = QFile::encodeName(target);
@@ -179,8 +229,11 @@ void removeStranded(const QString &folder, const QString &target)
             continue;
         struct stat opened;
         struct stat named;
-        // A file another copy of the program is writing right now is locked.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+        // A file another copy of the program is writing right now is locked. In a
+        // shared folder another user's file stays whatever its lock says: a lock does
+        // not reach across machines on every network share, so it may be that user's
+        // save under way.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == owner
             && !(::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             && ::fstatat(dirFd, entry.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
@@ -212,7 +265,7 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *r
     // A file the user may not write is not replaced behind the user's back.
     if (exists && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
         return fail(ProgramText(ProgramTextId::ExistingFileReadOnly, SystemErrorText(errno)));
-    removeStranded(folder, final.fileName());
+    removeStranded(folder, final.fileName(), ::geteuid());
     TempBeside file(folder, final.fileName());
     QString why;
     // A new file is made as any other; one that replaces a file takes its permission
@@ -229,6 +282,11 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *r
     // a network share may report its full disk only here.
     if (::fsync(file.handle()) != 0)
         return fail(SystemErrorText(errno));
+    // The last look and the replacement are one step against every other save that
+    // looks: the old file stays locked until the new one has taken its place.
+    ReplaceLock replacing;
+    if (beforeCommit && exists && !replacing.lock(QFile::encodeName(target), &why))
+        return fail(why);
     if (beforeCommit && !beforeCommit(&why))
         return fail(why);
     if (!file.renameOver(target, &why))
@@ -251,7 +309,7 @@ bool saveCopyAtomically(
     // A folder of that name is not replaced (the rename would fail all the same).
     if (struct stat st; ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail(ProgramText(ProgramTextId::NameTakenByFolder));
-    removeStranded(folder, info.fileName());
+    removeStranded(folder, info.fileName(), ::geteuid());
     TempBeside file(folder, info.fileName());
     QString why;
     if (!file.create(0600, &why))
@@ -274,5 +332,10 @@ QString temporaryFileTemplate(const QString &name)
 
 void removeStrandedSaveFiles(const QString &folder, const QString &name)
 {
-    removeStranded(folder, name);
+    removeStranded(folder, name, ::geteuid());
+}
+
+void removeStrandedSaveFilesOf(const QString &folder, const QString &name, uint owner)
+{
+    removeStranded(folder, name, uid_t(owner));
 }

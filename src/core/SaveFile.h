@@ -15,8 +15,9 @@
 // The temporary file is named after the file it replaces: NAME.quindro-tmp-
 // followed by six letters or digits, a name no other program gives its files. A
 // save killed before its rename leaves it behind: the next save of NAME removes
-// every file of that pattern beside it (files only, never a link, nor one that
-// another save of NAME is writing at that moment).
+// every file of that pattern beside it (the user's own files only: never a link,
+// another user's file, nor one that another save of NAME is writing at that
+// moment).
 //
 // Every byte is written unbuffered, so a short write made by a full disk is caught
 // (a buffered device reports it as success, and a truncated file would replace the
@@ -25,7 +26,11 @@
 //
 // beforeCommit, when given, runs once the new bytes are written, right before
 // they replace the old file: false (with its reason in *reason) leaves the old
-// file as it is. It lets a caller check that nobody replaced the file meanwhile.
+// file as it is. It lets a caller check that nobody replaced the file meanwhile:
+// the check and the replacement are one step for every save of this program, in
+// this process or another, that checks so (the old file is locked from before the
+// check until it has been replaced), so of two such saves of one file that each
+// expect the file they read, the second finds it replaced.
 //
 // A file that is replaced keeps its permission bits and, where the system
 // allows (the owner belongs to that group), its group.
@@ -47,3 +52,6 @@ bool saveCopyAtomically(
 // the six letters), and the removal of those a killed program left in folder.
 QString temporaryFileTemplate(const QString &name);
 void removeStrandedSaveFiles(const QString &folder, const QString &name);
+// The same for the leftovers of the user whose id is owner: a test stands in for
+// another user so, whatever rights it has itself.
+void removeStrandedSaveFilesOf(const QString &folder, const QString &name, uint owner);

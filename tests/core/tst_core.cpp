@@ -11,7 +11,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestCore : public QObject
@@ -37,6 +42,9 @@ private Q_SLOTS:
     void saveFileLastLookKeepsOldFile();
     void saveFileFailedFlushKeepsOldFile();
     void saveFileRemovesWhatAKilledSaveLeft();
+    void saveFileLeavesOtherUsersLeftovers_data();
+    void saveFileLeavesOtherUsersLeftovers();
+    void saveFileLookAndReplaceAreOneStep();
     void lineListSizeBound_data();
     void lineListSizeBound();
     void clipForMessage_data();
@@ -331,6 +339,81 @@ void TestCore::saveFileRemovesWhatAKilledSaveLeft()
     QStringList expected = others + QStringList{QStringLiteral("Conf.cfg")};
     expected.sort();
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+void TestCore::saveFileLeavesOtherUsersLeftovers_data()
+{
+    QTest::addColumn<bool>("mine");
+    QTest::newRow("the user's own") << true;
+    QTest::newRow("another user's") << false;
+}
+
+void TestCore::saveFileLeavesOtherUsersLeftovers()
+{
+    // In a shared folder another user's save may be under way, its lock unseen
+    // across the network: only the user's own leftovers are removed. The test says
+    // who the user is, so it needs no rights to make another user's file.
+    QFETCH(bool, mine);
+    QTemporaryDir dir;
+    const QString leftover = dir.filePath(QStringLiteral("Conf.cfg.quindro-tmp-Ab12Z9"));
+    QFile f(leftover);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("a save under way");
+    f.close();
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(leftover).constData(), &st), 0);
+    removeStrandedSaveFilesOf(dir.path(), QStringLiteral("Conf.cfg"), mine ? uint(st.st_uid) : uint(st.st_uid) + 1);
+    QCOMPARE(QFile::exists(leftover), !mine);
+}
+
+void TestCore::saveFileLookAndReplaceAreOneStep()
+{
+    // Two saves of one file, each expecting the file it read (two copies of the
+    // program saving one workbook at once): while the first is between its last look
+    // and its replacement, the second cannot pass; then it finds the file replaced
+    // and leaves it as the first made it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    QVERIFY(saveFileAtomically(path, "read by both", nullptr));
+    const auto inode = [&path] {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t read = inode();
+    const auto unchanged = [&inode, read](QString *why) {
+        if (inode() == read)
+            return true;
+        *why = QStringLiteral("replaced meanwhile");
+        return false;
+    };
+    std::atomic<bool> secondEnded = false;
+    bool endedInTheMiddle = false;
+    bool secondSaved = true;
+    QString secondReason;
+    std::thread second;
+    QString reason;
+    const bool firstSaved = saveFileAtomically(path, "first", &reason, [&](QString *why) {
+        if (!unchanged(why))
+            return false;
+        second = std::thread([&] {
+            secondSaved = saveFileAtomically(path, "second", &secondReason, unchanged);
+            secondEnded = true;
+        });
+        // The second save has every chance to overtake this one here.
+        for (int i = 0; i < 50 && !secondEnded; ++i)
+            QThread::msleep(2);
+        endedInTheMiddle = secondEnded;
+        return true;
+    });
+    second.join();
+    QVERIFY2(firstSaved, qPrintable(reason));
+    QVERIFY(!endedInTheMiddle);
+    QVERIFY(!secondSaved);
+    QCOMPARE(secondReason, QStringLiteral("replaced meanwhile"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("first"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.xlsx")});
 }
 
 void TestCore::lineListSizeBound_data()

@@ -21,6 +21,7 @@ constexpr ProgramTextEntry table[] = {
     { LineOfFileLead, u"Riga %1 di \"%2\": ", u"Line %1 of \"%2\": " },
     { ExistingFileReadOnly, u"il file esistente non è scrivibile (%1)",
         u"the existing file is not writable (%1)" },
+    { FileBeingReplaced, u"il file è bloccato da un altro programma", u"the file is locked by another program" },
     { DeviceReadError, u"errore di lettura", u"read error" },
     { DeviceWriteError, u"errore di scrittura", u"write error" },
     { DeviceResourceError, u"risorse del sistema esaurite", u"the system ran out of resources" },

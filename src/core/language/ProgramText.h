@@ -25,6 +25,7 @@ enum class ProgramTextId {
     LineOfFile, // %1 line, %2 path
     LineOfFileLead, // %1 line, %2 path
     ExistingFileReadOnly, // %1 the system's reason
+    FileBeingReplaced,
     DeviceReadError,
     DeviceWriteError,
     DeviceResourceError,
