@@ -1,12 +1,18 @@
 #include "Program.h"
 
 #include "FileHandOver.h"
+#include "Language.h"
+#include "PlatformPaths.h"
+#include "ProgramInstance.h"
+#include "ProgramText.h"
+#include "QNMessage.h"
 #include "TQNMain.h"
 #include "TfrmProject.h"
 #include "TfrmQNMessage.h"
 #include "workspace/TfrmSearch.h"
 #include "TfrmSplash.h"
 #include "projects/config/TfrmColorDlg.h"
+#include "projects/config/PreferencesFile.h"
 #include "projects/config/TfrmConfig.h"
 
 #include <QApplication>
@@ -14,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <memory>
 
@@ -25,6 +32,7 @@ std::unique_ptr<TfrmConfig> s_config;
 std::unique_ptr<TfrmColorDlg> s_colorDlg;
 std::unique_ptr<TfrmSearch> s_search;
 std::unique_ptr<TfrmSplash> s_splash;
+std::unique_ptr<ProgramInstance> s_instance;
 QString s_exeFolder;
 } // namespace
 
@@ -119,17 +127,54 @@ void DestroyForms()
     s_main.reset();
 }
 
+namespace {
+
+// The command-line options that only show a text and end the program.
+bool IsTextOption(const QString &argument)
+{
+    const QString lower = argument.toLower();
+    return lower == QLatin1String("/?") || lower == QLatin1String("?") || lower == QLatin1String("/v");
+}
+
+// Tells the user why this start ends, in the language of the user's preferences (the
+// system's, before the first run has stored one).
+void TellSecondStart(const QString &workFolder, ProgramTextId id, const QString &holder = QString())
+{
+    Preferences preferences;
+    PreferencesFile::read(workFolder + QStringLiteral("Conf.cfg"), preferences);
+    const QStringList system = QLocale::system().uiLanguages();
+    LoadLanguage(preferences.language.isEmpty() ? FirstRunLanguage(system.value(0)) : preferences.language);
+    SystemMessage(holder.isEmpty() ? ProgramText(id) : ProgramText(id, holder));
+}
+
+} // namespace
+
 int RunProgram(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindro"));
     QApplication::setOrganizationName(QStringLiteral("Orvel"));
-    // A project file given to a second launch goes to the instance already running.
     const QStringList arguments = QApplication::arguments();
     const QString first = arguments.value(1).trimmed();
-    if (!first.isEmpty() && QFileInfo(first).isFile()
-        && FileHandOver::handToRunningInstance(QFileInfo(first).absoluteFilePath()))
-        return 0;
+    // One copy per user: a project file given to a second start goes to the copy
+    // already running, a start without one brings that copy forward; either ends.
+    if (!IsTextOption(first)) {
+        const QString file = !first.isEmpty() && QFileInfo(first).isFile() ? QFileInfo(first).absoluteFilePath() : QString();
+        const QString workFolder = PlatformPaths::workFolder();
+        s_instance = std::make_unique<ProgramInstance>(workFolder);
+        switch (s_instance->start(file)) {
+        case ProgramInstance::Start::First:
+            break;
+        case ProgramInstance::Start::HandedOver:
+            // The project opens in the running copy's window: that says enough.
+            if (file.isEmpty())
+                TellSecondStart(workFolder, ProgramTextId::ProgramAlreadyRunning);
+            return 0;
+        case ProgramInstance::Start::NoAnswer:
+            TellSecondStart(workFolder, ProgramTextId::ProgramRunningNoAnswer, s_instance->holder());
+            return 0;
+        }
+    }
     if (!CreateForms(arguments)) {
         DestroyForms();
         return 0;

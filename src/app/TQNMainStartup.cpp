@@ -48,7 +48,14 @@ void TQNMain::FormCreate(const QStringList &arguments)
 
     // A4: files handed over by the operating system.
     m_fileHandOver = std::make_unique<FileHandOver>();
-    m_fileHandOver->install([this](const QString &fileName) { MacOpenFile(fileName); });
+    // A start without a file brings the window forward, as the Dock does on macOS.
+    m_fileHandOver->install([this](const QString &fileName) { MacOpenFile(fileName); },
+        [this] {
+            if (isMinimized())
+                showNormal();
+            raise();
+            activateWindow();
+        });
 
     // A5: the tool keys from x = 4 with a gap of 2.
     int x = 4;
@@ -150,8 +157,7 @@ void TQNMain::FormCreate(const QStringList &arguments)
     // A28: file locations.
     ExePath = ExecutableFolder();
     const QString home = PlatformPaths::homePath();
-    WorkPath = home + QStringLiteral("/") + QStringLiteral("Library") + QStringLiteral("/") + QStringLiteral("Orvel")
-        + QStringLiteral("/") + QStringLiteral("Quindro1") + QStringLiteral("/");
+    WorkPath = PlatformPaths::workFolder();
     ConfFileName = WorkPath + QStringLiteral("Conf.cfg");
     HistoryFileName = WorkPath + QStringLiteral("History.cfg");
     PositionFileName = WorkPath + QStringLiteral("Position.cfg");

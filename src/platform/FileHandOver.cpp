@@ -31,9 +31,10 @@ QString FileHandOver::channelName()
         + QString::fromLatin1(QCryptographicHash::hash(home, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-void FileHandOver::install(Receiver receiver)
+void FileHandOver::install(Receiver receiver, std::function<void()> showRequest)
 {
     m_receiver = std::move(receiver);
+    m_showRequest = std::move(showRequest);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
     // Another instance that answers keeps the channel (listening would silently take
@@ -68,6 +69,8 @@ void FileHandOver::readConnection()
             socket->disconnectFromServer();
             if (!fileName.isEmpty() && m_receiver)
                 m_receiver(fileName);
+            else if (fileName.isEmpty() && m_showRequest)
+                m_showRequest();
         };
         connect(socket, &QLocalSocket::readyRead, this, readName);
         // The line may have arrived before the connection was taken.

@@ -21,6 +21,11 @@ QString homePath()
     return QDir::rootPath();
 }
 
+QString workFolder()
+{
+    return homePath() + QStringLiteral("/Library/Orvel/Quindro1/");
+}
+
 QString downloadsPath()
 {
     return homePath() + QStringLiteral("/Downloads/");

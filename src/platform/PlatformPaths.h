@@ -7,6 +7,9 @@ namespace PlatformPaths {
 
 // The user's home folder: $HOME, else the account's home directory.
 QString homePath();
+// The program's work folder, with a trailing "/": its settings and the files it
+// exchanges with the layout program ("Library/Orvel/Quindro1/" in the home folder).
+QString workFolder();
 // The user's downloads folder, with a trailing "/".
 QString downloadsPath();
 // The folder scanned for installed applications: the setting

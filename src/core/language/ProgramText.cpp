@@ -264,6 +264,19 @@ constexpr ProgramTextEntry table[] = {
         u"the secure connection (TLS) failed" },
     { NetworkOtherError, u"errore di rete %1", u"network error %1" },
 
+    { ProgramAlreadyRunning,
+        u"Quindro è già aperto e la sua finestra è stata portata in primo piano: può esserne aperta una copia "
+        u"sola, perché tutte lavorano nella stessa cartella e si toglierebbero a vicenda i comandi inviati a "
+        u"InDesign.",
+        u"Quindro is already running and its window has been brought to the front: only one copy of it can "
+        u"run, as every copy works in the same folder and they would overwrite each other's commands to "
+        u"InDesign." },
+    { ProgramRunningNoAnswer,
+        u"Quindro è già aperto (%1) ma non risponde: può esserne aperta una copia sola, perché tutte lavorano "
+        u"nella stessa cartella. Riprovare quando il programma aperto ha finito il lavoro in corso.",
+        u"Quindro is already running (%1) but does not answer: only one copy of it can run, as every copy "
+        u"works in the same folder. Try again once the running program has finished its work." },
+    { ProgramCopyHolder, u"processo %1 su %2", u"process %1 on %2" },
     { SplashNotice, u"Cataloghi dalle cartelle di lavoro, aggiornati.",
         u"Catalogues from workbooks, kept up to date." },
 };

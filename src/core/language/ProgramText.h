@@ -146,6 +146,10 @@ enum class ProgramTextId {
     NetworkProxyFailed,
     NetworkSecureConnectionFailed,
     NetworkOtherError, // %1 Qt's code
+    // a second start of the program
+    ProgramAlreadyRunning,
+    ProgramRunningNoAnswer, // %1 the copy that runs (ProgramCopyHolder, or its lock file)
+    ProgramCopyHolder, // %1 process id, %2 machine
     // the splash and About window
     SplashNotice,
     Count
