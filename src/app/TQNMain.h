@@ -607,6 +607,8 @@ private:
     bool TwoPhaseCommand(int readMode, int secondMode);
     void SaveCommandFile(QString *error);
     void EndCommand();
+    // The status line of a command the user has stopped: how far it got.
+    void ShowStopped();
     // Why the window stays open while a command to the layout program is under way.
     static QString CommandUnderWayText();
     // The activity indicator at the start of the status bar on or off; the status

@@ -204,10 +204,9 @@ bool TQNMain::TwoPhaseCommand(int readMode, int secondMode)
     // A read run that could not even be handed over has nothing to wait for.
     if (m_runFailed || !WaitForFile(tagsPath)) {
         // Interrupted, or the read phase ended with a status code: nothing more is sent.
+        // The status line says which, as the Stop key or the end of the run set it.
         LabelSearchStatus->clear();
         LabelMessagesStatus->clear();
-        if (!m_runFailed)
-            LabelStatus->clear();
         QCoreApplication::processEvents();
         TimerReadDone.stop();
         m_commandRunning = false;

@@ -4,6 +4,7 @@
 
 #include "BridgeFiles.h"
 #include "Clock.h"
+#include "CommandProgress.h"
 #include "DoneFile.h"
 #include "InDesignVersion.h"
 #include "Language.h"
@@ -178,6 +179,10 @@ void TQNMain::Command_Start()
             return;
         }
     }
+    // Stopped while osascript worked: the layout program may have logged more items
+    // before osascript was ended.
+    if (!GeneralOk)
+        ShowStopped();
     if (frmConfig && frmConfig->CBVocalMessages->isChecked())
         Shell::say(QStringLiteral("Command start"));
     if (m_commandRunning && LabelStatus->text() == m_connecting)
@@ -225,10 +230,16 @@ void TQNMain::TimerReadDoneTimer()
     LabelProgress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LabelProgress->setText(QString::number(ItemCount) + QLatin1Char('/') + QString::number(ItemCount));
     QCoreApplication::processEvents();
-    LabelStatus->setText(UIText[265]);
+    // The read run of a two-phase command has ended, not the command: its tag list
+    // is awaited next.
+    LabelStatus->setText(m_twoPhase && state != DoneFile::State::Failed ? CommandProgress::awaitingTagsText()
+                                                                          : UIText[265]);
+    LabelStatus->setToolTip(QString());
     QCoreApplication::processEvents();
     m_runSucceeded = state == DoneFile::State::Succeeded;
     if (state == DoneFile::State::Failed) {
+        // The status line keeps saying how the command ended once the box is closed.
+        LabelStatus->setText(StatusCodes::messageText(line));
         // A read phase that failed has no tag list to wait for.
         m_runFailed = true;
         QNMessage(UIText[251], QStringLiteral("<br><br><b>") + StatusCodes::messageText(line).toHtmlEscaped()
@@ -314,10 +325,22 @@ void TQNMain::btnInterrompiClick()
 {
     // Ends the wait for the tag list and a poll that would otherwise wait for ever
     // (a script that never reports); the commands become usable again.
+    const bool underWay = m_commandRunning || m_waiting;
     GeneralOk = false;
-    if (m_commandRunning) {
-        LabelStatus->clear();
+    if (underWay)
+        ShowStopped();
+    if (m_commandRunning)
         EndCommand();
-    }
     PanelInterrompi->hide();
+}
+
+void TQNMain::ShowStopped()
+{
+    // The read run of a two-phase command and the wait for its tag list send nothing
+    // that changes the document; a run of items has got as far as its log says.
+    const int done = m_twoPhase ? 0 : CommandProgress::reportedDone(WorkPath + BridgeFiles::logName(), ItemCount);
+    const QString stopped = CommandProgress::stoppedText(m_twoPhase, done, ItemCount);
+    LabelStatus->setText(stopped);
+    LabelStatus->setToolTip(stopped);
+    QCoreApplication::processEvents();
 }

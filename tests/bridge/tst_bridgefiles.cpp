@@ -2,6 +2,7 @@
 #include "BridgeText.h"
 #include "CommandFile.h"
 #include "CommandLineStore.h"
+#include "CommandProgress.h"
 #include "DoneFile.h"
 #include "InDesignVersion.h"
 #include "Language.h"
@@ -88,6 +89,8 @@ private Q_SLOTS:
 
     void countLogItems_data();
     void countLogItems();
+    void stoppedCommandTellsHowFar_data();
+    void stoppedCommandTellsHowFar();
 
     void tagList();
 
@@ -622,6 +625,33 @@ void TestBridgeFiles::countLogItems()
     QFETCH(QStringList, lines);
     QFETCH(int, count);
     QCOMPARE(CountLogItems(lines), count);
+}
+
+void TestBridgeFiles::stoppedCommandTellsHowFar_data()
+{
+    QTest::addColumn<QByteArray>("log"); // empty: no log at all
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("done");
+    QTest::newRow("no log yet") << QByteArray() << 33 << 0;
+    QTest::newRow("first line only") << QByteArray("start\n") << 33 << 0;
+    QTest::newRow("three items, fewer than the bar shows")
+        << QByteArray("start\ninfo 1 a\ninfo 2 b\ninfo 3 c\n") << 33 << 3;
+    QTest::newRow("more lines than items sent") << QByteArray("s\ninfo 1\ninfo 2\ninfo 3\n") << 2 << 2;
+}
+
+void TestBridgeFiles::stoppedCommandTellsHowFar()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(int, total);
+    QFETCH(int, done);
+    const QString file = path(BridgeFiles::logName());
+    if (!log.isEmpty())
+        writeBytes(file, log);
+    QCOMPARE(CommandProgress::reportedDone(file, total), done);
+    // The count reaches the status line, which also says that the command was stopped.
+    const QString text = CommandProgress::stoppedText(false, done, total);
+    QVERIFY2(text.contains(QStringLiteral("%1/%2").arg(done).arg(total)), qPrintable(text));
+    QVERIFY(text != CommandProgress::stoppedText(true, done, total));
 }
 
 void TestBridgeFiles::tagList()

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "GuiTest.h"
 #include "CommandFile.h"
+#include "CommandProgress.h"
 #include "DoneFile.h"
 #include "TagList.h"
 #include "Language.h"
@@ -126,6 +127,10 @@ private Q_SLOTS:
     void progressFollowsSlowLayoutProgram();
     void stopEndsWaitForTagList_data();
     void stopEndsWaitForTagList();
+    void readBackCommandSaysWhatItDoes_data();
+    void readBackCommandSaysWhatItDoes();
+    void stopSaysHowFarCommandGot_data();
+    void stopSaysHowFarCommandGot();
     void keyboardBackOnGridAfterCommand_data();
     void keyboardBackOnGridAfterCommand();
     void lowerPanelKeepsItsTab_data();
@@ -728,6 +733,8 @@ void TestBridgeGui::statusCodeEndsCommand()
     QVERIFY(QNMain->PanelKeys->isEnabled());
     QCOMPARE(QNMain->PBMain->value(), 0);
     QVERIFY(QNMain->LabelProgress->text().isEmpty());
+    // The status line keeps saying how the command ended.
+    QCOMPARE(QNMain->LabelStatus->text(), shown.isEmpty() ? UIText[265] : StatusCodes::messageText(status));
 }
 
 void TestBridgeGui::progressBarIdleAfterCommand_data()
@@ -894,6 +901,143 @@ void TestBridgeGui::stopEndsWaitForTagList()
     QVERIFY(QNMain->mnuModifica->menuAction()->isEnabled());
     QVERIFY(!QNMain->PanelInterrompi->isVisible());
     QVERIFY(!QNMain->TimerReadDone.isActive());
+    // Nothing that changes the document was sent, and the status line says so.
+    QCOMPARE(QNMain->LabelStatus->text(), CommandProgress::stoppedText(true, 0, 0));
+}
+
+void TestBridgeGui::readBackCommandSaysWhatItDoes_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("update of the document") << "document";
+    QTest::newRow("update from the document's selection") << "update";
+    QTest::newRow("delete of the document's selection") << "delete";
+    QTest::newRow("show of the document's selection") << "show";
+}
+
+void TestBridgeGui::readBackCommandSaysWhatItDoes()
+{
+    QFETCH(QString, command);
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[265]); // the insert has ended
+    standin({QStringLiteral("select"), QStringLiteral("_1_descrizione_2_codice_3_a1")});
+    // From its first moment to its end the command says what it is doing, never
+    // what the command before it said; the read run's end, seen while the tag list
+    // is awaited, is not the command's.
+    QStringList seen;
+    QStringList whileAwaited;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (QNMain->WaitingForFile()) {
+            if (QNMain->CommandRunning())
+                QNMain->TimerReadDoneTimer();
+            if (!QNMain->CommandRunning())
+                whileAwaited << QNMain->LabelStatus->text();
+        }
+        const QString now = QNMain->LabelStatus->text();
+        if ((QNMain->CommandRunning() || QNMain->WaitingForFile()) && (seen.isEmpty() || seen.last() != now))
+            seen << now;
+    });
+    watch.start(0);
+    TestHooks::queueMessageAnswer(ansYes); // the confirmation of the whole-document update
+    if (command == QLatin1String("document"))
+        QNMain->Action_AggiornaInteroDocumento();
+    else if (command == QLatin1String("update"))
+        QNMain->Action_AggiornaDaSelezioneInDesign();
+    else if (command == QLatin1String("delete"))
+        QNMain->Action_EliminaInserimentoInDesign();
+    else
+        QNMain->Action_MostraDaSelezioneInDesign();
+    QVERIFY(waitIdle());
+    watch.stop();
+    QVERIFY(!seen.isEmpty());
+    QVERIFY2(!seen.contains(UIText[265]) && !seen.contains(QString()), qPrintable(seen.join(QStringLiteral(" | "))));
+    QVERIFY(!whileAwaited.isEmpty());
+    for (const QString &text : std::as_const(whileAwaited))
+        QCOMPARE(text, CommandProgress::awaitingTagsText());
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[265]);
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+}
+
+void TestBridgeGui::stopSaysHowFarCommandGot_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("insert") << "insert";
+    QTest::newRow("update of the document") << "document";
+}
+
+void TestBridgeGui::stopSaysHowFarCommandGot()
+{
+    QFETCH(QString, command);
+    openProject();
+    const QString block = QStringLiteral("ci_1 cf_4"); // 20 cells, the title row's among them
+    if (command == QLatin1String("document")) {
+        run(&TQNMain::Action_Inserisci, block);
+        // Every placed element's text made stale in the document: each one the update
+        // reaches shows its cell again.
+        QFile store(QString::fromLocal8Bit(qgetenv("QUINDRO_STANDIN_DIR")) + QStringLiteral("/documents.json"));
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(store.readAll()).object();
+        store.close();
+        QJsonArray documents = root.value(QStringLiteral("documents")).toArray();
+        for (qsizetype d = 0; d < documents.size(); ++d) {
+            QJsonObject document = documents.at(d).toObject();
+            QJsonArray elements = document.value(QStringLiteral("elements")).toArray();
+            for (qsizetype e = 0; e < elements.size(); ++e) {
+                QJsonObject element = elements.at(e).toObject();
+                element.insert(QStringLiteral("value"), QStringLiteral("stale"));
+                elements.replace(e, element);
+            }
+            document.insert(QStringLiteral("elements"), elements);
+            documents.replace(d, document);
+        }
+        root.insert(QStringLiteral("documents"), documents);
+        QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        store.write(QJsonDocument(root).toJson());
+        store.close();
+        QCOMPARE(placed().filter(QStringLiteral("|stale")).size(), 20);
+    }
+    // The layout program works item by item; Stop is pressed once it has reported
+    // some of them.
+    qputenv("QUINDRO_STANDIN_DELAY_MS", "40");
+    bool pressed = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        const int done = QNMain->LabelProgress->text().section(QLatin1Char('/'), 0, 0).toInt();
+        if (!pressed && QNMain->CommandRunning() && QNMain->PanelInterrompi->isVisible() && done >= 3) {
+            pressed = true;
+            QNMain->btnInterrompi->click();
+        }
+    });
+    watch.start(0);
+    TestHooks::queueMessageAnswer(ansYes); // the confirmation of the whole-document update
+    TestHooks::queueMessageAnswer(ansNo); // the title row's tag is not found
+    QNMain->EditSelItem->setText(block);
+    if (command == QLatin1String("insert"))
+        QNMain->Action_Inserisci();
+    else
+        QNMain->Action_AggiornaInteroDocumento();
+    QVERIFY(waitIdle());
+    watch.stop();
+    qunsetenv("QUINDRO_STANDIN_DELAY_MS");
+    QVERIFY(pressed);
+    QCOMPARE(ItemCount, 20);
+    // What the document holds of the command: the items placed, or updated.
+    const bool insert = command == QLatin1String("insert");
+    int inDocument = 0;
+    for (const QString &element : placed())
+        inDocument += insert || !element.contains(QStringLiteral("|stale"));
+    // 16 of the 20 tags are found: the title row's name no row.
+    QVERIFY2(inDocument >= 3 && inDocument < (insert ? 20 : 16), qPrintable(QString::number(inDocument)));
+    // The status line says it was stopped and how far it got: the items the layout
+    // program had reported (the one it was placing when it was ended may be there
+    // unreported).
+    const QString status = QNMain->LabelStatus->text();
+    QVERIFY2(status == CommandProgress::stoppedText(false, inDocument, 20)
+                 || status == CommandProgress::stoppedText(false, inDocument - 1, 20),
+             qPrintable(status));
+    QVERIFY(QNMain->ToolBarMain->isEnabled());
+    QVERIFY(!QNMain->PanelInterrompi->isVisible());
 }
 
 void TestBridgeGui::keyboardBackOnGridAfterCommand_data()
@@ -1011,6 +1155,7 @@ void TestBridgeGui::stopCancelsPollThatNeverEnds()
     QVERIFY(QNMain->PanelKeys->isEnabled());
     QVERIFY(!QNMain->PanelInterrompi->isVisible());
     QVERIFY(placed().isEmpty());
+    QCOMPARE(QNMain->LabelStatus->text(), CommandProgress::stoppedText(false, 0, 1));
 }
 
 void TestBridgeGui::logOfEarlierRunIsNotCounted()

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void closedDocumentKeepsElements();
     void installCreatesApplicationFolders();
     void progressAdvances();
+    void killedRunKeepsLoggedItems_data();
+    void killedRunKeepsLoggedItems();
 
 private:
     QString work() const { return m_work; }
@@ -653,6 +655,50 @@ void TestStandin::progressAdvances()
     // The count grew in steps while the run went on, and never went back.
     QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
     QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+}
+
+void TestStandin::killedRunKeepsLoggedItems_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("insert") << int(CommandFile::Insert);
+    QTest::newRow("delete") << int(CommandFile::DeleteSelection);
+}
+
+void TestStandin::killedRunKeepsLoggedItems()
+{
+    // As in the layout program, each item watched item by item is in the document
+    // once it is logged: a run ended part way leaves what it has logged (and at most
+    // the one item it was at).
+    QFETCH(int, mode);
+    openDocument(QStringLiteral("Catalogo.indd"));
+    QList<CommandItem> items;
+    const int total = 25;
+    for (int i = 0; i < total; ++i)
+        items.append(textItem(QStringLiteral("t%1").arg(i), QString::number(i)));
+    if (mode == CommandFile::DeleteSelection) {
+        writeCommand(CommandFile::Insert, items);
+        QCOMPARE(runTagScript(environment()).exitCode, 0);
+        QCOMPARE(elements().size(), total);
+    }
+    writeCommand(mode, items);
+    QFile::remove(workFile(BridgeFiles::doneName()));
+    QFile::remove(workFile(BridgeFiles::logName())); // the insert's
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QUINDRO_STANDIN_DELAY_MS"), QStringLiteral("20"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(osascript(), {workFile(BridgeFiles::tagRunScriptName())});
+    QVERIFY(process.waitForStarted(10000));
+    QElapsedTimer timer;
+    timer.start();
+    while (CountLogItemsInFile(workFile(BridgeFiles::logName())) < 5 && timer.elapsed() < 60000)
+        process.waitForFinished(5);
+    process.kill();
+    QVERIFY(process.waitForFinished(10000));
+    const int logged = CountLogItemsInFile(workFile(BridgeFiles::logName()));
+    QVERIFY2(logged >= 5 && logged < total, qPrintable(QString::number(logged)));
+    const int done = mode == CommandFile::Insert ? int(elements().size()) : total - int(elements().size());
+    QVERIFY2(done == logged || done == logged + 1, qPrintable(QStringLiteral("%1 %2").arg(done).arg(logged)));
 }
 
 QTEST_GUILESS_MAIN(TestStandin)

@@ -75,6 +75,7 @@ int TagScriptRun::run(QTextStream &err)
         err << "QVTag: " << error << Qt::endl;
         return finish(donePath, StatusCodes::inputFileError(), err);
     }
+    m_store = &store;
     StandinDocument *document = store.active();
     if (!document)
         return finish(donePath, StatusCodes::noActiveDocument(), err);
@@ -164,22 +165,30 @@ QString TagScriptRun::remove(StandinDocument &document, const CommandData &comma
 {
     QSet<QString> tags;
     QString status;
+    QSet<int> removed;
+    const auto removeTagged = [&] {
+        document.elements.removeIf([&](const StandinElement &e) {
+            if (e.tag.isEmpty() || !tags.contains(e.tag))
+                return false;
+            removed.insert(e.id);
+            return true;
+        });
+        document.selection.removeIf([&](int id) { return removed.contains(id); });
+    };
     for (const CommandItem &item : command.items) {
         if (!item.tag) {
             status = StatusCodes::inputFileError();
             break;
         }
         tags.insert(*item.tag);
+        // Watched item by item, each is gone before it is logged.
+        if (m_delayMs > 0) {
+            removeTagged();
+            tags.clear();
+        }
         step(*item.tag);
     }
-    QSet<int> removed;
-    document.elements.removeIf([&](const StandinElement &e) {
-        if (e.tag.isEmpty() || !tags.contains(e.tag))
-            return false;
-        removed.insert(e.id);
-        return true;
-    });
-    document.selection.removeIf([&](int id) { return removed.contains(id); });
+    removeTagged();
     return status;
 }
 
@@ -223,8 +232,11 @@ QString TagScriptRun::readTags(StandinDocument &document, bool fromSelection)
 
 void TagScriptRun::step(const QString &what)
 {
-    if (m_delayMs > 0)
+    if (m_delayMs > 0) {
         QThread::msleep(static_cast<unsigned long>(m_delayMs));
+        if (m_store)
+            m_store->save(nullptr);
+    }
     ++m_done;
     if (m_log.isOpen()) {
         m_log.write(QStringLiteral("info %1 %2\n").arg(m_done).arg(what).toUtf8());

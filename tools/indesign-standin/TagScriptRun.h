@@ -17,8 +17,10 @@ class QTextStream;
 //
 // Environment: QUINDRO_STANDIN_DIR (the documents' folder; default
 // "InDesign-standin" inside the work folder), QUINDRO_STANDIN_DELAY_MS (a pause per
-// item, so that progress can be watched), QUINDRO_STANDIN_STATUS (ends every run
-// with this completion line instead of carrying the command out).
+// item, so that progress can be watched; each item is then in the document before
+// it is logged, as in the layout program, so a run ended part way leaves the items
+// it has logged), QUINDRO_STANDIN_STATUS (ends every run with this completion line
+// instead of carrying the command out).
 class TagScriptRun
 {
 public:
@@ -34,12 +36,14 @@ private:
     QString remove(StandinDocument &document, const CommandData &command);
     QString removeAllTags(StandinDocument &document);
     QString readTags(StandinDocument &document, bool fromSelection);
-    // Logs one item done, after the configured pause.
+    // Logs one item done, after the configured pause (and, with a pause, once the
+    // document holding it is saved).
     void step(const QString &what);
     int finish(const QString &donePath, const QString &status, QTextStream &err);
 
     QString m_scriptFolder;
     QFile m_log;
+    StandinStore *m_store = nullptr;
     int m_done = 0;
     int m_delayMs = 0;
     QStringList m_tags;

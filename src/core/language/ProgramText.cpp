@@ -151,6 +151,11 @@ constexpr ProgramTextEntry table[] = {
         u"non è suo ed è stato saltato",
         u"A tag of %1 characters (\"%2…\") is longer than any link tag this program makes: it is not one of its "
         u"own and was skipped" },
+    { CommandAwaitingTags, u"Attesa dei tag da InDesign...", u"Waiting for the tags from InDesign..." },
+    { CommandStopped, u"Interrotto: %1/%2 elementi elaborati da InDesign fino all'interruzione.",
+        u"Stopped: %1/%2 items processed by InDesign by then." },
+    { CommandStoppedReading, u"Interrotto durante la lettura dei tag da InDesign: il documento non è stato modificato.",
+        u"Stopped while the tags were read from InDesign: the document was not changed." },
 
     { UpdateCheckFailed, u"Ricerca aggiornamenti non riuscita", u"Update check failed" },
     { UpdateDownloadFailed, u"Scaricamento dell'aggiornamento non riuscito", u"Update download failed" },

@@ -82,6 +82,9 @@ enum class ProgramTextId {
     ScriptDidNotRun,
     TagListMissing,
     TagNotOurs, // %1 length, %2 its first characters
+    CommandAwaitingTags,
+    CommandStopped, // %1 items done, %2 items sent
+    CommandStoppedReading,
     // the update check and download
     UpdateCheckFailed,
     UpdateDownloadFailed,
