@@ -116,6 +116,8 @@ private slots:
     void typedDatesInThe1904System_data();
     void typedDatesInThe1904System();
     void saveWithPrefixesAndInlineStrings();
+    void typedMarkIsKept_data();
+    void typedMarkIsKept();
     void largeStringTableWithSheetTexts();
     void prefetchKeepsBytesAndEnd_data();
     void prefetchKeepsBytesAndEnd();
@@ -216,6 +218,11 @@ void TestWorkbook::sheetsAndActiveSheet()
     QCOMPARE(book.fileActiveSheet(), 2);
     QCOMPARE(book.rowCount(), 7);
     QCOMPARE(book.colCount(), 6); // D7 holds only a style and does not count
+    // A sheet's name keeps a U+FEFF at its start.
+    Workbook marked;
+    QVERIFY2(marked.open(fixture(QStringLiteral("bom.xlsx")), &error), qPrintable(error.message));
+    QCOMPARE(marked.sheetName(1), QStringLiteral("Testi"));
+    QCOMPARE(marked.sheetName(2), QStringLiteral("\uFEFFSecondo"));
 }
 
 void TestWorkbook::textsAgreeWithLibreOffice_data()
@@ -279,6 +286,15 @@ void TestWorkbook::readsOddForms_data()
     QTest::newRow("lone CR") << d << 1 << 3 << 4 << "x\ny";
     QTest::newRow("CR LF in CDATA") << d << 1 << 3 << 5 << "p\nq";
     QTest::newRow("formula text of references") << d << 1 << 3 << 6 << "u\r\nv";
+    // A text's own U+FEFF at its start is a character of the text.
+    const QString b = QStringLiteral("bom.xlsx");
+    QTest::newRow("mark, shared string") << b << 1 << 1 << 1 << QStringLiteral("\uFEFFBOM dentro");
+    QTest::newRow("two marks, shared string") << b << 1 << 1 << 2 << QStringLiteral("\uFEFF\uFEFF due");
+    QTest::newRow("mark, rich runs") << b << 1 << 1 << 3 << QStringLiteral("\uFEFFricco grassetto");
+    QTest::newRow("mark, character reference") << b << 1 << 1 << 4 << QStringLiteral("\uFEFFentit\u00E0");
+    QTest::newRow("mark, inline string") << b << 1 << 2 << 1 << QStringLiteral("\uFEFFin linea");
+    QTest::newRow("mark, formula text") << b << 1 << 2 << 2 << QStringLiteral("\uFEFFformula");
+    QTest::newRow("mark inside") << b << 1 << 2 << 3 << QStringLiteral("a\uFEFFb");
 }
 
 void TestWorkbook::readsOddForms()
@@ -292,6 +308,11 @@ void TestWorkbook::readsOddForms()
     Error error;
     QVERIFY2(book.open(fixture(file), &error), qPrintable(error.message));
     QCOMPARE(book.cellText(sheet, row, col), text);
+    // The grid's texts are the same.
+    SheetTexts texts;
+    book.fillTexts(sheet, texts);
+    if (row <= texts.rowCount() && col <= texts.columnCount())
+        QCOMPARE(texts.textString(row - 1, col - 1), text);
 }
 
 void TestWorkbook::fillTextsMatchesCellText()
@@ -856,6 +877,37 @@ void TestWorkbook::saveWithPrefixesAndInlineStrings()
     QCOMPARE(again.cellText(1, 1, 3), QStringLiteral(" spaced "));
     QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("_x0041_ literal"));
     QCOMPARE(again.cellText(1, 1, 1), QStringLiteral("prefixed"));
+}
+
+// A text typed with a U+FEFF at its start is stored, saved and read back as typed,
+// through the shared string table and through inline strings.
+void TestWorkbook::typedMarkIsKept_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("shared strings") << "edit.xlsx" << QStringLiteral("\uFEFFBOM dentro");
+    QTest::newRow("inline strings") << "prefixed.xlsx" << QStringLiteral("\uFEFFBOM dentro");
+    QTest::newRow("a mark alone") << "edit.xlsx" << QStringLiteral("\uFEFF");
+    QTest::newRow("a mark before digits") << "edit.xlsx" << QStringLiteral("\uFEFF12");
+}
+
+void TestWorkbook::typedMarkIsKept()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, file);
+    QVERIFY(!path.isEmpty());
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    const int sheet = book.activeSheet();
+    QVERIFY2(book.setCellFromText(40, 2, text, &error), qPrintable(error.message));
+    QCOMPARE(book.cellText(sheet, 40, 2), text);
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(sheet, 40, 2), text);
 }
 
 void TestWorkbook::largeStringTableWithSheetTexts()
