@@ -38,6 +38,9 @@ class ToolKey;
 class SheetGrid;
 struct GridCellRange;
 class TPasswordDialog;
+namespace Shell {
+struct HandOver;
+}
 namespace wb {
 class Workbook;
 }
@@ -92,6 +95,8 @@ public:
     // Opens a file or address with the desktop's program for it (or shows the file
     // in the file manager); says so with the target when that fails.
     bool OpenOnDesktop(const QString &target, bool reveal = false);
+    // The box that says why a hand-over to the desktop did not succeed.
+    void ShowHandOverFailure(const Shell::HandOver &result, const QString &target, bool reveal);
     void Action_ManualeDiQuindro();
     void Action_AssistenzaSupporto();
     void Action_Preferenze();

@@ -131,6 +131,22 @@ constexpr ProgramTextEntry table[] = {
         u"Pasted into %1; the sheet now reaches %2 to take it." },
     { PasteRefused, u"Non è stato incollato niente. %1", u"Nothing was pasted. %1" },
 
+    { HandOverNoProgramForType, u"Nessun programma di questo computer apre i file %1: il file non è stato aperto.",
+        u"No program on this computer opens %1 files: the file was not opened." },
+    { HandOverNoProgramForFile,
+        u"Nessun programma di questo computer apre questo tipo di file: il file non è stato aperto.",
+        u"No program on this computer opens this kind of file: the file was not opened." },
+    { HandOverNoFileManager,
+        u"Su questo computer non c'è un gestore di file che mostri la cartella: il file non è stato mostrato.",
+        u"There is no file manager on this computer to show the folder: the file was not shown." },
+    { HandOverNoBrowser, u"Nessun programma di questo computer apre gli indirizzi web: la pagina non è stata aperta.",
+        u"No program on this computer opens web addresses: the page was not opened." },
+    { HandOverOpenerFailed, u"Non è riuscito: %1 è terminato con il codice di uscita %2.",
+        u"It did not succeed: %1 ended with exit code %2." },
+    { HandOverFileMissing, u"Il file non esiste: %1", u"The file does not exist: %1" },
+    { HandOverFileAt, u"Il file si trova in: %1", u"The file is at: %1" },
+    { HandOverAddressIs, u"L'indirizzo è: %1", u"The address is: %1" },
+
     { CommandUnderWay,
         u"È in corso un comando al programma di impaginazione: attendere che finisca, oppure premere Stop, "
         u"poi chiudere il programma.",
