@@ -388,6 +388,9 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSa
         if (built) {
             PanelSheet->setVisible(true);
             ShowCutTexts(P, xls.cutTextCount());
+            // A workbook no save could write says so as it opens.
+            if (xls.isReadOnly())
+                LabelStatus->setText(xls.readOnlyReason().text(CurrentProgramTextLanguage()));
         }
         return built;
     } catch (const std::exception &e) {

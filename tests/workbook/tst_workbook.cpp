@@ -4,6 +4,8 @@
 #include "NumberFormat.h"
 #include "PasswordMemory.h"
 #include "PrefetchReader.h"
+#include "ProgramText.h"
+#include "SaveFile.h"
 #include "SheetTexts.h"
 #include "TypedInput.h"
 #include "Workbook.h"
@@ -15,10 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wb;
 
@@ -118,6 +124,8 @@ private slots:
     void saveWithPrefixesAndInlineStrings();
     void typedMarkIsKept_data();
     void typedMarkIsKept();
+    void readOnlyFileRefusesEdits_data();
+    void readOnlyFileRefusesEdits();
     void largeStringTableWithSheetTexts();
     void prefetchKeepsBytesAndEnd_data();
     void prefetchKeepsBytesAndEnd();
@@ -908,6 +916,79 @@ void TestWorkbook::typedMarkIsKept()
     Workbook again;
     QVERIFY2(again.open(path, &error), qPrintable(error.message));
     QCOMPARE(again.cellText(sheet, 40, 2), text);
+}
+
+// A file no save could write is known as such when it is opened, as the save
+// needs it: the file, the folder its new copy is made in, the backup's place
+// (beside a link, not beside the file it names). Every cell refuses edits with the
+// reason; rights given back are seen when the workbook looks again.
+void TestWorkbook::readOnlyFileRefusesEdits_data()
+{
+    QTest::addColumn<QString>("denied"); // "file", "folder", "link folder": what this user may not write
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("says"); // in the English reason, after the file's name
+    QTest::newRow("writable") << "" << 0 << "";
+    QTest::newRow("file read-only") << "file" << EACCES << "it may not be written (Permission denied)";
+    QTest::newRow("folder read-only") << "folder" << EACCES << "its folder \"%1\" cannot be written to";
+    QTest::newRow("read-only file system") << "folder" << EROFS << "(Read-only file system)";
+    QTest::newRow("link in a read-only folder") << "link folder" << EACCES << "its backup copy \"%1\" cannot be written";
+}
+
+void TestWorkbook::readOnlyFileRefusesEdits()
+{
+    QFETCH(QString, denied);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("books")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("links")));
+    const QString file = dir.filePath(QStringLiteral("books/edit.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    // Opened through a link in another folder: the save replaces the file the link
+    // names, the backup is made beside the link.
+    const QString link = dir.filePath(QStringLiteral("links/edit.xlsx"));
+    QVERIFY(QFile::link(file, link));
+    const QString deniedPath = denied == QLatin1String("file") ? file
+        : denied == QLatin1String("folder")                    ? dir.filePath(QStringLiteral("books"))
+        : denied == QLatin1String("link folder")               ? dir.filePath(QStringLiteral("links"))
+                                                               : QString();
+    // Tests may run as root, who writes everything: the rights are given here.
+    bool deny = true;
+    setAccessCheck([&](const QString &path, int mode) {
+        return deny && (mode & W_OK) && QDir::cleanPath(path) == deniedPath ? error : 0;
+    });
+    const auto restore = qScopeGuard([] { setAccessCheck({}); });
+    Workbook book;
+    Error failure;
+    QVERIFY2(book.open(link, &failure), qPrintable(failure.message));
+    const QString before = book.cellText(1, 1, 1);
+    QCOMPARE(book.isReadOnly(), error != 0);
+    if (error == 0) {
+        QVERIFY(book.editRefusal(1, 1, 1).isEmpty());
+        return;
+    }
+    const QString reason = book.readOnlyReason().text(ProgramTextLanguage::English);
+    const QString where = denied == QLatin1String("link folder") ? link + QStringLiteral(".old") : deniedPath;
+    QVERIFY2(reason.startsWith(QStringLiteral("The file \"edit.xlsx\" cannot be saved: "))
+            && reason.contains(says.contains(QLatin1String("%1")) ? says.arg(where) : says)
+            && reason.endsWith(QStringLiteral("Its cells take no edits, which would be lost.")),
+        qPrintable(reason));
+    // Every cell, of every sheet, and a paste, refuse with the reason; nothing is taken.
+    for (int sheet = 1; sheet <= book.sheetCount(); ++sheet)
+        QCOMPARE(book.editRefusal(sheet, 2, 3).text(ProgramTextLanguage::English), reason);
+    QCOMPARE(book.typedRefusal(1, 1, 1, QStringLiteral("x")).text(ProgramTextLanguage::English), reason);
+    QCOMPARE(book.pasteRefusal(1, 3, 3).text(ProgramTextLanguage::English), reason);
+    QVERIFY(!book.setCellFromText(1, 1, QStringLiteral("x"), &failure));
+    QCOMPARE(failure.text(ProgramTextLanguage::English), reason);
+    QCOMPARE(book.cellText(1, 1, 1), before);
+    QVERIFY(!book.isModified());
+    // Rights given back: seen when the workbook looks again.
+    QVERIFY(!book.checkWritable());
+    deny = false;
+    QVERIFY(book.checkWritable());
+    QVERIFY(book.editRefusal(1, 1, 1).isEmpty());
+    QVERIFY(book.setCellFromText(1, 1, QStringLiteral("x"), &failure));
 }
 
 void TestWorkbook::largeStringTableWithSheetTexts()

@@ -70,6 +70,7 @@ enum class ProgramTextId {
     GridEditingOffOpened, // %1 the same
     GridEditingOffPasted, // %1 the same
     GridEditingOn,
+    WorkbooksReadOnly,
     CellEditDone, // %1 the cell ("B3")
     PasteDone, // %1 the cells ("B12:D14")
     PasteDoneGrew, // %1 the cells, %2 the sheet's last cell now ("D14")
