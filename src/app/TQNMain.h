@@ -428,6 +428,8 @@ public:
     // has been shown, from one that was read and lacks the project's sheets.
     bool LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSaid = nullptr);
     // Says in the status line that count texts of the workbook at path were cut.
+    // The tab of workbook n names why no save could write it (no tip when one could).
+    void ShowReadOnly(int n);
     void ShowCutTexts(const QString &path, qint64 count);
     bool SetupGrid(int n, const QString &S);
     void UpdateGrid(int n, const QString &S);

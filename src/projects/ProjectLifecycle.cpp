@@ -486,8 +486,11 @@ void TQNMain::Action_AbilitaGriglia()
     if (!GridEditing) {
         for (int n = 1; n <= 32; ++n) {
             wb::Workbook *book = Xls[size_t(n)].get();
-            if (book && !book->fileName().isEmpty() && !book->checkWritable())
+            if (!book || book->fileName().isEmpty())
+                continue;
+            if (!book->checkWritable())
                 readOnly.append(book->readOnlyReason().text(CurrentProgramTextLanguage()));
+            ShowReadOnly(n);
         }
     }
     SetGridEditing(!GridEditing);

@@ -621,6 +621,9 @@ void TestWorkspace::readOnlyWorkbookRefusesEdits()
     const QString reason = xls->readOnlyReason().text(CurrentProgramTextLanguage());
     QVERIFY2(reason.contains(QStringLiteral("\"catalog.xlsx\"")) && reason.contains(SystemErrorText(EACCES)),
         qPrintable(reason));
+    // Said from the opening on: the workbook's tab tells why.
+    QCOMPARE(QNMain->TCMain->tabToolTip(0), reason);
+    QCOMPARE(QNMain->TCMain->tabToolTip(1), QString());
     // Switching editing on says which workbook takes no edits, and why.
     TestHooks::setAutoAnswer(ansOk);
     TestHooks::shownMessages().clear();
@@ -662,6 +665,7 @@ void TestWorkspace::readOnlyWorkbookRefusesEdits()
     QNMain->Action_AbilitaGriglia();
     QVERIFY(TestHooks::shownMessages().isEmpty());
     QVERIFY(!xls->isReadOnly());
+    QCOMPARE(QNMain->TCMain->tabToolTip(0), QString());
     QVERIFY(G->Model()->flags(cell) & Qt::ItemIsEditable);
     QCOMPARE(bytesOf(book), before);
 }
