@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-translations-l10n
+    qt6-image-formats-plugins qt6-image-formats-plugin-pdf
     libzip-dev zlib1g-dev libisal-dev libpugixml-dev libexpat1-dev libgsf-1-dev libssl-dev
     xvfb xauth
     desktop-file-utils

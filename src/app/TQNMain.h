@@ -38,6 +38,9 @@ class ToolKey;
 class SheetGrid;
 struct GridCellRange;
 class TPasswordDialog;
+namespace Shell {
+struct HandOver;
+}
 namespace wb {
 class Workbook;
 }
@@ -92,6 +95,8 @@ public:
     // Opens a file or address with the desktop's program for it (or shows the file
     // in the file manager); says so with the target when that fails.
     bool OpenOnDesktop(const QString &target, bool reveal = false);
+    // The box that says why a hand-over to the desktop did not succeed.
+    void ShowHandOverFailure(const Shell::HandOver &result, const QString &target, bool reveal);
     void Action_ManualeDiQuindro();
     void Action_AssistenzaSupporto();
     void Action_Preferenze();
@@ -423,6 +428,8 @@ public:
     // has been shown, from one that was read and lacks the project's sheets.
     bool LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSaid = nullptr);
     // Says in the status line that count texts of the workbook at path were cut.
+    // The tab of workbook n names why no save could write it (no tip when one could).
+    void ShowReadOnly(int n);
     void ShowCutTexts(const QString &path, qint64 count);
     bool SetupGrid(int n, const QString &S);
     void UpdateGrid(int n, const QString &S);

@@ -300,13 +300,20 @@ void TQNMain::LayoutMainResize()
 
 bool TQNMain::OpenOnDesktop(const QString &target, bool reveal)
 {
-    // The desktop's opener could not start, or found nothing that opens the target.
-    if ((reveal ? Shell::reveal(target) : Shell::open(target)) == 0)
+    const Shell::HandOver result = reveal ? Shell::reveal(target) : Shell::open(target);
+    if (result.done())
         return true;
-    QNMessage(UIText[250],
-        UIText[283] + QStringLiteral(": <b>") + HtmlValue(target, MessagePathLimit) + QStringLiteral("</b>"),
-        mkError, mfCancel);
+    // What failed (no program for that kind of file, no file manager, the file
+    // gone) and where the file is: the file itself is not blamed.
+    ShowHandOverFailure(result, target, reveal);
     return false;
+}
+
+void TQNMain::ShowHandOverFailure(const Shell::HandOver &result, const QString &target, bool reveal)
+{
+    const QString text = Shell::handOverMessage(result, target, reveal);
+    QNMessage(UIText[251], QStringLiteral("<br><br>") + HtmlText(text).replace(u'\n', QStringLiteral("<br>")),
+        mkError, mfCancel);
 }
 
 void TQNMain::Action_ManualeDiQuindro()

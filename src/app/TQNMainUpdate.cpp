@@ -170,7 +170,7 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
                     + QStringLiteral("<br>") + answerText + QStringLiteral("<br><br>") + UIText[64],
                 mkYesNo, mfYes)
             == ansYes)
-            Shell::open(newsPage);
+            OpenOnDesktop(newsPage);
     } else if (Verbose) {
         QNMessage(UIText[255], QStringLiteral("<br>") + UIText[80], mkInfo, mfCancel);
     }
@@ -223,7 +223,8 @@ bool TQNMain::Action_ScaricaAggiornamenti()
     if (!ok)
         return failed(error);
 
-    Shell::reveal(DownloadPath + QStringLiteral("Quindro.app"));
+    // Where the new program lies is said when no file manager shows it.
+    OpenOnDesktop(DownloadPath + QStringLiteral("Quindro.app"), true);
     LabelStatus->setText(UIText[272]);
     QCoreApplication::processEvents();
     return true;

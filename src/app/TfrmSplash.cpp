@@ -128,8 +128,12 @@ void TfrmSplash::closeEvent(QCloseEvent *event)
 
 bool TfrmSplash::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == LabelQuindro && event->type() == QEvent::MouseButtonRelease && !IsSplash)
-        Shell::open(Descramble(kMakerPageKey, QLatin1String(kMakerPage)));
+    if (watched == LabelQuindro && event->type() == QEvent::MouseButtonRelease && !IsSplash) {
+        const QString page = Descramble(kMakerPageKey, QLatin1String(kMakerPage));
+        // A desktop with no browser is told so, with the address.
+        if (const Shell::HandOver result = Shell::open(page); !result.done() && QNMain)
+            QNMain->ShowHandOverFailure(result, page, false);
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -5,6 +5,7 @@
 #include "SaveFile.h"
 #include "SystemReason.h"
 #include "Universal.h"
+#include "Utf8Text.h"
 
 #include <QFile>
 #include <QStringConverter>
@@ -43,10 +44,12 @@ bool save(const QString &path, const QStringList &lines, QString *error)
 
 QString decode(const QByteArray &bytes)
 {
+    // The file's own mark is skipped; a line may begin with a U+FEFF of its own (a
+    // cell's value), which is kept.
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);
-    return QString::fromUtf8(view);
+    return Utf8Text(view.data(), view.size());
 }
 
 QStringList splitLines(const QString &text)

@@ -19,6 +19,53 @@
 
 namespace {
 
+AccessCheck &accessCheck()
+{
+    static AccessCheck check;
+    return check;
+}
+
+// The system's error of access(2) for path and mode, or 0.
+int accessError(const QString &path, int mode)
+{
+    if (accessCheck())
+        return accessCheck()(path, mode);
+    return ::access(QFile::encodeName(path).constData(), mode) == 0 ? 0 : errno;
+}
+
+// The file a link at path names, as far as links go (a save replaces that file,
+// in its own folder).
+QFileInfo linkedFile(const QString &path)
+{
+    QFileInfo final(path);
+    for (int hops = 0; final.isSymLink() && hops < 40; ++hops)
+        final.setFile(final.symLinkTarget());
+    return final;
+}
+
+// Whether a rename may replace the file named entry of folder: in a folder with
+// the sticky bit only the owner of the file or of the folder (or root) may.
+bool stickyForbids(const QString &folder, const QString &entry)
+{
+    struct stat dir;
+    struct stat file;
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0 || !(dir.st_mode & S_ISVTX))
+        return false;
+    if (::lstat(QFile::encodeName(entry).constData(), &file) != 0)
+        return false;
+    const uid_t me = ::geteuid();
+    return me != 0 && file.st_uid != me && dir.st_uid != me;
+}
+
+WriteObstacle folderObstacle(const QString &folder, const QString &entry)
+{
+    if (const int e = accessError(folder, W_OK | X_OK))
+        return WriteObstacle{e, folder, true};
+    if (stickyForbids(folder, entry))
+        return WriteObstacle{EPERM, entry, false};
+    return {};
+}
+
 // The middle of a temporary file's name: no other program names its files so.
 constexpr char kMarker[] = ".quindro-tmp-";
 // The letters that end a temporary file's name.
@@ -255,16 +302,14 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *r
     };
     // A link is followed to the file it names, which is replaced in its own folder
     // (a rename does not cross file systems).
-    QFileInfo final(path);
-    for (int hops = 0; final.isSymLink() && hops < 40; ++hops)
-        final.setFile(final.symLinkTarget());
+    const QFileInfo final = linkedFile(path);
     const QString target = final.absoluteFilePath();
     const QString folder = final.absolutePath();
     struct stat old;
     const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
     // A file the user may not write is not replaced behind the user's back.
-    if (exists && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
-        return fail(ProgramText(ProgramTextId::ExistingFileReadOnly, SystemErrorText(errno)));
+    if (const int e = exists ? accessError(target, W_OK) : 0)
+        return fail(ProgramText(ProgramTextId::ExistingFileReadOnly, SystemErrorText(e)));
     removeStranded(folder, final.fileName(), ::geteuid());
     TempBeside file(folder, final.fileName());
     QString why;
@@ -323,6 +368,28 @@ bool saveCopyAtomically(
     if (!file.renameOver(QDir(folder).filePath(info.fileName()), &why))
         return fail(why);
     return true;
+}
+
+WriteObstacle replaceObstacle(const QString &path)
+{
+    const QFileInfo final = linkedFile(path);
+    const QString target = final.absoluteFilePath();
+    if (final.exists()) {
+        if (const int e = accessError(target, W_OK))
+            return WriteObstacle{e, target, false};
+    }
+    return folderObstacle(final.absolutePath(), target);
+}
+
+WriteObstacle copyObstacle(const QString &path)
+{
+    const QFileInfo info(path);
+    return folderObstacle(info.absolutePath(), info.absoluteFilePath());
+}
+
+void setAccessCheck(AccessCheck check)
+{
+    accessCheck() = std::move(check);
 }
 
 QString temporaryFileTemplate(const QString &name)

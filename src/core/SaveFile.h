@@ -47,6 +47,28 @@ bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *r
 bool saveCopyAtomically(
     const QString &path, const QByteArray &bytes, const QString &original, QString *reason);
 
+// What keeps a save from writing, as far as this user's rights tell before
+// anything is written: the system's error a save would meet (0: nothing does) and
+// the file or folder it is about.
+struct WriteObstacle
+{
+    int error = 0;
+    QString path;
+    bool folder = false; // path is the folder the new file is made in
+};
+// For saveFileAtomically(path): the file it replaces (a link followed, as the save
+// follows it) and the folder the new file is made in. A folder with the sticky bit
+// (a shared folder) lets nobody but the owners replace a file of another user.
+WriteObstacle replaceObstacle(const QString &path);
+// For saveCopyAtomically(path): the folder the copy is made in (no link followed),
+// and the same rule for a file of that name already there.
+WriteObstacle copyObstacle(const QString &path);
+// How the rights are asked (access(2)): the system's error for path and mode, or 0.
+// Tests set their own answers (a test run as root may write every file); an
+// empty function restores the system's.
+using AccessCheck = std::function<int(const QString &path, int mode)>;
+void setAccessCheck(AccessCheck check);
+
 // For a file written elsewhere and renamed into place as NAME (a download): the
 // template of the temporary name to give it (QTemporaryFile's XXXXXX stand for
 // the six letters), and the removal of those a killed program left in folder.

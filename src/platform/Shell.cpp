@@ -1,10 +1,13 @@
 #include "Shell.h"
 
+#include "ProgramText.h"
 #include "SystemReason.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -110,23 +113,114 @@ int runKeepingEvents(const QString &program, const QStringList &arguments, const
     return runner() ? runner()(program, arguments) : runProcess(program, arguments, keepWaiting);
 }
 
-int open(const QString &target)
-{
+namespace {
+
 #ifdef Q_OS_MACOS
-    return run(QStringLiteral("open"), {target});
+const QString kOpener = QStringLiteral("open");
 #else
-    return run(QStringLiteral("xdg-open"), {target});
+const QString kOpener = QStringLiteral("xdg-open");
+#endif
+
+// What the opener's exit code says. xdg-open ends with 2 for a file that is not
+// there, 3 when no program opens it (no desktop entry, no browser for the
+// address); macOS's open ends with 1 for both, and the file was found before.
+HandOver outcomeOf(int exitCode)
+{
+    HandOver result;
+    result.program = kOpener;
+    result.exitCode = exitCode;
+    if (exitCode == 0)
+        result.outcome = HandOver::Outcome::Done;
+    else if (exitCode < 0)
+        result.outcome = HandOver::Outcome::NoProgram; // no opener at all
+#ifdef Q_OS_MACOS
+    else
+        result.outcome = HandOver::Outcome::NoProgram;
+#else
+    else if (exitCode == 2)
+        result.outcome = HandOver::Outcome::Missing;
+    else if (exitCode == 3)
+        result.outcome = HandOver::Outcome::NoProgram;
+    else
+        result.outcome = HandOver::Outcome::Failed;
+#endif
+    return result;
+}
+
+HandOver missing()
+{
+    HandOver result;
+    result.outcome = HandOver::Outcome::Missing;
+    result.program = kOpener;
+    return result;
+}
+
+} // namespace
+
+HandOver open(const QString &target)
+{
+    if (!isAddress(target) && !QFileInfo::exists(target))
+        return missing();
+    return outcomeOf(run(kOpener, {target}));
+}
+
+HandOver reveal(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return missing();
+#ifdef Q_OS_MACOS
+    return outcomeOf(run(kOpener, {QStringLiteral("-R"), path}));
+#else
+    // Most Linux file managers have no "select this file"; open its folder.
+    return outcomeOf(run(kOpener, {QFileInfo(path).absolutePath()}));
 #endif
 }
 
-int reveal(const QString &path)
+bool isAddress(const QString &target)
 {
-#ifdef Q_OS_MACOS
-    return run(QStringLiteral("open"), {QStringLiteral("-R"), path});
-#else
-    // Most Linux file managers have no "select this file"; open its folder.
-    return run(QStringLiteral("xdg-open"), {QFileInfo(path).absolutePath()});
-#endif
+    // A scheme of two letters or more, then a colon ("C:" is a drive).
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return !target.startsWith(u'/') && scheme.match(target).hasMatch();
+}
+
+QString plainPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    return QDir::toNativeSeparators(real.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : real);
+}
+
+QString handOverMessage(const HandOver &result, const QString &target, bool reveal)
+{
+    using enum HandOver::Outcome;
+    if (result.outcome == Done)
+        return {};
+    const bool address = isAddress(target);
+    const QString where = address ? ProgramText(ProgramTextId::HandOverAddressIs, target)
+                                  : ProgramText(ProgramTextId::HandOverFileAt, plainPath(target));
+    QString failure;
+    switch (result.outcome) {
+    case Missing:
+        return ProgramText(ProgramTextId::HandOverFileMissing, plainPath(target));
+    case NoProgram:
+        if (reveal) {
+            failure = ProgramText(ProgramTextId::HandOverNoFileManager);
+        } else if (address) {
+            failure = ProgramText(ProgramTextId::HandOverNoBrowser);
+        } else {
+            const QString suffix = QFileInfo(target).suffix();
+            failure = suffix.isEmpty() || QFileInfo(target).isDir()
+                ? ProgramText(ProgramTextId::HandOverNoProgramForFile)
+                : ProgramText(ProgramTextId::HandOverNoProgramForType, u'.' + suffix.toLower());
+        }
+        break;
+    case Failed:
+        failure = ProgramText(ProgramTextId::HandOverOpenerFailed, result.program, result.exitCode);
+        break;
+    case Done:
+        break;
+    }
+    return failure + QStringLiteral("\n\n") + where;
 }
 
 int say(const QString &text)

@@ -480,7 +480,32 @@ void TQNMain::Action_AbilitaGriglia()
     const int s = RitornaGriglia(General_ActiveDBFileIndex, General_ActiveSheet);
     General_ActiveGrid = s;
     EditGriglia->setText(QString::number(s));
+    // The rights are looked at again: a file made writable since it was opened
+    // takes edits now, one made read-only refuses them.
+    QStringList readOnly;
+    if (!GridEditing) {
+        for (int n = 1; n <= 32; ++n) {
+            wb::Workbook *book = Xls[size_t(n)].get();
+            if (!book || book->fileName().isEmpty())
+                continue;
+            if (!book->checkWritable())
+                readOnly.append(book->readOnlyReason().text(CurrentProgramTextLanguage()));
+            ShowReadOnly(n);
+        }
+    }
     SetGridEditing(!GridEditing);
+    // Editing is on, but not for the workbooks no save could write: the user is told
+    // which, and why, before typing into them.
+    if (!readOnly.isEmpty()) {
+        LabelStatus->setText(readOnly.first());
+        QStringList items;
+        for (const QString &reason : readOnly)
+            items.append(HtmlText(reason));
+        QNMessage(UIText[255],
+            QStringLiteral("<br><br>") + ProgramText(ProgramTextId::WorkbooksReadOnly) + QStringLiteral("<br><br>")
+                + items.join(QStringLiteral("<br><br>")),
+            mkInfo, mfCancel);
+    }
     if (SheetGrid *G = Grid(s))
         G->setFocus();
 }

@@ -63,7 +63,7 @@ bool TQNMain::SaveDatabase(int n)
     // written, which keeps the user's previous copy then.
     wb::Workbook &xls = *Xls[size_t(n)];
     wb::Error backupError;
-    if (!xls.backUp(P + QStringLiteral(".old"), &backupError))
+    if (!xls.backUp(wb::Workbook::backupPath(P), &backupError))
         return fail(backupError.text(CurrentProgramTextLanguage()));
 
     // The edited cells are in the workbook object since each edit ended (StoreTypedCell):

@@ -388,6 +388,10 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSa
         if (built) {
             PanelSheet->setVisible(true);
             ShowCutTexts(P, xls.cutTextCount());
+            // A workbook no save could write says so as it opens, and its tab keeps saying it.
+            ShowReadOnly(n);
+            if (xls.isReadOnly())
+                LabelStatus->setText(xls.readOnlyReason().text(CurrentProgramTextLanguage()));
         }
         return built;
     } catch (const std::exception &e) {
@@ -414,6 +418,14 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSa
             *failureSaid = true;
         return false;
     }
+}
+
+void TQNMain::ShowReadOnly(int n)
+{
+    const wb::Workbook *book = Xls[size_t(n)].get();
+    const QString why = book && book->isReadOnly() ? book->readOnlyReason().text(CurrentProgramTextLanguage())
+                                                   : QString();
+    TCMain->setTabToolTip(TCMain->indexOf(DBFile[size_t(n)]), why);
 }
 
 void TQNMain::ShowCutTexts(const QString &path, qint64 count)

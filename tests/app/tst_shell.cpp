@@ -2,6 +2,7 @@
 #include "ElidedLabel.h"
 #include "Language.h"
 #include "Program.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "Shell.h"
 #include "TQNMain.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -251,6 +254,13 @@ void TestShell::manualFollowsLanguage()
     QFETCH(QString, language);
     QFETCH(QString, file);
     UILanguage = language;
+    // The bundle's manual is there, as it is in the program's own bundle.
+    const QString manual = ExePath + QStringLiteral("../Resources/Help/") + file;
+    QVERIFY(QDir().mkpath(ExePath));
+    QVERIFY(QDir().mkpath(QFileInfo(manual).absolutePath()));
+    QFile f(manual);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
     QNMain->mnuManuale->trigger();
     QCOMPARE(m_shell.size(), 1);
     QCOMPARE(m_shell[0].size(), 2); // the program and one argument: the path as itself
@@ -272,46 +282,94 @@ void TestShell::supportFollowsPreferenceButtons()
 void TestShell::desktopOpenFailureIsReported_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<int>("exitCode"); // -1: the opener could not start
-    QTest::addColumn<QString>("target");
-    const QString workbook = QStringLiteral("/data/Listino <2026>.xlsx");
-    for (const auto &[code, what] : {std::pair{0, "opened"}, {3, "nothing opens it"}, {-1, "no opener"}}) {
-        QTest::addRow("manual, %s", what) << "manual" << code << ExePath + QStringLiteral("../Resources/Help/Quindro_EN.pdf");
-        QTest::addRow("support page, %s", what) << "support" << code << TQNMain::SupportPageEN;
-        QTest::addRow("workbook, %s", what) << "workbook" << code << workbook;
-        QTest::addRow("workbook shown, %s", what) << "reveal" << code << workbook;
+    QTest::addColumn<int>("exitCode"); // -1: the opener could not start; -2: the file is not there
+    QTest::addColumn<int>("failure"); // what the box says failed; -1: no box
+    using Id = ProgramTextId;
+    for (const auto &[code, what] : {std::pair{0, "opened"}, {3, "nothing opens it"}, {-1, "no opener"},
+                                     {4, "the opener failed"}, {-2, "missing"}}) {
+        const auto failure = [code](Id noProgram) {
+            return code == 0 ? -1
+                : code == 4  ? int(Id::HandOverOpenerFailed)
+                : code == -2 ? int(Id::HandOverFileMissing)
+                             : int(noProgram);
+        };
+        QTest::addRow("manual, %s", what) << "manual" << code << failure(Id::HandOverNoProgramForType);
+        if (code != -2)
+            QTest::addRow("support page, %s", what) << "support" << code << failure(Id::HandOverNoBrowser);
+        QTest::addRow("workbook, %s", what) << "workbook" << code << failure(Id::HandOverNoProgramForType);
+        QTest::addRow("workbook shown, %s", what) << "reveal" << code << failure(Id::HandOverNoFileManager);
     }
 }
 
+// A hand-over that fails says what failed (no program for that kind of file, no
+// file manager, no browser, the file gone) and where the file is, its path
+// written plainly; it never blames the file itself.
 void TestShell::desktopOpenFailureIsReported()
 {
     QFETCH(QString, command);
     QFETCH(int, exitCode);
-    QFETCH(QString, target);
+    QFETCH(int, failure);
     UILanguage = QStringLiteral("EN");
     frmConfig->rbLanguageEng->setChecked(true);
-    DBNames[1] = QStringLiteral("/data/Listino <2026>.xlsx");
+    const QString manual = ExePath + QStringLiteral("../Resources/Help/Quindro_EN.pdf");
+    const QString workbook = m_home.filePath(QStringLiteral("Listino <2026>.xlsx"));
+    QVERIFY(QDir().mkpath(ExePath));
+    QVERIFY(QDir().mkpath(QFileInfo(manual).absolutePath()));
+    for (const QString &file : {manual, workbook}) {
+        QFile::remove(file);
+        QFile f(file);
+        if (exitCode != -2)
+            QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    DBNames[1] = workbook;
     QNMain->General_ActiveDBFileIndex = 1;
     m_exitCode = exitCode;
     TestHooks::setAutoAnswer(ansOk);
-    if (command == QLatin1String("manual"))
+    QString target = workbook;
+    QString extension = QStringLiteral(".xlsx");
+    if (command == QLatin1String("manual")) {
         QNMain->Action_ManualeDiQuindro();
-    else if (command == QLatin1String("support"))
+        target = manual;
+        extension = QStringLiteral(".pdf");
+    } else if (command == QLatin1String("support")) {
         QNMain->Action_AssistenzaSupporto();
-    else if (command == QLatin1String("workbook"))
+        target = TQNMain::SupportPageEN;
+    } else if (command == QLatin1String("workbook")) {
         QNMain->Action_ApriDocumento();
-    else
+    } else {
         QNMain->Action_RivelaDocumento();
+    }
     DBNames[1].clear();
-    QCOMPARE(m_shell.size(), 1);
+    // A file that is not there is not handed over.
+    QCOMPARE(m_shell.size(), exitCode == -2 ? 0 : 1);
     const auto &shown = TestHooks::shownMessages();
-    if (exitCode == 0) {
+    if (failure < 0) {
         QVERIFY(shown.isEmpty());
         return;
     }
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().kind, int(mkError));
-    QCOMPARE(shown.first().text, UIText[283] + ": <b>" + target.toHtmlEscaped() + "</b>");
+    QCOMPARE(shown.first().title, UIText[251]);
+    // The path as the user reads it: the real place, no "MacOS/..".
+    const QString plain = QDir::toNativeSeparators(
+        exitCode == -2 ? QDir::cleanPath(target) : QFileInfo(target).canonicalFilePath());
+    QVERIFY(!plain.contains(QLatin1String("..")));
+    const auto id = ProgramTextId(failure);
+    QString said;
+    if (id == ProgramTextId::HandOverFileMissing)
+        said = ProgramText(id, plain);
+    else if (id == ProgramTextId::HandOverOpenerFailed)
+        said = ProgramText(id, QStringLiteral("xdg-open"), exitCode);
+    else if (id == ProgramTextId::HandOverNoProgramForType)
+        said = ProgramText(id, extension);
+    else
+        said = ProgramText(id);
+    if (id != ProgramTextId::HandOverFileMissing) {
+        said += QStringLiteral("\n\n")
+            + (command == QLatin1String("support") ? ProgramText(ProgramTextId::HandOverAddressIs, target)
+                                                   : ProgramText(ProgramTextId::HandOverFileAt, plain));
+    }
+    QCOMPARE(shown.first().text, QStringLiteral("<br><br>") + HtmlText(said).replace(u'\n', QStringLiteral("<br>")));
 }
 
 void TestShell::narrowWindowHidesStatus()

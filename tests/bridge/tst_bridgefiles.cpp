@@ -245,6 +245,7 @@ void TestBridgeFiles::commandFileCarriesAnyText_data()
     QTest::newRow("carriage return") << "riga 1\rriga 2\r\nriga 3" << "riga 1\rriga 2\r\nriga 3";
     QTest::newRow("tab and line feed") << "a\tb\nc" << "a\tb\nc";
     QTest::newRow("mixed with markup") << u({'<', 0x07, '&', '\r', '>'}) << "<&\r>";
+    QTest::newRow("leading U+FEFF") << u({0xFEFF, 'B', 'O', 'M'}) << u({0xFEFF, 'B', 'O', 'M'});
 }
 
 void TestBridgeFiles::commandFileCarriesAnyText()

@@ -216,6 +216,11 @@ void TestCore::lineListRoundTrip()
     QStringList back;
     QVERIFY(LineListFile::load(path, back));
     QCOMPARE(back, lines);
+    // The file's own mark is skipped, a first line's own U+FEFF kept.
+    const QStringList marked{QStringLiteral("\uFEFFBOM dentro"), QStringLiteral("\uFEFF")};
+    QVERIFY2(LineListFile::save(path, marked, &error), qPrintable(error));
+    QVERIFY(LineListFile::load(path, back));
+    QCOMPARE(back, marked);
 }
 
 void TestCore::lineListReadsForeignLineEnds()

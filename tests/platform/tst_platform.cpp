@@ -1,11 +1,13 @@
 #include "FileHandOver.h"
 #include "PlatformPaths.h"
 #include "ProgramInstance.h"
+#include "ProgramText.h"
 #include "Shell.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +25,8 @@ private Q_SLOTS:
     void shellPassesArgumentsAsThemselves_data();
     void shellPassesArgumentsAsThemselves();
     void shellReportsMissingProgram();
+    void handOverOutcomes_data();
+    void handOverOutcomes();
     void handOverToRunningInstance();
     void handOverWithoutInstanceFails();
     void secondListenerDoesNotTakeLiveChannel();
@@ -81,9 +85,97 @@ void TestPlatform::shellReportsMissingProgram()
         recorded = QStringList{program} + args;
         return 0;
     });
-    Shell::open(QStringLiteral("/p/a b.pdf"));
-    QCOMPARE(recorded.last(), QStringLiteral("/p/a b.pdf"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a b.pdf"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(Shell::open(file).done());
+    QCOMPARE(recorded.last(), file);
     Shell::resetRunner();
+}
+
+// What the opener's answer says, and what the user is told of it: what failed and
+// where the file is, its path written plainly.
+void TestPlatform::handOverOutcomes_data()
+{
+    QTest::addColumn<QString>("target"); // "FILE": a file that is there; "DIR/x": beneath the folder
+    QTest::addColumn<bool>("reveal");
+    QTest::addColumn<int>("exitCode"); // what the opener answers
+    QTest::addColumn<bool>("handed"); // whether the opener ran
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("failure"); // the ProgramTextId of what failed; -1: none
+    using O = Shell::HandOver::Outcome;
+    using Id = ProgramTextId;
+    QTest::newRow("opened") << "FILE" << false << 0 << true << int(O::Done) << -1;
+    QTest::newRow("no program for the type") << "FILE" << false << 3 << true << int(O::NoProgram)
+                                             << int(Id::HandOverNoProgramForType);
+    QTest::newRow("no opener at all") << "FILE" << false << -1 << true << int(O::NoProgram)
+                                      << int(Id::HandOverNoProgramForType);
+    QTest::newRow("the opener says missing") << "FILE" << false << 2 << true << int(O::Missing)
+                                             << int(Id::HandOverFileMissing);
+    QTest::newRow("the opener failed") << "FILE" << false << 4 << true << int(O::Failed)
+                                       << int(Id::HandOverOpenerFailed);
+    QTest::newRow("missing, not handed over") << "DIR/none.pdf" << false << 0 << false << int(O::Missing)
+                                              << int(Id::HandOverFileMissing);
+    QTest::newRow("no file manager") << "FILE" << true << 3 << true << int(O::NoProgram)
+                                     << int(Id::HandOverNoFileManager);
+    QTest::newRow("reveal, missing") << "DIR/none.pdf" << true << 0 << false << int(O::Missing)
+                                     << int(Id::HandOverFileMissing);
+    QTest::newRow("no browser") << "https://www.example.com/a?b=1" << false << 3 << true << int(O::NoProgram)
+                                << int(Id::HandOverNoBrowser);
+    QTest::newRow("no mail program") << "mailto:x@example.com" << false << -1 << true << int(O::NoProgram)
+                                     << int(Id::HandOverNoBrowser);
+}
+
+void TestPlatform::handOverOutcomes()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, reveal);
+    QFETCH(int, exitCode);
+    QFETCH(bool, handed);
+    QFETCH(int, outcome);
+    QFETCH(int, failure);
+    SetProgramTextLanguage(ProgramTextLanguage::English);
+    QTemporaryDir dir;
+    // Reached through "..": the message names the real place.
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("MacOS"))));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Help"))));
+    const QString real = dir.filePath(QStringLiteral("Help/Quindro_EN.pdf"));
+    QFile f(real);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    if (target == QLatin1String("FILE"))
+        target = dir.filePath(QStringLiteral("MacOS/../Help/Quindro_EN.pdf"));
+    else if (target.startsWith(QLatin1String("DIR/")))
+        target = dir.filePath(QStringLiteral("MacOS/../") + target.mid(4));
+    int calls = 0;
+    Shell::setRunner([&](const QString &, const QStringList &) {
+        ++calls;
+        return exitCode;
+    });
+    const Shell::HandOver result = reveal ? Shell::reveal(target) : Shell::open(target);
+    Shell::resetRunner();
+    QCOMPARE(calls, handed ? 1 : 0);
+    QCOMPARE(int(result.outcome), outcome);
+    const QString message = Shell::handOverMessage(result, target, reveal);
+    QCOMPARE(message.isEmpty(), failure < 0);
+    if (failure < 0)
+        return;
+    QVERIFY2(!message.contains(QLatin1String("..")), qPrintable(message));
+    const auto id = ProgramTextId(failure);
+    const QString plain = QDir::toNativeSeparators(
+        target.endsWith(QLatin1String("none.pdf")) ? QDir::cleanPath(target) : QFileInfo(real).canonicalFilePath());
+    if (id == ProgramTextId::HandOverFileMissing) {
+        QCOMPARE(message, ProgramText(id, plain));
+        return;
+    }
+    QString said = id == ProgramTextId::HandOverNoProgramForType ? ProgramText(id, QStringLiteral(".pdf"))
+        : id == ProgramTextId::HandOverOpenerFailed              ? ProgramText(id, result.program, exitCode)
+                                                                 : ProgramText(id);
+    const QString where = Shell::isAddress(target) ? ProgramText(ProgramTextId::HandOverAddressIs, target)
+                                                   : ProgramText(ProgramTextId::HandOverFileAt, plain);
+    QCOMPARE(message, said + QStringLiteral("\n\n") + where);
 }
 
 void TestPlatform::handOverToRunningInstance()

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Language.h"
 #include "PictureView.h"
+#include "ProgramText.h"
 #include "Program.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -426,14 +428,18 @@ void TestImagePreview::lastSelectedPictureWins()
 void TestImagePreview::revealShowsThePreviewedFile_data()
 {
     QTest::addColumn<int>("exitCode"); // -1: the opener could not start
-    QTest::newRow("shown") << 0;
-    QTest::newRow("nothing shows it") << 3;
-    QTest::newRow("no opener") << -1;
+    QTest::addColumn<int>("text"); // what the box says failed; -1: no box
+    QTest::newRow("shown") << 0 << -1;
+    QTest::newRow("nothing shows it") << 3 << int(ProgramTextId::HandOverNoFileManager);
+    QTest::newRow("no opener") << -1 << int(ProgramTextId::HandOverNoFileManager);
+    QTest::newRow("gone meanwhile") << 2 << int(ProgramTextId::HandOverFileMissing);
+    QTest::newRow("the opener failed") << 4 << int(ProgramTextId::HandOverOpenerFailed);
 }
 
 void TestImagePreview::revealShowsThePreviewedFile()
 {
     QFETCH(int, exitCode);
+    QFETCH(int, text);
     openProject();
     QStringList calls;
     Shell::setRunner([&calls, exitCode](const QString &program, const QStringList &arguments) {
@@ -459,8 +465,16 @@ void TestImagePreview::revealShowsThePreviewedFile()
     }
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().kind, int(mkError));
-    QCOMPARE(shown.first().text, UIText[283] + QStringLiteral(": <b>") + path(QStringLiteral("img/a1.png")).toHtmlEscaped()
-                                     + QStringLiteral("</b>"));
+    // What failed, never the file blamed; where the file is, its path written plainly.
+    const QString plain = QDir::toNativeSeparators(QFileInfo(path(QStringLiteral("img/a1.png"))).canonicalFilePath());
+    const auto id = ProgramTextId(text);
+    const QString said = id == ProgramTextId::HandOverFileMissing
+        ? ProgramText(id, plain)
+        : (id == ProgramTextId::HandOverOpenerFailed ? ProgramText(id, QStringLiteral("xdg-open"), exitCode)
+                                                      : ProgramText(id))
+            + QStringLiteral("<br><br>") + ProgramText(ProgramTextId::HandOverFileAt, plain);
+    QCOMPARE(shown.first().text, QStringLiteral("<br><br>") + said);
+    QVERIFY(!shown.first().text.contains(UIText[283]));
 }
 
 void TestImagePreview::revealOfMissingFileTellsSo()

@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSignalSpy>
@@ -16,6 +18,8 @@
 #include <QTest>
 
 namespace {
+
+const QString kFixtures = QStringLiteral(QUINDRO_PREVIEW_FIXTURES);
 
 SheetTexts titles(const QStringList &names)
 {
@@ -61,6 +65,8 @@ private Q_SLOTS:
     void decode();
     void decodeFitsTheShownSize();
     void decodeKeepsOrientation();
+    void printFormats_data();
+    void printFormats();
     void onlyLatestRequestIsAnswered();
     void cancelledRequestIsNotAnswered();
 
@@ -256,6 +262,47 @@ void TestPreview::decodeKeepsOrientation()
     const PictureAnswer answer = PictureDecoder::Decode(writer.fileName(), QSize(200, 200));
     QCOMPARE(answer.sourceSize, QSize(400, 800));
     QCOMPARE(answer.image.size(), QSize(100, 200));
+}
+
+// The formats print pictures come in besides JPEG and PNG, as the layout program
+// places them: read through Qt's readers for them, which Debian packages apart.
+void TestPreview::printFormats_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QSize>("size"); // as read, at the most 240 by 240
+    QTest::newRow("TIFF, RGB") << "foto.tif" << QByteArray("tiff") << "qt6-image-formats-plugins" << QSize(24, 16);
+    QTest::newRow("TIFF, CMYK") << "foto_cmyk.tif" << QByteArray("tiff") << "qt6-image-formats-plugins"
+                                << QSize(24, 16);
+    QTest::newRow("PDF") << "foto.pdf" << QByteArray("pdf") << "qt6-image-formats-plugin-pdf" << QSize();
+}
+
+void TestPreview::printFormats()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, format);
+    QFETCH(QString, package);
+    QFETCH(QSize, size);
+    if (!QImageReader::supportedImageFormats().contains(format))
+        QFAIL(qPrintable(QStringLiteral("Qt has no reader for %1 pictures here: install the Debian package %2")
+                             .arg(QString::fromLatin1(format), package)));
+    const QString path = kFixtures + u'/' + file;
+    QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    const PictureAnswer answer = PictureDecoder::Decode(path, QSize(240, 240));
+    QVERIFY2(answer.state == PictureAnswer::State::Picture, qPrintable(answer.error));
+    QVERIFY(!answer.image.isNull());
+    if (size.isValid())
+        QCOMPARE(answer.image.size(), size);
+    // The picture is 3 by 2, its corner a green the reader must not have lost.
+    QCOMPARE(answer.image.width() * 2, answer.image.height() * 3);
+    const QColor corner = answer.image.pixelColor(answer.image.width() / 8, answer.image.height() / 8);
+    QVERIFY2(corner.green() > 150 && corner.red() < 120 && corner.blue() < 170 && corner.blue() > 70,
+        qPrintable(corner.name()));
+    // A smaller box: the picture is fitted into it.
+    const PictureAnswer fitted = PictureDecoder::Decode(path, QSize(12, 12));
+    QCOMPARE(int(fitted.state), int(PictureAnswer::State::Picture));
+    QCOMPARE(fitted.image.size(), QSize(12, 8));
 }
 
 void TestPreview::onlyLatestRequestIsAnswered()

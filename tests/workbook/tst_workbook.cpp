@@ -4,6 +4,8 @@
 #include "NumberFormat.h"
 #include "PasswordMemory.h"
 #include "PrefetchReader.h"
+#include "ProgramText.h"
+#include "SaveFile.h"
 #include "SheetTexts.h"
 #include "TypedInput.h"
 #include "Workbook.h"
@@ -15,10 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wb;
 
@@ -116,6 +122,10 @@ private slots:
     void typedDatesInThe1904System_data();
     void typedDatesInThe1904System();
     void saveWithPrefixesAndInlineStrings();
+    void typedMarkIsKept_data();
+    void typedMarkIsKept();
+    void readOnlyFileRefusesEdits_data();
+    void readOnlyFileRefusesEdits();
     void largeStringTableWithSheetTexts();
     void prefetchKeepsBytesAndEnd_data();
     void prefetchKeepsBytesAndEnd();
@@ -216,6 +226,11 @@ void TestWorkbook::sheetsAndActiveSheet()
     QCOMPARE(book.fileActiveSheet(), 2);
     QCOMPARE(book.rowCount(), 7);
     QCOMPARE(book.colCount(), 6); // D7 holds only a style and does not count
+    // A sheet's name keeps a U+FEFF at its start.
+    Workbook marked;
+    QVERIFY2(marked.open(fixture(QStringLiteral("bom.xlsx")), &error), qPrintable(error.message));
+    QCOMPARE(marked.sheetName(1), QStringLiteral("Testi"));
+    QCOMPARE(marked.sheetName(2), QStringLiteral("\uFEFFSecondo"));
 }
 
 void TestWorkbook::textsAgreeWithLibreOffice_data()
@@ -279,6 +294,15 @@ void TestWorkbook::readsOddForms_data()
     QTest::newRow("lone CR") << d << 1 << 3 << 4 << "x\ny";
     QTest::newRow("CR LF in CDATA") << d << 1 << 3 << 5 << "p\nq";
     QTest::newRow("formula text of references") << d << 1 << 3 << 6 << "u\r\nv";
+    // A text's own U+FEFF at its start is a character of the text.
+    const QString b = QStringLiteral("bom.xlsx");
+    QTest::newRow("mark, shared string") << b << 1 << 1 << 1 << QStringLiteral("\uFEFFBOM dentro");
+    QTest::newRow("two marks, shared string") << b << 1 << 1 << 2 << QStringLiteral("\uFEFF\uFEFF due");
+    QTest::newRow("mark, rich runs") << b << 1 << 1 << 3 << QStringLiteral("\uFEFFricco grassetto");
+    QTest::newRow("mark, character reference") << b << 1 << 1 << 4 << QStringLiteral("\uFEFFentit\u00E0");
+    QTest::newRow("mark, inline string") << b << 1 << 2 << 1 << QStringLiteral("\uFEFFin linea");
+    QTest::newRow("mark, formula text") << b << 1 << 2 << 2 << QStringLiteral("\uFEFFformula");
+    QTest::newRow("mark inside") << b << 1 << 2 << 3 << QStringLiteral("a\uFEFFb");
 }
 
 void TestWorkbook::readsOddForms()
@@ -292,6 +316,11 @@ void TestWorkbook::readsOddForms()
     Error error;
     QVERIFY2(book.open(fixture(file), &error), qPrintable(error.message));
     QCOMPARE(book.cellText(sheet, row, col), text);
+    // The grid's texts are the same.
+    SheetTexts texts;
+    book.fillTexts(sheet, texts);
+    if (row <= texts.rowCount() && col <= texts.columnCount())
+        QCOMPARE(texts.textString(row - 1, col - 1), text);
 }
 
 void TestWorkbook::fillTextsMatchesCellText()
@@ -856,6 +885,110 @@ void TestWorkbook::saveWithPrefixesAndInlineStrings()
     QCOMPARE(again.cellText(1, 1, 3), QStringLiteral(" spaced "));
     QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("_x0041_ literal"));
     QCOMPARE(again.cellText(1, 1, 1), QStringLiteral("prefixed"));
+}
+
+// A text typed with a U+FEFF at its start is stored, saved and read back as typed,
+// through the shared string table and through inline strings.
+void TestWorkbook::typedMarkIsKept_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("shared strings") << "edit.xlsx" << QStringLiteral("\uFEFFBOM dentro");
+    QTest::newRow("inline strings") << "prefixed.xlsx" << QStringLiteral("\uFEFFBOM dentro");
+    QTest::newRow("a mark alone") << "edit.xlsx" << QStringLiteral("\uFEFF");
+    QTest::newRow("a mark before digits") << "edit.xlsx" << QStringLiteral("\uFEFF12");
+}
+
+void TestWorkbook::typedMarkIsKept()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, file);
+    QVERIFY(!path.isEmpty());
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    const int sheet = book.activeSheet();
+    QVERIFY2(book.setCellFromText(40, 2, text, &error), qPrintable(error.message));
+    QCOMPARE(book.cellText(sheet, 40, 2), text);
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    Workbook again;
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(sheet, 40, 2), text);
+}
+
+// A file no save could write is known as such when it is opened, as the save
+// needs it: the file, the folder its new copy is made in, the backup's place
+// (beside a link, not beside the file it names). Every cell refuses edits with the
+// reason; rights given back are seen when the workbook looks again.
+void TestWorkbook::readOnlyFileRefusesEdits_data()
+{
+    QTest::addColumn<QString>("denied"); // "file", "folder", "link folder": what this user may not write
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("says"); // in the English reason, after the file's name
+    QTest::newRow("writable") << "" << 0 << "";
+    QTest::newRow("file read-only") << "file" << EACCES << "it may not be written (Permission denied)";
+    QTest::newRow("folder read-only") << "folder" << EACCES << "its folder \"%1\" cannot be written to";
+    QTest::newRow("read-only file system") << "folder" << EROFS << "(Read-only file system)";
+    QTest::newRow("link in a read-only folder") << "link folder" << EACCES << "its backup copy \"%1\" cannot be written";
+}
+
+void TestWorkbook::readOnlyFileRefusesEdits()
+{
+    QFETCH(QString, denied);
+    QFETCH(int, error);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("books")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("links")));
+    const QString file = dir.filePath(QStringLiteral("books/edit.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("edit.xlsx")), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    // Opened through a link in another folder: the save replaces the file the link
+    // names, the backup is made beside the link.
+    const QString link = dir.filePath(QStringLiteral("links/edit.xlsx"));
+    QVERIFY(QFile::link(file, link));
+    const QString deniedPath = denied == QLatin1String("file") ? file
+        : denied == QLatin1String("folder")                    ? dir.filePath(QStringLiteral("books"))
+        : denied == QLatin1String("link folder")               ? dir.filePath(QStringLiteral("links"))
+                                                               : QString();
+    // Tests may run as root, who writes everything: the rights are given here.
+    bool deny = true;
+    setAccessCheck([&](const QString &path, int mode) {
+        return deny && (mode & W_OK) && QDir::cleanPath(path) == deniedPath ? error : 0;
+    });
+    const auto restore = qScopeGuard([] { setAccessCheck({}); });
+    Workbook book;
+    Error failure;
+    QVERIFY2(book.open(link, &failure), qPrintable(failure.message));
+    const QString before = book.cellText(1, 1, 1);
+    QCOMPARE(book.isReadOnly(), error != 0);
+    if (error == 0) {
+        QVERIFY(book.editRefusal(1, 1, 1).isEmpty());
+        return;
+    }
+    const QString reason = book.readOnlyReason().text(ProgramTextLanguage::English);
+    const QString where = denied == QLatin1String("link folder") ? link + QStringLiteral(".old") : deniedPath;
+    QVERIFY2(reason.startsWith(QStringLiteral("The file \"edit.xlsx\" cannot be saved: "))
+            && reason.contains(says.contains(QLatin1String("%1")) ? says.arg(where) : says)
+            && reason.endsWith(QStringLiteral("Its cells take no edits, which would be lost.")),
+        qPrintable(reason));
+    // Every cell, of every sheet, and a paste, refuse with the reason; nothing is taken.
+    for (int sheet = 1; sheet <= book.sheetCount(); ++sheet)
+        QCOMPARE(book.editRefusal(sheet, 2, 3).text(ProgramTextLanguage::English), reason);
+    QCOMPARE(book.typedRefusal(1, 1, 1, QStringLiteral("x")).text(ProgramTextLanguage::English), reason);
+    QCOMPARE(book.pasteRefusal(1, 3, 3).text(ProgramTextLanguage::English), reason);
+    QVERIFY(!book.setCellFromText(1, 1, QStringLiteral("x"), &failure));
+    QCOMPARE(failure.text(ProgramTextLanguage::English), reason);
+    QCOMPARE(book.cellText(1, 1, 1), before);
+    QVERIFY(!book.isModified());
+    // Rights given back: seen when the workbook looks again.
+    QVERIFY(!book.checkWritable());
+    deny = false;
+    QVERIFY(book.checkWritable());
+    QVERIFY(book.editRefusal(1, 1, 1).isEmpty());
+    QVERIFY(book.setCellFromText(1, 1, QStringLiteral("x"), &failure));
 }
 
 void TestWorkbook::largeStringTableWithSheetTexts()

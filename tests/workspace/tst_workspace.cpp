@@ -5,6 +5,8 @@
 #include "LineListFile.h"
 #include "Program.h"
 #include "ProgramText.h"
+#include "SaveFile.h"
+#include "SystemReason.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "TQNMain.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -33,11 +36,13 @@
 #include <QTextDocument>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Entry = TestEntry;
 
@@ -88,6 +93,7 @@ private Q_SLOTS:
     void closeWithEdits();
     void saveWritesOnlyEditedCells();
     void structureCellsAreReadOnly();
+    void readOnlyWorkbookRefusesEdits();
     void cellStillBeingEditedIsNotLost_data();
     void cellStillBeingEditedIsNotLost();
     void coordinatesShowTheEditedText();
@@ -593,6 +599,77 @@ void TestWorkspace::closeWithEdits()
 // The cells a workbook's structure owns stay read-only in the grid while editing
 // is on, with the workbook's reason; an edit that reaches one all the same is
 // refused with that reason, and the grid shows the cell as it was.
+// A workbook no save could write is known as such from its opening: switching
+// editing on says which and why, and its cells refuse edits with that reason, as
+// the cells a structure owns do; the project's other workbook takes edits.
+void TestWorkspace::readOnlyWorkbookRefusesEdits()
+{
+    const QString book = fixture("catalog.xlsx");
+    const QString real = QFileInfo(book).canonicalFilePath();
+    // Tests may run as root, who writes any file: the rights of a user who may not
+    // write this one are given through the check the save itself asks.
+    bool denied = true;
+    setAccessCheck([&](const QString &path, int mode) {
+        return denied && (mode & W_OK) && QFileInfo(path).canonicalFilePath() == real ? EACCES : 0;
+    });
+    const auto restore = qScopeGuard([] { setAccessCheck({}); });
+    const QByteArray before = bytesOf(book);
+    open(writeProject({{book, "Arredo", "Codice", "", ""}, {fixture("listino.xlsx"), "Prezzi", "Codice", "", ""}}));
+    wb::Workbook *xls = QNMain->Xls[1].get();
+    QVERIFY(xls && xls->isReadOnly());
+    QVERIFY(!QNMain->Xls[2]->isReadOnly());
+    const QString reason = xls->readOnlyReason().text(CurrentProgramTextLanguage());
+    QVERIFY2(reason.contains(QStringLiteral("\"catalog.xlsx\"")) && reason.contains(SystemErrorText(EACCES)),
+        qPrintable(reason));
+    // Said from the opening on: the workbook's tab tells why.
+    QCOMPARE(QNMain->TCMain->tabToolTip(0), reason);
+    QCOMPARE(QNMain->TCMain->tabToolTip(1), QString());
+    // Switching editing on says which workbook takes no edits, and why.
+    TestHooks::setAutoAnswer(ansOk);
+    TestHooks::shownMessages().clear();
+    QNMain->Action_AbilitaGriglia();
+    QVERIFY(QNMain->GridEditing);
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    const QString said = TestHooks::shownMessages().first().text;
+    QVERIFY2(said.contains(ProgramText(ProgramTextId::WorkbooksReadOnly)) && said.contains(HtmlText(reason))
+            && !said.contains(QStringLiteral("listino.xlsx")),
+        qPrintable(said));
+    QCOMPARE(QNMain->LabelStatus->text(), reason);
+    // Its cells refuse edits with that reason.
+    SheetGrid *G = QNMain->SG1;
+    const QModelIndex cell = G->Model()->cellIndex(2, 1);
+    QVERIFY(!(G->Model()->flags(cell) & Qt::ItemIsEditable));
+    QCOMPARE(G->Model()->data(cell, Qt::ToolTipRole).toString(), reason);
+    const QString was = G->Cells(2, 1);
+    QNMain->LabelStatus->clear();
+    G->SelectCell(2, 1);
+    QTest::keyClicks(G, QStringLiteral("S"));
+    QCOMPARE(QNMain->LabelStatus->text(), reason);
+    QCOMPARE(G->Cells(2, 1), was);
+    // An edit that reaches a cell all the same is refused by the workbook.
+    TestHooks::shownMessages().clear();
+    G->SetCells(2, 1, QStringLiteral("x"));
+    QNMain->GridCellEditDone(1, 2, 1, was, QStringLiteral("x"));
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QVERIFY2(TestHooks::shownMessages().first().text.contains(HtmlText(reason)),
+        qPrintable(TestHooks::shownMessages().first().text));
+    QCOMPARE(G->Cells(2, 1), was);
+    QVERIFY(!DatabaseModified);
+    QVERIFY(!xls->isModified());
+    // The other workbook takes edits.
+    QVERIFY(QNMain->SG[2]->Model()->flags(QNMain->SG[2]->Model()->cellIndex(2, 1)) & Qt::ItemIsEditable);
+    // Made writable meanwhile: switching editing on again looks again.
+    denied = false;
+    QNMain->Action_AbilitaGriglia();
+    TestHooks::shownMessages().clear();
+    QNMain->Action_AbilitaGriglia();
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+    QVERIFY(!xls->isReadOnly());
+    QCOMPARE(QNMain->TCMain->tabToolTip(0), QString());
+    QVERIFY(G->Model()->flags(cell) & Qt::ItemIsEditable);
+    QCOMPARE(bytesOf(book), before);
+}
+
 void TestWorkspace::structureCellsAreReadOnly()
 {
     const QString book = fixture("structures.xlsx");

@@ -707,6 +707,10 @@ void TestXls::recordDecoding_data()
     QTest::newRow("LABEL wide") << one(
         biff::Label, B::cell(0, 0) + B::u16(2) + '\1' + QByteArray("\x2d\x4e\xe9\x00", 4))
                                 << 1 << 1 << QString::fromUtf8("中é");
+    // A text's own U+FEFF at its start is a character of the text.
+    QTest::newRow("LABEL wide, leading mark") << one(
+        biff::Label, B::cell(0, 0) + B::u16(3) + '\1' + QByteArray("\xff\xfe" "a\0b\0", 6))
+                                              << 1 << 1 << QStringLiteral("\uFEFFab");
     QTest::newRow("BOOLERR true") << one(biff::BoolErr, B::cell(0, 0) + '\1' + '\0') << 1 << 1 << "TRUE";
     QTest::newRow("BOOLERR #N/A") << one(biff::BoolErr, B::cell(0, 0) + '\x2A' + '\1') << 1 << 1 << "#N/A";
     QTest::newRow("BOOLERR #DIV/0!") << one(biff::BoolErr, B::cell(0, 0) + '\x07' + '\1') << 1 << 1
@@ -716,6 +720,9 @@ void TestXls::recordDecoding_data()
     QTest::newRow("FORMULA text result") << workbookStream(
         {}, { { biff::Formula, formulaText }, { biff::String, B::u16(5) + '\0' + "hello" } })
                                          << 1 << 1 << "hello";
+    QTest::newRow("FORMULA text result, leading mark") << workbookStream(
+        {}, { { biff::Formula, formulaText }, { biff::String, B::u16(2) + '\1' + QByteArray("\xff\xfeo\0", 4) } })
+                                                        << 1 << 1 << QStringLiteral("\uFEFFo");
     QTest::newRow("FORMULA text result after SHRFMLA") << workbookStream({},
         { { biff::Formula, formulaText }, { biff::ShrFmla, QByteArray(10, '\0') },
             { biff::String, B::u16(2) + '\0' + "ok" } })
@@ -1410,6 +1417,7 @@ void TestXls::workbookOpensAndSavesXls()
         QVERIFY(book.setCellFromText(2, 2, QStringLiteral("Stuhl, Eiche"), &error));
         QVERIFY(book.setCellFromText(2, 3, QStringLiteral("99.5"), &error));
         QVERIFY(book.setCellFromText(30, 1, QStringLiteral("new row"), &error));
+        QVERIFY(book.setCellFromText(31, 1, QStringLiteral("\uFEFFBOM dentro"), &error));
         QVERIFY2(book.save(&error), qPrintable(error.message));
         QVERIFY(!book.isModified());
     }
@@ -1419,8 +1427,9 @@ void TestXls::workbookOpensAndSavesXls()
     QCOMPARE(again.cellText(1, 2, 2), QStringLiteral("Stuhl, Eiche"));
     QCOMPARE(again.cellText(1, 2, 3), QStringLiteral("99.50")); // keeps its "#,##0.00"
     QCOMPARE(again.cellText(1, 30, 1), QStringLiteral("new row"));
+    QCOMPARE(again.cellText(1, 31, 1), QStringLiteral("\uFEFFBOM dentro"));
     QCOMPARE(again.cellText(1, 3, 2), QString::fromUtf8("日本語テキスト"));
-    QCOMPARE(again.rowCount(1), 30);
+    QCOMPARE(again.rowCount(1), 31);
 }
 
 void TestXls::workbookEncryptedXls()

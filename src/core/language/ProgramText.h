@@ -71,10 +71,20 @@ enum class ProgramTextId {
     GridEditingOffOpened, // %1 the same
     GridEditingOffPasted, // %1 the same
     GridEditingOn,
+    WorkbooksReadOnly,
     CellEditDone, // %1 the cell ("B3")
     PasteDone, // %1 the cells ("B12:D14")
     PasteDoneGrew, // %1 the cells, %2 the sheet's last cell now ("D14")
     PasteRefused, // %1 the reason
+    // files and addresses handed to the desktop
+    HandOverNoProgramForType, // %1 the file's extension (".pdf")
+    HandOverNoProgramForFile,
+    HandOverNoFileManager,
+    HandOverNoBrowser,
+    HandOverOpenerFailed, // %1 the opener, %2 its exit code
+    HandOverFileMissing, // %1 path
+    HandOverFileAt, // %1 path
+    HandOverAddressIs, // %1 address
     // the layout program
     CommandUnderWay,
     ScriptNotStarted,

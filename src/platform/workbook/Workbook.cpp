@@ -14,6 +14,7 @@
 #include "SystemReason.h"
 #include "TaskThreads.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -209,6 +210,7 @@ void Workbook::reset()
     m_encryption.reset();
     m_active = 1;
     m_modified = false;
+    m_readOnly = {};
     m_identity = {};
     m_fileHash = {};
     m_verifiedBytes = {};
@@ -357,7 +359,35 @@ bool Workbook::openInto(const QString &path, Error *error)
     std::promise<QByteArray> hash;
     hash.set_value(m_fileHash.get());
     m_fileHash = hash.get_future().share();
+    // Known from the start: a file no save could write takes no edits.
+    checkWritable();
     return true;
+}
+
+bool Workbook::checkWritable()
+{
+    m_readOnly = {};
+    if (m_path.isEmpty())
+        return false;
+    // As the save needs it: the file and the folder its new copy is made in, then
+    // the backup's place.
+    Message why;
+    if (const WriteObstacle file = replaceObstacle(m_path); file.error) {
+        const Message reason(MessageId::SystemError, { file.error });
+        why = file.folder ? Message(MessageId::ReadOnlyFolder, { QDir::toNativeSeparators(file.path), reason })
+                          : Message(MessageId::ReadOnlyFile, { reason });
+    } else if (const WriteObstacle copy = copyObstacle(backupPath(m_path)); copy.error) {
+        why = Message(MessageId::ReadOnlyBackup,
+            { QDir::toNativeSeparators(backupPath(m_path)), Message(MessageId::SystemError, { copy.error }) });
+    }
+    if (!why.isEmpty())
+        m_readOnly = Message(MessageId::FileReadOnly, { displayName(m_path), why });
+    return m_readOnly.isEmpty();
+}
+
+QString Workbook::backupPath(const QString &path)
+{
+    return path + QStringLiteral(".old");
 }
 
 QString Workbook::fileName() const
@@ -506,6 +536,9 @@ Message Workbook::editRefusal(int sheet, int row, int col) const
     const SheetData *s = sheetAt(sheet);
     if (!s)
         return Message(MessageId::WorkbookNoSheetNumber, { sheet });
+    // A file no save could write takes no edit in any cell.
+    if (!m_readOnly.isEmpty())
+        return m_readOnly;
     if (!s->holdsCells)
         return Message(MessageId::SheetCannotHoldCells, { s->name });
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns)
@@ -581,6 +614,8 @@ Message Workbook::pasteRefusal(int sheet, int lastRow, int lastColumn) const
     const SheetData *s = sheetAt(sheet);
     if (!s)
         return Message(MessageId::WorkbookNoSheetNumber, { sheet });
+    if (!m_readOnly.isEmpty())
+        return m_readOnly;
     const int maxRows = m_backend ? m_backend->maxRows() : kMaxRows;
     const int maxColumns = m_backend ? m_backend->maxColumns() : kMaxColumns;
     const int overRows = std::max(0, lastRow - maxRows);

@@ -44,7 +44,8 @@ public:
     // False for a chart, macro or dialog sheet: it shows no cells and takes no edit.
     bool holdsCells(int sheet) const;
     // Why the cell of sheet (1-based) takes no edit; empty
-    // when it does. Refused are: every cell of a sheet that cannot hold cells, a
+    // when it does. Refused are: every cell of a file this user could not save
+    // (readOnlyReason), every cell of a sheet that cannot hold cells, a
     // cell outside the sheet, the cells of a multi-cell array formula (one of a
     // single cell is replaced like any formula, in .xlsx and .xls alike), the
     // cells a merge covers (not its first), a pivot table's output and report
@@ -61,8 +62,8 @@ public:
     Message typedRefusal(int sheet, int row, int col, const QString &text) const;
     // Why a pasted block cannot land when it makes the sheet reach row lastRow and
     // column lastColumn: rows or columns past the format's limits, or a sheet too
-    // large to show (kMaxGridCells); the reason says how many do not fit. Empty
-    // when it can.
+    // large to show (kMaxGridCells); the reason says how many do not fit; in a file
+    // this user could not save, readOnlyReason. Empty when it can.
     Message pasteRefusal(int sheet, int lastRow, int lastColumn) const;
     int fileActiveSheet() const;           // the tab active when the file was saved, 1-based
     int activeSheet() const;               // 1-based
@@ -124,6 +125,18 @@ public:
     // its content differs, never written over whatever is on disk now.
     bool save(Error *error = nullptr);
 
+    // Why the opened file cannot be saved where it is, with its backup beside it
+    // (backupPath), as this user's rights on the file and its folders tell when it
+    // was opened or last looked at (checkWritable); empty when it can. Every cell
+    // then refuses edits with this reason (editRefusal): no save could keep them.
+    const Message &readOnlyReason() const { return m_readOnly; }
+    bool isReadOnly() const { return !m_readOnly.isEmpty(); }
+    // Looks at the rights again (they may have changed since the file was opened);
+    // true when the file can be saved.
+    bool checkWritable();
+    // The backup a save keeps of the file at path: NAME.old beside it.
+    static QString backupPath(const QString &path);
+
     // Whether the opened file was password protected.
     bool isEncrypted() const;
     // The store, for tools and tests.
@@ -170,6 +183,7 @@ private:
     std::unique_ptr<EncryptionState> m_encryption; // set for encrypted packages
     int m_active = 1;
     bool m_modified = false;
+    Message m_readOnly; // why the file cannot be saved; empty when it can
     FileIdentity m_identity; // of m_path when it was read
     // SHA-256 of the file's bytes as read (not the bytes: a large file's memory),
     // computed by a thread of its own while the workbook is read and shown;

@@ -87,6 +87,10 @@ enum class MessageId {
     FileChanged, // %1 file name
     BackupNotMade, // %1 backup path, %2 the system's reason
     FileCannotBeWritten, // %1 path, %2 the system's reason
+    FileReadOnly, // %1 file name, %2 why (a ReadOnly... message)
+    ReadOnlyFile, // %1 the system's reason
+    ReadOnlyFolder, // %1 folder, %2 the system's reason
+    ReadOnlyBackup, // %1 backup path, %2 the system's reason
     SheetRowColumn, // %1 sheet, %2 row, %3 column
     TextTooLong, // %1 where (SheetRowColumn)
     SheetsNoLongerMatch,

@@ -3,6 +3,7 @@
 #include "PrefetchReader.h"
 #include "XlsxSharedStrings.h"
 #include "XlsxSheetParser.h"
+#include "Utf8Text.h"
 #include "XlsxPackageWriter.h"
 #include "XmlScanner.h"
 #include "ZipPackage.h"
@@ -33,7 +34,7 @@ QString str(std::string_view v)
 {
     QString out;
     if (!XmlScanner::decode(v, &out))
-        return QString::fromUtf8(v.data(), qsizetype(v.size()));
+        return Utf8Text(v);
     return out;
 }
 

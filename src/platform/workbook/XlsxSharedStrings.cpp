@@ -3,6 +3,7 @@
 #include "LargePageAllocator.h"
 #include "OoxmlText.h"
 #include "PieceScan.h"
+#include "Utf8Text.h"
 #include "WorkbookData.h"
 #include "XlsxSheetParser.h"
 #include "XmlScanner.h"
@@ -41,7 +42,7 @@ bool readPlainEntry(std::string_view xml, size_t *at, std::vector<QString> &stri
     if (qsizetype(size) > kMaxCellTextSource || !rest.substr(start + size).starts_with(kClose)
         || std::memchr(text, '&', size) || std::memchr(text, '\r', size))
         return false;
-    strings.push_back(QString::fromUtf8(text, qsizetype(size)));
+    strings.push_back(Utf8Text(text, qsizetype(size)));
     if (std::memchr(text, '_', size))
         OoxmlText::unescape(&strings.back());
     *at += start + size + kClose.size();

@@ -3,6 +3,7 @@
 #include "CellReference.h"
 #include "OoxmlText.h"
 #include "PieceScan.h"
+#include "Utf8Text.h"
 #include "XmlScanner.h"
 
 #include <QDate>
@@ -135,7 +136,7 @@ bool XlsxSheetParser::readRichText(XmlScanner &xml, QString *text, Message *prob
             else if (xml.name() == "t")
                 inT = false;
             if (depth == 0) {
-                *text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+                *text = Utf8Text(bytes);
                 OoxmlText::unescape(text);
                 return true;
             }
@@ -426,7 +427,7 @@ bool scanSheet(XmlScanner &xml, ScanState &state, quint32 sharedStrings, const Q
                     cell.kind = CellKind::String;
                     cell.string = quint32(idx);
                 } else if (type == "str" || type == "inlineStr") {
-                    QString s = QString::fromUtf8(value.data(), qsizetype(value.size()));
+                    QString s = Utf8Text(value);
                     OoxmlText::unescape(&s);
                     cell.kind = CellKind::String;
                     cell.string = addText(s);

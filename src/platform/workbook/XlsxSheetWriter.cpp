@@ -4,6 +4,7 @@
 #include "FormulaShifter.h"
 #include "LargePageAllocator.h"
 #include "OoxmlText.h"
+#include "Utf8Text.h"
 #include "XlsxSheetParser.h"
 #include "XmlScanner.h"
 
@@ -543,7 +544,7 @@ bool rewritePiece(RewriteState &state, std::string_view in, bool last, const She
                         *problem = Message(MessageId::FormulaMalformedReference);
                         return false;
                     }
-                    pendingMasters[sharedIndex] = {QString::fromStdString(decoded), row, col, sharedRef};
+                    pendingMasters[sharedIndex] = {Utf8Text(decoded), row, col, sharedRef};
                 }
             } else if (!hasRef) {
                 out += XlsxSheetWriter::setAttribute(tag, "r", CellReference::toString(row, col));

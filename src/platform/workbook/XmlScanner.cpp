@@ -1,5 +1,7 @@
 #include "XmlScanner.h"
 
+#include "Utf8Text.h"
+
 #include <cstring>
 
 namespace wb {
@@ -398,14 +400,14 @@ bool XmlScanner::decodeUtf8(std::string_view raw, std::string *out)
 bool XmlScanner::decode(std::string_view raw, QString *out)
 {
     if (raw.find('&') == std::string_view::npos) {
-        *out = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        *out = Utf8Text(raw);
         return true;
     }
     std::string bytes;
     bytes.reserve(raw.size());
     if (!decodeUtf8(raw, &bytes))
         return false;
-    *out = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    *out = Utf8Text(bytes);
     return true;
 }
 
