@@ -3,6 +3,15 @@
 // to grids shown, peak memory, and the time of a sheet-tab switch.
 //
 //   bench_workspace [ROWS]      (the workbook is generated once and cached)
+//   bench_workspace --paste [N] a paste of 50,000 (or N) values into one column of a
+//                               1,048,576-row sheet, where the cells exist and where
+//                               the column is empty, and one typed edit there,
+//                               against the same on a 1,000-row sheet: per pasted
+//                               cell (processor time), each size measured in a
+//                               process of its own
+//   bench_workspace --paste-one ROWS N   one size of that, its figures on one line
+
+#include "../../tests/workbook/HostileFiles.h"
 
 #include "Clock.h"
 #include "Program.h"
@@ -27,7 +36,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -54,12 +66,144 @@ QString bigWorkbook(int rows)
     return path;
 }
 
+
+// A price list of rows rows (titles included): code, family (a new one every
+// ten rows), price, an empty column and the image column.
+QString priceList(int rows)
+{
+    const QString dir = QStringLiteral(QUINDRO_BENCH_CACHE);
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/prices-%1.xlsx").arg(rows);
+    if (QFileInfo::exists(path))
+        return path;
+    QByteArray xml = "<?xml version=\"1.0\"?><worksheet "
+                     "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                     "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Codice</t></is></c>"
+                     "<c r=\"B1\" t=\"inlineStr\"><is><t>Famiglia</t></is></c>"
+                     "<c r=\"C1\" t=\"inlineStr\"><is><t>Prezzo</t></is></c>"
+                     "<c r=\"D1\" t=\"inlineStr\"><is><t>Nuovo</t></is></c>"
+                     "<c r=\"E1\" t=\"inlineStr\"><is><t>Immagine</t></is></c></row>";
+    xml.reserve(qsizetype(rows) * 130);
+    for (int r = 2; r <= rows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>P" + n + "</t></is></c><c r=\"B"
+            + n + "\"><v>" + QByteArray::number(r / 10) + "</v></c><c r=\"C" + n + "\"><v>" + n
+            + ".5</v></c></row>";
+    }
+    xml += "</sheetData></worksheet>";
+    if (!HostileFiles::write(path, HostileFiles::workbook({{"Listino", xml}})))
+        return {};
+    return path;
+}
+
+// Processor time of the process in nanoseconds, which a busy machine does not stretch.
+qint64 cpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// One size: prints "ROWS typed-us existing-us-a-cell empty-us-a-cell".
+int pasteOne(int rows, int pasted)
+{
+    const QString source = priceList(rows);
+    if (source.isEmpty())
+        return 1;
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    Clock::setScale(1000);
+    TestHooks::setAutoAnswer(ansOk);
+    const QString workbook = home.filePath(QStringLiteral("prices.xlsx"));
+    QFile::copy(source, workbook);
+    SetExecutableFolder(home.filePath(QStringLiteral("Quindro.app/Contents/MacOS")));
+    CreateForms({QStringLiteral("Quindro")});
+    QNMain->show();
+    QApplication::processEvents();
+    const QString project = writeTestProject(home.filePath(QStringLiteral("prices.zuz")),
+                                             {{workbook, QStringLiteral("Listino"), QStringLiteral("Codice"),
+                                               QStringLiteral("Famiglia"), QStringLiteral("Immagine")}});
+    QNMain->Action_CaricaProgetto(project);
+    frmProject->SetProject();
+    QApplication::processEvents();
+    QNMain->SetGridEditing(true);
+    SheetGrid *G = QNMain->SG1;
+    if (G->RowCount() != rows - 1 + 1) {
+        std::fprintf(stderr, "the grid shows %d rows, not %d\n", G->RowCount(), rows);
+        return 1;
+    }
+    // One typed edit: the median of 21, each into a price of its own row.
+    std::vector<qint64> typed;
+    for (int i = 0; i < 21; ++i) {
+        const int row = std::min(rows - 2, rows / 2 + 7 * i);
+        const QString old = G->Cells(2, row);
+        const QString text = QStringLiteral("%1.75").arg(i + 3);
+        const qint64 start = cpuNs();
+        G->SetCells(2, row, text);
+        QNMain->GridCellEditDone(1, 2, row, old, text);
+        QApplication::processEvents();
+        typed.push_back(cpuNs() - start);
+    }
+    std::sort(typed.begin(), typed.end());
+    // The pastes: into the prices (cells that exist) and into the empty column,
+    // from the middle of a large sheet, from the top of a small one (growing it).
+    const int top = rows > 2 * pasted ? rows / 2 : 1;
+    QString block;
+    for (int i = 0; i < pasted; ++i)
+        block += QString::number(2000 + i) + QStringLiteral(".25\n");
+    QApplication::clipboard()->setText(block);
+    double perCell[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        const int col = k == 0 ? 2 : 3;
+        G->SelectCell(col, top);
+        const qint64 start = cpuNs();
+        G->PasteFromClipboard();
+        QApplication::processEvents();
+        perCell[k] = double(cpuNs() - start) / pasted;
+        if (G->Cells(col, top + pasted - 1) != QString::number(2000 + pasted - 1) + QStringLiteral(".25")) {
+            std::fprintf(stderr, "the paste did not land\n");
+            return 1;
+        }
+    }
+    std::printf("%d %.2f %.2f %.2f\n", rows, double(typed[typed.size() / 2]) / 1000.0, perCell[0] / 1000.0,
+                perCell[1] / 1000.0);
+    DestroyForms();
+    return 0;
+}
+
+int pasteTable(const QString &self, int count)
+{
+    std::vector<QList<QByteArray>> figures;
+    for (const int rows : {1000, 1048576}) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(self, {QStringLiteral("--paste-one"), QString::number(rows), QString::number(count)});
+        if (!run.waitForFinished(-1) || run.exitCode() != 0)
+            return 1;
+        figures.push_back(run.readAllStandardOutput().trimmed().split('\n').last().split(' '));
+        if (figures.back().size() != 4)
+            return 1;
+    }
+    const char *names[] = {"", "one typed edit (us)", "paste into existing cells (us a cell)",
+                           "paste into an empty column (us a cell)"};
+    std::printf("window, %d values pasted%16s %12s %14s %7s\n", count, "", "1,000 rows", "1,048,576 rows", "ratio");
+    for (int i = 1; i < 4; ++i) {
+        const double small = figures[0][i].toDouble(), large = figures[1][i].toDouble();
+        std::printf("%-40s %12.2f %14.2f %6.2fx\n", names[i], small, large, large / small);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--paste") == 0)
+        return pasteTable(QApplication::applicationFilePath(), argc > 2 ? std::atoi(argv[2]) : 50000);
+    if (argc > 3 && qstrcmp(argv[1], "--paste-one") == 0)
+        return pasteOne(std::atoi(argv[2]), std::atoi(argv[3]));
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const QString source = bigWorkbook(rows);
     if (source.isEmpty()) {

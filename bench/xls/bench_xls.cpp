@@ -2,6 +2,13 @@
 // displayed text computed, next to reading the bare workbook stream, saving
 // after one edit, and (when they are installed) xlrd and LibreOffice on the
 // same file in the same run. The file is generated once and kept.
+//
+//   bench_xls --structures   an edit against the structures of a sheet: a paste of
+//                            50,000 values into a sheet whose file holds 1,000,000
+//                            COLINFO records, against the same without them; and
+//                            the first question whether a cell takes an edit on
+//                            1,000,000 merged ranges, against the open (processor
+//                            time, which a busy machine does not stretch)
 
 #include "BiffRecord.h"
 #include "CellTextRenderer.h"
@@ -9,6 +16,7 @@
 #include "WorkbookData.h"
 #include "XlsBackend.h"
 #include "XlsOleFile.h"
+#include "Workbook.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -26,6 +34,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 using namespace wb;
@@ -165,6 +174,109 @@ bool writeCompound(const QString &path, const QByteArray &stream)
     return ok;
 }
 
+
+// One sheet of rows rows with a number in A; with colInfos COLINFO records, each
+// over-laying the one before; with merges ranges merged 16 to a row (B:C, E:F, ...).
+QByteArray structuresStream(int rows, int colInfos, int merges)
+{
+    Records g;
+    g.add(biff::Bof, le16(0x0600) + le16(biff::Globals) + QByteArray(12, '\0'));
+    g.add(biff::CodePage, le16(1200));
+    g.add(biff::Window1, QByteArray(10, '\0') + le16(0) + le16(0) + le16(1) + le16(600));
+    for (int i = 0; i < 15; ++i)
+        g.add(biff::Xf, le16(0) + le16(0) + le16(0xFFF5) + QByteArray(14, '\0'));
+    for (int fmt : { 0, 2, 49 })
+        g.add(biff::Xf, le16(0) + le16(fmt) + le16(0x0001) + QByteArray(14, '\0'));
+    const qint64 sheetEntry = g.data.size();
+    g.add(biff::BoundSheet, le32(0) + QByteArray(2, '\0') + QByteArray("\x06\x00", 2) + "Prices");
+    g.add(biff::Eof, {});
+    const qint64 bof = g.data.size();
+    biff::put32(reinterpret_cast<uchar *>(g.data.data()) + sheetEntry + 4, quint32(bof));
+    g.add(biff::Bof, le16(0x0600) + le16(biff::Worksheet) + QByteArray(12, '\0'));
+    for (int i = 0; i < colInfos; ++i) {
+        const int first = 10 + i % 200; // none over the pasted column
+        g.add(biff::ColInfo, le16(first) + le16(first + 50) + le16(2300) + le16(16 + i % 2) + le16(0) + le16(0));
+    }
+    g.add(biff::Dimensions, le32(0) + le32(rows) + le16(0) + le16(1) + le16(0));
+    for (int r = 0; r < rows; ++r)
+        g.add(biff::Number, cell(r, 0, 15) + le64(r + 0.5));
+    for (int done = 0; done < merges;) {
+        const int n = std::min(1026, merges - done);
+        QByteArray body = le16(n);
+        for (int i = done; i < done + n; ++i) {
+            const int first = 1 + 3 * (i % 16);
+            body += le16(i / 16) + le16(i / 16) + le16(first) + le16(first + 1);
+        }
+        g.add(biff::MergedCells, body);
+        done += n;
+    }
+    g.add(biff::Window2, le16(0x06B6) + QByteArray(16, '\0'));
+    g.add(biff::Eof, {});
+    return g.data;
+}
+
+// Processor time of the process in seconds, which a busy machine does not stretch.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+int structures()
+{
+    QTemporaryDir dir;
+    constexpr int kRows = 1000, kPasted = 50000, kColInfos = 1000000, kMerges = 1000000;
+    auto pasteSeconds = [&](int colInfos, double *seconds) {
+        const QString path = dir.filePath(QStringLiteral("cols-%1.xls").arg(colInfos));
+        if (!writeCompound(path, structuresStream(kRows, colInfos, 0)))
+            return false;
+        Workbook book;
+        Error error;
+        if (!book.open(path, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.message));
+            return false;
+        }
+        const double start = cpuSeconds();
+        for (int i = 0; i < kPasted; ++i) {
+            const QString text = QString::number(1000 + i) + QStringLiteral(".25");
+            if (!book.typedRefusal(1, 2 + i, 3, text).isEmpty() || !book.setCellFromText(2 + i, 3, text))
+                return false;
+        }
+        *seconds = cpuSeconds() - start;
+        return true;
+    };
+    double plain = 0, ranged = 0;
+    if (!pasteSeconds(0, &plain) || !pasteSeconds(kColInfos, &ranged))
+        return 1;
+    std::printf("paste of %d values into an empty column: %.2f us a cell; with %d COLINFO records %.2f us "
+                "(%.2fx)\n",
+                kPasted, plain / kPasted * 1e6, kColInfos, ranged / kPasted * 1e6, ranged / plain);
+
+    const QString merged = dir.filePath(QStringLiteral("merged.xls"));
+    if (!writeCompound(merged, structuresStream(kMerges / 16, 0, kMerges)))
+        return 1;
+    double start = cpuSeconds();
+    Workbook book;
+    Error error;
+    if (!book.open(merged, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message));
+        return 1;
+    }
+    const double open = cpuSeconds() - start;
+    start = cpuSeconds();
+    const bool refused = !book.editRefusal(1, 1, 3).isEmpty();
+    const double first = cpuSeconds() - start;
+    const SheetData &sheet = book.data().sheets.front();
+    const double ranges = double(sheet.locks.size() * sizeof(CellArea));
+    const double index = double(sheet.lockIndexBytes());
+    std::printf("%zu merged ranges (.xls, %lld KiB): open %.3f s, first edit question %.3f s (%.2fx the open%s); "
+                "index %.1f MB = %.2fx the ranges (%.1f MB)\n",
+                sheet.locks.size(), QFileInfo(merged).size() / 1024, open, first, first / open,
+                refused ? "" : ", WRONG ANSWER", index / 1e6, index / ranges, ranges / 1e6);
+    return 0;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -195,6 +307,8 @@ int main(int argc, char **argv)
 {
     // --open-only: just the open runs (for profiling).
     const bool openOnlyRun = argc > 1 && qstrcmp(argv[1], "--open-only") == 0;
+    if (argc > 1 && qstrcmp(argv[1], "--structures") == 0)
+        return structures();
     QTextStream out(stdout);
     const QString path = QStringLiteral(XLS_BENCH_FILE);
     if (!QFileInfo::exists(path)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -37,6 +38,7 @@ class ResultList;
 class ToolKey;
 class SheetGrid;
 struct GridCellRange;
+class GridColourRoles;
 class TPasswordDialog;
 namespace Shell {
 struct HandOver;
@@ -466,6 +468,13 @@ public:
     bool XlsPassword(QString *password);
     bool ControlloStringaNonConsentita(const QString &T, const QString &S, const QString &C);
     void RefreshGrid(int n, const QString &S);
+    // The colour roles RefreshGrid gave each grid slot, kept for the edits that follow.
+    struct GridColouring
+    {
+        QPointer<SheetGrid> grid;
+        std::shared_ptr<GridColourRoles> roles;
+    };
+    std::map<int, GridColouring> m_gridColours;
     void CreateGrid(int n, int s);
     void ResetImagePreview();
     // Selection and coordinates.
@@ -480,8 +489,14 @@ public:
     // A paste landed whole on block of the grid of slot: the grid is recoloured
     // once and the status line says where it went.
     void PasteDone(int slot, const GridCellRange &block, bool grew);
-    // What follows every edit of a grid: it is recoloured, bands included.
-    void AfterGridEdit(int slot);
+    // A paste under way (SheetGrid::OnPasteProgress): one that lasts longer than
+    // a moment shows the program busy, with its progress, until it ends.
+    void PasteProgress(int done, int total);
+    QElapsedTimer m_pasteClock;
+    bool m_pasteBusy = false;
+    // What follows every edit of a grid: the cells changed are recoloured, bands
+    // included, at a cost that follows their count, not the grid's size.
+    void AfterGridEdit(int slot, const GridCellRange &cells);
     // Whether the status line says that an edit went nowhere because editing is off.
     bool StatusSaysEditingOff() const;
     // Ends a cell edit still under way in any grid, keeping what was typed, so that

@@ -22,6 +22,15 @@ void SheetTexts::resize(int rows, int columns)
     columns = std::max(0, columns);
     if (rows == m_rows && columns == m_columns)
         return;
+    if (columns == m_columns) {
+        // Rows are added or dropped at the end, in place: a grid that grows a few
+        // rows at a time copies its cells only as often as the vectors double.
+        const size_t cells = size_t(rows) * size_t(columns);
+        m_start.resize(cells, 0);
+        m_length.resize(cells, 0);
+        m_rows = rows;
+        return;
+    }
     decltype(m_start) start(size_t(rows) * size_t(columns), 0);
     decltype(m_length) length(start.size(), 0);
     const int keepRows = std::min(rows, m_rows);

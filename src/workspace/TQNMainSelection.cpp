@@ -2,7 +2,9 @@
 // memory, the coordinate displays, and selecting cells by program.
 #include "TQNMain.h"
 
+#include "Clock.h"
 #include "CoordinateDisplay.h"
+#include "GridColours.h"
 #include "Language.h"
 #include "LinkTag.h"
 #include "ProgramText.h"
@@ -13,9 +15,11 @@
 #include "WorkbookData.h"
 #include "projects/config/TfrmConfig.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 
 #include <algorithm>
 #include <stdexcept>
@@ -71,6 +75,7 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
         [this, slot](int firstCol, int firstRow, int lastCol, int lastRow, bool grew) {
             PasteDone(slot, GridCellRange { firstCol, firstRow, lastCol, lastRow }, grew);
         });
+    connect(grid, &SheetGrid::OnPasteProgress, this, &TQNMain::PasteProgress);
     connect(grid, &SheetGrid::OnColumnSize, this, [grid](int col, double width) {
         if (width < 4)
             grid->SetColumnWidths(col, 4);
@@ -323,15 +328,26 @@ void TQNMain::GridCellEditDone(int slot, int col, int row, const QString &oldTex
     // The status line tells the outcome of the last edit.
     LabelStatus->setText(
         ProgramText(ProgramTextId::CellEditDone, wb::CellArea { row + 1, col + 1, row + 1, col + 1 }.text()));
-    AfterGridEdit(slot);
+    AfterGridEdit(slot, GridCellRange{col, row, col, row});
     // The coordinate lines name the focused cell with its text: an edit of that cell
     // shows there at once, as a new selection of it would.
     if (G && G->isVisible() && G->FocusedCell() == GridCell{col, row})
         GridSelectCell(slot, col, row);
 }
 
-void TQNMain::AfterGridEdit(int slot)
+void TQNMain::AfterGridEdit(int slot, const GridCellRange &cells)
 {
+    // Below the titles an edit changes no column's role, only the bands of its
+    // rows and the row after them.
+    SheetGrid *G = Grid(slot);
+    const auto kept = m_gridColours.find(slot);
+    if (G && cells.StartRow > 0 && kept != m_gridColours.end() && kept->second.grid == G && kept->second.roles) {
+        kept->second.roles->rowsChanged(G->Texts(), cells.StartRow, cells.EndRow);
+        General_ActiveGrid = slot;
+        EditGriglia->setText(QString::number(slot));
+        G->Repaint();
+        return;
+    }
     if (const SlotInfoRecord *r = EntryOfGrid(slot))
         RefreshGrid(r->Slot, RitornaSheetName(slot));
 }
@@ -342,7 +358,7 @@ void TQNMain::PasteDone(int slot, const GridCellRange &block, bool grew)
     if (!G)
         return;
     // The grid is recoloured once, bands and grown rows included.
-    AfterGridEdit(slot);
+    AfterGridEdit(slot, block);
     const GridCell focus = G->FocusedCell();
     if (G->isVisible() && focus.Col >= block.StartCol && focus.Col <= block.EndCol
         && focus.Row >= block.StartRow && focus.Row <= block.EndRow)
@@ -357,4 +373,40 @@ void TQNMain::PasteDone(int slot, const GridCellRange &block, bool grew)
     const QString end
         = wb::CellArea { G->RowCount(), G->ColumnCount(), G->RowCount(), G->ColumnCount() }.text();
     LabelStatus->setText(ProgramText(ProgramTextId::PasteDoneGrew, cells, end));
+}
+
+void TQNMain::PasteProgress(int done, int total)
+{
+    // A paste runs without letting other events in (it lands whole or changes
+    // nothing): the busy sign and the progress bar are painted at once.
+    auto paint = [this] {
+        PBMain->repaint();
+        AniIndicatorMain->repaint();
+    };
+    if (done == 0) {
+        m_pasteClock.start();
+        return;
+    }
+    if (done >= total) {
+        if (m_pasteBusy) {
+            m_pasteBusy = false;
+            QApplication::restoreOverrideCursor();
+            SetBusy(false);
+            PBMain->setValue(0);
+            paint();
+        }
+        return;
+    }
+    // A paste shows itself busy once it has run for half a second: one that ends
+    // sooner never flickers.
+    if (!m_pasteBusy) {
+        if (!m_pasteClock.isValid() || m_pasteClock.elapsed() < Clock::scaled(500))
+            return;
+        m_pasteBusy = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        SetBusy(true);
+        PBMain->setRange(0, total);
+    }
+    PBMain->setValue(done);
+    paint();
 }

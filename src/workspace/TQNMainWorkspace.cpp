@@ -621,6 +621,7 @@ void TQNMain::RefreshGrid(int n, const QString &S)
         GridColourRoles::compute(G->Texts(), U, R, I));
     const GridPalette palette{ColSfondoCelle, ColCarattereCelle, ColSfondoCU,  ColCarattereCU, ColSfondoRagg,
                               ColCarattereRagg, ColCarattereImg, ColRagSfondo, ColRagCarattere};
+    m_gridColours[s] = GridColouring{G, roles};
     G->SetColorProvider([roles, palette](int col, int row) {
         const auto [bg, fg] = GridCellColours(*roles, palette, col, row);
         return CellColors{QColor::fromRgba(bg), QColor::fromRgba(fg)};

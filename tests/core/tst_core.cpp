@@ -515,6 +515,18 @@ void TestCore::sheetTextsEditAndResize()
     QCOMPARE(t.text(2, 1), u"B3");
     t.resize(3, 3);
     QVERIFY(t.text(1, 2).isEmpty()); // dropped by the shrink, not resurrected
+    // Rows added at the end keep every text and come empty.
+    t.setText(1, 2, u"C2");
+    t.resize(7, 3);
+    QCOMPARE(t.text(0, 0), u"A1");
+    QCOMPARE(t.text(1, 2), u"C2");
+    QCOMPARE(t.text(2, 1), u"B3");
+    QVERIFY(t.text(6, 2).isEmpty());
+    t.setText(6, 2, u"G7");
+    t.resize(6, 3);
+    t.resize(7, 3);
+    QVERIFY(t.text(6, 2).isEmpty());
+    QCOMPARE(t.text(1, 2), u"C2");
 }
 
 void TestCore::sheetTextsJoinsParts()

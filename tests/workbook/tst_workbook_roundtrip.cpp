@@ -103,8 +103,9 @@ std::vector<SheetState> snapshot(const Workbook &book)
     CellTextRenderer renderer(book.data());
     for (const SheetData &sheet : book.data().sheets) {
         SheetState state;
-        for (const Cell &c : sheet.cells)
+        sheet.forEachCell([&](const Cell &c) {
             state[{int(c.row), int(c.col)}] = {renderer.text(c), c.kind, quint8(c.flags), quint32(c.style)};
+        });
         sheets.push_back(std::move(state));
     }
     return sheets;

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void pasteLandsWholeAndIsSaved();
     void pasteThatCannotFitIsRefusedWhole_data();
     void pasteThatCannotFitIsRefusedWhole();
+    void bandsFollowEditsAndPastes();
+    void longPasteShowsItsProgress();
     void statusLineTellsTheLastEdit();
     void editingLeavesSheetWithoutCellsReadOnly();
     void openCommandUsesTheDialog();
@@ -1239,6 +1242,79 @@ void TestWorkspace::pasteLandsWholeAndIsSaved()
             QCOMPARE(G->Cells(at.Col + j, firstRow + i), fields.at(j));
         }
     }
+}
+
+// Edits and pastes in the grouping column recolour the bands as a whole
+// recolouring of the grid does.
+void TestWorkspace::bandsFollowEditsAndPastes()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "Famiglia", ""}}));
+    SheetGrid *G = QNMain->SG1;
+    QNMain->SetGridEditing(true);
+    int group = -1;
+    for (int c = 0; c < G->ColumnCount(); ++c) {
+        if (G->Cells(c, 0) == QStringLiteral("Famiglia"))
+            group = c;
+    }
+    QVERIFY(group >= 0);
+    auto colours = [&] {
+        QList<QRgb> list;
+        for (int r = 1; r < G->RowCount(); ++r) {
+            for (int c = 0; c < G->ColumnCount(); ++c)
+                list << G->Model()->data(G->Model()->cellIndex(c, r), Qt::BackgroundRole).value<QColor>().rgba();
+        }
+        return list;
+    };
+    const QList<QRgb> before = colours();
+    // A typed edit that starts a family of its own in the first row, one that
+    // joins the last row to the one above it.
+    auto type = [&](int row, const QString &text) {
+        const QString old = G->Cells(group, row);
+        G->SetCells(group, row, text);
+        QNMain->GridCellEditDone(1, group, row, old, text);
+    };
+    type(1, QStringLiteral("Nuova"));
+    type(G->RowCount() - 1, G->Cells(group, G->RowCount() - 2));
+    QVERIFY(colours() != before);
+    // A paste that changes families in the middle and grows the grid.
+    QApplication::clipboard()->setText(QStringLiteral("A\nA\nB\nC\nC\nC\nD\n"));
+    G->SelectCell(group, G->RowCount() - 3);
+    const int rows = G->RowCount();
+    G->PasteFromClipboard();
+    QVERIFY(G->RowCount() > rows);
+    const QList<QRgb> edited = colours();
+    QNMain->RefreshGrid(1, QStringLiteral("Arredo"));
+    QCOMPARE(edited, colours());
+}
+
+// A paste that runs for more than a moment shows the program busy and its
+// progress, and leaves neither behind once it has landed.
+void TestWorkspace::longPasteShowsItsProgress()
+{
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "Famiglia", ""}}));
+    SheetGrid *G = QNMain->SG1;
+    QNMain->SetGridEditing(true);
+    QList<int> values;
+    bool busy = false;
+    QObject watch;
+    connect(QNMain->PBMain, &QProgressBar::valueChanged, &watch, [&](int value) {
+        values << value;
+        busy = busy || (!QNMain->AniIndicatorMain->isHidden() && QApplication::overrideCursor());
+    });
+    QString block;
+    for (int i = 0; i < 5000; ++i)
+        block += QStringLiteral("n%1\n").arg(i);
+    QApplication::clipboard()->setText(block);
+    G->SelectCell(2, 1);
+    G->PasteFromClipboard();
+    QCOMPARE(G->Cells(2, 5000), QStringLiteral("n4999"));
+    QVERIFY(busy);
+    QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+    QVERIFY(std::is_sorted(values.begin(), values.end() - 1));
+    QCOMPARE(values.last(), 0);
+    QVERIFY(QNMain->AniIndicatorMain->isHidden());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY2(QNMain->LabelStatus->text().contains(QStringLiteral("C2:C5001")), qPrintable(QNMain->LabelStatus->text()));
 }
 
 // A block that reaches past what a sheet of the workbook's format holds changes

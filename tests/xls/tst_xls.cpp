@@ -976,9 +976,9 @@ void TestXls::saveRoundTrip()
             QCOMPARE(text(reread, int(s) + 1, int(c.row), int(c.col)),
                 text(before, int(s) + 1, int(c.row), int(c.col)));
         }
-        QCOMPARE(reread.sheets[s].cells.size(),
-            before.sheets[s].cells.size()
-                + (int(s) + 1 == sheet ? data.sheets[s].cells.size() - before.sheets[s].cells.size() : 0));
+        QCOMPARE(reread.sheets[s].cellCount(),
+            before.sheets[s].cellCount()
+                + (int(s) + 1 == sheet ? data.sheets[s].cellCount() - before.sheets[s].cellCount() : 0));
     }
     // The edited cell keeps the style it had.
     if (const Cell *old = before.sheets[size_t(sheet - 1)].find(row, col))
@@ -1069,7 +1069,7 @@ void TestXls::saveCellKinds()
     const QStringList around = neighbours.split(u'|');
     QCOMPARE(col > 1 ? text(reread, 1, row, col - 1) : QStringLiteral("<none>"), around[0]);
     QCOMPARE(text(reread, 1, row, col + 1), around[1]);
-    QCOMPARE(reread.sheets[0].cells.size(), data.sheets[0].cells.size());
+    QCOMPARE(reread.sheets[0].cellCount(), data.sheets[0].cellCount());
     const Cell *cell = reread.sheets[0].find(row, col);
     QVERIFY(cell);
     QCOMPARE(cell->style, quint32(15)); // the cell style, never a style record

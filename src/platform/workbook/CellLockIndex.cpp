@@ -35,15 +35,20 @@ void CellLockIndex::build(const std::vector<CellLock> &locks)
 {
     *this = CellLockIndex();
     m_lockCount = locks.size();
-    // Rank: by first row, then by place in the list; the higher rank wins.
-    m_lockOfRank.resize(locks.size());
-    std::iota(m_lockOfRank.begin(), m_lockOfRank.end(), 0u);
-    std::stable_sort(m_lockOfRank.begin(), m_lockOfRank.end(),
-        [&](quint32 a, quint32 b) { return locks[a].area.firstRow < locks[b].area.firstRow; });
+    // Rank: by first row, then by place in the list; the higher rank wins. Files
+    // list their merges from the top down: then the rank is the place itself, and
+    // nothing is sorted or kept for it.
+    const auto byFirstRow = [](const CellLock &a, const CellLock &b) { return a.area.firstRow < b.area.firstRow; };
+    if (!std::is_sorted(locks.begin(), locks.end(), byFirstRow)) {
+        m_lockOfRank.resize(locks.size());
+        std::iota(m_lockOfRank.begin(), m_lockOfRank.end(), 0u);
+        std::stable_sort(m_lockOfRank.begin(), m_lockOfRank.end(),
+            [&](quint32 a, quint32 b) { return locks[a].area.firstRow < locks[b].area.firstRow; });
+    }
     std::vector<Piece> pieces;
-    pieces.reserve(locks.size());
-    for (quint32 rank = 0; rank < m_lockOfRank.size(); ++rank) {
-        const CellLock &lock = locks[m_lockOfRank[rank]];
+    pieces.reserve(locks.size() + locks.size() / 8);
+    for (quint32 rank = 0; rank < quint32(locks.size()); ++rank) {
+        const CellLock &lock = locks[m_lockOfRank.empty() ? rank : m_lockOfRank[rank]];
         CellArea a = lock.area;
         a.firstColumn = std::max(a.firstColumn, 1);
         a.lastColumn = std::min(a.lastColumn, kMaxColumns);
@@ -145,6 +150,12 @@ void CellLockIndex::build(const std::vector<CellLock> &locks)
     m_runs.shrink_to_fit();
 }
 
+size_t CellLockIndex::memoryBytes() const
+{
+    return m_bounds.capacity() * sizeof(int) + m_nodeRuns.capacity() * sizeof(quint32)
+        + m_runs.capacity() * sizeof(Run) + m_lockOfRank.capacity() * sizeof(quint32);
+}
+
 qint64 CellLockIndex::find(int row, int col) const
 {
     if (m_bounds.size() < 2 || row < m_bounds.front() || row >= m_bounds.back() || col < 1
@@ -163,7 +174,7 @@ qint64 CellLockIndex::find(int row, int col) const
         if (after != first && after[-1].last >= col)
             best = std::max(best, qint64(after[-1].rank));
     }
-    return best < 0 ? -1 : qint64(m_lockOfRank[size_t(best)]);
+    return best < 0 || m_lockOfRank.empty() ? best : qint64(m_lockOfRank[size_t(best)]);
 }
 
 } // namespace wb

@@ -31,6 +31,8 @@ public:
     // The index in the built list of the lock that owns the cell at (row, col),
     // or -1 when none does. Columns past the sheet's (kMaxColumns) hold no lock.
     qint64 find(int row, int col) const;
+    // Bytes the index holds.
+    size_t memoryBytes() const;
 
 private:
     // Eight bytes: a layout of locks nested in many rows and spread over many
@@ -46,7 +48,7 @@ private:
     size_t m_leaves = 0; // leaves of the tree, a power of two; node 1 is the root
     std::vector<quint32> m_nodeRuns; // the runs of node i are m_runs[m_nodeRuns[i], m_nodeRuns[i + 1])
     std::vector<Run> m_runs;
-    std::vector<quint32> m_lockOfRank;
+    std::vector<quint32> m_lockOfRank; // empty when the rank is the place in the list
     size_t m_lockCount = 0;
 };
 

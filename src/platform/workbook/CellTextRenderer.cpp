@@ -311,8 +311,15 @@ qsizetype CellTextRenderer::roomFor(const Cell *cells, const Cell *begin, const 
 void CellTextRenderer::fill(const SheetData &sheet, SheetTexts &out)
 {
     out.clear();
-    const Cell *cells = sheet.cells.data();
-    const size_t count = sheet.cells.size();
+    // Cells edits made or removed are joined to the read ones in a copy (a pass
+    // the whole sheet's texts cost anyway).
+    std::vector<Cell> joined;
+    if (!sheet.settled()) {
+        joined.reserve(sheet.cellCount());
+        sheet.forEachCell([&](const Cell &c) { joined.push_back(c); });
+    }
+    const Cell *cells = sheet.settled() ? sheet.cells.data() : joined.data();
+    const size_t count = sheet.settled() ? sheet.cells.size() : joined.size();
     constexpr size_t kCellsPerThread = 10000;
     const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
                                              std::max<size_t>(1, count / kCellsPerThread)});

@@ -694,20 +694,23 @@ bool TypedInput::apply(WorkbookData &data, SheetData &sheet, int row, int col, c
 
 void TypedInput::store(WorkbookData &data, SheetData &sheet, int row, int col, const CellEdit &e)
 {
+    // The used range follows the change (valueChanged): no pass over the sheet.
+    const Cell *old = sheet.find(row, col);
+    const bool had = old && old->kind != CellKind::Blank;
     if (e.kind == CellKind::Blank) {
-        const Cell *old = sheet.find(row, col);
         if (old && old->style == 0)
             sheet.remove(row, col);
         else if (old) {
-            Cell &c = sheet.insert(row, col);
+            Cell &c = sheet.place(row, col);
             c.kind = CellKind::Blank;
             c.flags = 0;
             c.number = 0;
+            sheet.valueChanged(row, col, had, false);
         }
     } else {
-        const bool made = !sheet.find(row, col);
+        const bool made = !old;
         const quint32 style = made ? sheet.newCellStyle(row, col) : 0;
-        Cell &c = sheet.insert(row, col);
+        Cell &c = sheet.place(row, col);
         if (made)
             c.style = std::min(style, kMaxStyle);
         c.kind = e.kind;
@@ -726,9 +729,12 @@ void TypedInput::store(WorkbookData &data, SheetData &sheet, int row, int col, c
         case CellKind::Blank:
             break;
         }
+        sheet.valueChanged(row, col, had, true);
     }
     sheet.edits[SheetData::key(quint32(row), quint32(col))] = e;
-    sheet.lastRow(); // measure the used range again now, not while others read it
+    // The used range is known again now, not while others read it.
+    sheet.lastRow();
+    sheet.lastColumn();
 }
 
 } // namespace wb

@@ -195,6 +195,13 @@ Workbook::Workbook()
 
 Workbook::~Workbook() = default;
 
+void Workbook::setDisplayConventions(const DisplayConventions &conventions)
+{
+    m_conventions = conventions;
+    m_conventionsSet = true;
+    m_renderer.reset();
+}
+
 void Workbook::setPasswordProvider(PasswordProvider p)
 {
     m_passwords = std::move(p);
@@ -203,6 +210,7 @@ void Workbook::setPasswordProvider(PasswordProvider p)
 void Workbook::reset()
 {
     m_path.clear();
+    m_renderer.reset();
     m_data.clear();
     m_data.sheets.resize(1);
     m_data.sheets[0].name = QStringLiteral("Sheet1");
@@ -288,6 +296,7 @@ bool Workbook::openInto(const QString &path, Error *error)
     reset();
     if (!m_conventionsSet)
         m_conventions = DisplayConventions::system();
+    m_renderer.reset();
     m_path = path;
     const QString name = displayName(path);
     // Taken before reading, so that a change made while the file is read shows too.
@@ -472,8 +481,11 @@ QString Workbook::cellText(int sheet, int row, int col) const
     const Cell *cell = s->find(row, col);
     if (!cell)
         return {};
-    CellTextRenderer renderer(m_data, m_conventions);
-    return renderer.text(*cell);
+    if (!m_renderer || m_rendererFormats != m_data.formatCodes.size()) {
+        m_renderer = std::make_unique<CellTextRenderer>(m_data, m_conventions);
+        m_rendererFormats = m_data.formatCodes.size();
+    }
+    return m_renderer->text(*cell);
 }
 
 void Workbook::fillTexts(int sheet, SheetTexts &out) const
@@ -827,8 +839,11 @@ bool Workbook::save(Error *error)
         }
         return fail(error, ErrorCode::WriteFailed, MessageId::FileCannotBeWritten, { m_path, why });
     }
-    for (SheetData &s : m_data.sheets)
+    for (SheetData &s : m_data.sheets) {
         s.edits.clear();
+        // The cells edits made join the sorted ones while the save's pass is paid.
+        s.settle();
+    }
     // The styles added for typed input are the file's now: those of a built-in
     // format shown in the system's conventions keep showing so.
     for (size_t i = 0; i < m_data.addedStyles.size(); ++i) {

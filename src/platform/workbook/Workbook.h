@@ -15,6 +15,7 @@ class SheetTexts;
 
 namespace wb {
 
+class CellTextRenderer;
 class WorkbookBackend;
 struct EncryptionState;
 
@@ -101,11 +102,7 @@ public:
     // How cell values are written and typed: the conventions set, else the system's
     // (those of the default locale when the workbook was made or last opened).
     const DisplayConventions &displayConventions() const { return m_conventions; }
-    void setDisplayConventions(const DisplayConventions &conventions)
-    {
-        m_conventions = conventions;
-        m_conventionsSet = true;
-    }
+    void setDisplayConventions(const DisplayConventions &conventions);
     bool isModified() const;
     // Whether the file on disk is still the one opened (or last saved): the same
     // file (device and inode), size and modification time, and not a path that
@@ -180,6 +177,10 @@ private:
     DisplayConventions m_conventions = DisplayConventions::system();
     bool m_conventionsSet = false;
     std::unique_ptr<WorkbookBackend> m_backend;
+    // The renderer of single cells' texts, kept while the formats it parsed stay
+    // (an edit's text costs no pass over the workbook's formats).
+    mutable std::unique_ptr<CellTextRenderer> m_renderer;
+    mutable size_t m_rendererFormats = 0;
     std::unique_ptr<EncryptionState> m_encryption; // set for encrypted packages
     int m_active = 1;
     bool m_modified = false;

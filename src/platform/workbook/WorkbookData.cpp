@@ -4,6 +4,7 @@
 #include "NumberFormat.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace wb {
 
@@ -140,20 +141,59 @@ void SheetData::measure() const
 {
     int lastRow = 0;
     int lastCol = 0;
-    for (const Cell &c : cells) {
+    forEachCell([&](const Cell &c) {
         if (c.kind == CellKind::Blank)
-            continue;
-        lastRow = int(c.row); // cells are sorted by row
+            return;
+        lastRow = int(c.row); // cells come by row
         lastCol = std::max(lastCol, int(c.col));
-    }
+    });
     m_lastRow = lastRow;
     m_lastColumn = lastCol;
+    m_columnValues.clear();
+}
+
+void SheetData::measureLastRow() const
+{
+    // The last value lies after every blank cell that follows it: only those are
+    // looked at, on both sides of the store.
+    int row = 0;
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+        if (it->kind != CellKind::Blank) {
+            row = int(it->row);
+            break;
+        }
+    }
+    for (auto it = m_added.rbegin(); it != m_added.rend() && int(it->second.row) > row; ++it) {
+        if (it->second.kind != CellKind::Blank) {
+            row = int(it->second.row);
+            break;
+        }
+    }
+    m_lastRow = row;
+}
+
+void SheetData::measureLastColumn() const
+{
+    if (m_columnValues.empty()) {
+        // Counted once; every later change keeps the counts.
+        m_columnValues.assign(size_t(kMaxColumns) + 1, 0);
+        forEachCell([&](const Cell &c) {
+            if (c.kind != CellKind::Blank)
+                ++m_columnValues[size_t(c.col)];
+        });
+    }
+    int col = std::min(m_lastColumn < 0 ? kMaxColumns : m_lastColumn, kMaxColumns);
+    while (col > 0 && m_columnValues[size_t(col)] == 0)
+        --col;
+    m_lastColumn = col;
 }
 
 int SheetData::lastRow() const
 {
-    if (m_lastRow < 0)
+    if (m_lastRow < 0 && m_lastColumn < 0)
         measure();
+    else if (m_lastRow < 0)
+        measureLastRow();
     return m_lastRow;
 }
 
@@ -164,6 +204,29 @@ int SheetData::lastColumn() const
     return m_lastColumn;
 }
 
+void SheetData::valueChanged(int row, int col, bool had, bool has)
+{
+    if (had == has)
+        return;
+    if (!m_columnValues.empty() && col >= 0 && col <= kMaxColumns) {
+        quint32 &n = m_columnValues[size_t(col)];
+        n = has ? n + 1 : (n > 0 ? n - 1 : 0);
+    }
+    if (m_lastColumn < 0)
+        return; // measured whole when next asked
+    if (has) {
+        if (m_lastRow >= 0)
+            m_lastRow = std::max(m_lastRow, row);
+        m_lastColumn = std::max(m_lastColumn, col);
+        return;
+    }
+    // A value cleared on the edge of the used range: the edge is found again.
+    if (row >= m_lastRow)
+        m_lastRow = -1;
+    if (col >= m_lastColumn)
+        measureLastColumn();
+}
+
 const Cell *SheetData::find(int row, int col) const
 {
     if (row <= 0 || col <= 0)
@@ -172,35 +235,97 @@ const Cell *SheetData::find(int row, int col) const
     probe.row = quint32(row);
     probe.col = quint16(col);
     auto it = std::lower_bound(cells.begin(), cells.end(), probe, lessPos);
-    if (it == cells.end() || it->row != probe.row || it->col != probe.col)
+    if (it != cells.end() && it->row == probe.row && it->col == probe.col)
+        return it->flags & CellRemoved ? nullptr : &*it;
+    if (m_added.empty())
         return nullptr;
-    return &*it;
+    const auto added = m_added.find(key(quint32(row), quint32(col)));
+    return added == m_added.end() ? nullptr : &added->second;
 }
 
 quint32 SheetData::newCellStyle(int row, int col) const
 {
     if (const auto it = rowStyles.find(row); it != rowStyles.end())
         return it->second;
-    // Few ranges (one per formatted column at most); where they overlap, the last
-    // listed wins, as it does when the file is read.
-    for (auto it = columnStyles.rbegin(); it != columnStyles.rend(); ++it) {
-        if (it->first <= col && col <= it->last)
-            return it->style;
+    if (columnStyles.empty())
+        return 0;
+    if (m_columnRunsFor != columnStyles.size()) {
+        // Where ranges overlap, the last listed wins, as it does when the file is
+        // read: the ranges are laid from the last one back, each on the columns
+        // no later one took, every column taken once.
+        std::vector<quint32> styleOf(size_t(kMaxColumns) + 2, 0);
+        std::vector<int> nextFree(size_t(kMaxColumns) + 2);
+        std::iota(nextFree.begin(), nextFree.end(), 0);
+        auto freeFrom = [&](int c) {
+            int root = c;
+            while (nextFree[size_t(root)] != root)
+                root = nextFree[size_t(root)];
+            while (nextFree[size_t(c)] != root) {
+                const int next = nextFree[size_t(c)];
+                nextFree[size_t(c)] = root;
+                c = next;
+            }
+            return root;
+        };
+        std::vector<bool> taken(size_t(kMaxColumns) + 2, false);
+        for (auto it = columnStyles.rbegin(); it != columnStyles.rend(); ++it) {
+            const int first = std::max(it->first, 1);
+            const int last = std::min(it->last, kMaxColumns);
+            if (first > last)
+                continue;
+            for (int c = freeFrom(first); c <= last; c = freeFrom(c)) {
+                styleOf[size_t(c)] = it->style;
+                taken[size_t(c)] = true;
+                nextFree[size_t(c)] = c + 1;
+            }
+        }
+        m_columnRuns.clear();
+        for (int c = 1; c <= kMaxColumns; ++c) {
+            if (!taken[size_t(c)] || styleOf[size_t(c)] == 0)
+                continue;
+            if (!m_columnRuns.empty() && m_columnRuns.back().last + 1 == c
+                && m_columnRuns.back().style == styleOf[size_t(c)])
+                m_columnRuns.back().last = c;
+            else
+                m_columnRuns.push_back({c, c, styleOf[size_t(c)]});
+        }
+        m_columnRuns.shrink_to_fit();
+        m_columnRunsFor = columnStyles.size();
     }
-    return 0;
+    const auto after = std::upper_bound(m_columnRuns.begin(), m_columnRuns.end(), col,
+                                        [](int c, const ColumnStyle &run) { return c < run.first; });
+    return after != m_columnRuns.begin() && after[-1].last >= col ? after[-1].style : 0;
 }
 
 Cell &SheetData::insert(int row, int col)
+{
+    // The caller changes the cell: measure again when next asked.
+    m_lastRow = m_lastColumn = -1;
+    return place(row, col);
+}
+
+Cell &SheetData::place(int row, int col)
 {
     Cell probe;
     probe.row = quint32(row);
     probe.col = quint16(col);
     auto it = std::lower_bound(cells.begin(), cells.end(), probe, lessPos);
-    // The caller changes the cell: measure again when next asked.
-    m_lastRow = m_lastColumn = -1;
-    if (it != cells.end() && it->row == probe.row && it->col == probe.col)
+    if (it != cells.end() && it->row == probe.row && it->col == probe.col) {
+        if (it->flags & CellRemoved) {
+            *it = probe; // made again where one was removed
+            --m_removed;
+        }
         return *it;
-    return *cells.insert(it, probe);
+    }
+    const quint64 k = key(quint32(row), quint32(col));
+    if (const auto added = m_added.find(k); added != m_added.end())
+        return added->second;
+    // The cells made apart are joined to the sorted ones once they are a good part
+    // of them: each join moves the sheet's cells once for as many new cells as a
+    // share of them, so that a cell made costs the same, whatever the sheet's size.
+    if (m_added.size() >= 4096 && m_added.size() >= cells.size() / 4)
+        settle();
+    return m_added.emplace(k, probe).first->second;
 }
 
 void SheetData::remove(int row, int col)
@@ -210,13 +335,51 @@ void SheetData::remove(int row, int col)
     probe.col = quint16(col);
     auto it = std::lower_bound(cells.begin(), cells.end(), probe, lessPos);
     if (it != cells.end() && it->row == probe.row && it->col == probe.col) {
-        cells.erase(it);
-        m_lastRow = m_lastColumn = -1;
+        if (it->flags & CellRemoved)
+            return;
+        // Marked, not erased: erasing would move every cell after it.
+        const bool had = it->kind != CellKind::Blank;
+        *it = probe;
+        it->flags = CellRemoved;
+        ++m_removed;
+        valueChanged(row, col, had, false);
+        return;
     }
+    const auto added = m_added.find(key(quint32(row), quint32(col)));
+    if (added != m_added.end()) {
+        const bool had = added->second.kind != CellKind::Blank;
+        m_added.erase(added);
+        valueChanged(row, col, had, false);
+    }
+}
+
+void SheetData::settle()
+{
+    if (m_removed > 0) {
+        cells.erase(std::remove_if(cells.begin(), cells.end(), [](const Cell &c) { return c.flags & CellRemoved; }),
+                    cells.end());
+        m_removed = 0;
+    }
+    if (m_added.empty())
+        return;
+    const size_t old = cells.size();
+    cells.resize(old + m_added.size());
+    // Merged from the back, in place: each cell moves once.
+    auto out = cells.end();
+    auto in = cells.begin() + qsizetype(old);
+    auto added = m_added.rbegin();
+    while (added != m_added.rend()) {
+        if (in != cells.begin() && lessPos(added->second, in[-1]))
+            *--out = *--in;
+        else
+            *--out = (added++)->second;
+    }
+    m_added.clear();
 }
 
 void SheetData::normalize()
 {
+    settle();
     m_lastRow = m_lastColumn = -1;
     if (!std::is_sorted(cells.begin(), cells.end(), lessPos)) {
         std::stable_sort(cells.begin(), cells.end(), lessPos);

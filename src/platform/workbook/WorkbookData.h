@@ -37,6 +37,7 @@ enum class CellKind : quint8 {
 // Cell flags.
 enum CellFlag : quint8 {
     CellHasFormula = 1, // the value is the cached result of a formula
+    CellRemoved = 2,    // a read cell an edit removed: kept in place until the store settles
 };
 
 // Most cell styles a cell can name; a larger index read from a file is taken as
@@ -150,7 +151,10 @@ struct ColumnStyle
 struct SheetData
 {
     QString name;
-    std::vector<Cell, LargePageAllocator<Cell>> cells; // sorted by (row, col), one per position
+    // The cells as read, sorted by (row, col), one per position. Cells an edit
+    // makes afterwards are kept apart (see insert) until settle() joins them:
+    // count, find and forEachCell see both.
+    std::vector<Cell, LargePageAllocator<Cell>> cells;
     // Edits since opening, keyed by (row << 16 | col); the store above already holds them.
     std::map<quint64, CellEdit> edits;
     // Whether the file holds the cells in row and column order, each position once
@@ -173,21 +177,41 @@ struct SheetData
     // that hold only a style do not count, as they show nothing.
     int lastRow() const;
     int lastColumn() const;
+    // How many cells the sheet stores, those made by edits included.
+    size_t cellCount() const { return cells.size() - m_removed + m_added.size(); }
+    // Whether cells holds every cell and nothing else (no edit made or removed one).
+    bool settled() const { return m_added.empty() && m_removed == 0; }
     // The cell at (row, col), or nullptr.
     const Cell *find(int row, int col) const;
+    // Calls visit(const Cell &) for every cell in (row, col) order.
+    template<class Visit>
+    void forEachCell(Visit visit) const;
     // The style a cell made at (row, col) takes, as the spreadsheet program gives
-    // it: its row's when the row is formatted, else its column's, else 0.
+    // it: its row's when the row is formatted, else its column's, else 0. Its
+    // time grows with the logarithm of the formatted columns' count.
     quint32 newCellStyle(int row, int col) const;
-    // The cell at (row, col), inserted (blank, style 0) when missing.
+    // The cell at (row, col), inserted (blank, style 0) when missing; the used
+    // range is measured again when next asked.
     Cell &insert(int row, int col);
+    // The same for an edit that then tells what it did through valueChanged, so
+    // that the used range follows without a pass over the sheet. A new cell costs
+    // the logarithm of the sheet's size: nothing is moved.
+    Cell &place(int row, int col);
+    // The cell at (row, col), placed before, held a value (had) and holds one now
+    // (has), or not.
+    void valueChanged(int row, int col, bool had, bool has);
     // The structure that owns the cell at (row, col), or nullptr when an edit may
     // land there. The first cell of a merge is free; every other cell of a lock
     // is not. Where locks overlap, the one starting on the lowest row (the inner
     // one) answers, of those on the same row the last listed. Its time does not
     // depend on how the locks overlap (see CellLockIndex).
     const CellLock *lockAt(int row, int col) const;
-    // Removes the cell at (row, col) if present.
+    // Bytes the index of locks holds (0 before the first question).
+    size_t lockIndexBytes() const { return m_lockIndex.memoryBytes(); }
+    // Removes the cell at (row, col) if present, keeping the used range.
     void remove(int row, int col);
+    // Joins the cells edits made to the sorted cells (a pass over the sheet).
+    void settle();
     // Sorts the cells and drops duplicates (the last one of a position wins);
     // readers call it once after filling cells in file order. Clears inFileOrder
     // when the cells were not in order or a position came twice.
@@ -198,12 +222,42 @@ struct SheetData
 
 private:
     void measure() const;
+    void measureLastRow() const;
+    void measureLastColumn() const;
     void trim();
+    // Cells made by edits since the last settle, by key(row, col). Joined to the
+    // sorted cells when they grow past a part of them, which keeps a paste's cost
+    // per cell the same whatever the sheet's size.
+    std::map<quint64, Cell> m_added;
+    // Read cells removed by edits (marked CellRemoved), dropped at the next settle.
+    size_t m_removed = 0;
     // The index of locks, built at the first look for as many locks as it covers.
     mutable CellLockIndex m_lockIndex;
+    // The columns' styles as disjoint runs in column order (first, last, style),
+    // built at the first look for as many ranges as columnStyles holds.
+    mutable std::vector<ColumnStyle> m_columnRuns;
+    mutable size_t m_columnRunsFor = 0;
     mutable int m_lastRow = -1; // cached; -1 when unknown
     mutable int m_lastColumn = -1;
+    // Cells holding a value in each column, counted once a column may have to be
+    // found again after its last value was cleared (empty until then).
+    mutable std::vector<quint32> m_columnValues;
 };
+
+template<class Visit>
+void SheetData::forEachCell(Visit visit) const
+{
+    auto added = m_added.begin();
+    for (const Cell &c : cells) {
+        const quint64 k = key(quint32(c.row), quint32(c.col));
+        for (; added != m_added.end() && added->first < k; ++added)
+            visit(added->second);
+        if (!(c.flags & CellRemoved))
+            visit(c);
+    }
+    for (; added != m_added.end(); ++added)
+        visit(added->second);
+}
 
 // Adds to locks the report filters of a pivot table whose body (its output without the
 // filters) is body: fields filters, each a pair of cells (the field's name, the

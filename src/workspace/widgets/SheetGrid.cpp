@@ -508,6 +508,15 @@ void SheetGrid::PasteFromClipboard()
                 changes.push_back({ col, row, std::move(text) });
         }
     }
+    // Its progress: the cells checked, then the cells changed.
+    const int total = int(std::min<size_t>(2 * changes.size(), size_t(std::numeric_limits<int>::max())));
+    int done = 0;
+    constexpr int kProgressStep = 512;
+    auto step = [&] {
+        if (++done % kProgressStep == 0 && done < total)
+            emit OnPasteProgress(done, total);
+    };
+    emit OnPasteProgress(0, total);
     // A paste that would change a cell that takes no edit, or put a text there
     // that the cell refuses, changes none, as a spreadsheet refuses to paste over
     // part of an array.
@@ -516,18 +525,23 @@ void SheetGrid::PasteFromClipboard()
         if (why.isEmpty() && m_valueCheck)
             why = m_valueCheck(c.col, c.row, c.text);
         if (!why.isEmpty()) {
+            emit OnPasteProgress(total, total);
             emit OnPasteRefused(c.col, c.row, why);
             return;
         }
+        step();
     }
     if (grows) {
         SetColumnCount(columns);
         SetRowCount(rows);
     }
     m_pasting = true;
-    for (const Change &c : changes)
+    for (const Change &c : changes) {
         m_model->setData(m_model->cellIndex(c.col, c.row), c.text);
+        step();
+    }
     m_pasting = false;
+    emit OnPasteProgress(total, total);
     emit OnPasteDone(left, top, int(std::min(limit, lastCol)), int(std::min(limit, lastRow)), grows);
     if (cut)
         emit OnTextLimit();

@@ -172,6 +172,10 @@ signals:
     // A paste landed whole on the cells from (firstCol, firstRow) to (lastCol,
     // lastRow); grew tells whether the grid grew to take it.
     void OnPasteDone(int firstCol, int firstRow, int lastCol, int lastRow, bool grew);
+    // A paste of several cells is under way: done of its total steps (each cell
+    // checked, then each cell changed). Comes with done 0 when it starts, every few
+    // hundred cells after, and with done == total when it ends, landed or refused.
+    void OnPasteProgress(int done, int total);
     // Text typed, pasted or dropped into a cell went past the longest text a cell
     // holds; the characters beyond it were left out.
     void OnTextLimit();
