@@ -307,9 +307,9 @@ bool TQNMain::ReportRefusedItems(int selected)
     m_refused.clear();
     ListBoxMessaggi->Model()->appendDuplicates(std::move(lines));
     m_messagesOfRefusals = true;
+    // Shown with the box that follows, which lets the window paint.
     PanelEngine->show();
     TabControlEngine->setCurrentWidget(TabItemMessaggi);
-    QCoreApplication::processEvents();
     const int others = selected - refused;
     auto nothingSent = [&]() {
         const QString text = ProgramText(ProgramTextId::ItemsNothingSent, refused, selected);
