@@ -205,6 +205,17 @@ int main(int argc, char **argv)
     t.restart();
     const UniqueCodeReport report = CheckUniqueCodes(codes, 0);
     const double checkAloneMs = Ms(t);
+    // The same codes as the "CR" and "CREF" tags see them (an index by tag), and
+    // on twice the rows: the cost grows with the rows, not with their pairs.
+    t.restart();
+    const UniqueCodeReport byTag = CheckUniqueCodeTags(codes, 0);
+    const double byTagMs = Ms(t);
+    SheetTexts twice(2 * checkRows, 2);
+    for (int r = 0; r < twice.rowCount(); ++r)
+        twice.setText(r, 0, QString(codes.text(r % checkRows, 0).toString() + (r < checkRows ? QString() : QStringLiteral("b"))));
+    t.restart();
+    const UniqueCodeReport byTagTwice = CheckUniqueCodeTags(twice, 0);
+    const double byTagTwiceMs = Ms(t);
     QNMain->GridActive(1);
     QNMain->SG1->LoadTexts(std::move(codes));
     QNMain->General_ActiveUniqueCodeX = 0;
@@ -216,6 +227,10 @@ int main(int argc, char **argv)
     gaps.stop();
     std::printf("unique-code check, %d rows, %zu lines for duplicated codes:\n", checkRows, report.duplicates.size());
     std::printf("  check alone:   %8.2f ms\n", checkAloneMs);
+    std::printf("  by link tag:   %8.2f ms  (%zu lines; ratio to the exact check %.2f)\n", byTagMs,
+                byTag.duplicates.size(), byTagMs / checkAloneMs);
+    std::printf("  by link tag, %d rows: %8.2f ms  (%zu lines; ratio to %d rows %.2f)\n", 2 * checkRows, byTagTwiceMs,
+                byTagTwice.duplicates.size(), checkRows, byTagTwiceMs / byTagMs);
     std::printf("  whole command: %8.2f ms  (target <= 200 ms; %d lines listed; status \"%s\")\n", checkMs,
                 QNMain->ListBoxMessaggi->count(), qPrintable(QNMain->LabelMessagesStatus->text()));
     std::printf("  ratio to target: %.2f\n", checkMs / 200.0);

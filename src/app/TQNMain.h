@@ -9,12 +9,14 @@
 #include "CommandLineStore.h"
 #include "PasswordMemory.h"
 #include "ReadBackLookup.h"
+#include "SendCheck.h"
 
 #include <array>
 #include <functional>
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -643,7 +645,18 @@ private:
     void SetCommandsEnabled(bool on);
     void SyncReadBackSheets();
     void ShowMissingCount();
-    void AddSelectionItem(int Grid, int Mode, int ACol, int ARow, bool rectangle, int C1, int R1);
+    // Writes the item of a selected cell; false when the cell cannot be sent (it
+    // is then listed in m_refused instead).
+    bool AddSelectionItem(int Grid, int Mode, int ACol, int ARow, bool rectangle, int C1, int R1);
+    // Why the cell (ACol, ARow) of Grid cannot be sent with the item type m_itemType
+    // in Mode, or nothing.
+    std::optional<QString> ItemRefusal(int Grid, int Mode, int ACol, int ARow);
+    SendCheck &SendCheckFor(int Grid, int codeColumn);
+    // Lists the cells the selection command could not send and asks whether to
+    // send the others; false when nothing is to be sent.
+    bool ReportRefusedItems(int selected);
+    // The refusals of a read-back update go to the messages list as they come.
+    void ListRefusedItem(const QString &line, int Grid, int ACol, int ARow);
     void ShowUpdateHint();
     void PerformReadBack(int Grid, int Mode);
     void PlaceInterruptPanel();
@@ -661,6 +674,17 @@ private:
     std::map<std::pair<int, int>, QString> m_itemTypes; // (grid, column) -> type, per command
     std::map<std::pair<int, int>, QString> m_tagColumnParts; // (grid, column) -> tag up to the code, per command
     QString m_tagBuffer;                          // the tag being put together
+    struct RefusedItem
+    {
+        QString line; // which cell and why
+        int grid = 0;
+        int col = 0;
+        int row = 0;
+    };
+    std::vector<RefusedItem> m_refused;           // the cells of the command being built that cannot go
+    std::map<std::pair<int, int>, std::unique_ptr<SendCheck>> m_sendChecks; // (grid, code column), per command
+    int m_refusedReadBack = 0;                    // read-back tags not sent for a refusal
+    bool m_messagesOfRefusals = false;            // the messages list shows a command's refusals
     CommandLineStore m_lineStore;                 // the text of ListCommand's tag and value lines
     QString m_tagMethod;                          // the tag method of the command being built
     QString m_tagSheet;                           // the sheet label of its tags

@@ -8,6 +8,9 @@
 #include "LargePageAllocator.h"
 #include "LinkTag.h"
 #include "QNMessage.h"
+#include "MessageList.h"
+#include "MessageListModel.h"
+#include "ProgramText.h"
 #include "SheetGrid.h"
 #include "SheetTexts.h"
 #include "TfrmProject.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 
 #include <chrono>
 #include <future>
@@ -94,6 +98,14 @@ bool TQNMain::Command(int Mode, int Kind)
     QCoreApplication::processEvents();
     m_itemTypes.clear();
     m_tagColumnParts.clear();
+    m_refused.clear();
+    m_sendChecks.clear();
+    if (m_messagesOfRefusals && Mode != CommandFile::ShowReadBack) {
+        // What the last command could not send no longer stands.
+        ListBoxMessaggi->clear();
+        LabelMessagesStatus->clear();
+        m_messagesOfRefusals = false;
+    }
     m_tagMethod = frmProject ? frmProject->RitornaTAG() : QString();
     // The window answers while a long command file is made: a sheet clicked meanwhile
     // must not lend its name to the rest of the tags.
@@ -113,6 +125,10 @@ bool TQNMain::Command(int Mode, int Kind)
             && Mode != CommandFile::ReadTagsFromSelection)
             PerformSelection(General_ActiveGrid, Mode, kindWord, EditSelItem->text(), General_ActiveUniqueCode,
                              General_ActiveUniqueCodeX);
+        // The cells that cannot go are told before anything is sent.
+        if (CommandFile::isSelectionMode(Mode) && !m_refused.empty()
+            && !ReportRefusedItems(ItemCount + int(m_refused.size())))
+            return false;
         CommandFile::addFooter(ListCommand);
         QCoreApplication::processEvents();
         SaveCommandFile(&error);
@@ -168,17 +184,17 @@ void TQNMain::PerformSelection(int Grid, int Mode, const QString &ItemKind, cons
     LargePageAllocator<char>::advise(ListCommand.data() + ListCommand.size(),
                                      size_t(ListCommand.capacity() - ListCommand.size()) * sizeof(QString));
     m_itemType = ReturnItemType(ItemKind, Grid, C1 - 1);
+    // ItemCount counts the items written; a cell that cannot go is listed instead.
     auto item = [&](int col, int row, bool rectangle) {
         m_itemType = ReturnItemType(ItemKind, Grid, col);
-        AddSelectionItem(Grid, Mode, col, row, rectangle, C1, R1);
-        ++ItemCount;
+        if (AddSelectionItem(Grid, Mode, col, row, rectangle, C1, R1))
+            ++ItemCount;
     };
     switch (kind) {
     case 1:
         SelectTheCell(C1 - 1, R1 - 1);
         ItemCount = 0;
         item(C1 - 1, R1 - 1, false);
-        ItemCount = 1;
         break;
     case 2:
         SelectTheColumn(C1 - 1);
@@ -229,8 +245,13 @@ void TQNMain::PerformSelection(int Grid, int Mode, const QString &ItemKind, cons
     }
 }
 
-void TQNMain::AddSelectionItem(int Grid, int Mode, int ACol, int ARow, bool rectangle, int C1, int R1)
+bool TQNMain::AddSelectionItem(int Grid, int Mode, int ACol, int ARow, bool rectangle, int C1, int R1)
 {
+    if (std::optional<QString> refusal = ItemRefusal(Grid, Mode, ACol, ARow)) {
+        m_refused.push_back({std::move(*refusal), Grid, ACol, ARow});
+        KeepResponsive();
+        return false;
+    }
     CommandFile::openItem(ListCommand);
     if (Mode == CommandFile::DeleteSelection) {
         WriteItemTag(Grid, ACol, ARow);
@@ -243,6 +264,79 @@ void TQNMain::AddSelectionItem(int Grid, int Mode, int ACol, int ARow, bool rect
     }
     CommandFile::closeItem(ListCommand);
     KeepResponsive();
+    return true;
+}
+
+SendCheck &TQNMain::SendCheckFor(int Grid, int codeColumn)
+{
+    auto &check = m_sendChecks[std::make_pair(Grid, codeColumn)];
+    if (!check) {
+        static const SheetTexts noSheet(0, 0);
+        const SheetGrid *G = this->Grid(Grid);
+        // A tag read back is never matched against the title row of grid slot 1.
+        check = std::make_unique<SendCheck>(G ? G->Texts() : noSheet, TagMethodFromKey(m_tagMethod),
+                                            codeColumn, Grid == 1 ? 1 : 0);
+    }
+    return *check;
+}
+
+std::optional<QString> TQNMain::ItemRefusal(int Grid, int Mode, int ACol, int ARow)
+{
+    const SheetGrid *G = this->Grid(Grid);
+    if (!G)
+        return std::nullopt;
+    // Rows are told apart by what the look-up of an update reads back, so the
+    // selection's own grid is indexed as that look-up searches it.
+    SendCheck &check = SendCheckFor(Grid, m_uniqueCodeX);
+    if (std::optional<QString> refusal = check.tagRefusal(ACol, ARow))
+        return refusal;
+    if (Mode == CommandFile::DeleteSelection || m_itemType != QLatin1String("media"))
+        return std::nullopt;
+    return check.pictureRefusal(ACol, ARow, ImageFilePath(G->Texts().textString(ARow, ACol)));
+}
+
+bool TQNMain::ReportRefusedItems(int selected)
+{
+    const int refused = int(m_refused.size());
+    ListBoxMessaggi->clear();
+    LastRowSelected = 0;
+    std::vector<MessageListModel::Duplicate> lines;
+    lines.reserve(m_refused.size());
+    for (RefusedItem &r : m_refused)
+        lines.push_back({std::move(r.line), r.grid, r.col, r.row});
+    m_refused.clear();
+    ListBoxMessaggi->Model()->appendDuplicates(std::move(lines));
+    m_messagesOfRefusals = true;
+    // Shown with the box that follows, which lets the window paint.
+    PanelEngine->show();
+    TabControlEngine->setCurrentWidget(TabItemMessaggi);
+    const int others = selected - refused;
+    auto nothingSent = [&]() {
+        const QString text = ProgramText(ProgramTextId::ItemsNothingSent, refused, selected);
+        LabelMessagesStatus->setText(text);
+        LabelStatus->setText(text);
+        LabelStatus->setToolTip(QString());
+        return false;
+    };
+    if (others <= 0) {
+        QNMessage(UIText[251], QStringLiteral("<br><br>") + ProgramText(ProgramTextId::ItemsRefusedAll, selected),
+                  mkWarning, mfCancel);
+        return nothingSent();
+    }
+    const int answer = QNMessage(UIText[256],
+                                 QStringLiteral("<br><br>")
+                                     + ProgramText(ProgramTextId::ItemsRefusedAsk, refused, selected, others),
+                                 mkYesNo, mfYes);
+    if (answer != ansYes)
+        return nothingSent();
+    LabelMessagesStatus->setText(ProgramText(ProgramTextId::ItemsRefusedStatus, refused, selected));
+    return true;
+}
+
+void TQNMain::ListRefusedItem(const QString &line, int Grid, int ACol, int ARow)
+{
+    ListBoxMessaggi->Model()->appendDuplicates({{line, Grid, ACol, ARow}});
+    ++m_refusedReadBack;
 }
 
 QString TQNMain::ReturnItemType(const QString &ItemKind, int Grid, int ACol)

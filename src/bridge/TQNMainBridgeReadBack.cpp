@@ -9,6 +9,7 @@
 #include "LinkTag.h"
 #include "MessageList.h"
 #include "MessageValue.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "ReadBackTag.h"
 #include "ResultList.h"
@@ -350,8 +351,12 @@ void TQNMain::ShowMissingCount()
 {
     PanelEngine->show();
     TabControlEngine->setCurrentWidget(TabItemMessaggi);
-    LabelMessagesStatus->setText(UIText[311] + QLatin1Char(' ') + QString::number(ListBoxMessaggi->count())
-                                 + QLatin1Char(' ') + UIText[313]);
+    // The tags found but not sent are counted apart from those not found.
+    QString status = UIText[311] + QLatin1Char(' ') + QString::number(ListBoxMessaggi->count() - m_refusedReadBack)
+                     + QLatin1Char(' ') + UIText[313];
+    if (m_refusedReadBack > 0)
+        status += QStringLiteral("; ") + ProgramText(ProgramTextId::ReadBackRefusedStatus, m_refusedReadBack);
+    LabelMessagesStatus->setText(status);
     QCoreApplication::processEvents();
 }
 
@@ -363,6 +368,7 @@ void TQNMain::PerformReadBack(int Grid, int Mode)
         G->setFocus();
     ListBoxMessaggi->clear();
     LabelMessagesStatus->clear();
+    m_refusedReadBack = 0;
     ItemCount = int(ListOfTags.size());
     ListCommand.reserve(ListCommand.size() + 6 * ListOfTags.size() + 1);
     if (Mode != CommandFile::DeleteReadBack)
@@ -388,6 +394,18 @@ void TQNMain::PerformReadBack(int Grid, int Mode)
                     focused = G;
                 }
                 m_itemType = ReturnItemType(QStringLiteral("element"), g, col);
+                // An element goes back only to the one row its tag names, and only
+                // with a picture the layout program can place.
+                SendCheck &check = SendCheckFor(g, m_lookUp.matches.constFirst().codeCol);
+                std::optional<QString> refusal = check.readBackRefusal(col, row, RitornaSheetName(g));
+                if (!refusal && m_itemType == QLatin1String("media") && G)
+                    refusal = check.pictureRefusal(col, row, ImageFilePath(G->Texts().textString(row, col)));
+                if (refusal) {
+                    ListRefusedItem(*refusal, g, col, row);
+                    ShowMissingCount();
+                    KeepResponsive();
+                    continue;
+                }
                 CommandFile::openItem(ListCommand);
                 WriteItemType(m_itemType);
                 CommandFile::addTag(ListCommand, T, &m_lineStore);

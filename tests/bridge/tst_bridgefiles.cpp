@@ -9,11 +9,14 @@
 #include "LogFile.h"
 #include "RunScript.h"
 #include "ScriptRunResult.h"
+#include "SendCheck.h"
+#include "SheetTexts.h"
 #include "StatusCodes.h"
 #include "TagList.h"
 #include "TagScriptConfig.h"
 #include "ToolsConfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +24,21 @@
 Q_DECLARE_METATYPE(DoneFile::State)
 
 namespace {
+
+// A sheet from rows of "|"-separated cell texts; row 0 holds the titles.
+SheetTexts sheetOf(const QStringList &rows)
+{
+    int columns = 0;
+    for (const QString &row : rows)
+        columns = std::max(columns, int(row.split(u'|').size()));
+    SheetTexts sheet(int(rows.size()), columns);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList cells = rows[r].split(u'|');
+        for (int c = 0; c < cells.size(); ++c)
+            sheet.setText(r, c, cells[c]);
+    }
+    return sheet;
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -93,6 +111,12 @@ private Q_SLOTS:
     void stoppedCommandTellsHowFar();
 
     void tagList();
+
+    void sendCheckPicture_data();
+    void sendCheckPicture();
+    void sendCheckTags_data();
+    void sendCheckTags();
+    void sendCheckReadBack();
 
 private:
     QTemporaryDir m_dir;
@@ -669,6 +693,81 @@ void TestBridgeFiles::tagList()
     writeBytes(file, "");
     QVERIFY(TagList::read(file, &tags));
     QVERIFY(tags.isEmpty());
+}
+
+void TestBridgeFiles::sendCheckPicture_data()
+{
+    QTest::addColumn<QString>("value"); // the cell's text; "<dir>" stands for the temporary folder
+    QTest::addColumn<QString>("refusal"); // "" when the picture can go; "<path>" the file named
+    QTest::newRow("file there") << "<dir>/a.jpg" << "";
+    QTest::newRow("file missing") << "<dir>/d.jpg" << "[Foto] cell B4: picture file not found: <path>";
+    QTest::newRow("a folder") << "<dir>/sub" << "[Foto] cell B4: the picture file cannot be read: <path>";
+    QTest::newRow("nothing named") << "" << "[Foto] cell B4: the cell names no picture file";
+    QTest::newRow("blanks named") << "  " << "[Foto] cell B4: the cell names no picture file";
+}
+
+void TestBridgeFiles::sendCheckPicture()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, refusal);
+    writeBytes(path(QStringLiteral("a.jpg")), "jpeg");
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
+    value.replace(QStringLiteral("<dir>"), m_dir.path());
+    refusal.replace(QStringLiteral("<path>"), value);
+    const SheetTexts sheet = sheetOf({"Codice|Foto", "A1|x", "A2|y", "A3|" + value});
+    SendCheck check(sheet, TagMethod::CR, 0);
+    QCOMPARE(check.pictureRefusal(1, 3, value.trimmed().isEmpty() ? QString() : value).value_or(QString()), refusal);
+    QVERIFY(!check.tagRefusal(1, 3));
+}
+
+void TestBridgeFiles::sendCheckTags_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("codeColumn");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("refusal");
+    const QString sharesA1 = "[Prezzo] cell B%1: the code \"%2\" makes the same link tag as row %3 (\"%4\"): "
+                             "letter case and blanks do not count in a tag";
+    const QString noCode = "[Prezzo] cell B%1: the row has no unique code, so its link tag does not tell it from "
+                           "the other rows without one";
+    QTest::newRow("CR unique") << "CR" << 0 << 2 << "";
+    QTest::newRow("CR A1 shares with a1") << "CR" << 0 << 1 << sharesA1.arg(2).arg("A1").arg(4).arg("a1");
+    QTest::newRow("CR a1 shares with A1") << "CR" << 0 << 3 << sharesA1.arg(4).arg("a1").arg(2).arg("A1");
+    QTest::newRow("CREF A 1 shares with A1") << "CREF" << 0 << 5 << sharesA1.arg(6).arg("A 1").arg(2).arg("A1");
+    QTest::newRow("CR empty code") << "CR" << 0 << 4 << noCode.arg(5);
+    QTest::newRow("CR title row") << "CR" << 0 << 0 << "";
+    QTest::newRow("CR no code column") << "CR" << -1 << 2 << noCode.arg(3);
+    QTest::newRow("CA places by position") << "CA" << 0 << 1 << "";
+    QTest::newRow("CAEF places by position") << "CAEF" << 0 << 4 << "";
+    QTest::newRow("no method") << "XX" << 0 << 1 << "";
+}
+
+void TestBridgeFiles::sendCheckTags()
+{
+    QFETCH(QString, method);
+    QFETCH(int, codeColumn);
+    QFETCH(int, row);
+    QFETCH(QString, refusal);
+    const SheetTexts sheet = sheetOf({"Codice|Prezzo", "A1|1", "B2|2", "a1|3", "|4", "A 1|5"});
+    SendCheck check(sheet, TagMethodFromKey(method), codeColumn);
+    QCOMPARE(check.tagRefusal(1, row).value_or(QString()), refusal);
+}
+
+void TestBridgeFiles::sendCheckReadBack()
+{
+    // Grid slot 1: the look-up never reads the title row back, so it is not
+    // indexed; a tag that names two data rows, or a row without a code, is refused
+    // whatever the tag method.
+    const SheetTexts sheet = sheetOf({"Codice|Prezzo", "codice|1", "A1|2", "a 1|3", "|4", "Z|5"});
+    SendCheck check(sheet, TagMethod::CA, 0, 1);
+    QVERIFY(!check.readBackRefusal(1, 1, "Listino"));
+    QVERIFY(!check.readBackRefusal(1, 5, "Listino"));
+    QCOMPARE(check.readBackRefusal(1, 2, "Listino").value_or(QString()),
+             "[Prezzo] cell B3 in the sheet Listino: the link tag matches rows 3, 4 and does not say which is its "
+             "own: the element was not updated");
+    QCOMPARE(check.readBackRefusal(1, 4, "Listino").value_or(QString()),
+             "[Prezzo] cell B5 in the sheet Listino: the link tag carries no unique code and does not tell its row "
+             "from the others without one: the element was not updated");
 }
 
 QTEST_GUILESS_MAIN(TestBridgeFiles)

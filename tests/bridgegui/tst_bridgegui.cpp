@@ -110,8 +110,13 @@ private Q_SLOTS:
     void reopenedProjectIsLookedUpAfresh();
     void notFoundBoxSilencedForOneRun();
     void updateHintCanBeTurnedOff();
-    void missingUniqueCodeColumnWarnsAndGoesOn_data();
-    void missingUniqueCodeColumnWarnsAndGoesOn();
+    void missingUniqueCodeColumn_data();
+    void missingUniqueCodeColumn();
+    void cellsWhoseTagIsSharedAreNotSent_data();
+    void cellsWhoseTagIsSharedAreNotSent();
+    void missingPictureIsNamedBeforeSending_data();
+    void missingPictureIsNamedBeforeSending();
+    void updateLeavesElementOfSharedTag();
     void deletesFromGridSelection();
     void deletesFromDocumentSelection();
     void showsDocumentSelection();
@@ -532,28 +537,179 @@ void TestBridgeGui::updateHintCanBeTurnedOff()
     QVERIFY(TestHooks::shownMessages().isEmpty());
 }
 
-void TestBridgeGui::missingUniqueCodeColumnWarnsAndGoesOn_data()
+void TestBridgeGui::missingUniqueCodeColumn_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("shown"); // as the message text holds it
-    QTest::newRow("plain name") << "Nope" << "Nope";
-    QTest::newRow("name with markup characters") << "EAN <13> & co" << "EAN &lt;13&gt; &amp; co";
+    QTest::addColumn<QString>("tagMethod");
+    QTest::addColumn<QStringList>("placed");
+    QTest::newRow("plain name") << "Nope" << "Nope" << "CR" << QStringList{};
+    QTest::newRow("name with markup characters") << "EAN <13> & co" << "EAN &lt;13&gt; &amp; co" << "CREF"
+                                                 << QStringList{};
+    // Tags by position need no code: the command goes on.
+    QTest::newRow("tags by position") << "Nope" << "Nope" << "CA" << QStringList{"text|_1_2_2_1|Sedia Nora"};
 }
 
-void TestBridgeGui::missingUniqueCodeColumnWarnsAndGoesOn()
+void TestBridgeGui::missingUniqueCodeColumn()
 {
     QFETCH(QString, field);
     QFETCH(QString, shown);
+    QFETCH(QString, tagMethod);
+    QFETCH(QStringList, placed);
     const QString project = writeTestProject(path(QStringLiteral("nocode.zuz")),
-                                             {{path(QStringLiteral("catalog.xlsx")), "Arredo", field, "", ""}});
+                                             {{path(QStringLiteral("catalog.xlsx")), "Arredo", field, "", ""}}, tagMethod);
     QVERIFY(QNMain->Action_CaricaProgetto(project));
     frmProject->SetProject();
     QNMain->GridSelectCell(1, 2, 1);
     QCOMPARE(QNMain->General_ActiveUniqueCodeX, -1);
     TestHooks::shownMessages().clear();
+    TestHooks::setAutoAnswer(ansOk);
     run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
     QCOMPARE(TestHooks::shownMessages().first().text, UIText[367] + shown + UIText[368]);
-    QCOMPARE(placed(), QStringList{"text|_1_descrizione_2_" + ValidChars(field) + "_3_|Sedia Nora"});
+    QCOMPARE(this->placed(), placed);
+    if (!placed.isEmpty())
+        return;
+    // Without a code no row is told apart by its tags: nothing is sent, and the
+    // user is told which cell and why.
+    QCOMPARE(TestHooks::shownMessages().size(), 2);
+    QCOMPARE(TestHooks::shownMessages().at(1).text,
+             QStringLiteral("<br><br>") + ProgramText(ProgramTextId::ItemsRefusedAll, 1));
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 1);
+    QCOMPARE(QNMain->ListBoxMessaggi->text(0),
+             ProgramText(ProgramTextId::ItemRowWithoutCode, ProgramText(ProgramTextId::ItemCell, "Descrizione", "C2"))
+                 + QString(2000, u' ') + QStringLiteral("(_g1_x2_y0000001)"));
+    QCOMPARE(QNMain->LabelMessagesStatus->text(), ProgramText(ProgramTextId::ItemsNothingSent, 1, 1));
+}
+
+void TestBridgeGui::cellsWhoseTagIsSharedAreNotSent_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("insert the others") << int(CommandFile::Insert) << int(ansYes)
+                                       << QStringList{"text|_1_descrizione_2_codice_3_codice|Descrizione",
+                                                      "text|_1_descrizione_2_codice_3_a3|Tavolo <Rovere>"};
+    QTest::newRow("insert nothing") << int(CommandFile::Insert) << int(ansNo) << QStringList{};
+    // A delete by a shared tag would take the other row's element too.
+    QTest::newRow("delete the others") << int(CommandFile::DeleteSelection) << int(ansYes)
+                                       << QStringList{"text|_1_descrizione_2_codice_3_a1|Sedia Nora",
+                                                      "text|_1_descrizione_2_codice_3_a2|Sedia Lia & Co",
+                                                      "text|_1_descrizione_2_codice_3_a4|Tavolo Noce"};
+}
+
+void TestBridgeGui::cellsWhoseTagIsSharedAreNotSent()
+{
+    QFETCH(int, mode);
+    QFETCH(int, answer);
+    QFETCH(QStringList, expected);
+    openProject();
+    if (mode == CommandFile::DeleteSelection)
+        run(&TQNMain::Action_Inserisci, QStringLiteral("c_3"));
+    // Rows 1 and 2 coded A1 and "a 1" give one tag; row 4 has no code.
+    editCell(0, 2, QStringLiteral("a 1"));
+    editCell(0, 4, QString());
+    TestHooks::shownMessages().clear();
+    TestHooks::queueMessageAnswer(answer);
+    run(mode == CommandFile::Insert ? &TQNMain::Action_Inserisci : &TQNMain::Action_EliminaInserimento,
+        QStringLiteral("c_3"));
+    QCOMPARE(placed(), expected);
+
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().kind, int(mkYesNo));
+    QCOMPARE(TestHooks::shownMessages().first().text,
+             QStringLiteral("<br><br>") + ProgramText(ProgramTextId::ItemsRefusedAsk, 3, 5, 2));
+    // Each cell not sent is a line that says why and selects the cell.
+    const QString a1 = ProgramText(ProgramTextId::ItemCell, "Descrizione", "C2");
+    const QString a1bis = ProgramText(ProgramTextId::ItemCell, "Descrizione", "C3");
+    const QString none = ProgramText(ProgramTextId::ItemCell, "Descrizione", "C5");
+    const QStringList lines{ProgramText(ProgramTextId::ItemRowSharesTag, a1, "A1", 3, "a 1"),
+                            ProgramText(ProgramTextId::ItemRowSharesTag, a1bis, "a 1", 2, "A1"),
+                            ProgramText(ProgramTextId::ItemRowWithoutCode, none)};
+    const int rows[] = {1, 2, 4};
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(QNMain->ListBoxMessaggi->text(i),
+                 lines[i] + QString(2000, u' ') + QStringLiteral("(_g1_x2_y%1)").arg(rows[i], 7, 10, QLatin1Char('0')));
+    }
+    QVERIFY(QNMain->PanelEngine->isVisible());
+    QCOMPARE(QNMain->TabControlEngine->currentWidget(), QNMain->TabItemMessaggi);
+    if (answer == ansYes) {
+        QCOMPARE(ItemCount, 2);
+        QCOMPARE(QNMain->LabelMessagesStatus->text(), ProgramText(ProgramTextId::ItemsRefusedStatus, 3, 5));
+    } else {
+        QCOMPARE(QNMain->LabelMessagesStatus->text(), ProgramText(ProgramTextId::ItemsNothingSent, 3, 5));
+        QVERIFY(QNMain->ToolBarMain->isEnabled());
+    }
+    // The next command that sends everything leaves no stale list behind.
+    editCell(0, 2, QStringLiteral("A2"));
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_3"));
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 0);
+}
+
+void TestBridgeGui::missingPictureIsNamedBeforeSending_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<QStringList>("expected");
+    // "<img>" stands for the project's image folder. The third picture of the block
+    // is missing: the pictures before and after it are placed.
+    QTest::newRow("block of pictures")
+        << "ci_5 cf_5 ri_2 rf_5" << 1
+        << QStringList{"media|_1_immagine_2_codice_3_a1|<img>a1.png|1|1", "media|_1_immagine_2_codice_3_a2|<img>a2.png|1|2",
+                       "media|_1_immagine_2_codice_3_a4|<img>a3.png|1|4"};
+    // The whole column: its title names no file either.
+    QTest::newRow("whole column")
+        << "c_5" << 2
+        << QStringList{"media|_1_immagine_2_codice_3_a1|<img>a1.png", "media|_1_immagine_2_codice_3_a2|<img>a2.png",
+                       "media|_1_immagine_2_codice_3_a4|<img>a3.png"};
+}
+
+void TestBridgeGui::missingPictureIsNamedBeforeSending()
+{
+    QFETCH(QString, selection);
+    QFETCH(int, refused);
+    QFETCH(QStringList, expected);
+    openProject();
+    editCell(4, 3, QStringLiteral("manca.png"));
+    editCell(4, 4, QStringLiteral("a3.png"));
+    TestHooks::queueMessageAnswer(ansYes);
+    run(&TQNMain::Action_Inserisci, selection);
+    expected.replaceInStrings(QStringLiteral("<img>"), path(QStringLiteral("img/")));
+    QCOMPARE(placed(), expected);
+    QCOMPARE(ItemCount, 3);
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().text,
+             QStringLiteral("<br><br>") + ProgramText(ProgramTextId::ItemsRefusedAsk, refused, 3 + refused, 3));
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), refused);
+    const QString missing = ProgramText(ProgramTextId::ItemPictureNotFound, ProgramText(ProgramTextId::ItemCell, "Immagine", "E4"),
+                                        path(QStringLiteral("img/manca.png")));
+    QCOMPARE(QNMain->ListBoxMessaggi->text(refused - 1), missing + QString(2000, u' ') + QStringLiteral("(_g1_x4_y0000003)"));
+    // The layout program was not stopped part way.
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[265]);
+}
+
+void TestBridgeGui::updateLeavesElementOfSharedTag()
+{
+    openProject();
+    run(&TQNMain::Action_Inserisci, QStringLiteral("c_3"));
+    // Row 2 now gives row 1's tag: the element placed from row 1 can no longer be
+    // traced to one row, and is left as it is.
+    editCell(0, 2, QStringLiteral("a1"));
+    editCell(2, 1, QStringLiteral("Sedia Nora Max"));
+    editCell(2, 3, QStringLiteral("Tavolo & Rovere"));
+    TestHooks::setAutoAnswer(ansOk);
+    run(&TQNMain::Action_AggiornaInteroDocumento);
+    const QStringList now = placed();
+    QVERIFY(now.contains("text|_1_descrizione_2_codice_3_a1|Sedia Nora"));
+    QVERIFY(now.contains("text|_1_descrizione_2_codice_3_a3|Tavolo & Rovere"));
+    const QString refusal = ProgramText(ProgramTextId::ReadBackSharedTag, ProgramText(ProgramTextId::ItemCell, "Descrizione", "C2"),
+                                        "Arredo", "2, 3");
+    bool listed = false;
+    for (int i = 0; i < QNMain->ListBoxMessaggi->count(); ++i)
+        listed |= QNMain->ListBoxMessaggi->text(i) == refusal + QString(2000, u' ') + QStringLiteral("(_g1_x2_y0000001)");
+    QVERIFY(listed);
+    QVERIFY2(QNMain->LabelMessagesStatus->text().endsWith(ProgramText(ProgramTextId::ReadBackRefusedStatus, 1)),
+             qPrintable(QNMain->LabelMessagesStatus->text()));
 }
 
 void TestBridgeGui::deletesFromGridSelection()
@@ -1514,7 +1670,11 @@ void TestBridgeGui::sheetLabelFixedWhenCommandStarts()
     // A long selection: the window answers while its command file is made, and the
     // user clicks another sheet meanwhile.
     const int rows = 30000;
+    const int before = QNMain->SG1->RowCount();
     QNMain->SG1->SetRowCount(rows);
+    // Rows of their own, so that the tags of CREF tell them apart.
+    for (int r = before; r < rows; ++r)
+        QNMain->SG1->SetCells(0, r, QStringLiteral("P%1").arg(r));
     QNMain->cbTest->setChecked(true); // the command file is all this looks at
     qsizetype switchedAt = -1;
     QTimer watch;

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void scopeGrids();
     void uniqueCodes_data();
     void uniqueCodes();
+    void uniqueCodeTags_data();
+    void uniqueCodeTags();
     void zeroPad_data();
     void zeroPad();
     void duplicateLine();
@@ -258,6 +260,42 @@ void TestSearch::uniqueCodes()
     const UniqueCodeReport report = CheckUniqueCodes(MakeSheet(rows), 0);
     QCOMPARE(Describe(report), duplicates);
     QCOMPARE(report.entries, qsizetype(entries));
+}
+
+void TestSearch::uniqueCodeTags_data()
+{
+    QTest::addColumn<QStringList>("codes"); // rows 1, 2, ...
+    QTest::addColumn<QString>("duplicates");
+    QTest::addColumn<QString>("withoutCode");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("A1 a1 A 1, an empty code and a duplicate")
+        << QStringList{"A1", "B7", "a1", "", "A 1", "B7", "C3"} << "A1@1 a1@3 A 1@5 B7@2 B7@6" << "4" << 6;
+    QTest::newRow("blank-only codes have none") << QStringList{" ", "X", "  ", ""} << "" << "1 3 4" << 1;
+    QTest::newRow("all distinct tags") << QStringList{"P1", "P2", "P/3", "P.3"} << "" << "" << 4;
+    // The title row is not checked, even when a code makes its tag.
+    QTest::newRow("code equal to the title") << QStringList{"CODICE", "x"} << "" << "" << 2;
+    QTest::newRow("no code at all") << QStringList{"", ""} << "" << "1 2" << 0;
+    QTest::newRow("titles only") << QStringList{} << "" << "" << 0;
+}
+
+void TestSearch::uniqueCodeTags()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, duplicates);
+    QFETCH(QString, withoutCode);
+    QFETCH(int, entries);
+    QList<QStringList> rows{{"Nome", "Codice"}};
+    for (const QString &c : codes)
+        rows << QStringList{"n", c};
+    const UniqueCodeReport report = CheckUniqueCodeTags(MakeSheet(rows), 1);
+    QCOMPARE(Describe(report), duplicates);
+    QStringList missing;
+    for (int r : report.withoutCode)
+        missing << QString::number(r);
+    QCOMPARE(missing.join(u' '), withoutCode);
+    QCOMPARE(report.entries, qsizetype(entries));
+    // The exact check of the other tag methods still tells these codes apart.
+    QVERIFY(CheckUniqueCodes(MakeSheet(rows), 1).withoutCode.empty());
 }
 
 void TestSearch::zeroPad_data()

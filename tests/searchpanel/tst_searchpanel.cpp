@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "MessageList.h"
 #include "Program.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "ResultList.h"
 #include "SheetGrid.h"
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void searchFormMirrorsTheTab();
     void duplicateLineClickSelectsCell();
     void checkWithoutDuplicatesOrColumn();
+    void checkFindsCodesOfOneTag_data();
+    void checkFindsCodesOfOneTag();
     void messageLineWithoutLocation();
     void reloadWithEdit_data();
     void reloadWithEdit();
@@ -524,13 +527,63 @@ void TestSearchPanel::checkWithoutDuplicatesOrColumn()
     QVERIFY(QNMain->PanelEngine->isHidden());
     QCOMPARE(QNMain->General_ActiveGrid, 2);
 
-    // A grid whose code column holds no code at all: nothing duplicated.
+    // A grid whose code column holds no code at all: nothing duplicated, but every
+    // row lacks the code its link tags need, and each is listed.
     QNMain->tcSheets[1]->setCurrentIndex(1);
     for (int r = 1; r < QNMain->SG1->RowCount(); ++r)
         QNMain->SG1->SetCells(0, r, QString());
     QNMain->Action_DatabaseCheck();
-    QCOMPARE(QNMain->ListBoxMessaggi->count(), 0);
-    QCOMPARE(QNMain->LabelMessagesStatus->text(), UIText[277]);
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), 4);
+    QCOMPARE(QNMain->ListBoxMessaggi->text(3), ProgramText(ProgramTextId::CodeCheckNoCode) + QString(2000, u' ')
+                                                   + QStringLiteral("(_g1_x0_y0000004)"));
+    QCOMPARE(QNMain->LabelMessagesStatus->text(),
+             UIText[277] + QStringLiteral("; ") + ProgramText(ProgramTextId::CodeCheckRowsWithoutCode, 4));
+}
+
+void TestSearchPanel::checkFindsCodesOfOneTag_data()
+{
+    QTest::addColumn<QString>("tagMethod");
+    QTest::addColumn<QStringList>("lines"); // each "code@row"
+    QTest::addColumn<QString>("status");
+    const QString noCode = ProgramText(ProgramTextId::CodeCheckNoCode);
+    const QString withoutCode = QStringLiteral("; ") + ProgramText(ProgramTextId::CodeCheckRowsWithoutCode, 1);
+    // A1, a1 and "A 1" make one tag; row 4 has no code.
+    QTest::newRow("CR") << "CR" << QStringList{"A1@1", "a1@2", "A 1@3", noCode + "@4"}
+                        << UIText[311] + " 3 " + UIText[312] + " (" + UIText[314] + " 3)" + withoutCode;
+    QTest::newRow("CREF") << "CREF" << QStringList{"A1@1", "a1@2", "A 1@3", noCode + "@4"}
+                          << UIText[311] + " 3 " + UIText[312] + " (" + UIText[314] + " 3)" + withoutCode;
+    // Tags by position: the codes are compared as they are, empty ones skipped.
+    QTest::newRow("CA") << "CA" << QStringList{} << UIText[277];
+    QTest::newRow("CAEF") << "CAEF" << QStringList{} << UIText[277];
+}
+
+void TestSearchPanel::checkFindsCodesOfOneTag()
+{
+    QFETCH(QString, tagMethod);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, status);
+    const QString project = writeTestProject(fixture("test.zuz"), {{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}},
+                                             tagMethod);
+    QVERIFY(QNMain->Action_CaricaProgetto(project));
+    frmProject->SetProject();
+    QNMain->SG1->SetCells(0, 2, QStringLiteral("a1"));
+    QNMain->SG1->SetCells(0, 3, QStringLiteral("A 1"));
+    QNMain->SG1->SetCells(0, 4, QString());
+    QNMain->mnuDatabaseCheck->trigger();
+    QCOMPARE(QNMain->ListBoxMessaggi->count(), int(lines.size()));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList parts = lines[i].split(u'@');
+        QCOMPARE(QNMain->ListBoxMessaggi->text(i), parts[0] + QString(2000, u' ') + QStringLiteral("(_g1_x0_y000000")
+                                                       + parts[1] + u')');
+    }
+    QCOMPARE(QNMain->LabelMessagesStatus->text(), status);
+    // Each line selects its row.
+    if (!lines.isEmpty()) {
+        clickRow(QNMain->ListBoxMessaggi, 3);
+        QCOMPARE(focused(1), (GridCell{0, 4}));
+        clickRow(QNMain->ListBoxMessaggi, 1);
+        QCOMPARE(focused(1), (GridCell{0, 2}));
+    }
 }
 
 void TestSearchPanel::messageLineWithoutLocation()

@@ -86,6 +86,17 @@ ReadBackResult RowScanLookUp(const QList<ReadBackSheet> &entries, int activeGrid
             result.matches.append(match);
             if (!isShow)
                 break;
+            // The show lists every row of the sheet that the tag names.
+            const SheetTexts &grid = *e.texts;
+            const int x = RP_FNC2(result.parts.p2, grid);
+            for (int r = match.row + 1; r < grid.rowCount(); ++r) {
+                if (ValidChars(grid.text(r, x)) == ValidChars(result.parts.p3)) {
+                    ReadBackMatch more = match;
+                    more.row = r;
+                    more.value = grid.textString(r, match.col);
+                    result.matches.append(more);
+                }
+            }
         }
     }
     result.message = miss.message;

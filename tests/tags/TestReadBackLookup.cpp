@@ -173,8 +173,11 @@ void TestReadBackLookup::knownResults_data()
                                           << 3 << 2 << u"3 0 2 12"_qs;
     QTest::newRow("TFTF first slot wins") << u"_1_prezzo_2_codice_3_c3"_qs << u"TFTF"_qs << false
                                           << 1 << 1 << u"2 0 1 7"_qs;
-    QTest::newRow("show lists every sheet") << u"_1_prezzo_2_codice_3_a12"_qs << u"FAFA"_qs << true
-                                            << 1 << 1 << u"1 1 1 9,50; 2 0 2 8; 3 0 2 12"_qs;
+    // Every row that the tag names, "a 12" as well as "A12": the tag does not tell them apart.
+    QTest::newRow("show lists every sheet and row") << u"_1_prezzo_2_codice_3_a12"_qs << u"FAFA"_qs << true
+                                                    << 1 << 1 << u"1 1 1 9,50; 1 1 3 2,00; 1 1 6 5,00; 2 0 2 8; 3 0 2 12"_qs;
+    QTest::newRow("show lists every row without a code") << u"_1_prezzo_2_codice_3_"_qs << u"FAFA"_qs << true
+                                                         << 1 << 1 << u"1 1 4 3,00; 2 0 3 9"_qs;
     QTest::newRow("slot 1 skips its title row") << u"_1_prezzo_2_codice_3_codice"_qs << u"FAFA"_qs
                                                 << false << 1 << 1 << u"1 1 5 4,00"_qs;
     QTest::newRow("other slots match the title row") << u"_1_prezzo_2_codice_3_codice"_qs << u"TFFA"_qs
@@ -351,9 +354,11 @@ void TestReadBackLookup::replacedSheet()
     lookup.removeSheet(2);
     QVERIFY(!lookup.LookUpReadBackTag(2, 1, tag, false, UpdateMethod::FAFA).found);
     const ReadBackResult r = lookup.LookUpReadBackTag(1, 1, tag, true, UpdateMethod::TFTF);
-    QCOMPARE(r.matches.size(), 2);
-    QCOMPARE(r.matches[1].sheetName, u"Altro"_qs);
-    QCOMPARE(r.matches[1].fileName, u"/db/b.xls"_qs);
+    // Listino's three rows that give the tag, then Altro's.
+    QCOMPARE(r.matches.size(), 4);
+    QCOMPARE(r.matches[2].sheetName, u"Listino"_qs);
+    QCOMPARE(r.matches[3].sheetName, u"Altro"_qs);
+    QCOMPARE(r.matches[3].fileName, u"/db/b.xls"_qs);
 
     lookup.clear();
     QVERIFY(!lookup.LookUpReadBackTag(1, 1, tag, true, UpdateMethod::TFTF).found);

@@ -32,3 +32,4 @@ int RunLinkTagTests(int argc, char **argv);
 int RunSelectionStringTests(int argc, char **argv);
 int RunReadBackLookupTests(int argc, char **argv);
 int RunCoordinateDisplayTests(int argc, char **argv);
+int RunCodeTagIndexTests(int argc, char **argv);

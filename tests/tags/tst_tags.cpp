@@ -10,5 +10,6 @@ int main(int argc, char **argv)
     failures += RunSelectionStringTests(argc, argv);
     failures += RunReadBackLookupTests(argc, argv);
     failures += RunCoordinateDisplayTests(argc, argv);
+    failures += RunCodeTagIndexTests(argc, argv);
     return failures == 0 ? 0 : 1;
 }

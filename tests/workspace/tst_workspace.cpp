@@ -1214,8 +1214,10 @@ void TestWorkspace::pasteLandsWholeAndIsSaved()
     // The unique-code check reads the grown rows as the others: a code pasted
     // into a new row that the sheet holds already is found twice.
     QNMain->Action_DatabaseCheck();
+    // A grown row that took no code is listed as a row without one.
     if (duplicates == 0)
-        QCOMPARE(QNMain->LabelMessagesStatus->text(), UIText[277]);
+        QVERIFY2(QNMain->LabelMessagesStatus->text().startsWith(UIText[277]),
+                 qPrintable(QNMain->LabelMessagesStatus->text()));
     else
         QVERIFY2(QNMain->LabelMessagesStatus->text().startsWith(
                      UIText[311] + QStringLiteral(" %1 ").arg(duplicates)),

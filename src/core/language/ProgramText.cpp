@@ -176,6 +176,48 @@ constexpr ProgramTextEntry table[] = {
     { CommandStoppedReading, u"Interrotto durante la lettura dei tag da InDesign: il documento non è stato modificato.",
         u"Stopped while the tags were read from InDesign: the document was not changed." },
 
+    { CodeCheckNoCode, u"(nessun codice)", u"(no code)" },
+    { CodeCheckRowsWithoutCode, u"righe senza codice: %1", u"rows without a code: %1" },
+    { ItemCell, u"[%1] cella %2", u"[%1] cell %2" },
+    { ItemRowWithoutCode,
+        u"%1: la riga non ha un codice univoco, quindi il suo tag di collegamento non la distingue dalle altre "
+        u"righe senza codice",
+        u"%1: the row has no unique code, so its link tag does not tell it from the other rows without one" },
+    { ItemRowSharesTag,
+        u"%1: il codice \"%2\" dà lo stesso tag di collegamento della riga %3 (\"%4\"): nel tag maiuscole, "
+        u"minuscole e spazi non contano",
+        u"%1: the code \"%2\" makes the same link tag as row %3 (\"%4\"): letter case and blanks do not count "
+        u"in a tag" },
+    { ItemNoPicture, u"%1: la cella non indica un file immagine", u"%1: the cell names no picture file" },
+    { ItemPictureNotFound, u"%1: file immagine non trovato: %2", u"%1: picture file not found: %2" },
+    { ItemPictureNotReadable, u"%1: il file immagine non si può leggere: %2",
+        u"%1: the picture file cannot be read: %2" },
+    { ItemsRefusedAsk,
+        u"%1 delle %2 celle selezionate non si possono inviare al programma di impaginazione: sono elencate con "
+        u"il motivo nel pannello dei messaggi (un clic seleziona la cella).<br><br>Inviare le altre %3?",
+        u"%1 of the %2 selected cells cannot be sent to the layout program: they are listed with the reason in "
+        u"the messages panel (a click selects the cell).<br><br>Send the other %3?" },
+    { ItemsRefusedAll,
+        u"Nessuna delle %1 celle selezionate si può inviare al programma di impaginazione: sono elencate con il "
+        u"motivo nel pannello dei messaggi (un clic seleziona la cella). Non è stato inviato niente.",
+        u"None of the %1 selected cells can be sent to the layout program: they are listed with the reason in "
+        u"the messages panel (a click selects the cell). Nothing was sent." },
+    { ItemsRefusedStatus, u"Non inviate: %1 celle su %2, elencate qui; le altre sono state inviate",
+        u"Not sent: %1 of %2 cells, listed here; the others were sent" },
+    { ItemsNothingSent, u"Non è stato inviato niente: %1 celle su %2 non si possono inviare, elencate qui",
+        u"Nothing was sent: %1 of %2 cells cannot be sent, listed here" },
+    { ReadBackSharedTag,
+        u"%1 nel foglio %2: il tag di collegamento corrisponde alle righe %3 e non dice quale sia la sua: "
+        u"l'elemento non è stato aggiornato",
+        u"%1 in the sheet %2: the link tag matches rows %3 and does not say which is its own: the element was "
+        u"not updated" },
+    { ReadBackTagWithoutCode,
+        u"%1 nel foglio %2: il tag di collegamento non porta un codice univoco e non distingue la sua riga dalle "
+        u"altre senza codice: l'elemento non è stato aggiornato",
+        u"%1 in the sheet %2: the link tag carries no unique code and does not tell its row from the others "
+        u"without one: the element was not updated" },
+    { ReadBackRefusedStatus, u"non aggiornati: %1", u"not updated: %1" },
+
     { UpdateCheckFailed, u"Ricerca aggiornamenti non riuscita", u"Update check failed" },
     { UpdateDownloadFailed, u"Scaricamento dell'aggiornamento non riuscito", u"Update download failed" },
     { UpdateSwitchedOff, u"La ricerca aggiornamenti è disattivata (QUINDRO_UPDATE_SERVICE vale \"off\").",

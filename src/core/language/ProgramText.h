@@ -95,6 +95,22 @@ enum class ProgramTextId {
     CommandAwaitingTags,
     CommandStopped, // %1 items done, %2 items sent
     CommandStoppedReading,
+    // the unique-code check and the cells a command cannot send
+    CodeCheckNoCode,
+    CodeCheckRowsWithoutCode, // %1 count
+    ItemCell, // %1 column title, %2 the workbook cell ("E5")
+    ItemRowWithoutCode, // %1 the cell (ItemCell)
+    ItemRowSharesTag, // %1 the cell, %2 its code, %3 the other row (workbook row number), %4 its code
+    ItemNoPicture, // %1 the cell
+    ItemPictureNotFound, // %1 the cell, %2 the file
+    ItemPictureNotReadable, // %1 the cell, %2 the file
+    ItemsRefusedAsk, // %1 refused, %2 selected, %3 the others
+    ItemsRefusedAll, // %1 selected
+    ItemsRefusedStatus, // %1 refused, %2 selected
+    ItemsNothingSent, // %1 refused, %2 selected
+    ReadBackSharedTag, // %1 the cell found first, %2 the sheet, %3 the rows (workbook row numbers)
+    ReadBackTagWithoutCode, // %1 the cell found first, %2 the sheet
+    ReadBackRefusedStatus, // %1 count
     // the update check and download
     UpdateCheckFailed,
     UpdateDownloadFailed,

@@ -1,5 +1,6 @@
 #include "UniqueCodeCheck.h"
 
+#include "CodeTagIndex.h"
 #include "SheetTexts.h"
 
 #include <algorithm>
@@ -43,6 +44,21 @@ UniqueCodeReport CheckUniqueCodes(const SheetTexts &texts, int codeColumn)
         }
         i = end;
     }
+    return report;
+}
+
+UniqueCodeReport CheckUniqueCodeTags(const SheetTexts &texts, int codeColumn)
+{
+    UniqueCodeReport report;
+    if (codeColumn < 0 || codeColumn >= texts.columnCount())
+        return report;
+    const CodeTagIndex index(texts, codeColumn, 1);
+    report.entries = index.rowsWithCode();
+    for (const std::vector<int> &rows : index.sharedGroups()) {
+        for (int r : rows)
+            report.duplicates.push_back({texts.textString(r, codeColumn), r});
+    }
+    report.withoutCode = index.rowsWithoutCode();
     return report;
 }
 

@@ -155,6 +155,23 @@ public:
         return -1;
     }
 
+    // The next row after row searched whose cell in column x normalises to
+    // value, or -1; row is one that row() or nextRow() gave.
+    int nextRow(int x, int row, QStringView value, quint64 valueHash) const
+    {
+        if (x < 0 || x >= m_texts.columnCount()) // every cell outside the sheet reads as ""
+            return value.isEmpty() && row + 1 < m_texts.rowCount() ? row + 1 : -1;
+        const auto it = m_rows.find(x);
+        if (it == m_rows.end())
+            return -1;
+        const ColumnRows &rows = it->second;
+        for (int r = rows.next(row); r >= 0; r = rows.next(r)) {
+            if (rows.mayMatch(r, valueHash) && ValidCharsEquals(m_texts.text(r, x), value))
+                return r;
+        }
+        return -1;
+    }
+
 private:
     // The rows searched of one column, by the hash of their normalised text: a
     // table of chains, each in row order, so the first row that really matches
@@ -385,6 +402,7 @@ bool ReadBackLookup::FindTagInGrid(int gridSlot, const ReadBackSheet *entry,
     match.grid = gridSlot;
     match.col = c;
     match.row = r;
+    match.codeCol = x;
     match.value = index.texts().textString(r, c);
     match.fileName = entry ? entry->fileName : QString();
     match.sheetName = entry ? entry->sheetName : QString();
@@ -475,6 +493,16 @@ void ReadBackLookup::LookUpReadBackTag(int activeGrid, int activeFileNo, QString
             result.matches.append(match);
             if (!isShow)
                 break;
+            // The show lists every row the tag names: more than one in a sheet
+            // tells the user that the tag does not tell them apart.
+            GridIndex &index = indexFor(sheet.gridSlot);
+            for (int r = index.nextRow(match.codeCol, match.row, prepared.value, prepared.valueHash); r >= 0;
+                 r = index.nextRow(match.codeCol, r, prepared.value, prepared.valueHash)) {
+                ReadBackMatch more = match;
+                more.row = r;
+                more.value = index.texts().textString(r, match.col);
+                result.matches.append(std::move(more));
+            }
         }
         break;
     }

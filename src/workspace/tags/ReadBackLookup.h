@@ -42,6 +42,7 @@ struct ReadBackMatch
     int grid = 0;     // grid slot
     int col = 0;      // 0-based grid column of the tag's column part
     int row = 0;      // 0-based grid row whose unique-code cell matched
+    int codeCol = 0;  // 0-based grid column of the unique code the tag names
     QString value;    // the text of cell (col, row)
     QString fileName; // of the slot-table entry searched ("" for a grid with no entry)
     QString sheetName;
@@ -51,7 +52,8 @@ struct ReadBackResult
 {
     ReadBackTagParts parts; // for the developer line and the not-found box
     bool found = false;
-    // Every match in slot-table order with isShow; otherwise at most the first.
+    // With isShow every match: the sheets in slot-table order, in each every row
+    // the tag names, in row order. Otherwise at most the first.
     QList<ReadBackMatch> matches;
     // Why the grids searched held no match, for the messages list when nothing was
     // found; of several grids, the one that came closest tells (the code missing
