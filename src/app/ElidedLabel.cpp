@@ -1,5 +1,7 @@
 #include "ElidedLabel.h"
 
+#include "ShownText.h"
+
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
@@ -70,7 +72,7 @@ bool ElidedLabel::event(QEvent *event)
             return true;
         }
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
-            textFormat() == Qt::PlainText ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal) : tip, this);
+            textFormat() == Qt::PlainText ? ShownText::ToolTip(tip) : tip, this);
         return true;
     }
     return QLabel::event(event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoordinateDisplay.h"
+
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
@@ -7,6 +9,7 @@
 #include <QTimer>
 
 #include "CommandLineStore.h"
+#include "PageTabs.h"
 #include "PasswordMemory.h"
 #include "ReadBackLookup.h"
 #include "SendCheck.h"
@@ -111,6 +114,13 @@ public:
     void LayoutMainResize();
     void UpdateRevealImageItem();
     void PlaceRightAnchored();
+    // Shares the status line between the status text and the coordinates line by
+    // what their texts need (WidthShare); a text cut for want of room ends in "..."
+    // and shows whole in its tool tip. Runs when the window, a text or the editing
+    // mode's notice changes.
+    void LayOutStatusLine();
+    // The coordinates line of the status bar: its pieces and the HTML last shown.
+    void ShowStatusCoordinates(const CoordinateRuns &runs);
 
     // Image preview state used at start-up.
     void SetImageFloating(bool floating);
@@ -259,9 +269,9 @@ public:
     QWidget *MainBkg = nullptr;
     QWidget *PanelSheet = nullptr;
     QWidget *PanelTop1 = nullptr;
-    QTabWidget *TCMain = nullptr;
+    PageTabs *TCMain = nullptr;
     std::array<QWidget *, 33> DBFile{};         // 1..32, database tabs
-    std::array<QTabWidget *, 33> tcSheets{};    // 1..32, sheet tab controls
+    std::array<PageTabs *, 33> tcSheets{};    // 1..32, sheet tab controls
     std::array<std::array<QWidget *, 33>, 33> TheTabs{}; // [file][tab], 1-based
     std::array<QWidget *, 33> GridArea{};       // 1..32, where a file's grids lie on top of each other
     QProgressBar *AniIndicatorMain = nullptr;
@@ -838,6 +848,8 @@ private:
     QTimer m_handOverTimer;
     bool m_mustExit = false;
     bool m_shown = false;
+    CoordinateRuns m_coordRuns;   // the status bar's coordinates line, whole
+    QString m_coordHtmlShown;     // its HTML as shown (shortened where it must be)
     bool m_closing = false;
 };
 

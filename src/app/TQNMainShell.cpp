@@ -163,6 +163,11 @@ bool TQNMain::eventFilter(QObject *watched, QEvent *event)
         PanelEngineShownOrHidden(event->type() == QEvent::ShowToParent);
     if ((watched == StatusBar1 || watched == ToolBarMain) && event->type() == QEvent::Resize)
         PlaceRightAnchored();
+    // A label of the status line whose text changed asks for a new layout.
+    if (watched == StatusBar1 && event->type() == QEvent::LayoutRequest)
+        LayOutStatusLine();
+    if (watched == PanelBack && event->type() == QEvent::Resize)
+        LabelCoord->setGeometry(8, 4, std::max(PanelBack->width() - 16, 0), LabelCoord->sizeHint().height());
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -287,7 +292,8 @@ void TQNMain::UpdateRevealImageItem()
 
 void TQNMain::FormResize()
 {
-    HTMLGeneralCoord->setVisible(HTMLGeneralCoord->x() + HTMLGeneralCoord->width() < Line2->x());
+    HTMLGeneralCoord->setVisible(HTMLGeneralCoord->width() > 0
+                                 && HTMLGeneralCoord->x() + HTMLGeneralCoord->width() < Line2->x());
     const bool statusFits = Line1->x() < Line2->x();
     Line1->setVisible(statusFits);
     LabelStatus->setVisible(statusFits);

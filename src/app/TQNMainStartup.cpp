@@ -18,6 +18,7 @@
 #include "projects/config/TfrmConfig.h"
 #include "TfrmSplash.h"
 #include "TfrmProject.h"
+#include "ShownText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,7 +115,7 @@ void TQNMain::FormCreate(const QStringList &arguments)
         auto *tab = new QWidget;
         tab->setObjectName(QStringLiteral("TabItem1_%1").arg(i));
         tab->setProperty("Tag", -1);
-        tcSheets[1]->addTab(tab, QStringLiteral("-"));
+        tcSheets[1]->AddPage(tab, QStringLiteral("-"));
         SetTabItemVisible(tab, false);
         TheTabs[1][size_t(i)] = tab;
     }
@@ -129,7 +130,7 @@ void TQNMain::FormCreate(const QStringList &arguments)
         page->setObjectName(QStringLiteral("DBFile%1").arg(i));
         DBFile[size_t(i)] = page;
         BuildDatabaseTab(i);
-        TCMain->addTab(page, QStringLiteral("-"));
+        TCMain->AddPage(page, QStringLiteral("-"));
         SetTabItemVisible(page, false);
     }
     // A22-A24
@@ -331,7 +332,7 @@ bool TQNMain::FormCloseQuery()
     // The commands are off while one runs, as they are without a project: but closing
     // now would drop the open project and its unsaved grid edits without a question.
     if (m_commandRunning || m_userCommand || m_waiting) {
-        QNMessage(UIText[255], QStringLiteral("<br><br>") + CommandUnderWayText().toHtmlEscaped(), mkInfo, mfCancel);
+        QNMessage(UIText[255], QStringLiteral("<br><br>") + ShownText::Html(CommandUnderWayText()), mkInfo, mfCancel);
         return false;
     }
     if (!ToolBarMain->isEnabled())

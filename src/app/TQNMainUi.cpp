@@ -4,6 +4,7 @@
 #include "ElidedLabel.h"
 #include "MessageList.h"
 #include "NamedWidget.h"
+#include "PageTabs.h"
 #include "ResultList.h"
 #include "SheetGrid.h"
 #include "ToolKey.h"
@@ -229,9 +230,11 @@ void TQNMain::BuildSheetArea()
     PanelBack->setFixedHeight(24);
     PanelBack->setMouseTracking(true);
     PanelBack->installEventFilter(this);
-    LabelCoord = named<QLabel>("LabelCoord", PanelBack);
+    // The selected cell's title and text as they are written; cut with "..." (whole
+    // in the tool tip) only where the bar has no room.
+    LabelCoord = named<ElidedLabel>("LabelCoord", PanelBack);
+    LabelCoord->setTextFormat(Qt::PlainText);
     LabelCoord->move(8, 4);
-    LabelCoord->setTextFormat(Qt::RichText);
     RectangleHintShadow = named<QFrame>("RectangleHintShadow", PanelBack);
     RectangleHintShadow->setStyleSheet(QStringLiteral("background: rgba(0,0,0,70); border: none;"));
     RectangleHintShadow->setFixedHeight(19);
@@ -251,25 +254,25 @@ void TQNMain::BuildSheetArea()
     MainBkg = named<QWidget>("MainBkg");
     auto *bkgLayout = new QVBoxLayout(MainBkg);
     bkgLayout->setContentsMargins(10, 10, 10, 10);
-    TCMain = named<QTabWidget>("TCMain");
+    TCMain = named<PageTabs>("TCMain");
     TCMain->setDocumentMode(true);
     bkgLayout->addWidget(TCMain);
     // The design-time database tab of file 1 with its sheet tab control.
     DBFile[1] = named<QWidget>("DBFile1");
-    tcSheets[1] = named<QTabWidget>("tcSheets1");
+    tcSheets[1] = named<PageTabs>("tcSheets1");
     BuildDatabaseTab(1);
     // The four design-time sheet tabs of file 1 (positions 0 to 3).
     for (int i = 1; i <= 4; ++i) {
         auto *tab = new QWidget;
         tab->setObjectName(QStringLiteral("TabItem%1").arg(i));
         tab->setProperty("Tag", -1);
-        tcSheets[1]->addTab(tab, QStringLiteral("-"));
+        tcSheets[1]->AddPage(tab, QStringLiteral("-"));
     }
     SG1 = new SheetGrid;
     SG1->setObjectName(QStringLiteral("SG1"));
     SG1->SetPopupMenu(pmSG);
     GridArea[1]->layout()->addWidget(SG1);
-    TCMain->addTab(DBFile[1], QStringLiteral("-"));
+    TCMain->AddPage(DBFile[1], QStringLiteral("-"));
     sheetLayout->addWidget(PanelTop1);
     sheetLayout->addWidget(MainBkg, 1);
 
@@ -290,7 +293,7 @@ void TQNMain::BuildDatabaseTab(int n)
     auto *g = new QVBoxLayout(GridArea[size_t(n)]);
     g->setContentsMargins(0, 0, 0, 0);
     l->addWidget(GridArea[size_t(n)], 1);
-    QTabWidget *tabs = tcSheets[size_t(n)];
+    PageTabs *tabs = tcSheets[size_t(n)];
     if (tabs) {
         tabs->setTabPosition(QTabWidget::South);
         tabs->setDocumentMode(true);
@@ -312,6 +315,7 @@ void TQNMain::BuildToolPanel()
     LabelDatabase = named<QLabel>("LabelDatabase");
     dbl->addWidget(LabelDatabase);
     LabelWP = named<QLabel>("LabelWP");
+    LabelWP->setTextFormat(Qt::PlainText);
     LabelWP->hide();
     dbl->addWidget(LabelWP);
     PanelInfo = named<QWidget>("PanelInfo");
@@ -340,6 +344,9 @@ void TQNMain::BuildToolPanel()
     LabelDBSelezionato = named<QLabel>("LabelDBSelezionato");
     LabelFoglioSelezionato = named<QLabel>("LabelFoglioSelezionato");
     LabelCodiceUnivocoSelezionato = named<QLabel>("LabelCodiceUnivocoSelezionato");
+    // The workbook, the sheet and the unique-code title as they are written.
+    for (QLabel *l : {LabelDBSelezionato, LabelFoglioSelezionato, LabelCodiceUnivocoSelezionato})
+        l->setTextFormat(Qt::PlainText);
     info->addWidget(LabelDBSelezionato, 0, 1);
     info->addWidget(LabelFoglioSelezionato, 1, 1);
     info->addWidget(LabelCodiceUnivocoSelezionato, 2, 1);
@@ -399,6 +406,7 @@ void TQNMain::BuildEnginePanel()
     rbTutteLeGriglie->setChecked(true);
     btnChiudi = named<QPushButton>("btnChiudi");
     LabelSearchStatus = named<QLabel>("LabelSearchStatus");
+    LabelSearchStatus->setTextFormat(Qt::PlainText);
     SGResult = named<ResultList>("SGResult");
     // The options on the left, the hits beside them; the text to find reaches to 5
     // before the find key.
@@ -534,7 +542,7 @@ void TQNMain::BuildStatusBar()
     LabelStatus = named<ElidedLabel>("LabelStatus", StatusBar1);
     // Its texts name files, sheets and cells: shown as they are written, never as markup.
     LabelStatus->setTextFormat(Qt::PlainText);
-    LabelStatus->setGeometry(8, 3, 190, 18);
+    LabelStatus->setGeometry(8, 3, 190, 18); // then as LayOutStatusLine shares the line
     // In front of the status line, shown while a command waits for the layout program.
     AniIndicator1 = named<QProgressBar>("AniIndicator1", StatusBar1);
     AniIndicator1->setRange(0, 0);

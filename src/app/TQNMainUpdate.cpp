@@ -13,6 +13,7 @@
 #include "UpdateService.h"
 #include "Vars.h"
 #include "projects/config/TfrmConfig.h"
+#include "ShownText.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,7 +114,7 @@ void TQNMain::Action_RicercaAggiornamenti(bool Verbose)
     auto failed = [this, Verbose](const QString &why) {
         ShowFailure(LabelStatus, ProgramText(ProgramTextId::UpdateCheckFailed), why);
         if (Verbose)
-            QNMessage(UIText[255], QStringLiteral("<br>") + why.toHtmlEscaped(), mkError, mfCancel);
+            QNMessage(UIText[255], QStringLiteral("<br>") + ShownText::Html(why), mkError, mfCancel);
     };
     UpdateSettings settings;
     QString error;
@@ -187,7 +188,7 @@ bool TQNMain::Action_ScaricaAggiornamenti()
         ShowFailure(LabelStatus,
             ProgramText(why == stopped ? ProgramTextId::UpdateDownloadStopped : ProgramTextId::UpdateDownloadFailed),
             why);
-        QNMessage(UIText[255], QStringLiteral("<br>") + why.toHtmlEscaped(), why == stopped ? mkInfo : mkError,
+        QNMessage(UIText[255], QStringLiteral("<br>") + ShownText::Html(why), why == stopped ? mkInfo : mkError,
             mfCancel);
         return false;
     };

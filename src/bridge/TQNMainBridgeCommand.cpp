@@ -16,6 +16,7 @@
 #include "TfrmProject.h"
 #include "Universal.h"
 #include "Vars.h"
+#include "ShownText.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -86,7 +87,7 @@ bool TQNMain::Command(int Mode, int Kind)
 {
     QCoreApplication::processEvents();
     if (General_ActiveUniqueCodeX == -1)
-        QNMessage(UIText[255], UIText[367] + ClipForMessage(General_ActiveUniqueCode).toHtmlEscaped() + UIText[368], mkInfo,
+        QNMessage(UIText[255], UIText[367] + ShownText::Html(ClipForMessage(General_ActiveUniqueCode)) + UIText[368], mkInfo,
                   mfCancel);
     QString kindWord = QStringLiteral("text");
     if (Kind == 1)

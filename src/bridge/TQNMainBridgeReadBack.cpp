@@ -18,6 +18,7 @@
 #include "TfrmProject.h"
 #include "Vars.h"
 #include "projects/config/TfrmConfig.h"
+#include "ShownText.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -261,8 +262,8 @@ bool TQNMain::WaitForFile(const QString &FileName)
             m_runFailed = true;
             LabelStatus->setText(TagList::missingText());
             LabelStatus->setToolTip(FileName);
-            QNMessage(UIText[251], QStringLiteral("<br><br><b>") + TagList::missingText().toHtmlEscaped()
-                                       + QStringLiteral("</b><br><br>") + FileName.toHtmlEscaped(),
+            QNMessage(UIText[251], QStringLiteral("<br><br><b>") + ShownText::Html(TagList::missingText())
+                                       + QStringLiteral("</b><br><br>") + ShownText::Html(FileName),
                       mkWarning, mfCancel);
             break;
         }

@@ -20,6 +20,7 @@
 #include "TagScriptConfig.h"
 #include "Vars.h"
 #include "projects/config/TfrmConfig.h"
+#include "ShownText.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -75,9 +76,7 @@ void TQNMain::SetActivityIndicator(bool on)
         return;
     AniIndicator1->setVisible(on);
     // The status line starts after the indicator while it shows.
-    const int shift = AniIndicator1->width() + 6;
-    LabelStatus->setGeometry(LabelStatus->x() + (on ? shift : -shift), LabelStatus->y(),
-                             LabelStatus->width() + (on ? -shift : shift), LabelStatus->height());
+    LayOutStatusLine();
 }
 
 void TQNMain::PlaceInterruptPanel()
@@ -196,8 +195,8 @@ void TQNMain::ReportScriptNotRun(const QString &reason)
     LabelStatus->setToolTip(reason);
     QCoreApplication::processEvents();
     QNMessage(UIText[251],
-              QStringLiteral("<br><br><b>") + ScriptRunResult::statusText().toHtmlEscaped() + QStringLiteral("</b><br><br>")
-                  + reason.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")),
+              QStringLiteral("<br><br><b>") + ShownText::Html(ScriptRunResult::statusText()) + QStringLiteral("</b><br><br>")
+                  + ShownText::Html(reason).replace(QLatin1Char('\n'), QLatin1String("<br>")),
               mkWarning, mfCancel);
 }
 
@@ -242,7 +241,7 @@ void TQNMain::TimerReadDoneTimer()
         LabelStatus->setText(StatusCodes::messageText(line));
         // A read phase that failed has no tag list to wait for.
         m_runFailed = true;
-        QNMessage(UIText[251], QStringLiteral("<br><br><b>") + StatusCodes::messageText(line).toHtmlEscaped()
+        QNMessage(UIText[251], QStringLiteral("<br><br><b>") + ShownText::Html(StatusCodes::messageText(line))
                                    + QStringLiteral("</b>"),
                   mkWarning, mfCancel);
     }

@@ -14,6 +14,7 @@
 #include "ToolsConfig.h"
 #include "Vars.h"
 #include "projects/config/TfrmConfig.h"
+#include "ShownText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,8 +57,8 @@ void TQNMain::RunToolsScript(const QStringList &config)
         // The script would act on the file of an earlier request (open another
         // document than the one clicked): nothing is sent.
         status(289, error);
-        QNMessage(UIText[251], QStringLiteral("<br><br><b>") + UIText[289].toHtmlEscaped() + QStringLiteral("</b><br><br>")
-                                   + error.toHtmlEscaped(),
+        QNMessage(UIText[251], QStringLiteral("<br><br><b>") + ShownText::Html(UIText[289]) + QStringLiteral("</b><br><br>")
+                                   + ShownText::Html(error),
                   mkWarning, mfCancel);
         return;
     }

@@ -32,9 +32,9 @@ QString NotSlash(const QString &s)
     return s;
 }
 
-QString PlainCaption(const QString &text)
+bool NamesNoColumn(QStringView fieldName)
 {
-    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return fieldName.trimmed().isEmpty();
 }
 
 namespace {

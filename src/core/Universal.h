@@ -16,9 +16,17 @@ QString NotSlash(const QString &s);
 
 #include "MessageValue.h"
 
-// A text (a file path, a name) shown as a menu item's or a tab's caption as it stands:
-// every "&" doubled, so that none is taken for a keyboard accelerator and dropped.
-QString PlainCaption(const QString &text);
+// A text (a file path, a name) shown as a menu item's or a tab's caption as it stands
+// (ShownText::Caption).
+inline QString PlainCaption(const QString &text)
+{
+    return ShownText::Caption(text);
+}
+
+// Whether a field name of a project (the unique-code column, the grouping column,
+// one of the image columns) names no column: an empty or blank name never stands
+// for a column whose title is empty too.
+bool NamesNoColumn(QStringView fieldName);
 
 // The text of s after the first occurrence of startMarker, up to (not including)
 // the first occurrence of endMarker after it; empty when endMarker does not follow.

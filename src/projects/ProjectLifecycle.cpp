@@ -470,6 +470,7 @@ void TQNMain::SetGridEditing(bool on)
     UIText[230] = UIText[on ? 232 : 231];
     LabelEditMode->setText(ProgramText(ProgramTextId::GridEditingOn));
     LabelEditMode->setVisible(on);
+    LayOutStatusLine();
     // The status line stops saying that editing is off once it is on.
     if (on && StatusSaysEditingOff())
         LabelStatus->setText(UIText[264]);
@@ -564,6 +565,7 @@ void TQNMain::ClearWorkspace(bool deleteGrids)
     LabelStatus->setText(UIText[264]);
     // No grid is there to edit.
     LabelEditMode->hide();
+    LayOutStatusLine();
     for (int i = 1; i <= 10; ++i)
         mnuInddFile[size_t(i)]->setVisible(false);
     // No picture of the closed project stays on show.

@@ -258,6 +258,8 @@ void TfrmProject::buildControls()
         *captions[i].first = new QLabel(tiImpostazioniProgetto);
         (*captions[i].first)->setObjectName(QLatin1String(captions[i].second));
         *values[i].first = new ClickLabel(QStringLiteral("-"), tiImpostazioniProgetto);
+        // Names, a description and a folder as the user wrote them.
+        (*values[i].first)->setTextFormat(Qt::PlainText);
         (*values[i].first)->setObjectName(QLatin1String(values[i].second));
         sumLayout->addWidget(*captions[i].first, int(i), 0);
         sumLayout->addWidget(*values[i].first, int(i), 1);

@@ -10,6 +10,7 @@
 #include "TfrmProjectSelect.h"
 #include "Vars.h"
 #include "Workbook.h"
+#include "ShownText.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -170,7 +171,7 @@ void TfrmProject::btnModificaClick()
     QString error;
     if (!OpenXlsTemp(row[dfcFullPath], &error)) {
         setWindowTitle(PrgTitle);
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + error.toHtmlEscaped(), mkError, mfCancel);
+        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ShownText::Html(error), mkError, mfCancel);
         return;
     }
     QStringList sheets;
@@ -200,7 +201,7 @@ void TfrmProject::btnModificaClick()
     dialog.IsPossibleRefresh = true;
     dialog.btnSalva->setEnabled(true);
     dialog.setWindowTitle(PrgTitle + QStringLiteral(" - ") + UIText[300] + QStringLiteral(" [")
-        + ProjectRoutines::FileNameOf(row[dfcFullPath]) + QStringLiteral("]"));
+        + ShownText::WindowTitle(ProjectRoutines::FileNameOf(row[dfcFullPath])) + QStringLiteral("]"));
 
     if (dialog.exec() == QDialog::Accepted) {
         IsFromProjectSelect = true;

@@ -9,6 +9,7 @@
 #include "TfrmProject.h"
 #include "Vars.h"
 #include "Workbook.h"
+#include "ShownText.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -266,7 +267,7 @@ void TfrmProjectSelect::btnSfogliaSheetClick()
         EditImageField->clear();
         btnSalva->setEnabled(false);
         setLoading(false);
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + error.toHtmlEscaped(), mkError, mfCancel);
+        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ShownText::Html(error), mkError, mfCancel);
         return;
     }
     const wb::Workbook &xls = *m_project.XlsTemp;

@@ -9,6 +9,7 @@
 #include "TfrmProject.h"
 #include "Vars.h"
 #include "Workbook.h"
+#include "ShownText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -96,9 +97,9 @@ bool TQNMain::SaveDatabase(int n)
     LabelStatus->setText(UIText[316] + QStringLiteral(" ") + name + QStringLiteral(" ") + UIText[317]
                          + (still.isEmpty() ? QString() : QStringLiteral(" ") + still));
     QNMessage(UIText[255],
-        QStringLiteral("<br><br>") + UIText[316] + QStringLiteral(" <b>") + name.toHtmlEscaped()
+        QStringLiteral("<br><br>") + UIText[316] + QStringLiteral(" <b>") + ShownText::Html(name)
             + QStringLiteral("</b>") + QStringLiteral(" ") + UIText[317]
-            + (still.isEmpty() ? QString() : QStringLiteral("<br><br>") + still.toHtmlEscaped()),
+            + (still.isEmpty() ? QString() : QStringLiteral("<br><br>") + ShownText::Html(still)),
         mkInfo, mfCancel);
     return true;
 }

@@ -118,6 +118,7 @@ void TQNMain::BuildImagePreview()
     ImageWatch->setSizePolicy(keep);
     ImageWatch->hide();
     LabelImageWatch = named<QLabel>("LabelImageWatch");
+    LabelImageWatch->setTextFormat(Qt::PlainText); // a file name as it is written
     LabelImageWatch->setAlignment(Qt::AlignCenter);
     LabelImageWatch->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     box->addWidget(ImageWatch, 1);
@@ -149,6 +150,7 @@ void TQNMain::BuildImagePreview()
     ImageWatchFloating->setGeometry(FloatingPictureRect);
     ImageWatchFloating->hide();
     LabelImageWatchFloating = named<QLabel>("LabelImageWatchFloating", PanelFloating);
+    LabelImageWatchFloating->setTextFormat(Qt::PlainText);
     LabelImageWatchFloating->setAlignment(Qt::AlignCenter);
     LabelImageWatchFloating->setGeometry(FloatingLabelRect);
     ImageErroreFloating = named<QLabel>("ImageErroreFloating", PanelFloating);

@@ -10,6 +10,7 @@
 #include "ResultList.h"
 #include "SheetGrid.h"
 #include "SheetTexts.h"
+#include "ShownText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -243,7 +244,7 @@ void TQNMain::Action_ShowTheCell()
     case LocatedCell::Kind::NotLocated:
         return;
     case LocatedCell::Kind::BadNumber:
-        QNMessage(UIText[250], cell.error.toHtmlEscaped(), mkError, mfCancel);
+        QNMessage(UIText[250], ShownText::Html(cell.error), mkError, mfCancel);
         return;
     case LocatedCell::Kind::Located:
         ShowGridCell(cell.grid, cell.col, cell.row);

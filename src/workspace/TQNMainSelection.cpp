@@ -274,8 +274,7 @@ void TQNMain::ShowCoordinates(int FileNo, const QString &Sheet, int ACol, int AR
         lines = CoordVoidLines(G->Texts(), ACol, ARow);
     }
     LabelCoord->setText(lines.label);
-    LabelCoord->adjustSize();
-    HTMLGeneralCoord->setText(lines.html);
+    ShowStatusCoordinates(lines.runs);
     HTMLGeneralCoordView->setText(lines.html);
     if (memory) {
         Col[size_t(g)] = ACol;

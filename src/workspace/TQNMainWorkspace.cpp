@@ -7,10 +7,12 @@
 #include "LineListFile.h"
 #include "LinkTag.h"
 #include "ProgramText.h"
+#include "PageTabs.h"
 #include "ProjectRoutines.h"
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "SheetTexts.h"
+#include "ShownText.h"
 #include "TPasswordDialog.h"
 #include "TestHooks.h"
 #include "Universal.h"
@@ -52,9 +54,9 @@ int tabTag(QWidget *tab)
     return tab ? tab->property("Tag").toInt() : -1;
 }
 
-QWidget *tabAt(QTabWidget *tabs, int position)
+QWidget *tabAt(PageTabs *tabs, int position)
 {
-    return tabs && position >= 0 && position < tabs->count() ? tabs->widget(position) : nullptr;
+    return tabs ? tabs->Page(position) : nullptr;
 }
 
 } // namespace
@@ -241,7 +243,7 @@ bool TQNMain::OpenWorkbook(wb::Workbook &xls, const QString &path, wb::Error *er
 
 void TQNMain::SetupAspect(int n)
 {
-    QTabWidget *tabs = tcSheets[size_t(n)];
+    PageTabs *tabs = tcSheets[size_t(n)];
     tabs->setProperty("Tag", n);
     DoActive = false;
     for (int k = 1; k <= 32; ++k) {
@@ -249,14 +251,14 @@ void TQNMain::SetupAspect(int n)
         if (!TheTabsCreated[index]) {
             auto *tab = new QWidget;
             tab->setObjectName(QStringLiteral("TabItem%1_%2").arg(n).arg(k));
-            tabs->addTab(tab, QStringLiteral("-"));
+            tabs->AddPage(tab, QStringLiteral("-"));
             TheTabs[size_t(n)][size_t(k)] = tab;
             TheTabsCreated[index] = true;
         }
         QWidget *tab = TheTabs[size_t(n)][size_t(k)];
         tab->setProperty("Tag", -1);
         SetTabItemVisible(tab, false);
-        SetTabName(tabs, tabs->indexOf(tab), QStringLiteral("-"));
+        SetTabName(tabs, tabs->PagePosition(tab), QStringLiteral("-"));
     }
     DoActive = true;
 }
@@ -310,15 +312,15 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSa
         if (!OpenWorkbook(xls, P, &error))
             throwWorkbookError(error);
 
-        QTabWidget *tabs = tcSheets[size_t(n)];
+        PageTabs *tabs = tcSheets[size_t(n)];
         if (n == 1) {
-            for (int p = 0; p < tabs->count(); ++p) {
-                tabs->setTabVisible(p, false);
+            for (int p = 0; p < tabs->PageCount(); ++p) {
+                tabs->SetPageVisible(p, false);
                 SetTabName(tabs, p, QStringLiteral("-"));
             }
         } else {
             if (!tcSheetsCreated[size_t(n)]) {
-                tabs = new QTabWidget;
+                tabs = new PageTabs;
                 tabs->setObjectName(QStringLiteral("tcSheets%1").arg(n));
                 tcSheets[size_t(n)] = tabs;
                 tcSheetsCreated[size_t(n)] = true;
@@ -346,8 +348,8 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSa
                 ++k;
                 QWidget *tab = tabAt(tabs, k);
                 if (tab) {
-                    const int position = tabs->indexOf(tab);
-                    tabs->setTabVisible(position, true);
+                    const int position = tabs->PagePosition(tab);
+                    tabs->SetPageVisible(position, true);
                     SetTabName(tabs, position, N);
                 }
                 const int s = AggiungiSlotInfo(n, P, N, i);
@@ -384,7 +386,8 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSa
                     mkInfo, mfCancel);
             }
         }
-        setWindowTitle(PrgTitle + QStringLiteral(" - ") + ProjectRoutines::FileNameOf(TheProject.Project_FileName));
+        setWindowTitle(PrgTitle + QStringLiteral(" - ")
+            + ShownText::WindowTitle(ProjectRoutines::FileNameOf(TheProject.Project_FileName)));
         if (built) {
             PanelSheet->setVisible(true);
             ShowCutTexts(P, xls.cutTextCount());
@@ -647,7 +650,7 @@ void TQNMain::tcSheetsChange()
 
 void TQNMain::SheetTabChange(int n)
 {
-    QTabWidget *tabs = tcSheets[size_t(n)];
+    PageTabs *tabs = tcSheets[size_t(n)];
     if (!DoActive || !tabs)
         return;
     const int s = tabTag(tabAt(tabs, tabs->currentIndex()));

@@ -22,6 +22,7 @@
 #include "Shell.h"
 #include "StandinTest.h"
 #include "StatusCodes.h"
+#include "ShownText.h"
 #include "TQNMain.h"
 #include "TestHooks.h"
 #include "TestProject.h"
@@ -1392,7 +1393,7 @@ void TestBridgeGui::scriptNotHandedOverEndsCommand()
     QCOMPARE(messages.size(), readBack ? 2 : 1);
     QCOMPARE(messages.last().title, UIText[251]);
     QCOMPARE(messages.last().kind, int(mkWarning));
-    QVERIFY2(messages.last().text.contains(reason.toHtmlEscaped()), qPrintable(messages.last().text));
+    QVERIFY2(messages.last().text.contains(ShownText::Html(reason)), qPrintable(messages.last().text));
 }
 
 void TestBridgeGui::commandsStayOffWhileTagListIsAwaited_data()
@@ -1712,16 +1713,18 @@ void TestBridgeGui::activityIndicatorWhileLayoutProgramWorks()
     QCOMPARE(QNMain->AniIndicator1->maximum(), 0); // busy, whatever the count
     // The status line starts after it.
     QVERIFY(QNMain->LabelStatus->x() >= QNMain->AniIndicator1->geometry().right());
-    QCOMPARE(QNMain->LabelStatus->geometry().right(), statusLine.right());
+    // ... and as far as its text needs, short of the separator and the coordinates.
+    QVERIFY(QNMain->LabelStatus->geometry().right() < QNMain->Line1->x());
+    QVERIFY(QNMain->Line1->geometry().right() < QNMain->HTMLGeneralCoord->x());
     QNMain->btnInterrompi->click();
     QVERIFY(QNMain->AniIndicator1->isHidden());
-    QCOMPARE(QNMain->LabelStatus->geometry(), statusLine);
+    QCOMPARE(QNMain->LabelStatus->x(), statusLine.x());
 
     // A run that ends by itself puts it away too.
     Shell::resetRunner();
     run(&TQNMain::Action_Inserisci, QStringLiteral("c_3 r_2"));
     QVERIFY(QNMain->AniIndicator1->isHidden());
-    QCOMPARE(QNMain->LabelStatus->geometry(), statusLine);
+    QCOMPARE(QNMain->LabelStatus->x(), statusLine.x());
 }
 
 void TestBridgeGui::closeDuringCommandKeepsEdits()

@@ -3,8 +3,10 @@
 #include "SaveFile.h"
 #include "Scramble.h"
 #include "SheetTexts.h"
+#include "ShownText.h"
 #include "Universal.h"
 #include "Vars.h"
+#include "WidthShare.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +51,12 @@ private Q_SLOTS:
     void lineListSizeBound();
     void clipForMessage_data();
     void clipForMessage();
+    void shownText_data();
+    void shownText();
+    void namesNoColumn_data();
+    void namesNoColumn();
+    void shareWidth_data();
+    void shareWidth();
     void clockScales();
     void sheetTextsEditAndResize();
     void sheetTextsJoinsParts();
@@ -748,6 +756,117 @@ void TestCore::sheetTextsFillParts()
     // With room enough, each part holds the shared text once.
     if (roomPercent >= 100)
         QCOMPARE(sharedSets, partCount - (emptyPart >= 0 ? 1 : 0));
+}
+
+void TestCore::shownText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("plain") << "Lampada 12" << "Lampada 12" << "Lampada 12" << "Lampada 12";
+    QTest::newRow("tags") << "<b>grassetto</b>" << "&lt;b&gt;grassetto&lt;/b&gt;" << "<b>grassetto</b>"
+                          << "<b>grassetto</b>";
+    QTest::newRow("less than") << "Ø <12 mm" << "Ø &lt;12 mm" << "Ø <12 mm" << "Ø <12 mm";
+    QTest::newRow("entity") << "&lt;x&gt;" << "&amp;lt;x&amp;gt;" << "&&lt;x&&gt;" << "&lt;x&gt;";
+    QTest::newRow("ampersand") << "R&D.xlsx" << "R&amp;D.xlsx" << "R&&D.xlsx" << "R&D.xlsx";
+    QTest::newRow("quotes kept") << "\"a\" 'b'" << "\"a\" 'b'" << "\"a\" 'b'" << "\"a\" 'b'";
+    QTest::newRow("modified mark") << "listino[*].zuz" << "listino[*].zuz" << "listino[*].zuz"
+                                   << "listino[*][*].zuz";
+}
+
+void TestCore::shownText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, html);
+    QFETCH(QString, caption);
+    QFETCH(QString, title);
+    QCOMPARE(ShownText::Html(text), html);
+    QCOMPARE(HtmlText(text), html);
+    QCOMPARE(ShownText::Caption(text), caption);
+    QCOMPARE(PlainCaption(text), caption);
+    QCOMPARE(ShownText::WindowTitle(text), title);
+    // A tool tip is always rich text (it opens with a tag Qt knows), holding the
+    // text escaped, so Qt never reads the text's own "<...>" as markup.
+    const QString tip = ShownText::ToolTip(text);
+    QVERIFY(tip.startsWith(QLatin1String("<p ")));
+    QVERIFY(tip.endsWith(QLatin1String("</p>")));
+    QVERIFY(tip.contains(html));
+    QVERIFY(ShownText::ToolTip(QString()).isEmpty());
+}
+
+void TestCore::namesNoColumn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("none");
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("blank") << "  " << true;
+    QTest::newRow("tab") << "\t" << true;
+    QTest::newRow("a name") << "Famiglia" << false;
+    QTest::newRow("a name with blanks") << " Famiglia " << false;
+}
+
+void TestCore::namesNoColumn()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, none);
+    QCOMPARE(NamesNoColumn(name), none);
+}
+
+void TestCore::shareWidth_data()
+{
+    QTest::addColumn<QList<int>>("needed");
+    QTest::addColumn<QList<int>>("minimum");
+    QTest::addColumn<QList<bool>>("yields");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<int>("fill");
+    QTest::addColumn<QList<int>>("widths");
+
+    // Status line: the status text, the separator, the coordinates.
+    QTest::newRow("all fit, the rest to the last") << QList<int>{300, 18, 400} << QList<int>{190, 18, 0}
+                                                   << QList<bool>{true, false, true} << 1200 << 2
+                                                   << QList<int>{300, 18, 882};
+    QTest::newRow("no fill part") << QList<int>{100, 50} << QList<int>{0, 0} << QList<bool>{true, true} << 400 << -1
+                                  << QList<int>{100, 50};
+    QTest::newRow("the widest gives way, the short stays whole")
+        << QList<int>{600, 18, 150} << QList<int>{190, 18, 0} << QList<bool>{true, false, true} << 500 << 2
+        << QList<int>{332, 18, 150};
+    QTest::newRow("both long share alike") << QList<int>{600, 18, 700} << QList<int>{190, 18, 0}
+                                           << QList<bool>{true, false, true} << 618 << 2 << QList<int>{300, 18, 300};
+    QTest::newRow("minimum kept") << QList<int>{600, 18, 700} << QList<int>{190, 18, 0}
+                                  << QList<bool>{true, false, true} << 300 << 2 << QList<int>{190, 18, 92};
+    QTest::newRow("no room at all") << QList<int>{600, 18, 700} << QList<int>{190, 18, 0}
+                                    << QList<bool>{true, false, true} << 100 << 2 << QList<int>{190, 18, 0};
+    // Result list: number columns never give way; a file name stays whole while the
+    // found text is cut.
+    QTest::newRow("numbers and a file name whole") << QList<int>{40, 900, 120, 80, 50, 60, 40}
+                                                   << QList<int>{40, 40, 40, 40, 50, 60, 40}
+                                                   << QList<bool>{false, true, true, true, false, false, false}
+                                                   << 700 << 3 << QList<int>{40, 310, 120, 80, 50, 60, 40};
+}
+
+void TestCore::shareWidth()
+{
+    QFETCH(QList<int>, needed);
+    QFETCH(QList<int>, minimum);
+    QFETCH(QList<bool>, yields);
+    QFETCH(int, room);
+    QFETCH(int, fill);
+    QFETCH(QList<int>, widths);
+    std::vector<WidthNeed> parts;
+    for (qsizetype i = 0; i < needed.size(); ++i)
+        parts.push_back({needed[i], minimum[i], yields[i]});
+    const std::vector<int> shared = ShareWidth(parts, room, fill);
+    QCOMPARE(QList<int>(shared.begin(), shared.end()), widths);
+    long long sum = 0;
+    long long least = 0;
+    for (qsizetype i = 0; i < needed.size(); ++i) {
+        sum += shared[size_t(i)];
+        least += yields[i] ? minimum[i] : needed[i];
+    }
+    if (least <= room)
+        QVERIFY(sum <= room);
 }
 
 QTEST_GUILESS_MAIN(TestCore)

@@ -1,5 +1,6 @@
 // The preferences window, the colour dialog, colour schemes and the recent-project
 // menu, driven through the real widgets of the running program.
+#include "ShownText.h"
 #include "Clock.h"
 #include "Language.h"
 #include "LineListFile.h"
@@ -360,7 +361,7 @@ void TestPreferences::damagedPreferencesKeepDefaults()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].kind, int(mkWarning));
     QVERIFY2(
-        shown[0].text.contains(QStringLiteral("Line 2 of &quot;") + ConfFileName + QStringLiteral("&quot;")),
+        shown[0].text.contains(QStringLiteral("Line 2 of \"") + ConfFileName + QStringLiteral("\"")),
         qPrintable(shown[0].text));
     QVERIFY(shown[0].text.contains(QStringLiteral("Line 5 of")));
     // The refused lines keep the defaults; every other line applied; start-up ended.
@@ -703,7 +704,7 @@ void TestPreferences::refusedSchemeChangesNothing()
     QTest::mouseClick(frmConfig->btnLoadSkin, Qt::LeftButton);
     QCOMPARE(TestHooks::shownMessages().size(), 1);
     const QString text = TestHooks::shownMessages()[0].text;
-    QVERIFY2(text.contains(QStringLiteral("Line 3 of &quot;") + scheme + QStringLiteral("&quot;")),
+    QVERIFY2(text.contains(QStringLiteral("Line 3 of \"") + scheme + QStringLiteral("\"")),
         qPrintable(text));
     QCOMPARE(circle(pcBoxFill)->fill(), 0x0A00FF00u);
     QCOMPARE(circle(pcCellBg)->fill(), 0xFFF9FFF8u);
@@ -733,8 +734,8 @@ void TestPreferences::refusalFollowsTheLanguage()
         QTest::mouseClick(frmConfig->btnLoadSkin, Qt::LeftButton);
         return TestHooks::shownMessages().size() == 1 ? TestHooks::shownMessages()[0].text : QString();
     };
-    const QString where = QStringLiteral(" 1 %1 &quot;") + scheme.toHtmlEscaped()
-        + QStringLiteral("&quot;: &quot;#XYZ&quot; ");
+    const QString where = QStringLiteral(" 1 %1 \"") + ShownText::Html(scheme)
+        + QStringLiteral("\": \"#XYZ\" ");
     frmConfig->show();
     QString text = loadScheme();
     QVERIFY2(text.contains(QStringLiteral("Line") + where.arg(QStringLiteral("of"))

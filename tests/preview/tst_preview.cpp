@@ -1,6 +1,7 @@
 // The image preview's widget-free rules: which columns hold pictures, which file a
 // cell names, where the floating panel goes, and reading picture files.
 #include "FloatingPanel.h"
+#include "GridColours.h"
 #include "ImageFields.h"
 #include "PictureDecoder.h"
 #include "SheetTexts.h"
@@ -55,6 +56,8 @@ class TestPreview : public QObject
 private Q_SLOTS:
     void imageColumns_data();
     void imageColumns();
+    void columnRoles_data();
+    void columnRoles();
     void filePath_data();
     void filePath();
     void fileName_data();
@@ -94,6 +97,72 @@ void TestPreview::imageColumns_data()
     QTest::newRow("empty pieces skipped") << photos << ",,Foto2,," << ",2," << QList<int>{2};
     QTest::newRow("empty list") << photos << "" << ",," << QList<int>{};
     QTest::newRow("empty title never matches") << QStringList{"", "Foto1"} << ",Foto1" << ",1," << QList<int>{1};
+    QTest::newRow("blank name names no blank title") << QStringList{" ", "Foto1"} << " ,Foto1" << ",1,"
+                                                     << QList<int>{1};
+}
+
+void TestPreview::columnRoles_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("unique");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("uniqueColumn");
+    QTest::addColumn<int>("groupColumn");
+    QTest::addColumn<QList<bool>>("bands"); // rows 0 to 4; empty when there are none
+
+    // Data rows 1 to 4 hold A, A, B, B in every column.
+    const QList<bool> banded{true, false, false, true, true};
+    QTest::newRow("named roles") << QStringList{"Codice", "Famiglia"} << "Codice" << "Famiglia" << 0 << 1
+                                 << banded;
+    // A pivot sheet's corner, an .xls with empty titles, columns a paste added.
+    QTest::newRow("no grouping, an empty title") << QStringList{"Codice", "", "Prezzo"} << "Codice" << "" << 0
+                                                 << -1 << QList<bool>{};
+    QTest::newRow("no grouping, blank name and title") << QStringList{"Codice", " "} << "Codice" << " " << 0 << -1
+                                                       << QList<bool>{};
+    QTest::newRow("no unique code, an empty title") << QStringList{"", "Famiglia"} << "" << "Famiglia" << -1 << 1
+                                                    << banded;
+    QTest::newRow("grouping after empty titles") << QStringList{"", "", "Famiglia"} << "" << "Famiglia" << -1 << 2
+                                                 << banded;
+    QTest::newRow("exact titles") << QStringList{"codice", "Famiglia "} << "Codice" << "Famiglia" << -1 << -1
+                                  << QList<bool>{};
+}
+
+void TestPreview::columnRoles()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QString, unique);
+    QFETCH(QString, group);
+    QFETCH(int, uniqueColumn);
+    QFETCH(int, groupColumn);
+    QFETCH(QList<bool>, bands);
+    // The titles given, then an ordinary column "Nota".
+    const int ordinary = int(titles.size());
+    SheetTexts sheet(5, ordinary + 1);
+    const QStringList values{"A", "A", "B", "B"};
+    for (int c = 0; c <= ordinary; ++c) {
+        sheet.setText(0, c, c < ordinary ? titles[c] : QStringLiteral("Nota"));
+        for (int r = 1; r <= 4; ++r)
+            sheet.setText(r, c, values[r - 1]);
+    }
+    const GridColourRoles roles = GridColourRoles::compute(sheet, unique, group, QString());
+    QCOMPARE(roles.uniqueColumn, uniqueColumn);
+    QCOMPARE(roles.groupColumn, groupColumn);
+    const GridPalette palette{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (int r = 0; r <= 4; ++r) {
+        // An ordinary cell takes the cell colours in the "on" band (and where there
+        // are no bands), the band colours otherwise.
+        const bool on = bands.isEmpty() || bands[r];
+        const auto [bg, fg] = GridCellColours(roles, palette, ordinary, r);
+        QCOMPARE(bg, on ? 1u : 8u);
+        QCOMPARE(fg, on ? 2u : 9u);
+    }
+    if (groupColumn < 0) {
+        for (int c = 0; c <= ordinary; ++c) {
+            if (c == uniqueColumn)
+                continue;
+            QCOMPARE(GridCellColours(roles, palette, c, 2).first, 1u); // never the grouping colour
+        }
+    }
 }
 
 void TestPreview::imageColumns()

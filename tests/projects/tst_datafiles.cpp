@@ -1,5 +1,6 @@
 // The project form's data-file list and the database selection dialog, driven through
 // their real widgets over real workbooks.
+#include "ShownText.h"
 #include "Language.h"
 #include "ProjectFormDriver.h"
 #include "ProgramText.h"
@@ -703,7 +704,7 @@ void TestDataFiles::openFailureIsSeparatedFromItsFrame()
     QCOMPARE(TestHooks::shownMessages().size(), 1);
     QCOMPARE(TestHooks::shownMessages().first().title, UIText[250]);
     QVERIFY2(UIText[283] + QStringLiteral(": ") == frame, qPrintable(UIText[283]));
-    QCOMPARE(TestHooks::shownMessages().first().text, frame + reason.toHtmlEscaped());
+    QCOMPARE(TestHooks::shownMessages().first().text, frame + ShownText::Html(reason));
 }
 
 QTEST_MAIN(TestDataFiles)

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void noHitRowDoesNothing();
     void findsTextsAsShownInTheSystemsConventions();
     void numberColumnKeepsNumbersWhole();
+    void shortColumnsStayWholeInANarrowList();
     void emptyTextDoesNothing();
     void tabTogglesAndMenuTexts();
     void closeKeysHideThePanel();
@@ -350,6 +351,34 @@ void TestSearchPanel::numberColumnKeepsNumbersWhole()
     for (int c = 0; c < 7; ++c)
         others += c == ResultListModel::ColFile ? 0 : list->columnWidth(c);
     QCOMPARE(list->columnWidth(ResultListModel::ColFile), std::max(40, list->width() - others - 30));
+}
+
+// A narrow list: the row number, a coordinate and the file name show whole while the
+// long found text gives way, cut in its middle with its whole text in the tool tip.
+void TestSearchPanel::shortColumnsStayWholeInANarrowList()
+{
+    ResultList *list = QNMain->SGResult;
+    list->clear();
+    list->resize(700, 200);
+    const QString text = QStringLiteral("Una descrizione molto lunga di un prodotto <b>da catalogo</b> ").repeated(4);
+    list->addRow({text, QStringLiteral("Arredo"), QStringLiteral("big.xlsx"), 2, 2501, 1});
+    const QFontMetrics metrics = list->fontMetrics();
+    for (const auto &[column, shown] : {std::pair{int(ResultListModel::ColY), QStringLiteral("2501")},
+                                        std::pair{int(ResultListModel::ColFile), QStringLiteral("big.xlsx")},
+                                        std::pair{int(ResultListModel::ColSheet), QStringLiteral("Arredo")}})
+        QVERIFY2(list->columnWidth(column) >= metrics.horizontalAdvance(shown) + 8,
+                 qPrintable(QStringLiteral("%1: %2").arg(shown).arg(list->columnWidth(column))));
+    QVERIFY(list->columnWidth(ResultListModel::ColText) < metrics.horizontalAdvance(text));
+    int sum = 0;
+    for (int c = 0; c < ResultListModel::ColumnCount; ++c)
+        sum += list->columnWidth(c);
+    QVERIFY2(sum <= list->width() - 30, qPrintable(QString::number(sum)));
+    // Wide enough: the found text shows whole too.
+    list->clear();
+    list->resize(metrics.horizontalAdvance(text) + 800, 200);
+    list->addRow({text, QStringLiteral("Arredo"), QStringLiteral("big.xlsx"), 2, 2501, 1});
+    QVERIFY(list->columnWidth(ResultListModel::ColText) >= metrics.horizontalAdvance(text));
+    list->clear();
 }
 
 void TestSearchPanel::emptyTextDoesNothing()

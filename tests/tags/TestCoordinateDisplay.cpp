@@ -14,6 +14,10 @@ private slots:
     void lines_data();
     void lines();
     void readBackLine();
+    void fitRuns_data();
+    void fitRuns();
+    void elideMiddle_data();
+    void elideMiddle();
 };
 
 void TestCoordinateDisplay::initTestCase()
@@ -47,6 +51,11 @@ void TestCoordinateDisplay::lines_data()
                                         << u" R4/C3 (C)   Prezzo: 9,50"_qs
                                         << u" R4/C3 (C)   CC: <b>Codice</b>    CU: <b>Z/4</b>   "
                                            u"RG: <b>Viti &lt;M6&gt;</b>"_qs;
+    // A code typed as markup, a value holding "<", an empty title: all as written.
+    QTest::newRow("markup in the cells") << true << 3 << 5 << u"Gruppo"_qs << false
+                                         << u" R5/C4 (D)   <b>grassetto</b>: <i>M3</i>"_qs
+                                         << u" R5/C4 (D)   CC: <b>Codice</b>    CU: <b>&lt;x&gt;</b>   "
+                                            u"RG: <b>&lt;i&gt;M3&lt;/i&gt;</b>"_qs;
     QTest::newRow("full with tag") << true << 2 << 4 << QString() << true
                                    << u" R4/C3 (C)   Prezzo: 9,50"_qs
                                    << u" R4/C3 (C)   CC: <b>Codice</b>    CU: <b>Z/4</b>   "
@@ -64,11 +73,12 @@ void TestCoordinateDisplay::lines()
     QFETCH(QString, html);
 
     const SheetTexts grid = MakeSheet({
-        {u"Codice"_qs, u"Gruppo"_qs, u"Prezzo"_qs},
-        {u"A12"_qs, u"Dadi"_qs, u"1,00"_qs},
-        {u"B7"_qs, u"Dadi"_qs, u"2,00"_qs},
-        {u"C1"_qs, u"Dadi"_qs, u"3,00"_qs},
-        {u"Z/4"_qs, u"Viti <M6>"_qs, u"9,50"_qs},
+        {u"Codice"_qs, u"Gruppo"_qs, u"Prezzo"_qs, u"<b>grassetto</b>"_qs},
+        {u"A12"_qs, u"Dadi"_qs, u"1,00"_qs, QString()},
+        {u"B7"_qs, u"Dadi"_qs, u"2,00"_qs, QString()},
+        {u"C1"_qs, u"Dadi"_qs, u"3,00"_qs, QString()},
+        {u"Z/4"_qs, u"Viti <M6>"_qs, u"9,50"_qs, QString()},
+        {u"<x>"_qs, u"<i>M3</i>"_qs, u"1"_qs, u"<i>M3</i>"_qs},
     });
     CoordinateContext context;
     context.uniqueCodeLabel = u"Codice"_qs;
@@ -85,6 +95,65 @@ void TestCoordinateDisplay::lines()
     QCOMPARE(lines.html, html);
     QCOMPARE(lines.col, qMax(col, 0));
     QCOMPARE(lines.row, qMax(row, 1));
+    // The runs make the same line, and their plain text is what the user reads.
+    QCOMPARE(CoordinateHtml(lines.runs), html);
+    QString plain = html;
+    plain.remove(u"<b>"_qs).remove(u"</b>"_qs).replace(u"&lt;"_qs, u"<"_qs).replace(u"&gt;"_qs, u">"_qs);
+    QCOMPARE(CoordinatePlainText(lines.runs), plain);
+}
+
+void TestCoordinateDisplay::fitRuns_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("shown");
+
+    // One unit per character, two per bold character.
+    const QString whole = u" R4/C3 (C)   Tag: listino_1_prezzo_2_codice_3_z12345"_qs; // 18 + 2 * 34
+    QTest::newRow("room for all") << 200 << whole;
+    QTest::newRow("exactly room") << 18 + 2 * 34 << whole;
+    // The tag is cut in its middle: its start and its code's end stay.
+    QTest::newRow("one less") << 18 + 2 * 34 - 1 << u" R4/C3 (C)   Tag: listino_1_prezzo\u2026_codice_3_z12345"_qs;
+    QTest::newRow("little room") << 18 + 2 * 9 << u" R4/C3 (C)   Tag: list\u20262345"_qs;
+    QTest::newRow("only the dots") << 18 + 2 << u" R4/C3 (C)   Tag: \u2026"_qs;
+    // The program's own words are never cut.
+    QTest::newRow("no room") << 5 << u" R4/C3 (C)   Tag: \u2026"_qs;
+}
+
+void TestCoordinateDisplay::fitRuns()
+{
+    QFETCH(int, room);
+    QFETCH(QString, shown);
+    const CoordinateRuns runs{{u" R4/C3 (C)"_qs, false},
+                              {u"   Tag: "_qs, false},
+                              {u"listino_1_prezzo_2_codice_3_z12345"_qs, true}};
+    const RunMeasure measure = [](QStringView text, bool bold) { return int(text.size()) * (bold ? 2 : 1); };
+    const CoordinateRuns fitted = FitCoordinateRuns(runs, room, measure);
+    QCOMPARE(CoordinatePlainText(fitted), shown);
+    int width = 0;
+    for (const CoordinateRun &run : fitted)
+        width += measure(run.text, run.bold);
+    if (room >= 18 + 2)
+        QVERIFY(width <= room);
+}
+
+void TestCoordinateDisplay::elideMiddle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QString>("elided");
+    QTest::newRow("whole") << u"abcdef"_qs << 6 << u"abcdef"_qs;
+    QTest::newRow("end gets the odd one") << u"abcdef"_qs << 3 << u"a\u2026ef"_qs;
+    QTest::newRow("nothing kept") << u"abcdef"_qs << 0 << u"\u2026"_qs;
+    QTest::newRow("pair not split at the head") << u"a\U0001F600bcdef"_qs << 4 << u"a\u2026ef"_qs;
+    QTest::newRow("pair not split at the tail") << u"abcde\U0001F600"_qs << 3 << u"a\u2026\U0001F600"_qs;
+}
+
+void TestCoordinateDisplay::elideMiddle()
+{
+    QFETCH(QString, text);
+    QFETCH(int, keep);
+    QFETCH(QString, elided);
+    QCOMPARE(ElideMiddle(text, keep), elided);
 }
 
 void TestCoordinateDisplay::readBackLine()

@@ -8,17 +8,20 @@
 #include "SaveFile.h"
 #include "SystemReason.h"
 #include "QNMessage.h"
+#include "ElidedLabel.h"
 #include "SheetGrid.h"
 #include "TQNMain.h"
 #include "TestProgram.h"
 #include "TestProject.h"
 #include "TestHooks.h"
 #include "TfrmProject.h"
+#include "projects/config/TfrmConfig.h"
 #include "Vars.h"
 #include "Workbook.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColor>
 #include <QDateTime>
@@ -36,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTest>
+#include <QToolButton>
 
 #include <cerrno>
 #include <csignal>
@@ -135,6 +139,10 @@ private Q_SLOTS:
     void valuesShowAsWritten_data();
     void valuesShowAsWritten();
     void refusedFormulaIsNoSystemError();
+    void cellTextsAreNeverMarkup();
+    void emptyTitleTakesNoRole();
+    void everySheetTabIsReachable();
+    void statusSectionsUseTheRoom();
 
 private:
     QString fixture(const QString &name) const { return m_dir->filePath(name); }
@@ -1680,6 +1688,175 @@ void TestWorkspace::cutTextsAreSaidInTheStatusLine()
     QCOMPARE(shown, status);
     QCOMPARE(QNMain->SG1->Cells(1, 1).size(), 32767);
     QCOMPARE(QNMain->SG1->Cells(1, 1), QString(32767, QLatin1Char('1')));
+}
+
+// Texts from the workbook that look like markup show as they are written in every
+// line of the window, whatever the label's format.
+void TestWorkspace::cellTextsAreNeverMarkup()
+{
+    open(writeProject({{fixture("markup.xlsx"), "Markup", "Codice", "", ""}}));
+    SheetGrid *G = QNMain->SG1;
+    for (QLabel *l : {QNMain->LabelCoord, QNMain->LabelStatus, QNMain->LabelDBSelezionato,
+                      QNMain->LabelFoglioSelezionato, QNMain->LabelCodiceUnivocoSelezionato,
+                      QNMain->LabelSearchStatus, QNMain->LabelMessagesStatus, QNMain->LabelWP})
+        QCOMPARE(l->textFormat(), Qt::PlainText);
+    G->SelectCell(2, 1);
+    QCOMPARE(QNMain->LabelCoord->text(), QStringLiteral(" R1/C3 (C)   <b>grassetto</b>: <b>grassetto</b>"));
+    // The status bar's line is rich text: the code typed as markup is escaped in it.
+    QVERIFY2(QNMain->HTMLGeneralCoord->text().contains(QStringLiteral("<b>&lt;i&gt;M3&lt;/i&gt;</b>")),
+             qPrintable(QNMain->HTMLGeneralCoord->text()));
+    QTextDocument shown;
+    shown.setHtml(QNMain->HTMLGeneralCoord->text());
+    QVERIFY2(shown.toPlainText().contains(QStringLiteral("<i>M3</i>")), qPrintable(shown.toPlainText()));
+    const struct
+    {
+        int col, row;
+        const char *value;
+    } cells[] = {{3, 1, "<50 cm"}, {3, 2, "Ø <12 mm"}, {3, 3, "&lt;ok&gt;"}, {3, 4, "<x>"}, {0, 2, "M4 & M5"}};
+    for (const auto &c : cells) {
+        G->SelectCell(c.col, c.row);
+        const QString value = QString::fromUtf8(c.value);
+        QVERIFY2(QNMain->LabelCoord->text().endsWith(QStringLiteral(": ") + value), qPrintable(QNMain->LabelCoord->text()));
+        // What the label draws is the text itself.
+        QCOMPARE(static_cast<ElidedLabel *>(QNMain->LabelCoord)->DisplayedText(), QNMain->LabelCoord->text());
+    }
+    G->SelectCell(0, 2);
+    shown.setHtml(QNMain->HTMLGeneralCoord->text());
+    QVERIFY2(shown.toPlainText().contains(QStringLiteral("CU: M4 & M5")), qPrintable(shown.toPlainText()));
+}
+
+// A project without a grouping column (or unique code) colours and bands no column
+// whose title is empty: a pivot sheet's corner, columns a paste added.
+void TestWorkspace::emptyTitleTakesNoRole()
+{
+    open(writeProject({{fixture("markup.xlsx"), "Markup", "Codice", "", ""}}));
+    SheetGrid *G = QNMain->SG1;
+    QCOMPARE(QNMain->General_ActiveRaggrCodeX, -1);
+    auto background = [G](int col, int row) {
+        return G->Model()->data(G->Model()->cellIndex(col, row), Qt::BackgroundRole).value<QColor>();
+    };
+    // Column B (empty title, values A, A, B, B) is an ordinary column and no row is
+    // banded: every ordinary cell has the same colour (the selection, which has its
+    // own, is kept away in the unique-code column).
+    G->SelectCell(0, 4);
+    for (int row = 0; row < G->RowCount(); ++row) {
+        QVERIFY2(background(1, row) == background(3, row), qPrintable(QString::number(row)));
+        QVERIFY2(background(2, row) == background(3, row), qPrintable(QString::number(row)));
+        if (row >= 1)
+            QVERIFY2(background(3, row) == background(3, 1), qPrintable(QString::number(row)));
+    }
+    QVERIFY(background(0, 1) != background(3, 1)); // the unique code has its own
+    QVERIFY2(!QNMain->HTMLGeneralCoord->text().contains(UIText[242] + QStringLiteral(":")),
+             qPrintable(QNMain->HTMLGeneralCoord->text()));
+    // The same with no unique code either.
+    QNMain->Action_ChiudiProgetto(0);
+    open(writeProject({{fixture("markup.xlsx"), "Markup", "", "", ""}}, QStringLiteral("nocode.zuz")));
+    G = QNMain->SG1;
+    QCOMPARE(QNMain->General_ActiveUniqueCodeX, -1);
+    G->SelectCell(3, 4);
+    for (int row = 0; row < G->RowCount() - 1; ++row) {
+        QVERIFY2(background(0, row) == background(2, row), qPrintable(QString::number(row)));
+        QVERIFY2(background(1, row) == background(2, row), qPrintable(QString::number(row)));
+    }
+}
+
+// With 32 sheets the tab bar reaches every sheet: its arrows scroll through all the
+// tabs, and the tabs after the current one stay in view.
+void TestWorkspace::everySheetTabIsReachable()
+{
+    QList<Entry> sheets;
+    for (int n = 1; n <= 32; ++n)
+        sheets.append({fixture("sheets32.xlsx"), QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')), "Codice", "", ""});
+    QNMain->resize(1144, 755);
+    open(writeProject(sheets));
+    QVERIFY(QNMain->TCMain->isVisible());
+    PageTabBar *bar = QNMain->tcSheets[1]->Bar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->count(), 33); // the hidden design tab, then the 32 sheets
+    auto arrows = [bar] {
+        QList<QToolButton *> found;
+        for (QToolButton *b : bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+            if (b->isVisibleTo(bar))
+                found.append(b);
+        }
+        std::sort(found.begin(), found.end(), [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+        return found;
+    };
+    QCOMPARE(arrows().size(), 2);
+    QVERIFY(!arrows()[0]->isEnabled());
+    QVERIFY2(arrows()[1]->isEnabled(), "the right arrow scrolls on to the later sheets");
+    // The right arrow reaches the last sheet.
+    for (int i = 0; i < 40 && !bar->TabInView(32); ++i)
+        arrows()[1]->click();
+    QVERIFY(bar->TabInView(32));
+    QVERIFY(arrows()[0]->isEnabled());
+    QVERIFY(!arrows()[1]->isEnabled());
+    // The left arrow comes back to the first.
+    for (int i = 0; i < 40 && !bar->TabInView(1); ++i)
+        arrows()[0]->click();
+    QVERIFY(bar->TabInView(1));
+    // Sheet by sheet, as the wheel steps: the current tab and the one after it show.
+    for (int position = 2; position <= 32; ++position) {
+        QNMain->tcSheets[1]->setCurrentIndex(position);
+        QCOMPARE(QNMain->General_ActiveSheet, QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0')));
+        QVERIFY2(bar->TabInView(position), qPrintable(QString::number(position)));
+        if (position < 32)
+            QVERIFY2(bar->TabInView(position + 1), qPrintable(QString::number(position)));
+    }
+    // Back to an early sheet: the tabs after it are in view again, not pushed away.
+    QNMain->tcSheets[1]->setCurrentIndex(3);
+    QVERIFY(bar->TabInView(3));
+    QVERIFY(bar->TabInView(4));
+    QNMain->tcSheets[1]->setCurrentIndex(2);
+    QVERIFY(bar->TabInView(2));
+    QVERIFY(bar->TabInView(3));
+    QVERIFY(bar->TabInView(4));
+}
+
+// In a wide window the status line's sections are as wide as their texts need: an
+// outcome and the coordinates with the tag show whole; the narrow-window rule of
+// hiding the sections stays.
+void TestWorkspace::statusSectionsUseTheRoom()
+{
+    open(writeProject({{fixture("markup.xlsx"), "Markup", "Codice", "", ""}}));
+    frmConfig->cbShowTag->setChecked(true);
+    QNMain->resize(1600, 800);
+    QCoreApplication::processEvents();
+    auto *status = static_cast<ElidedLabel *>(QNMain->LabelStatus);
+    const QString outcome = ProgramText(ProgramTextId::PasteRefused, QStringLiteral("la cella D5 non accetta modifiche "
+                                                                                     "perché fa parte di una tabella"));
+    status->setText(outcome);
+    QNMain->SG1->SelectCell(3, 2);
+    QCoreApplication::processEvents();
+    QVERIFY2(!status->Elided(), qPrintable(status->DisplayedText()));
+    QVERIFY(status->isVisible());
+    QVERIFY(QNMain->HTMLGeneralCoord->isVisible());
+    QTextDocument shown;
+    shown.setHtml(QNMain->HTMLGeneralCoord->text());
+    QVERIFY2(shown.toPlainText().contains(QStringLiteral("Tag: ")) && !shown.toPlainText().contains(QChar(0x2026)),
+             qPrintable(shown.toPlainText()));
+    QVERIFY(QNMain->HTMLGeneralCoord->x() >= status->x() + status->width());
+    QVERIFY(QNMain->HTMLGeneralCoord->x() + QNMain->HTMLGeneralCoord->width() <= QNMain->Line2->x());
+    // Narrower: the texts share the room; what is cut says so and shows whole in
+    // its tool tip.
+    QNMain->resize(700, 800);
+    QCoreApplication::processEvents();
+    QVERIFY(status->Elided());
+    QVERIFY(status->DisplayedText().endsWith(QStringLiteral("...")));
+    shown.setHtml(QNMain->HTMLGeneralCoord->text());
+    if (QNMain->HTMLGeneralCoord->isVisible() && shown.toPlainText().contains(QChar(0x2026))) {
+        QTextDocument tip;
+        tip.setHtml(QNMain->HTMLGeneralCoord->toolTip());
+        QVERIFY(tip.toPlainText().contains(QStringLiteral("Ø <12 mm")) || tip.toPlainText().contains(QStringLiteral("Tag: ")));
+    }
+    // So narrow that Line1 reaches Line2: the status text and Line1 hide, as before.
+    QNMain->resize(300, 800);
+    QCoreApplication::processEvents();
+    QVERIFY(!status->isVisible());
+    QNMain->resize(1600, 800);
+    QCoreApplication::processEvents();
+    QVERIFY(status->isVisible());
+    frmConfig->cbShowTag->setChecked(false);
 }
 
 QTEST_MAIN(TestWorkspace)

@@ -25,21 +25,3 @@ QString ClipMessageValue(const QString &text, qsizetype limit)
         kept.truncate(amp);
     return kept + QStringLiteral("...");
 }
-
-QString HtmlText(const QString &plainText)
-{
-    // Quotes need no escaping between tags: they stay as they are written.
-    QString html;
-    html.reserve(plainText.size() + plainText.size() / 8);
-    for (const QChar c : plainText) {
-        if (c == u'<')
-            html += QStringLiteral("&lt;");
-        else if (c == u'>')
-            html += QStringLiteral("&gt;");
-        else if (c == u'&')
-            html += QStringLiteral("&amp;");
-        else
-            html += c;
-    }
-    return html;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShownText.h"
+
 #include <QString>
 
 // A value shown in a message: at most limit characters, then "..." when it was
@@ -20,5 +22,8 @@ QString HtmlValue(const QString &text, qsizetype limit = 100);
 QString ClipMessageValue(const QString &text, qsizetype limit = MessagePathLimit);
 
 // A whole message in plain text put into rich text: escaped, every value in it as
-// it is written.
-QString HtmlText(const QString &plainText);
+// it is written (ShownText::Html).
+inline QString HtmlText(const QString &plainText)
+{
+    return ShownText::Html(plainText);
+}

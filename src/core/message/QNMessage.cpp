@@ -4,6 +4,7 @@
 
 #include "TestHooks.h"
 #include "TfrmQNMessage.h"
+#include "ShownText.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -31,7 +32,7 @@ int QNMessage(const QString &title, const QString &text, int kind, int focus)
 
 int QNErrorMessage(const QString &plainText)
 {
-    return QNMessage(UIText[250], QStringLiteral("<br><br>") + plainText.toHtmlEscaped(), mkError, mfCancel);
+    return QNMessage(UIText[250], QStringLiteral("<br><br>") + ShownText::Html(plainText), mkError, mfCancel);
 }
 
 void SystemMessage(const QString &text)

@@ -12,6 +12,7 @@
 #include "TfrmColorDlg.h"
 #include "Vars.h"
 #include "app/TQNMain.h"
+#include "ShownText.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -357,7 +358,7 @@ void TfrmConfig::OConfig()
         ShowFileError(error);
     else if (!problems.isEmpty()) {
         for (QString &problem : problems)
-            problem = problem.toHtmlEscaped();
+            problem = ShownText::Html(problem);
         QNMessage(UIText[250], QStringLiteral("<br><br>") + problems.join(QStringLiteral("<br>")), mkWarning,
             mfCancel);
     }

@@ -1,5 +1,7 @@
 #include "ProjectRoutines.h"
 
+#include "ShownText.h"
+
 #include "Language.h"
 #include "Vars.h"
 
@@ -84,7 +86,8 @@ QString ProjectRoutines::FileNameOf(const QString &path)
 
 QString ProjectRoutines::ProjectCaption(const QString &path)
 {
-    return PrgTitle + QStringLiteral(" - ") + UIText[315] + QStringLiteral(": ") + FileNameOf(path);
+    return PrgTitle + QStringLiteral(" - ") + UIText[315] + QStringLiteral(": ")
+        + ShownText::WindowTitle(FileNameOf(path));
 }
 
 QString ProjectRoutines::NameKey(const QString &name)

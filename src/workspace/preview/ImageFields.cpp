@@ -10,6 +10,8 @@ QList<int> MatchingColumns(const SheetTexts &grid, const QString &list)
     QList<int> columns;
     const int count = grid.columnCount();
     for (const QStringView name : QStringView(list).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (NamesNoColumn(name))
+            continue;
         for (int c = 0; c < count; ++c) {
             if (grid.text(0, c) == name)
                 columns.append(c);
@@ -35,7 +37,7 @@ bool IsImageField(const SheetTexts &grid, int col, const QString &list)
         return false;
     const QStringView title = grid.text(0, col);
     for (const QStringView name : QStringView(list).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (title == name)
+        if (title == name && !NamesNoColumn(name))
             return true;
     }
     return false;

@@ -13,7 +13,8 @@ class SheetTexts;
 namespace ImageFields {
 
 // The indices of the columns of grid whose title (grid row 0) equals one of the names
-// of the comma-separated list, name by name in list order; empty names are skipped.
+// of the comma-separated list, name by name in list order; empty and blank names
+// are skipped (they name no column, not even one whose title is empty).
 // Titles compare exactly: case-sensitive and nothing trimmed, so "Foto1, Foto2"
 // names "Foto1" and " Foto2". A column matching two names is listed twice.
 QList<int> MatchingColumns(const SheetTexts &grid, const QString &list);

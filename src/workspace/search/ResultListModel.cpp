@@ -131,6 +131,45 @@ QString ResultListModel::cellText(int row, int column) const
     }
 }
 
+QStringList ResultListModel::widthTexts(int column, int sampleRows) const
+{
+    QStringList texts;
+    switch (column) {
+    case ColNr:
+        if (!m_rows.empty())
+            texts.append(QString::number(m_rows.size()));
+        break;
+    case ColText:
+        for (size_t r = 0; r < m_rows.size() && r < size_t(std::max(sampleRows, 0)); ++r)
+            texts.append(textOf(m_rows[r]).toString());
+        break;
+    case ColSheet:
+    case ColFile:
+        for (const Place &p : m_places) {
+            const QString &name = column == ColSheet ? p.sheet : p.file;
+            if (!texts.contains(name))
+                texts.append(name);
+        }
+        break;
+    case ColX:
+    case ColY:
+    case ColGrid: {
+        int largest = -1;
+        for (const Entry &e : m_rows) {
+            if (e.place < 0)
+                continue;
+            largest = std::max(largest, column == ColX ? e.x : column == ColY ? e.y : m_places[size_t(e.place)].grid);
+        }
+        if (largest >= 0)
+            texts.append(QString::number(largest));
+        break;
+    }
+    default:
+        break;
+    }
+    return texts;
+}
+
 int ResultListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

@@ -52,6 +52,11 @@ public:
     std::optional<ResultRow> resultAt(int row) const;
     // The text a cell shows; empty outside the list.
     QString cellText(int row, int column) const;
+    // The texts that decide how wide a column must be to show each of its cells
+    // whole: the largest number of a number column, every sheet or file name once,
+    // the found texts of the first sampleRows rows (a long list is not measured
+    // row by row; a longer text further down shows whole in its tool tip).
+    QStringList widthTexts(int column, int sampleRows = 2000) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

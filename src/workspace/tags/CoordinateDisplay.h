@@ -2,7 +2,10 @@
 
 #include "LinkTag.h"
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class SheetTexts;
 
@@ -25,13 +28,42 @@ struct CoordinateContext
     TagMethod method = TagMethod::None;
 };
 
+// A piece of the HTML line: the program's own words in plain type, the values
+// (titles, cell texts, the tag) in bold. The line's HTML escapes every piece, so
+// a value shows as it is written.
+struct CoordinateRun
+{
+    QString text;
+    bool bold = false;
+};
+using CoordinateRuns = QList<CoordinateRun>;
+
 struct CoordinateLines
 {
     int col = 0;   // the cell shown: aCol, at least 0
     int row = 1;   // aRow, at least 1 (the title row is shown as row 1)
     QString label; // " R4/C3 (C)   Prezzo: 9,50"
     QString html;  // " R4/C3 (C)" and, for the full display, the unique code, grouping, tag
+    CoordinateRuns runs; // the pieces html is made of
 };
+
+// The HTML of runs: each escaped, the bold ones in <b>...</b>.
+QString CoordinateHtml(const CoordinateRuns &runs);
+// The runs' texts joined: the line as the user reads it.
+QString CoordinatePlainText(const CoordinateRuns &runs);
+
+// How wide a piece of text shows, in its plain or bold type.
+using RunMeasure = std::function<int(QStringView text, bool bold)>;
+
+// The runs shortened to show within room: the longest value is cut in its middle
+// ("abc…xyz", keeping the end that tells one code from the next) as little as
+// needed; when even "…" does not fit, it stays so and the next longest is cut. The
+// program's own words are never cut. Runs that fit come back unchanged.
+CoordinateRuns FitCoordinateRuns(const CoordinateRuns &runs, int room, const RunMeasure &measure);
+
+// text cut to keep characters around "…" in its middle (the end gets the odd one);
+// a surrogate pair is never split.
+QString ElideMiddle(QStringView text, qsizetype keep);
 
 // The short display (no unique-code data), for a row without a unique code:
 // label " " + UIText 238 + row + "/" + UIText 239 + (col + 1) + " (" + letters

@@ -2,6 +2,7 @@
 
 #include "Language.h"
 #include "Universal.h"
+#include "ShownText.h"
 
 ReadBackTagParts ReadBackTagParts::fromTag(QStringView tag)
 {
@@ -32,8 +33,8 @@ ReadBackTagParts ReadBackTagViews::toParts() const
 QString ReadBackDisplayLine(int grid, const ReadBackTagParts &parts)
 {
     return UIText[244] + u": <b>" + QString::number(grid) + u"</b> " + UIText[246] + u": <b>"
-           + parts.sheetLabel.toHtmlEscaped() + u"</b> " + UIText[247] + u": <b>"
-           + parts.p1.toHtmlEscaped() + u"</b> " + UIText[248] + u": <b>"
-           + parts.p2.toHtmlEscaped() + u"</b> " + UIText[249] + u": <b>"
-           + parts.p3.toHtmlEscaped() + u"</b>";
+           + ShownText::Html(parts.sheetLabel) + u"</b> " + UIText[247] + u": <b>"
+           + ShownText::Html(parts.p1) + u"</b> " + UIText[248] + u": <b>"
+           + ShownText::Html(parts.p2) + u"</b> " + UIText[249] + u": <b>"
+           + ShownText::Html(parts.p3) + u"</b>";
 }

@@ -1,6 +1,11 @@
 #include "ResultList.h"
 
+#include "ShownText.h"
+#include "WidthShare.h"
+
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -22,10 +27,8 @@ ResultList::ResultList(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
-    for (int c = 0; c < ResultListModel::ColumnCount; ++c) {
-        if (Widths[c] > 0)
-            setColumnWidth(c, Widths[c]);
-    }
+    // A text too long for its column is cut in the middle, keeping its end.
+    setTextElideMode(Qt::ElideMiddle);
     // A click on a row, or Enter on the row reached by the keyboard.
     for (auto signal : {&QAbstractItemView::clicked, &QAbstractItemView::activated}) {
         connect(this, signal, this, [this](const QModelIndex &index) {
@@ -33,10 +36,10 @@ ResultList::ResultList(QWidget *parent)
                 Q_EMIT CellClick(index.row());
         });
     }
-    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, &ResultList::FitNumberColumn);
-    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &ResultList::FitNumberColumn);
-    connect(m_model.get(), &QAbstractItemModel::headerDataChanged, this, &ResultList::FitNumberColumn);
-    FitNumberColumn();
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, &ResultList::FitColumns);
+    connect(m_model.get(), &QAbstractItemModel::modelReset, this, &ResultList::FitColumns);
+    connect(m_model.get(), &QAbstractItemModel::headerDataChanged, this, &ResultList::FitColumns);
+    FitColumns();
 }
 
 ResultList::~ResultList()
@@ -55,31 +58,49 @@ void ResultList::SelectRow(int row)
 void ResultList::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    FitFileColumn();
+    FitColumns();
 }
 
-void ResultList::FitNumberColumn()
+void ResultList::FitColumns()
 {
-    // The form's width holds two digits: the column grows with the numbers of a long
-    // list and with its title, so that neither is cut off.
-    const int padding = 12;
-    const QString title = m_model->headerData(ResultListModel::ColNr, Qt::Horizontal, Qt::DisplayRole).toString();
-    const int needed = std::max(fontMetrics().horizontalAdvance(QString::number(rowCount())),
-                                horizontalHeader()->fontMetrics().horizontalAdvance(title))
-        + padding;
-    const int width = std::max(Widths[ResultListModel::ColNr], needed);
-    if (columnWidth(ResultListModel::ColNr) == width)
-        return;
-    setColumnWidth(ResultListModel::ColNr, width);
-    FitFileColumn();
-}
-
-void ResultList::FitFileColumn()
-{
-    int others = 0;
+    // Each column as wide as its texts and title need (the form's width at least);
+    // the file column takes what is left. Where the list is too narrow, the widest
+    // texts give way first, so a row number, a coordinate or a file name stays whole.
+    constexpr int padding = 12;
+    const QFontMetrics cells = fontMetrics();
+    const QFontMetrics titles = horizontalHeader()->fontMetrics();
+    std::vector<WidthNeed> needs;
     for (int c = 0; c < ResultListModel::ColumnCount; ++c) {
-        if (c != ResultListModel::ColFile)
-            others += columnWidth(c);
+        int needed = titles.horizontalAdvance(
+                         m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+            + padding;
+        for (const QString &text : m_model->widthTexts(c))
+            needed = std::max(needed, cells.horizontalAdvance(text) + padding);
+        const bool number = c == ResultListModel::ColNr || c == ResultListModel::ColX || c == ResultListModel::ColY
+            || c == ResultListModel::ColGrid;
+        needs.push_back({std::max(needed, Widths[c]), number ? needed : 40, !number});
     }
-    setColumnWidth(ResultListModel::ColFile, std::max(40, width() - others - 30));
+    const int room = width() - 30; // the frame and the scroll bar
+    const std::vector<int> widths = ShareWidth(needs, room, ResultListModel::ColFile);
+    for (int c = 0; c < ResultListModel::ColumnCount; ++c) {
+        if (columnWidth(c) != widths[size_t(c)])
+            setColumnWidth(c, widths[size_t(c)]);
+    }
+}
+
+bool ResultList::viewportEvent(QEvent *event)
+{
+    // A cell cut for want of room shows its whole text in a tool tip, as written.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.isValid() ? m_model->cellText(index.row(), index.column()) : QString();
+        const int room = index.isValid() ? columnWidth(index.column()) - 8 : 0;
+        if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > room)
+            QToolTip::showText(help->globalPos(), ShownText::ToolTip(text), viewport(), visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }

@@ -8,8 +8,10 @@
 
 // A list of found cells on the lower panel (the search hits, the cells the layout
 // program's selection was found in): seven columns, one row per cell, whole-row
-// selection. The rows live in a ResultListModel. Column 3 (the file) takes the
-// width the other columns leave.
+// selection. The rows live in a ResultListModel. Every column is as wide as its
+// texts need (the form's width at least) and the file column takes the width the
+// others leave; where the list has no room, the widest texts give way first and a
+// cut text shows whole in its tool tip.
 class ResultList : public QTableView
 {
     Q_OBJECT
@@ -34,10 +36,10 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
-    void FitNumberColumn();
-    void FitFileColumn();
+    void FitColumns();
 
     std::unique_ptr<ResultListModel> m_model;
 };

@@ -3,13 +3,16 @@
 #include "CellEditor.h"
 #include "SheetDelegate.h"
 #include "SheetHeader.h"
+#include "ShownText.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -631,4 +634,19 @@ bool SheetGrid::focusNextPrevChild(bool next)
     if (!isVisible())
         return QAbstractScrollArea::focusNextPrevChild(next);
     return QTableView::focusNextPrevChild(next);
+}
+
+bool SheetGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip = index.isValid() ? index.data(Qt::ToolTipRole).toString() : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), ShownText::ToolTip(tip), viewport(), visualRect(index));
+        return true;
+    }
+    return QTableView::viewportEvent(event);
 }

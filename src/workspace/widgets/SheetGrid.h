@@ -190,6 +190,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A cell's tool tip (why it takes no edit) shows as written, never as markup.
+    bool viewportEvent(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     // Typing never moves the cell cursor to a cell that starts with the typed text.

@@ -88,6 +88,7 @@ QString TPasswordDialog::ShortenedFileName(const QString &fileName)
 
 void TPasswordDialog::SetFileName(const QString &fileName)
 {
+    lblFileName->setTextFormat(Qt::PlainText); // the name as it is written
     lblFileName->setText(ShortenedFileName(fileName));
     lblFileName->adjustSize();
 }

@@ -2,6 +2,7 @@
 
 #include "ImageFields.h"
 #include "SheetTexts.h"
+#include "Universal.h"
 
 #include <algorithm>
 
@@ -16,11 +17,15 @@ GridColourRoles GridColourRoles::compute(const SheetTexts &grid, const QString &
     GridColourRoles roles;
     const int columns = grid.columnCount();
     roles.imageColumns = ImageFields::ImageColumns(grid, imageFields);
+    // A role the project leaves unnamed belongs to no column, not to the first
+    // column whose title is empty (a pivot sheet's corner, columns a paste added).
+    const bool unique = !NamesNoColumn(uniqueTitle);
+    const bool group = !NamesNoColumn(groupTitle);
     for (int c = 0; c < columns; ++c) {
         const QStringView title = grid.text(0, c);
-        if (roles.uniqueColumn < 0 && title == uniqueTitle)
+        if (unique && roles.uniqueColumn < 0 && title == uniqueTitle)
             roles.uniqueColumn = c;
-        if (roles.groupColumn < 0 && title == groupTitle)
+        if (group && roles.groupColumn < 0 && title == groupTitle)
             roles.groupColumn = c;
     }
     if (roles.groupColumn >= 0) {
