@@ -47,3 +47,13 @@ bool saveCopyAtomically(
 // the six letters), and the removal of those a killed program left in folder.
 QString temporaryFileTemplate(const QString &name);
 void removeStrandedSaveFiles(const QString &folder, const QString &name);
+
+// Makes the folder at path and every missing folder above it. False with the
+// system's reason ("Not a directory") on failure, naming the folder that could not
+// be made when it is not path itself.
+bool makeFolder(const QString &path, QString *reason);
+
+// Copies the regular file at from (read as ReadFile reads) into a file at to,
+// replaced as saveFileAtomically replaces it. False with the message a user reads:
+// the file that could not be read or written and the system's reason.
+bool copyFileAtomically(const QString &from, const QString &to, QString *error);
