@@ -650,6 +650,9 @@ private:
     void SetActivityIndicator(bool on);
     // Tells the user that osascript did not hand a script to the layout program, and why.
     void ReportScriptNotRun(const QString &reason);
+    // An exchange file that could not be written: the status line's text of slot,
+    // and an error box with the file and the system's reason.
+    void ReportNotWritten(int slot, const QString &error);
     // The sheet tabs, tool keys and menus on or off; on gives the keyboard back to
     // the active grid.
     void SetCommandsEnabled(bool on);

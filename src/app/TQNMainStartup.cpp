@@ -7,8 +7,11 @@
 #include "LineListFile.h"
 #include "PlatformPaths.h"
 #include "PositionFile.h"
+#include "ProgramText.h"
 #include "Program.h"
 #include "QNMessage.h"
+#include "ReadFile.h"
+#include "SaveFile.h"
 #include "TestHooks.h"
 #include "ToolKey.h"
 #include "Universal.h"
@@ -210,10 +213,10 @@ void TQNMain::CheckWorkFolder(const QString &path)
 {
     if (path.trimmed().isEmpty() || QFileInfo(path).isDir())
         return;
-    if (!QDir().mkpath(path)) {
+    if (QString why; !makeFolder(path, &why)) {
         QNMessage(UIText[250],
             UIText[273] + QStringLiteral(" [<b>") + HtmlValue(path, MessagePathLimit)
-                + QStringLiteral("</b>] (Cod1)"),
+                + QStringLiteral("</b>] (Cod1): ") + why.toHtmlEscaped(),
             mkError, mfCancel);
     }
 }
@@ -221,10 +224,21 @@ void TQNMain::CheckWorkFolder(const QString &path)
 void TQNMain::CopyToolScripts(const QString &first, const QString &firstDir, const QString &second,
                               const QString &secondDir)
 {
-    // Each pair is copied as a whole: when the first copy fails, the second is not tried.
-    if (!QFile::copy(firstDir + first, WorkPath + first))
+    // Each pair is copied as a whole: when the first script is not in the bundle, or
+    // its copy fails, the second is not tried. A copy that cannot be written is
+    // reported with the file and the system's reason.
+    // A work folder that could not be made has been reported already.
+    if (!QFileInfo(WorkPath).isDir())
         return;
-    QFile::copy(secondDir + second, WorkPath + second);
+    QString error;
+    for (const auto &[name, folder] : {std::pair(first, firstDir), std::pair(second, secondDir)}) {
+        if (ReadFile::kindOf(folder + name) != ReadFile::Kind::File)
+            return;
+        if (!copyFileAtomically(folder + name, WorkPath + name, &error)) {
+            QNErrorMessage(error);
+            return;
+        }
+    }
 }
 
 void TQNMain::FormShow()
@@ -290,7 +304,10 @@ void TQNMain::FormShow()
     // the folder the program was started from would not lead back to the project from
     // the recent list or the project's own file.
     const QString startFile = StartFileName.isEmpty() ? QString() : QFileInfo(StartFileName).absoluteFilePath();
-    if (!startFile.isEmpty() && QFileInfo(startFile).isFile() && Action_CaricaProgetto(startFile))
+    // One that is there but is no file (a pipe would keep the window waiting for
+    // ever) is refused with its name; one that is not there is passed over.
+    if (!startFile.isEmpty() && QFileInfo::exists(startFile) && frmProject->RefuseNotAFile(startFile)
+        && Action_CaricaProgetto(startFile))
         frmProject->SetProject();
     SetBusy(false);
     QCoreApplication::processEvents();
@@ -307,8 +324,8 @@ void TQNMain::ReadPosition()
     QStringList lines;
     QString error;
     if (!LineListFile::load(PositionFileName, lines, &error, LineListFile::SettingsFileLimit)) {
-        if (QFile::exists(PositionFileName))
-            QNErrorMessage(error);
+        if (QFileInfo::exists(PositionFileName))
+            QNErrorMessage(error + QStringLiteral(". ") + ProgramText(ProgramTextId::DefaultsInstead));
         return;
     }
     const WindowPosition p = WindowPosition::fromLines(lines);
@@ -362,7 +379,9 @@ void TQNMain::FormClose()
     lbSystem->clear();
     const QStringList lines = p.toLines();
     lbSystem->addItems(lines);
-    LineListFile::save(PositionFileName, lines);
+    QString error;
+    if (!LineListFile::save(PositionFileName, lines, &error))
+        QNErrorMessage(error);
 }
 
 void TQNMain::FormDestroy()
@@ -392,7 +411,7 @@ void TQNMain::OpenWaitingHandOvers()
 
 void TQNMain::MacOpenFile(const QString &fileName)
 {
-    if (!QFileInfo(fileName).isFile())
+    if (!QFileInfo::exists(fileName))
         return;
     m_handedOver.append(fileName);
     OpenWaitingHandOvers();
@@ -400,8 +419,9 @@ void TQNMain::MacOpenFile(const QString &fileName)
 
 void TQNMain::OpenHandedOver(const QString &fileName)
 {
-    // The open project closes first, as for every way of opening.
-    if (!Action_ChiudiProgetto(0))
+    // What is no file is refused first; the open project closes first, as for
+    // every way of opening.
+    if (!frmProject->RefuseNotAFile(fileName) || !Action_ChiudiProgetto(0))
         return;
     if (Action_CaricaProgetto(fileName))
         frmProject->SetProject();

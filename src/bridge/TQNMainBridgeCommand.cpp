@@ -137,10 +137,8 @@ bool TQNMain::Command(int Mode, int Kind)
         error = QString::fromUtf8(e.what());
     }
     if (!error.isEmpty()) {
-        // The earlier command file stays as it was; the reason goes into the tip.
-        LabelStatus->setText(UIText[287]);
-        LabelStatus->setToolTip(error);
-        QCoreApplication::processEvents();
+        // The earlier command file stays as it was; the box says why.
+        ReportNotWritten(287, error);
         return false;
     }
     QCoreApplication::processEvents();

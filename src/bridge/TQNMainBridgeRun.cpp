@@ -109,13 +109,10 @@ void TQNMain::Command_Start()
     const QStringList config = TagScriptConfig::lines(WorkPath);
     QCoreApplication::processEvents();
     QString error;
-    if (TagScriptConfig::save(configPath, config, &error)) {
+    if (TagScriptConfig::save(configPath, config, &error))
         LabelWP->setText(configPath);
-    } else {
-        LabelStatus->setText(UIText[289]);
-        LabelStatus->setToolTip(error);
-        QCoreApplication::processEvents();
-    }
+    else
+        ReportNotWritten(289, error);
     LabelStatus->setText(UIText[290]);
     QCoreApplication::processEvents();
     if (cbTest->isChecked())
@@ -125,11 +122,8 @@ void TQNMain::Command_Start()
     QCoreApplication::processEvents();
     const QString versionKey = TheProject.Project_Indd_Version;
     const QString scriptPath = WorkPath + BridgeFiles::tagRunScriptName();
-    if (!RunScript::save(scriptPath, RunScript::lines(versionKey, WorkPath, BridgeFiles::tagScriptName()), &error)) {
-        LabelStatus->setText(UIText[292]);
-        LabelStatus->setToolTip(error);
-        QCoreApplication::processEvents();
-    }
+    if (!RunScript::save(scriptPath, RunScript::lines(versionKey, WorkPath, BridgeFiles::tagScriptName()), &error))
+        ReportNotWritten(292, error);
     LabelStatus->setText(UIText[293]);
     processEventsTwice();
 
@@ -187,6 +181,19 @@ void TQNMain::Command_Start()
     if (m_commandRunning && LabelStatus->text() == m_connecting)
         LabelStatus->setText(UIText[268]);
     processEventsTwice();
+}
+
+void TQNMain::ReportNotWritten(int slot, const QString &error)
+{
+    // The status line says which exchange file is missing; the box names the file
+    // and the system's reason.
+    LabelStatus->setText(UIText[size_t(slot)]);
+    LabelStatus->setToolTip(error);
+    QCoreApplication::processEvents();
+    QNMessage(UIText[250],
+              QStringLiteral("<br><br><b>") + UIText[size_t(slot)].toHtmlEscaped() + QStringLiteral("</b><br><br>")
+                  + error.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")),
+              mkError, mfCancel);
 }
 
 void TQNMain::ReportScriptNotRun(const QString &reason)

@@ -56,10 +56,7 @@ void TQNMain::RunToolsScript(const QStringList &config)
     if (!ToolsConfig::save(configPath, config, &error)) {
         // The script would act on the file of an earlier request (open another
         // document than the one clicked): nothing is sent.
-        status(289, error);
-        QNMessage(UIText[251], QStringLiteral("<br><br><b>") + ShownText::Html(UIText[289]) + QStringLiteral("</b><br><br>")
-                                   + ShownText::Html(error),
-                  mkWarning, mfCancel);
+        ReportNotWritten(289, error);
         return;
     }
     LabelWP->setText(configPath);
@@ -71,7 +68,7 @@ void TQNMain::RunToolsScript(const QStringList &config)
     const QString versionKey = TheProject.Project_Indd_Version;
     const QString scriptPath = WorkPath + BridgeFiles::toolsRunScriptName();
     if (!RunScript::save(scriptPath, RunScript::lines(versionKey, WorkPath, BridgeFiles::toolsScriptName()), &error))
-        status(292, error);
+        ReportNotWritten(292, error);
     status(293);
     const QString statusName = InDesignVersion::statusName(versionKey);
     if (!statusName.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "LargePageAllocator.h"
 #include "ProgramText.h"
+#include "ReadFile.h"
 #include "SaveFile.h"
 #include "SystemReason.h"
 #include "Universal.h"
@@ -12,8 +13,34 @@
 
 namespace LineListFile {
 
-bool save(const QString &path, const QStringList &lines, QString *error)
+bool holdsLineBreak(QStringView value)
 {
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return true;
+    }
+    return false;
+}
+
+qsizetype lineWithBreak(const QStringList &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (holdsLineBreak(lines[i]))
+            return i + 1;
+    }
+    return 0;
+}
+
+bool save(const QString &path, const QStringList &lines, QString *error, LineBreaks breaks)
+{
+    if (breaks == LineBreaks::Refused) {
+        if (const qsizetype line = lineWithBreak(lines)) {
+            if (error)
+                *error = ProgramText(ProgramTextId::CannotWriteFile, ClipForMessage(path, MessagePathLimit),
+                    ProgramText(ProgramTextId::LineHoldsLineBreak, line));
+            return false;
+        }
+    }
     // One pass of UTF-8 encoding into a buffer sized for the worst case (three bytes
     // per UTF-16 code unit), instead of one conversion per line.
     qsizetype units = 0;
@@ -76,13 +103,9 @@ QStringList splitLines(const QString &text)
 bool load(const QString &path, QStringList &lines, QString *error, qint64 maxBytes)
 {
     lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = ProgramText(
-                ProgramTextId::CannotOpenFile, ClipForMessage(path, MessagePathLimit), FileErrorText(file));
+    QFile file;
+    if (!ReadFile::open(file, path, error))
         return false;
-    }
     // Read one byte past the limit: a file that grows meanwhile is caught too.
     const QByteArray bytes = maxBytes < 0 ? file.readAll() : file.read(maxBytes + 1);
     if (maxBytes >= 0 && bytes.size() > maxBytes) {

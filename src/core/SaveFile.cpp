@@ -1,6 +1,8 @@
 #include "SaveFile.h"
 
+#include "MessageValue.h"
 #include "ProgramText.h"
+#include "ReadFile.h"
 #include "SystemReason.h"
 
 #include <QDir>
@@ -405,4 +407,54 @@ void removeStrandedSaveFiles(const QString &folder, const QString &name)
 void removeStrandedSaveFilesOf(const QString &folder, const QString &name, uint owner)
 {
     removeStranded(folder, name, uid_t(owner));
+}
+
+bool makeFolder(const QString &path, QString *reason)
+{
+    // Each missing folder from the top down, so that the one that fails is known.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QStringList parts = absolute.split(QLatin1Char('/'));
+    QString folder;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            folder += QLatin1Char('/');
+        folder += parts[i];
+        if (parts[i].isEmpty() || parts[i] == QLatin1String("."))
+            continue;
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 || errno == EEXIST) {
+            struct stat st;
+            if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                continue;
+            errno = ENOTDIR;
+        }
+        if (reason) {
+            const QString why = SystemErrorText(errno);
+            *reason = folder == absolute || folder + QLatin1Char('/') == absolute
+                ? why
+                : QStringLiteral("\"%1\": %2").arg(ClipForMessage(QDir::toNativeSeparators(folder), MessagePathLimit), why);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool copyFileAtomically(const QString &from, const QString &to, QString *error)
+{
+    QFile source;
+    if (!ReadFile::open(source, from, error))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        if (error)
+            *error = ProgramText(ProgramTextId::CannotReadFile, ClipForMessage(from, MessagePathLimit),
+                FileErrorText(source));
+        return false;
+    }
+    QString why;
+    if (!saveFileAtomically(to, bytes, &why)) {
+        if (error)
+            *error = ProgramText(ProgramTextId::CannotWriteFile, ClipForMessage(to, MessagePathLimit), why);
+        return false;
+    }
+    return true;
 }

@@ -77,3 +77,13 @@ void removeStrandedSaveFiles(const QString &folder, const QString &name);
 // The same for the leftovers of the user whose id is owner: a test stands in for
 // another user so, whatever rights it has itself.
 void removeStrandedSaveFilesOf(const QString &folder, const QString &name, uint owner);
+
+// Makes the folder at path and every missing folder above it. False with the
+// system's reason ("Not a directory") on failure, naming the folder that could not
+// be made when it is not path itself.
+bool makeFolder(const QString &path, QString *reason);
+
+// Copies the regular file at from (read as ReadFile reads) into a file at to,
+// replaced as saveFileAtomically replaces it. False with the message a user reads:
+// the file that could not be read or written and the system's reason.
+bool copyFileAtomically(const QString &from, const QString &to, QString *error);

@@ -9,6 +9,7 @@
 #include "PlatformPaths.h"
 #include "ProjectRoutines.h"
 #include "QNMessage.h"
+#include "ReadFile.h"
 #include "SheetGrid.h"
 #include "TestHooks.h"
 #include "ClickLabel.h"
@@ -34,27 +35,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include <sys/stat.h>
-
-namespace {
-
-// What stands at path when it is there but is no file: a folder, a pipe, a
-// device; empty when nothing is there (or it cannot be looked at).
-QString NotAFileKind(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
-        return QString();
-    if (S_ISDIR(st.st_mode))
-        return ProgramText(ProgramTextId::WorkbookIsFolder);
-    if (S_ISFIFO(st.st_mode))
-        return ProgramText(ProgramTextId::WorkbookIsPipe);
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return ProgramText(ProgramTextId::WorkbookIsDevice);
-    return ProgramText(ProgramTextId::WorkbookIsOther);
-}
-
-} // namespace
 
 // ---- InDesign detection ---------------------------------------------------------------
 
@@ -178,7 +158,7 @@ void TfrmProject::SetProject()
         // and the question says what it is instead.
         if (!QFileInfo(DBNames[size_t(k)]).isFile()) {
             const QString name = HtmlValue(ProjectRoutines::FileNameOf(DBNames[size_t(k)]));
-            const QString notAFile = NotAFileKind(DBNames[size_t(k)]);
+            const QString notAFile = ReadFile::kindText(ReadFile::kindOf(DBNames[size_t(k)]));
             const int answer = QNMessage(UIText[258],
                 UIText[372] + name
                     + (notAFile.isEmpty() ? UIText[373]
@@ -323,6 +303,15 @@ int TfrmProject::RP_FNCInGrid(const QString &title, int slot) const
     return QNMain->ColumnOfTitle(title, slot);
 }
 
+bool TfrmProject::RefuseNotAFile(const QString &path)
+{
+    const QString error = ReadFile::notAFileError(path);
+    if (error.isEmpty())
+        return true; // a file, or nothing: the opening says what it finds
+    showError(error);
+    return false;
+}
+
 bool TfrmProject::OpenProject()
 {
     QString chosen;
@@ -332,6 +321,10 @@ bool TfrmProject::OpenProject()
     }
     if (chosen.isEmpty())
         return false;
+    // A pipe, a folder or a device of that name is refused before the open project
+    // is closed for it.
+    if (!RefuseNotAFile(chosen))
+        return false;
     if (!ProjectFileName.isEmpty() && !QNMain->Action_ChiudiProgetto(0))
         return false;
     return QNMain->Action_CaricaProgetto(chosen);
@@ -339,13 +332,16 @@ bool TfrmProject::OpenProject()
 
 void TfrmProject::OpenProjectFromHistory(const QString &PName)
 {
-    // A folder where the project was is reported as missing, before the open
-    // project is closed for it.
-    if (!QFileInfo(PName).isFile()) {
+    // A folder where the project was is reported as missing, a pipe or a device as
+    // what it is, before the open project is closed for it.
+    const ReadFile::Kind kind = ReadFile::kindOf(PName);
+    if (kind == ReadFile::Kind::Missing || kind == ReadFile::Kind::Folder) {
         QNMessage(UIText[255], UIText[342] + HtmlValue(ProjectRoutines::FileNameOf(PName)) + UIText[343],
             mkInfo, mfCancel);
         return;
     }
+    if (!RefuseNotAFile(PName))
+        return;
     if (!ProjectFileName.isEmpty() && !QNMain->Action_ChiudiProgetto(0))
         return;
     if (QNMain->Action_CaricaProgetto(PName))

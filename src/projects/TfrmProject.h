@@ -150,6 +150,9 @@ public:
     // main window's project commands).
     void SetProject();
     bool OpenProject();
+    // False, with the refusal shown, when path is there but is no file (a pipe, a
+    // folder, a device): no project can be read from it.
+    bool RefuseNotAFile(const QString &path);
     void OpenProjectFromHistory(const QString &PName);
     bool SalvaProject();
     void SetInDesign();

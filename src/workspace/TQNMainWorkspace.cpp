@@ -452,8 +452,8 @@ bool TQNMain::SetupGrid(int n, const QString &S)
     QString widthError;
     const bool hasWidths = QFileInfo::exists(widthFile)
         && LineListFile::load(widthFile, widths, &widthError, LineListFile::SettingsFileLimit);
-    if (!widthError.isEmpty())
-        QNErrorMessage(widthError); // the default widths apply
+    if (!widthError.isEmpty()) // the default widths apply
+        QNErrorMessage(widthError + QStringLiteral(". ") + ProgramText(ProgramTextId::DefaultsInstead));
     const int s = RitornaGriglia(n, S);
     General_ActiveGrid = s;
     EditGriglia->setText(QString::number(s));
@@ -546,6 +546,7 @@ void TQNMain::ClearStringGrid(int slot)
 void TQNMain::SaveColDim()
 {
     const QLocale locale;
+    QStringList errors;
     for (int i = 1; i <= TheProject.DB_Count; ++i) {
         const DBRecord &db = TheProject.DB[size_t(i)];
         int n = 0;
@@ -559,7 +560,15 @@ void TQNMain::SaveColDim()
         for (int c = 0; c < G->ColumnCount(); ++c)
             lines << locale.toString(G->ColumnWidths(c), 'g', 15);
         lbSystem->addItems(lines);
-        LineListFile::save(WidthFilePath(db.DB_FileName, db.DB_ActiveSheet), lines);
+        QString error;
+        if (!LineListFile::save(WidthFilePath(db.DB_FileName, db.DB_ActiveSheet), lines, &error))
+            errors << error;
+    }
+    // One box for all the sheets whose widths could not be kept.
+    if (!errors.isEmpty()) {
+        for (QString &error : errors)
+            error = error.toHtmlEscaped();
+        QNMessage(UIText[250], QStringLiteral("<br><br>") + errors.join(QStringLiteral("<br>")), mkError, mfCancel);
     }
 }
 

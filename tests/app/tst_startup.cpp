@@ -3,6 +3,7 @@
 #include "PositionFile.h"
 #include "Program.h"
 #include "QNMessage.h"
+#include "SystemReason.h"
 #include "TQNMain.h"
 #include "TestHome.h"
 #include "TestHooks.h"
@@ -379,8 +380,18 @@ void TestStartup::workFolderFailureIsReported()
     start();
     const auto shown = TestHooks::shownMessages();
     QCOMPARE(shown.size(), 2);
-    QVERIFY(shown[0].text.endsWith(QStringLiteral(" [<b>") + WorkPath + QStringLiteral("</b>] (Cod1)")));
+    // The box says why: the file in the way, and the system's reason.
+    QVERIFY2(shown[0].text.contains(QStringLiteral(" [<b>") + WorkPath + QStringLiteral("</b>] (Cod1): ")),
+        qPrintable(shown[0].text));
+    QVERIFY2(shown[0].text.endsWith(
+                 QStringLiteral("&quot;") + m_home->filePath(QStringLiteral("Library")) + QStringLiteral("&quot;: ")
+                 + SystemErrorText(ENOTDIR)),
+        qPrintable(shown[0].text));
     QCOMPARE(shown[0].kind, int(mkError));
+    // So does the preferences' box.
+    QCOMPARE(shown[1].kind, int(mkError));
+    QVERIFY2(shown[1].text.contains(ConfFileName) && shown[1].text.contains(SystemErrorText(ENOTDIR)),
+        qPrintable(shown[1].text));
     QVERIFY(!QFile::exists(ConfFileName));
 }
 

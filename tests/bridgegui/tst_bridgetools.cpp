@@ -12,6 +12,7 @@
 #include "Shell.h"
 #include "StandinTest.h"
 #include "TQNMain.h"
+#include "SystemReason.h"
 #include "TestHooks.h"
 #include "TestProject.h"
 #include "TfrmProject.h"
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void versionReportShowsStandinVersion();
     void missingDocumentIsReportedByTheLayoutProgram();
     void unwritableConfigurationSendsNothing();
+    void unwritableCommandFileSaysWhy();
     void missingLayoutProgramIsReported();
     void spokenMessageWhenAsked();
 
@@ -267,9 +269,37 @@ void TestBridgeTools::unwritableConfigurationSendsNothing()
     QVERIFY(!QFile::exists(WorkPath + BridgeFiles::toolsRunScriptName()));
     QCOMPARE(QNMain->LabelStatus->text(), UIText[289]);
     QVERIFY(!QNMain->LabelStatus->toolTip().isEmpty());
+    // An error box names the file and the system's reason.
     QCOMPARE(TestHooks::shownMessages().size(), 1);
-    QCOMPARE(TestHooks::shownMessages().first().title, UIText[251]);
+    const TestHooks::ShownMessage shown = TestHooks::shownMessages().first();
+    QCOMPARE(shown.title, UIText[250]);
+    QCOMPARE(shown.kind, int(mkError));
+    QVERIFY2(shown.text.contains(UIText[289]) && shown.text.contains(WorkPath + BridgeFiles::toolsConfigName())
+            && shown.text.contains(SystemErrorText(EISDIR)),
+        qPrintable(shown.text));
     QCOMPARE(activeDocument(), QStringLiteral("Catalogo.indd"));
+}
+
+void TestBridgeTools::unwritableCommandFileSaysWhy()
+{
+    openProject();
+    recordRuns();
+    // A folder in the way of the command file: the insert sends nothing, and an error
+    // box, not only the status line, says which file and why.
+    QFile::remove(WorkPath + BridgeFiles::dataInName());
+    QVERIFY(QDir().mkpath(WorkPath + BridgeFiles::dataInName() + QStringLiteral("/in-the-way")));
+    TestHooks::queueMessageAnswer(ansOk);
+    QNMain->EditSelItem->setText(QStringLiteral("ci_2 cf_3 ri_2 rf_2"));
+    QVERIFY(!QNMain->Command_Insert());
+    QVERIFY(m_calls.isEmpty());
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[287]);
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    const TestHooks::ShownMessage shown = TestHooks::shownMessages().first();
+    QCOMPARE(shown.title, UIText[250]);
+    QCOMPARE(shown.kind, int(mkError));
+    QVERIFY2(shown.text.contains(UIText[287]) && shown.text.contains(WorkPath + BridgeFiles::dataInName())
+            && shown.text.contains(SystemErrorText(EISDIR)),
+        qPrintable(shown.text));
 }
 
 void TestBridgeTools::missingLayoutProgramIsReported()

@@ -25,6 +25,8 @@ struct TestStart
     // Runs once the hooks are reset, before the forms are created (answers queued
     // here serve the start-up).
     std::function<void()> beforeStart;
+    // The messages shown during the start are kept for the test to look at.
+    bool keepStartMessages = false;
 };
 
 // False when a step failed.
@@ -48,6 +50,7 @@ inline bool startTestProgram(const QString &dir, const TestStart &how = {})
     QNMain->show();
     if (!QTest::qWaitForWindowExposed(QNMain))
         return false;
-    TestHooks::shownMessages().clear();
+    if (!how.keepStartMessages)
+        TestHooks::shownMessages().clear();
     return true;
 }

@@ -1,9 +1,13 @@
 #include "Clock.h"
 #include "LineListFile.h"
+#include "PipeGuard.h"
+#include "ProgramText.h"
+#include "ReadFile.h"
 #include "SaveFile.h"
 #include "Scramble.h"
 #include "SheetTexts.h"
 #include "ShownText.h"
+#include "SystemReason.h"
 #include "Universal.h"
 #include "Vars.h"
 #include "WidthShare.h"
@@ -49,6 +53,11 @@ private Q_SLOTS:
     void saveFileLookAndReplaceAreOneStep();
     void lineListSizeBound_data();
     void lineListSizeBound();
+    void readFileOpensOnlyFiles_data();
+    void readFileOpensOnlyFiles();
+    void lineListRefusesLineBreaks_data();
+    void lineListRefusesLineBreaks();
+    void folderAndCopyFailuresSayWhy();
     void clipForMessage_data();
     void clipForMessage();
     void shownText_data();
@@ -469,6 +478,136 @@ void TestCore::lineListSizeBound()
         QVERIFY(lines.isEmpty());
         QVERIFY2(error.contains(path) && error.contains(QStringLiteral("too large")), qPrintable(error));
     }
+}
+
+void TestCore::readFileOpensOnlyFiles_data()
+{
+    QTest::addColumn<QString>("what"); // what the test puts at the path
+    QTest::addColumn<int>("kind"); // ReadFile::Kind
+    QTest::addColumn<bool>("read");
+    QTest::newRow("file") << "file" << int(ReadFile::Kind::File) << true;
+    QTest::newRow("link to a file") << "link to file" << int(ReadFile::Kind::File) << true;
+    QTest::newRow("pipe") << "pipe" << int(ReadFile::Kind::Pipe) << false;
+    QTest::newRow("link to a pipe") << "link to pipe" << int(ReadFile::Kind::Pipe) << false;
+    QTest::newRow("folder") << "folder" << int(ReadFile::Kind::Folder) << false;
+    QTest::newRow("device") << "device" << int(ReadFile::Kind::Device) << false;
+    QTest::newRow("nothing") << "nothing" << int(ReadFile::Kind::Missing) << false;
+}
+
+void TestCore::readFileOpensOnlyFiles()
+{
+    // A settings or project file that is a pipe would keep the program waiting for a
+    // writer for ever: it is refused with its name before it is opened.
+    QFETCH(QString, what);
+    QFETCH(int, kind);
+    QFETCH(bool, read);
+    QTemporaryDir dir(QDir::current().filePath(QStringLiteral("scratch-XXXXXX")));
+    QVERIFY(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    PipeGuard guard(pipe);
+    QVERIFY(guard.made());
+    QVERIFY(LineListFile::save(dir.filePath(QStringLiteral("file")), {QStringLiteral("PRG_SHOWTAG:1")}));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("file")), dir.filePath(QStringLiteral("link to file"))));
+    QVERIFY(QFile::link(pipe, dir.filePath(QStringLiteral("link to pipe"))));
+    const QString path = what == QLatin1String("device") ? QStringLiteral("/dev/null") : dir.filePath(what);
+
+    QCOMPARE(int(ReadFile::kindOf(path)), kind);
+    QStringList lines{QStringLiteral("stale")};
+    QString error;
+    QCOMPARE(LineListFile::load(path, lines, &error, LineListFile::SettingsFileLimit), read);
+    QVERIFY(!guard.opened());
+    if (read) {
+        QCOMPARE(lines, QStringList{QStringLiteral("PRG_SHOWTAG:1")});
+        QVERIFY(error.isEmpty());
+        QVERIFY(ReadFile::notAFileError(path).isEmpty());
+        return;
+    }
+    QVERIFY(lines.isEmpty());
+    // The message names the file and says what stands there instead.
+    QVERIFY2(error.contains(u'"' + path + u'"'), qPrintable(error));
+    const QString words = ReadFile::kindText(ReadFile::Kind(kind));
+    if (ReadFile::Kind(kind) == ReadFile::Kind::Missing) {
+        QVERIFY(words.isEmpty());
+        QVERIFY2(error.endsWith(SystemErrorText(ENOENT)), qPrintable(error));
+        QVERIFY(ReadFile::notAFileError(path).isEmpty());
+    } else {
+        QVERIFY(!words.isEmpty());
+        QVERIFY2(error.endsWith(ProgramText(ProgramTextId::NotAFileReason, words)), qPrintable(error));
+        QCOMPARE(ReadFile::notAFileError(path), error);
+    }
+}
+
+void TestCore::lineListRefusesLineBreaks_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("line feed") << "/home/a\nb.zuz" << true;
+    QTest::newRow("carriage return") << "/home/a\rb.zuz" << true;
+    QTest::newRow("plain") << "/home/a b.zuz" << false;
+}
+
+void TestCore::lineListRefusesLineBreaks()
+{
+    // A value that holds a line break would be read back as two lines: a file of one
+    // value a line is not written with it, and the old file stays.
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("History.cfg"));
+    QVERIFY(LineListFile::save(path, {QStringLiteral("old")}));
+    QCOMPARE(LineListFile::holdsLineBreak(value), refused);
+    QCOMPARE(LineListFile::lineWithBreak({QStringLiteral("first"), value}), refused ? 2 : 0);
+    QString error;
+    QCOMPARE(LineListFile::save(path, {QStringLiteral("first"), value}, &error), !refused);
+    QStringList back;
+    QVERIFY(LineListFile::load(path, back));
+    if (refused) {
+        QCOMPARE(back, QStringList{QStringLiteral("old")});
+        QCOMPARE(error, ProgramText(ProgramTextId::CannotWriteFile, path, ProgramText(ProgramTextId::LineHoldsLineBreak, 2)));
+        // A file whose format carries line feeds in its text (XML) takes them.
+        QVERIFY(LineListFile::save(path, {value}, &error, LineListFile::LineBreaks::Kept));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), "\xEF\xBB\xBF" + value.toUtf8() + '\n');
+    } else {
+        QCOMPARE(back, (QStringList{QStringLiteral("first"), value}));
+    }
+}
+
+void TestCore::folderAndCopyFailuresSayWhy()
+{
+    // A regular file where a folder should be: nothing can be made below it, as root
+    // too, and the reason is the system's.
+    QTemporaryDir dir(QDir::current().filePath(QStringLiteral("scratch-XXXXXX")));
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("Library"));
+    QVERIFY(LineListFile::save(file, {QStringLiteral("in the way")}));
+    QString reason;
+    QVERIFY(!makeFolder(file + QStringLiteral("/Orvel/Quindro1"), &reason));
+    QVERIFY2(reason.contains(SystemErrorText(ENOTDIR)), qPrintable(reason));
+    QVERIFY(makeFolder(dir.filePath(QStringLiteral("a/b/c")), &reason));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("a/b/c"))).isDir());
+    QVERIFY(makeFolder(dir.filePath(QStringLiteral("a/b/c")), &reason)); // already there
+
+    // A copy that cannot be written names the file it was to make.
+    const QString source = dir.filePath(QStringLiteral("QVTag.jsxbin"));
+    QVERIFY(saveFileAtomically(source, "script", nullptr));
+    QString error;
+    const QString target = file + QStringLiteral("/QVTag.jsxbin");
+    QVERIFY(!copyFileAtomically(source, target, &error));
+    QVERIFY2(error.contains(u'"' + target + u'"') && error.contains(SystemErrorText(ENOTDIR)), qPrintable(error));
+    // One from a pipe is refused unopened.
+    PipeGuard guard(dir.filePath(QStringLiteral("pipe")));
+    QVERIFY(guard.made());
+    QVERIFY(!copyFileAtomically(dir.filePath(QStringLiteral("pipe")), dir.filePath(QStringLiteral("copy")), &error));
+    QVERIFY(!guard.opened());
+    QCOMPARE(error, ReadFile::notAFileError(dir.filePath(QStringLiteral("pipe"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("copy"))));
+    QVERIFY(copyFileAtomically(source, dir.filePath(QStringLiteral("copy")), &error));
+    QFile copy(dir.filePath(QStringLiteral("copy")));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("script"));
 }
 
 void TestCore::clipForMessage_data()

@@ -8,6 +8,7 @@
 #include "QNMessage.h"
 #include "SheetGrid.h"
 #include "TQNMain.h"
+#include "SystemReason.h"
 #include "TestHooks.h"
 #include "TestProject.h"
 #include "TfrmProject.h"
@@ -261,8 +262,10 @@ void TestPreferences::languageFromFile_data()
                         << "IT" << true << "IT";
     QTest::newRow("de: German texts, English ticked") << "de"
                                                       << "DE" << false << "EN";
-    QTest::newRow("IT-IT: Italian ticked, English texts") << "IT-IT"
-                                                          << "IT-IT" << true << "IT";
+    // No interface language: the line is refused (a warning says so) and the
+    // system's language applies, Italian here (see main()).
+    QTest::newRow("IT-IT: refused, the system's Italian") << "IT-IT"
+                                                          << "IT" << true << "IT";
 }
 
 void TestPreferences::languageFromFile()
@@ -272,7 +275,11 @@ void TestPreferences::languageFromFile()
     QFETCH(bool, italianTicked);
     QFETCH(QString, afterApply);
     writeConf({ QStringLiteral("PRG_ACTIVELANGUAGE:") + saved });
+    const bool refused = !IsInterfaceLanguage(saved.toUpper());
+    if (refused)
+        TestHooks::queueMessageAnswer(ansOk);
     start();
+    QCOMPARE(TestHooks::shownMessages().size(), refused ? 1 : 0);
     QCOMPARE(UILanguage, active);
     QCOMPARE(frmConfig->rbLanguageIta->isChecked(), italianTicked);
     QCOMPARE(frmConfig->rbLanguageEng->isChecked(), !italianTicked);
@@ -396,9 +403,13 @@ void TestPreferences::saveFailureIsReported()
     TestHooks::queueMessageAnswer(ansOk);
     frmConfig->show();
     QTest::mouseClick(frmConfig->btnSalva, Qt::LeftButton);
+    // An error box names the file and the system's reason.
     QCOMPARE(TestHooks::shownMessages().size(), 1);
-    QCOMPARE(TestHooks::shownMessages()[0].text, UIText[370]);
-    QCOMPARE(TestHooks::shownMessages()[0].kind, int(mkInfo));
+    const TestHooks::ShownMessage shown = TestHooks::shownMessages()[0];
+    QCOMPARE(shown.kind, int(mkError));
+    QCOMPARE(shown.title, UIText[250]);
+    QVERIFY2(shown.text.startsWith(UIText[370]), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(ConfFileName) && shown.text.contains(SystemErrorText(ENOTDIR)), qPrintable(shown.text));
     QVERIFY(!frmConfig->isVisible());
     QCOMPARE(readBytes(m_dir->filePath(QStringLiteral("plain"))),
         QByteArray("\xEF\xBB\xBF"

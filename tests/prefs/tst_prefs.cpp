@@ -1,6 +1,7 @@
 #include "ColorText.h"
 #include "ColourScheme.h"
 #include "HistoryList.h"
+#include "ProgramText.h"
 #include "LineListFile.h"
 #include "PreferencesFile.h"
 
@@ -28,7 +29,7 @@ Preferences unusual()
     Preferences p;
     p.version = QStringLiteral("1.1.0");
     p.vocalMessages = QStringLiteral("1");
-    p.language = QStringLiteral("IT-IT");
+    p.language = QStringLiteral("RU");
     p.defaultCellWidth = QStringLiteral("120");
     for (int c = 0; c < PreferenceColourCount; ++c)
         p.colours[size_t(c)] = 0x01020304u * quint32(c + 1);
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void historyFile();
     void firstRunLanguage_data();
     void firstRunLanguage();
+    void unknownLanguage_data();
+    void unknownLanguage();
 
 private:
     QTemporaryDir m_dir;
@@ -230,7 +233,7 @@ void TestPrefs::preferencesRoundTripByteForByte()
     QVERIFY(LineListFile::save(first, PreferencesFile::lines(unusual())));
     const QByteArray bytes = readBytes(first);
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
-                             "PRG_VER:1.1.0\nPRG_VOCALMSG:1\nPRG_ACTIVELANGUAGE:IT-IT\n"));
+                             "PRG_VER:1.1.0\nPRG_VOCALMSG:1\nPRG_ACTIVELANGUAGE:RU\n"));
     QVERIFY(bytes.endsWith("PRG_CHECKNEWVER:0\n"));
     QVERIFY(!bytes.contains('\r'));
     QCOMPARE(bytes.count('\n'), 23);
@@ -266,8 +269,8 @@ void TestPrefs::preferencesLines_data()
         << QList<int> {};
     QTest::newRow("language de") << QStringList { "PRG_ACTIVELANGUAGE:de" } << QStringList { "language=DE" }
                                  << QList<int> {};
-    QTest::newRow("language with region")
-        << QStringList { "PRG_ACTIVELANGUAGE:it-it" } << QStringList { "language=IT-IT" } << QList<int> {};
+    QTest::newRow("language with region refused")
+        << QStringList { "PRG_ACTIVELANGUAGE:it-it" } << QStringList {} << QList<int> { 1 };
     QTest::newRow("width kept as text")
         << QStringList { "PRG_DFCELLWIDTH:120" } << QStringList { "defaultCellWidth=120" } << QList<int> {};
     QTest::newRow("colon in value") << QStringList { "PRG_VER:1:2" } << QStringList { "version=1:2" }
@@ -508,6 +511,16 @@ void TestPrefs::historyFile()
     list.manage(QStringLiteral("/c.zuz"));
     QVERIFY(!list.write(m_dir.filePath(QStringLiteral("no/such/folder/History.cfg")), &error));
     QVERIFY(error.contains(QStringLiteral("History.cfg")));
+    // A path holding a line break would stand in the file as two entries that name
+    // nothing: it is left out of the list, and the file keeps its one line a path.
+    list = HistoryList::fromLines({ QStringLiteral("/a.zuz") });
+    for (const QString &split : { QStringLiteral("/x/a\nb.zuz"), QStringLiteral("/x/a\rb.zuz"),
+             QStringLiteral("/x/a\r\nb.zuz"), QStringLiteral("\n") }) {
+        QVERIFY(!list.manage(split));
+        QCOMPARE(list.lines(), QStringList { QStringLiteral("/a.zuz") });
+    }
+    QVERIFY(list.write(path));
+    QCOMPARE(readBytes(path), QByteArray("\xEF\xBB\xBF/a.zuz\n"));
 }
 
 void TestPrefs::firstRunLanguage_data()
@@ -534,6 +547,52 @@ void TestPrefs::firstRunLanguage()
     QFETCH(QString, system);
     QFETCH(QString, stored);
     QCOMPARE(FirstRunLanguage(system), stored);
+}
+
+void TestPrefs::unknownLanguage_data()
+{
+    QTest::addColumn<QString>("value"); // of PRG_ACTIVELANGUAGE
+    QTest::addColumn<QString>("system"); // the system's preferred language
+    QTest::addColumn<QString>("language"); // the language read
+    QTest::addColumn<bool>("refused");
+    // The eight codes the interface has texts for, in any letter case.
+    for (const char *code : { "IT", "EN", "FR", "SP", "DE", "PR", "GR", "RU" })
+        QTest::addRow("%s", code) << QString::fromLatin1(code) << "it-IT" << QString::fromLatin1(code) << false;
+    QTest::newRow("lower case") << "sp" << "it-IT" << "SP" << false;
+    // Anything else would show English to an Italian and be written back: it gives
+    // way to the language a first start takes from the system.
+    QTest::newRow("empty, Italian system") << "" << "it-IT" << "IT" << true;
+    QTest::newRow("XX, Italian system") << "XX" << "it-IT" << "IT" << true;
+    QTest::newRow("ES is not Spanish's code") << "ES" << "it_IT" << "IT" << true;
+    QTest::newRow("region part") << "IT-IT" << "en-GB" << "EN" << true;
+    QTest::newRow("blank around") << " IT" << "de-DE" << "EN" << true;
+    QTest::newRow("no system language: kept") << "XX" << "" << "DE" << true;
+}
+
+void TestPrefs::unknownLanguage()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, system);
+    QFETCH(QString, language);
+    QFETCH(bool, refused);
+    Preferences p;
+    p.language = QStringLiteral("DE"); // what the program held before reading
+    QStringList problems;
+    const QString path = m_dir.filePath(QStringLiteral("Conf.cfg"));
+    QVERIFY(LineListFile::save(path, { QStringLiteral("PRG_SHOWTAG:1"), QStringLiteral("PRG_ACTIVELANGUAGE:") + value }));
+    QVERIFY(PreferencesFile::read(path, p, &problems, nullptr, system));
+    QCOMPARE(p.language, language);
+    QVERIFY(p.showTag); // the rest of the file applies
+    if (!refused) {
+        QVERIFY(problems.isEmpty());
+        return;
+    }
+    // Told as a refused colour line is: where, and the value.
+    QCOMPARE(problems,
+        QStringList { ProgramText(ProgramTextId::PreferencesNotALanguage,
+            ProgramText(ProgramTextId::LineOfFileLead, 2, path), u'"' + value + u'"') });
+    // The next save writes the language in use, not the refused value.
+    QVERIFY(PreferencesFile::lines(p).contains(QStringLiteral("PRG_ACTIVELANGUAGE:") + language));
 }
 
 QTEST_MAIN(TestPrefs)

@@ -5,6 +5,7 @@
 // program on an Italian system (this test runs on one: see main()).
 #include "Language.h"
 #include "LineListFile.h"
+#include "PipeGuard.h"
 #include "Program.h"
 #include "ProgramText.h"
 #include "ProjectRoutines.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -94,6 +96,10 @@ private Q_SLOTS:
     void lockFileAsksBeforeSave_data();
     void lockFileAsksBeforeSave();
     void lockQuestionDefaultsToNo();
+    void pipeIsRefused_data();
+    void pipeIsRefused();
+    void unknownLanguageGivesWay_data();
+    void unknownLanguageGivesWay();
 
 private:
     bool start(const TestStart &how = {});
@@ -659,6 +665,145 @@ void TestProjectLife::lockQuestionDefaultsToNo()
     QCOMPARE(TestHooks::shownMessages().last().answer, int(ansNo));
     QVERIFY(DatabaseModified);
     QCOMPARE(bytesOf(workbook), before);
+}
+
+void TestProjectLife::pipeIsRefused_data()
+{
+    QTest::addColumn<QString>("where"); // how the pipe is met
+    QTest::addColumn<QString>("name"); // its name
+    QTest::newRow("Conf.cfg at start") << "settings" << "Conf.cfg";
+    QTest::newRow("History.cfg at start") << "settings" << "History.cfg";
+    QTest::newRow("Position.cfg at start") << "settings" << "Position.cfg";
+    QTest::newRow("project on the command line") << "command line" << "proj.zuz";
+    QTest::newRow("project from File, Open project") << "open" << "proj.zuz";
+    QTest::newRow("project from the recent list") << "recent" << "proj.zuz";
+    QTest::newRow("project handed over by the desktop") << "desktop" << "proj.zuz";
+}
+
+void TestProjectLife::pipeIsRefused()
+{
+    // A pipe waits for a writer for ever: opened, it would freeze the program. Each is
+    // refused unopened, with its name, and the program goes on.
+    QFETCH(QString, where);
+    QFETCH(QString, name);
+    m_dir = std::make_unique<QTemporaryDir>(QDir::current().filePath(QStringLiteral("scratch-XXXXXX")));
+    QVERIFY(m_dir->isValid());
+    const QString work = fixture(QStringLiteral("Library/Orvel/Quindro1"));
+    const QString pipe = where == QLatin1String("settings") ? work + u'/' + name : fixture(name);
+    QVERIFY(QDir().mkpath(work));
+    std::unique_ptr<PipeGuard> guard;
+    TestStart how;
+    how.keepStartMessages = true;
+    if (where == QLatin1String("command line"))
+        how.arguments << pipe;
+    how.beforeStart = [&] {
+        guard = std::make_unique<PipeGuard>(pipe);
+        // Settings the start reads, so that only the pipe is odd.
+        if (name != QLatin1String("Conf.cfg"))
+            LineListFile::save(work + QStringLiteral("/Conf.cfg"), { QStringLiteral("PRG_ACTIVELANGUAGE:IT") });
+        if (where != QLatin1String("settings"))
+            LineListFile::save(work + QStringLiteral("/History.cfg"), { pipe });
+    };
+    QVERIFY(startTestProgram(m_dir->path(), how));
+    QVERIFY(guard->made());
+    const QString project = writeProject({ { fixture("catalog.xlsx"), "Arredo", "Codice", "Famiglia", "" } });
+    if (where == QLatin1String("open") || where == QLatin1String("recent") || where == QLatin1String("desktop")) {
+        open(project);
+        QCOMPARE(ProjectFileName, project);
+        TestHooks::shownMessages().clear();
+        if (where == QLatin1String("open")) {
+            TestHooks::queueFileName(pipe);
+            QVERIFY(!frmProject->OpenProject());
+        } else if (where == QLatin1String("recent")) {
+            QNMain->mnuHistFile[2]->trigger(); // the project just opened is the first
+        } else {
+            QNMain->MacOpenFile(pipe);
+        }
+        // The open project was not closed for it.
+        QCOMPARE(ProjectFileName, project);
+        QVERIFY(QNMain->TCMain->isVisible());
+    }
+    QVERIFY(!guard->opened());
+    const auto shown = TestHooks::shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().kind, int(mkError));
+    // In the user's language: what stands there, and its name.
+    QVERIFY2(shown.first().text.contains(QStringLiteral("Impossibile aprire &quot;") + pipe
+                 + QStringLiteral("&quot;: non è un file ma una pipe (FIFO)")),
+        qPrintable(shown.first().text));
+    if (where == QLatin1String("settings")) {
+        // The defaults stand in for it, and the user is told so.
+        QVERIFY2(shown.first().text.endsWith(ProgramText(ProgramTextId::DefaultsInstead)), qPrintable(shown.first().text));
+        QCOMPARE(UILanguage, QStringLiteral("IT"));
+        QVERIFY(QNMain->mnuFile->menuAction()->isEnabled());
+        if (name == QLatin1String("Conf.cfg")) {
+            // The next save of the preferences puts a file in its place.
+            frmConfig->btnSalvaClick();
+            QVERIFY(QFileInfo(pipe).isFile());
+            QStringList conf;
+            QVERIFY(LineListFile::load(pipe, conf));
+            QVERIFY(conf.contains(QStringLiteral("PRG_ACTIVELANGUAGE:IT")));
+        }
+    } else if (where == QLatin1String("command line")) {
+        QVERIFY(ProjectFileName.isEmpty());
+        QVERIFY(!QNMain->TCMain->isVisible());
+    }
+    // Nothing opened it while the guard watched; the guard goes before the folder.
+    QVERIFY(!guard->opened());
+    guard.reset();
+}
+
+void TestProjectLife::unknownLanguageGivesWay_data()
+{
+    QTest::addColumn<QString>("value"); // of PRG_ACTIVELANGUAGE
+    QTest::addColumn<QString>("language"); // the language in use
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("saved"); // written by Apply, which offers Italian and English
+    QTest::newRow("empty") << "" << "IT" << true << "IT";
+    QTest::newRow("XX") << "XX" << "IT" << true << "IT";
+    QTest::newRow("ES") << "ES" << "IT" << true << "IT";
+    QTest::newRow("German kept") << "DE" << "DE" << false << "EN";
+    QTest::newRow("English kept") << "en" << "EN" << false << "EN";
+}
+
+void TestProjectLife::unknownLanguageGivesWay()
+{
+    // On an Italian system a language the interface does not know must not turn the
+    // program English: the system's language applies, the line is reported as a
+    // refused colour is, and the next save writes the language in use.
+    QFETCH(QString, value);
+    QFETCH(QString, language);
+    QFETCH(bool, refused);
+    QFETCH(QString, saved);
+    TestStart how;
+    how.keepStartMessages = true;
+    QString conf;
+    how.beforeStart = [&] {
+        const QString work = QDir::homePath() + QStringLiteral("/Library/Orvel/Quindro1");
+        QDir().mkpath(work);
+        conf = work + QStringLiteral("/Conf.cfg");
+        LineListFile::save(conf, { QStringLiteral("PRG_VER:1.1.0"), QStringLiteral("PRG_ACTIVELANGUAGE:") + value,
+                                   QStringLiteral("PRG_SHOWTAG:1") });
+    };
+    QVERIFY(start(how));
+    QCOMPARE(UILanguage, language);
+    QVERIFY(frmConfig->cbShowTag->isChecked());
+    const auto shown = TestHooks::shownMessages();
+    if (!refused) {
+        QVERIFY(shown.isEmpty());
+    } else {
+        QCOMPARE(QNMain->mnuNuovoProgetto->text(), QStringLiteral("Nuovo progetto"));
+        QVERIFY(frmConfig->rbLanguageIta->isChecked());
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, int(mkWarning));
+        QVERIFY2(shown.first().text.contains(QStringLiteral("Riga 2 di &quot;") + conf + QStringLiteral("&quot;: &quot;")
+                     + value + QStringLiteral("&quot; non è una lingua dell'interfaccia")),
+            qPrintable(shown.first().text));
+    }
+    frmConfig->btnSalvaClick();
+    QStringList lines;
+    QVERIFY(LineListFile::load(conf, lines));
+    QVERIFY2(lines.contains(QStringLiteral("PRG_ACTIVELANGUAGE:") + saved), qPrintable(lines.join(u'|')));
 }
 
 int main(int argc, char **argv)

@@ -25,8 +25,8 @@ bool fetchAndUnpack(UpdateHttp &http, const QUrl &url, const QString &folder, co
         return false;
     };
     const QString base = QDir::cleanPath(folder);
-    if (!QDir().mkpath(base))
-        return fail(ProgramText(ProgramTextId::UpdateDownloadsFolderNotMade, base));
+    if (QString why; !makeFolder(base, &why))
+        return fail(ProgramText(ProgramTextId::UpdateDownloadsFolderNotMade, base, why));
     // The partial download of an earlier run that was killed goes; this one is
     // locked while it is written, as a save's temporary file is.
     removeStrandedSaveFiles(base, archiveName);

@@ -106,7 +106,8 @@ void CommandFile::addItem(QStringList &lines, const CommandItem &item)
 
 bool CommandFile::save(const QString &path, const QStringList &lines, QString *error)
 {
-    return LineListFile::save(path, lines, error);
+    // XML: a line feed inside a value is text of the value.
+    return LineListFile::save(path, lines, error, LineListFile::LineBreaks::Kept);
 }
 
 bool CommandFile::read(const QString &path, CommandData *data, QString *error)

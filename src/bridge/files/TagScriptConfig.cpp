@@ -40,7 +40,8 @@ QStringList TagScriptConfig::lines(const QString &workPath)
 
 bool TagScriptConfig::save(const QString &path, const QStringList &lines, QString *error)
 {
-    return LineListFile::save(path, lines, error);
+    // XML: a line feed inside a value is text of the value.
+    return LineListFile::save(path, lines, error, LineListFile::LineBreaks::Kept);
 }
 
 bool TagScriptConfig::read(const QString &path, TagScriptSettings *settings, QString *error)

@@ -30,7 +30,8 @@ QStringList ToolsConfig::versionLines()
 
 bool ToolsConfig::save(const QString &path, const QStringList &lines, QString *error)
 {
-    return LineListFile::save(path, lines, error);
+    // XML: a line feed inside a value is text of the value.
+    return LineListFile::save(path, lines, error, LineListFile::LineBreaks::Kept);
 }
 
 bool ToolsConfig::read(const QString &path, ToolsRequest *request, QString *error)

@@ -1,9 +1,13 @@
 #include "XmlInput.h"
 
+#include "ReadFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QXmlStreamReader>
+
+#include <cstring>
 
 namespace XmlInput {
 
@@ -74,10 +78,14 @@ bool read(const QByteArray &bytes, const QString &source, const StartHandler &on
 
 bool loadFile(const QString &path, QByteArray *bytes, QString *error, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    ReadFile::Kind kind = ReadFile::Kind::File;
+    int errnum = 0;
+    if (!ReadFile::openFile(file, path, &kind, &errnum)) {
         if (error)
-            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+            *error = QStringLiteral("Cannot open \"%1\": %2")
+                         .arg(path, errnum != 0 ? QString::fromLocal8Bit(std::strerror(errnum))
+                                                : QStringLiteral("not a regular file"));
         return false;
     }
     if (file.size() > maxBytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LanguageCodes.h"
+
 #include <QString>
 
 #include <array>

@@ -19,6 +19,9 @@ enum class ProgramTextId {
     CannotReadFileLower, // %1 path, %2 reason (inside a longer message)
     CannotWriteFile, // %1 path, %2 reason
     FileTooLarge, // %1 path, %2 bytes
+    NotAFileReason, // %1 what stands there (WorkbookIsFolder, ...)
+    LineHoldsLineBreak, // %1 line
+    DefaultsInstead, // follows the reason a settings file was not read, and ". "
     DataNotWritten,
     FolderNotWritable, // %1 folder, %2 reason
     NameTakenByFolder,
@@ -51,6 +54,7 @@ enum class ProgramTextId {
     // preferences, colour schemes, history
     PreferencesNotAColour, // %1 where, %2 value
     PreferencesMoreLines, // %1 count, %2 path
+    PreferencesNotALanguage, // %1 where, %2 value
     SchemeNotAColour, // %1 where, %2 value
     SchemeHoldsNoColour, // %1 path
     // workbooks
@@ -132,7 +136,7 @@ enum class ProgramTextId {
     UpdateUnreachable, // %1 reason
     UpdateTransferFailed, // %1 reason
     UpdateNoHttpAnswer,
-    UpdateDownloadsFolderNotMade, // %1 folder
+    UpdateDownloadsFolderNotMade, // %1 folder, %2 reason
     UpdateNotSaved, // %1 reason
     UpdateArchiveNotSaved, // %1 name, %2 reason
     UpdateArchiveRefused, // %1 reason

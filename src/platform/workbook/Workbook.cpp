@@ -1,5 +1,7 @@
 #include "Workbook.h"
 
+#include "ReadFile.h"
+
 #include "CellTextRenderer.h"
 #include "NumberFormat.h"
 #include "CompoundFileCheck.h"
@@ -161,8 +163,8 @@ bool readWholeFile(QFile &file, QByteArray *bytes, Message *why)
 // and hashing that); nullopt when it cannot be read.
 std::optional<bool> fileHolds(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile file;
+    if (!ReadFile::openFile(file, path, nullptr, nullptr))
         return std::nullopt;
     if (file.size() != bytes.size())
         return false;
@@ -268,24 +270,27 @@ bool Workbook::open(const QString &path, Error *error)
 
 bool Workbook::loadFile(QByteArray *bytes, Error *error) const
 {
-    QFile file(m_path);
+    QFile file;
     const QString name = displayName(m_path);
-    if (!QFileInfo(m_path).isFile()) {
-        // Something that is there but no file is said to be what it is.
-        struct stat st;
-        if (::stat(QFile::encodeName(m_path).constData(), &st) == 0) {
-            const MessageId what = S_ISDIR(st.st_mode)                        ? MessageId::WhatFolder
-                : S_ISFIFO(st.st_mode)                                       ? MessageId::WhatPipe
-                : (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))               ? MessageId::WhatDevice
-                                                                             : MessageId::WhatSpecial;
-            return fail(error, ErrorCode::NotFound, MessageId::NotAFile, { m_path, what });
+    // Only a regular file is opened, and the opening never waits (a pipe would);
+    // something that is there but no file is said to be what it is.
+    ReadFile::Kind kind = ReadFile::Kind::File;
+    int errnum = 0;
+    if (!ReadFile::openFile(file, m_path, &kind, &errnum)) {
+        switch (kind) {
+        case ReadFile::Kind::Missing: return fail(error, ErrorCode::NotFound, MessageId::FileNotFound, { m_path });
+        case ReadFile::Kind::File:
+            return fail(error, ErrorCode::NotFound, MessageId::FileCannotBeRead,
+                { m_path, Message(MessageId::SystemError, { errnum }) });
+        case ReadFile::Kind::Folder: return fail(error, ErrorCode::NotFound, MessageId::NotAFile, { m_path, MessageId::WhatFolder });
+        case ReadFile::Kind::Pipe: return fail(error, ErrorCode::NotFound, MessageId::NotAFile, { m_path, MessageId::WhatPipe });
+        case ReadFile::Kind::Device: return fail(error, ErrorCode::NotFound, MessageId::NotAFile, { m_path, MessageId::WhatDevice });
+        case ReadFile::Kind::Other: break;
         }
-        return fail(error, ErrorCode::NotFound, MessageId::FileNotFound, { m_path });
+        return fail(error, ErrorCode::NotFound, MessageId::NotAFile, { m_path, MessageId::WhatSpecial });
     }
     if (file.size() > kMaxFileBytes)
         return fail(error, ErrorCode::TooLarge, MessageId::FileTooLargeToOpen, { name });
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, ErrorCode::NotFound, MessageId::FileCannotBeRead, { m_path, fileReason(file) });
     if (Message why; !readWholeFile(file, bytes, &why))
         return fail(error, ErrorCode::NotFound, MessageId::FileCannotBeRead, { m_path, why });
     return true;

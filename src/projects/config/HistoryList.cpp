@@ -36,7 +36,9 @@ bool HistoryList::write(const QString &path, QString *error) const
 
 bool HistoryList::manage(const QString &path)
 {
-    if (path.isEmpty())
+    // A path holding a line break would stand in the file as two entries that name
+    // nothing: it is left out of the list, as the project file refuses it.
+    if (path.isEmpty() || LineListFile::holdsLineBreak(path))
         return false;
     int found = -1;
     for (int k = 0; k < MaxItems; ++k) {

@@ -37,8 +37,9 @@ public:
     // Puts `path` at the top. The first place whose path equals it exactly decides:
     // place 1 changes nothing; place k moves places 1 to k-1 one down; none moves every
     // place one down (the tenth is lost) and then shows exactly the places that hold a
-    // path. An empty path (an opening that failed) changes nothing. True when the list
-    // changed and must be written.
+    // path. An empty path (an opening that failed) changes nothing, nor does one that
+    // holds a line feed or carriage return (a line of the file cannot hold it). True
+    // when the list changed and must be written.
     bool manage(const QString &path);
     // Empties and hides every place.
     void clear();

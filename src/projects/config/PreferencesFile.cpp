@@ -3,6 +3,7 @@
 #include "ColorText.h"
 #include "ColourScheme.h"
 #include "KeyValueLine.h"
+#include "LanguageCodes.h"
 #include "LineListFile.h"
 #include "ProgramText.h"
 
@@ -54,8 +55,8 @@ QStringList PreferencesFile::lines(const Preferences &p)
     return out;
 }
 
-void PreferencesFile::parse(
-    const QStringList &lines, const QString &path, Preferences &p, QStringList *problems)
+void PreferencesFile::parse(const QStringList &lines, const QString &path, Preferences &p, QStringList *problems,
+    QStringView systemLanguage)
 {
     struct TextKey
     {
@@ -80,7 +81,18 @@ void PreferencesFile::parse(
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const KeyValueLine kv(lines[i]);
         if (kv.key == QLatin1String("PRG_ACTIVELANGUAGE")) {
-            p.language = AsciiUpper(kv.value);
+            const QString code = AsciiUpper(kv.value);
+            if (IsInterfaceLanguage(code)) {
+                p.language = code;
+                continue;
+            }
+            // A code no loader knows would show English to everyone and be written
+            // back by the next save.
+            if (!systemLanguage.isEmpty())
+                p.language = FirstRunLanguage(systemLanguage);
+            if (problems && ++refused <= MaxProblems)
+                problems->append(ProgramText(
+                    ProgramTextId::PreferencesNotALanguage, LineLocation(path, i), QuotedValue(kv.value)));
             continue;
         }
         if (const int c = PreferenceColours::fromKey(kv.key); c >= 0) {
@@ -113,12 +125,12 @@ void PreferencesFile::parse(
         problems->append(ProgramText(ProgramTextId::PreferencesMoreLines, refused - MaxProblems, path));
 }
 
-bool PreferencesFile::read(
-    const QString &path, Preferences &preferences, QStringList *problems, QString *error)
+bool PreferencesFile::read(const QString &path, Preferences &preferences, QStringList *problems, QString *error,
+    QStringView systemLanguage)
 {
     QStringList fileLines;
     if (!LineListFile::load(path, fileLines, error, LineListFile::SettingsFileLimit))
         return false;
-    parse(fileLines, path, preferences, problems);
+    parse(fileLines, path, preferences, problems, systemLanguage);
     return true;
 }

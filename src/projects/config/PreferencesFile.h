@@ -31,7 +31,11 @@ struct Preferences
 // key that comes twice takes effect twice, a missing key leaves its value as it was.
 // A Boolean is true exactly when its value is "1". A colour value that is no colour
 // text is refused: that line is passed over, its colour keeps the value it had, the
-// rest of the file still applies, and the line is named in the problems.
+// rest of the file still applies, and the line is named in the problems. So is a
+// language that is none of the interface's eight codes (IsInterfaceLanguage, after
+// upper-casing): the language becomes the one a first run takes from the system's
+// preferred language systemLanguage (FirstRunLanguage), or keeps the value it had
+// when systemLanguage is empty.
 class PreferencesFile
 {
 public:
@@ -41,10 +45,10 @@ public:
     static QStringList lines(const Preferences &preferences);
 
     static void parse(const QStringList &lines, const QString &path, Preferences &preferences,
-        QStringList *problems = nullptr);
+        QStringList *problems = nullptr, QStringView systemLanguage = {});
     // False when the file cannot be read (*error says why; nothing is applied).
     static bool read(const QString &path, Preferences &preferences, QStringList *problems = nullptr,
-        QString *error = nullptr);
+        QString *error = nullptr, QStringView systemLanguage = {});
 };
 
 // The interface language of a first run, from the system's first preferred language

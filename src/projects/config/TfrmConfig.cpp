@@ -7,6 +7,7 @@
 #include "Language.h"
 #include "LineListFile.h"
 #include "PreferencesFile.h"
+#include "ProgramText.h"
 #include "QNMessage.h"
 #include "TestHooks.h"
 #include "TfrmColorDlg.h"
@@ -316,7 +317,10 @@ void TfrmConfig::OConfig()
     p.defaultCellWidth = ConfDefaultCellWidth;
     QStringList problems;
     QString error;
-    const bool read = PreferencesFile::read(ConfFileName, p, &problems, &error);
+    // A language the file names that the interface does not know gives way to the
+    // one a first start takes from the system.
+    const QString system = TQNMain::OSPreferredLanguage();
+    const bool read = PreferencesFile::read(ConfFileName, p, &problems, &error, system);
     if (read) {
         ConfPrgVer = p.version;
         ConfVocalMsg = p.vocalMessages;
@@ -335,7 +339,6 @@ void TfrmConfig::OConfig()
     // program speaks the one a first start gives it, the system's, and tells the
     // refusal in it.
     if (!read) {
-        const QString system = TQNMain::OSPreferredLanguage();
         if (!system.isEmpty())
             UILanguage = FirstRunLanguage(system);
     }
@@ -349,13 +352,13 @@ void TfrmConfig::OConfig()
         Preferences again = p;
         QStringList toldProblems;
         QString toldError;
-        if (PreferencesFile::read(ConfFileName, again, &toldProblems, &toldError) == read) {
+        if (PreferencesFile::read(ConfFileName, again, &toldProblems, &toldError, system) == read) {
             problems = toldProblems;
             error = toldError;
         }
     }
     if (!read)
-        ShowFileError(error);
+        ShowFileError(error + QStringLiteral(". ") + ProgramText(ProgramTextId::DefaultsInstead));
     else if (!problems.isEmpty()) {
         for (QString &problem : problems)
             problem = ShownText::Html(problem);
@@ -395,12 +398,14 @@ void TfrmConfig::SConfig(bool Verbose)
     lbSystem->clear();
     const QStringList lines = PreferencesFile::lines(WrittenPreferences());
     lbSystem->addItems(lines);
-    // Written to a temporary file and renamed: a failed save leaves the old file.
-    if (LineListFile::save(ConfFileName, lines)) {
+    // Written to a temporary file and renamed: a failed save leaves the old file,
+    // and the box names the file and the system's reason.
+    QString error;
+    if (LineListFile::save(ConfFileName, lines, &error)) {
         if (Verbose)
             QNMessage(UIText[255], UIText[369], mkInfo, mfCancel);
     } else {
-        QNMessage(UIText[255], UIText[370], mkInfo, mfCancel);
+        QNMessage(UIText[250], UIText[370] + QStringLiteral("<br><br>") + error.toHtmlEscaped(), mkError, mfCancel);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "TfrmConfig.h"
 
 #include "HistoryList.h"
+#include "ProgramText.h"
 #include "Universal.h"
 #include "Vars.h"
 #include "app/TQNMain.h"
@@ -43,7 +44,7 @@ void TfrmConfig::OHistory()
     QString error;
     if (!HistoryList::read(HistoryFileName, &list, &error)) {
         // The list starts empty; start-up goes on.
-        ShowFileError(error);
+        ShowFileError(error + QStringLiteral(". ") + ProgramText(ProgramTextId::DefaultsInstead));
         return;
     }
     lbSystem->clear();

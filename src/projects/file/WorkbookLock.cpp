@@ -1,5 +1,7 @@
 #include "WorkbookLock.h"
 
+#include "ReadFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -157,27 +159,11 @@ QString lockOwnerFromBytes(const QString &lockFileName, const QByteArray &bytes)
 
 QString lockOwner(const QString &lockPath)
 {
-    // Only a file is read: a pipe or a device put there would hold the read, so
-    // the open does not wait and what it opened is looked at before a byte is read.
-    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // Only a file is read: a pipe or a device put there would hold the read.
+    QFile file;
+    if (!ReadFile::openFile(file, lockPath, nullptr, nullptr))
         return QString();
-    QByteArray bytes;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        bytes.resize(kMostRead);
-        qint64 done = 0;
-        while (done < kMostRead) {
-            const ssize_t n = ::read(fd, bytes.data() + done, size_t(kMostRead - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        bytes.truncate(done);
-    }
-    ::close(fd);
+    const QByteArray bytes = file.read(kMostRead);
     return lockOwnerFromBytes(QFileInfo(lockPath).fileName(), bytes);
 }
 

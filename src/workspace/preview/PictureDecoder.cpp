@@ -1,5 +1,7 @@
 #include "PictureDecoder.h"
 
+#include "ReadFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -85,10 +87,12 @@ PictureAnswer PictureDecoder::Decode(const QString &path, const QSize &bound)
         answer.state = PictureAnswer::State::Missing;
         return answer;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened only as the file it was a moment ago: a pipe put in its place would
+    // keep the reading thread waiting for ever.
+    QFile file;
+    if (QString why; !ReadFile::open(file, path, &why)) {
         answer.state = PictureAnswer::State::Unreadable;
-        answer.error = file.errorString();
+        answer.error = why;
         return answer;
     }
     // The file is read from memory: the JPEG reader skips a damaged segment two bytes
