@@ -421,7 +421,9 @@ public:
     // False with the set-up flag True: none of the project's sheets is shown. Then
     // failureSaid tells a workbook that could not be read at all, whose error message
     // has been shown, from one that was read and lacks the project's sheets.
-    bool LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSaid = nullptr);
+    // absenceTold: the user has been told already that no file stands at P (the
+    // reconnect question, answered No); a load that fails for that says nothing more.
+    bool LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSaid = nullptr, bool absenceTold = false);
     // Says in the status line that count texts of the workbook at path were cut.
     void ShowCutTexts(const QString &path, qint64 count);
     bool SetupGrid(int n, const QString &S);
@@ -473,6 +475,11 @@ public:
     // A paste landed whole on block of the grid of slot: the grid is recoloured
     // once and the status line says where it went.
     void PasteDone(int slot, const GridCellRange &block, bool grew);
+    // The selected cells block of the grid of slot were cleared: the same, saying so.
+    void ClearDone(int slot, const GridCellRange &block);
+    // What follows a paste or a clearing: the grid recoloured once, and the
+    // coordinate lines of a focused cell inside block shown again.
+    void AfterBlockChange(int slot, const GridCellRange &block);
     // What follows every edit of a grid: it is recoloured, bands included.
     void AfterGridEdit(int slot);
     // Whether the status line says that an edit went nowhere because editing is off.

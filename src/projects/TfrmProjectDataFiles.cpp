@@ -170,7 +170,8 @@ void TfrmProject::btnModificaClick()
     QString error;
     if (!OpenXlsTemp(row[dfcFullPath], &error)) {
         setWindowTitle(PrgTitle);
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + error.toHtmlEscaped(), mkError, mfCancel);
+        // The workbook the user chose is the cause: not a system error.
+        QNMessage(UIText[251], UIText[283] + QStringLiteral(": ") + error.toHtmlEscaped(), mkError, mfCancel);
         return;
     }
     QStringList sheets;

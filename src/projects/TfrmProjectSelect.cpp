@@ -266,7 +266,8 @@ void TfrmProjectSelect::btnSfogliaSheetClick()
         EditImageField->clear();
         btnSalva->setEnabled(false);
         setLoading(false);
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + error.toHtmlEscaped(), mkError, mfCancel);
+        // The workbook the user chose is the cause: not a system error.
+        QNMessage(UIText[251], UIText[283] + QStringLiteral(": ") + error.toHtmlEscaped(), mkError, mfCancel);
         return;
     }
     const wb::Workbook &xls = *m_project.XlsTemp;
