@@ -64,6 +64,8 @@ enum class ProgramTextId {
     WorkbookOneTextCut, // %1 workbook
     WorkbookTextsCut, // %1 workbook, %2 count
     CellTextLimit,
+    CellTextTooLong, // %1 the text's length
+    CellTextTooLongToPaste, // %1 the text's length
     NothingToSave, // %1 workbook
     GridEditingOff, // %1 the menu item that turns editing on
     GridEditingOffErased, // %1 the same
@@ -74,6 +76,8 @@ enum class ProgramTextId {
     PasteDone, // %1 the cells ("B12:D14")
     PasteDoneGrew, // %1 the cells, %2 the sheet's last cell now ("D14")
     PasteRefused, // %1 the reason
+    ClearDone, // %1 the cells ("B12:D14")
+    ClearRefused, // %1 the reason
     // the layout program
     CommandUnderWay,
     ScriptNotStarted,
