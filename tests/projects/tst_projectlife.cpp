@@ -443,7 +443,7 @@ void TestProjectLife::unreadableWorkbookKeepsTheEntries()
         QVERIFY2(shown.last().text.contains(UIText[376]), qPrintable(shown.last().text));
     } else if (asked) {
         // The question said the file is not there: nothing says it again.
-        QVERIFY2(shown.isEmpty(), qPrintable(shown.first().title + u' ' + shown.first().text));
+        QCOMPARE(shown.size(), 0);
     } else {
         // One message: the file could not be opened, and why, in Italian.
         QCOMPARE(shown.size(), 1);
@@ -697,9 +697,11 @@ void TestProjectLife::escapeGivesTheSafeAnswer()
     frmProject->btnUscita->click();
 
     // The close question with unsaved edits: Cancel, so the project stays open.
+    TestHooks::setAutoAnswer(ansOk);
     open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}, QStringLiteral("escape.zuz")));
     QVERIFY(QNMain->TCMain->isVisible());
     editCell(0, 2, QStringLiteral("A2-bis"));
+    TestHooks::setAutoAnswer(0);
     TestHooks::shownMessages().clear();
     escapeNextBox();
     QNMain->mnuChiudiProgetto->trigger();
