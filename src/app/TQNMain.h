@@ -440,7 +440,9 @@ public:
     // False with the set-up flag True: none of the project's sheets is shown. Then
     // failureSaid tells a workbook that could not be read at all, whose error message
     // has been shown, from one that was read and lacks the project's sheets.
-    bool LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSaid = nullptr);
+    // absenceTold: the user has been told already that no file stands at P (the
+    // reconnect question, answered No); a load that fails for that says nothing more.
+    bool LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSaid = nullptr, bool absenceTold = false);
     // Says in the status line that count texts of the workbook at path were cut.
     // The tab of workbook n names why no save could write it (no tip when one could).
     void ShowReadOnly(int n);
@@ -506,6 +508,11 @@ public:
     void PasteProgress(int done, int total);
     QElapsedTimer m_pasteClock;
     bool m_pasteBusy = false;
+    // The selected cells block of the grid of slot were cleared: the same, saying so.
+    void ClearDone(int slot, const GridCellRange &block);
+    // What follows a paste or a clearing: the cells changed recoloured once, and the
+    // coordinate lines of a focused cell inside block shown again.
+    void AfterBlockChange(int slot, const GridCellRange &block);
     // What follows every edit of a grid: the cells changed are recoloured, bands
     // included, at a cost that follows their count, not the grid's size.
     void AfterGridEdit(int slot, const GridCellRange &cells);

@@ -154,6 +154,8 @@ void TfrmProject::SetProject()
         // The workbook whose sheets the project names: the one replaced when this
         // workbook is reconnected below.
         QString sheetsSetFor = DBNames[size_t(k)];
+        // Whether the user was told that no file stands where the workbook should.
+        bool absenceTold = false;
         // A folder, a pipe or a device of the workbook's name is no workbook either,
         // and the question says what it is instead.
         if (!QFileInfo(DBNames[size_t(k)]).isFile()) {
@@ -164,6 +166,7 @@ void TfrmProject::SetProject()
                     + (notAFile.isEmpty() ? UIText[373]
                                           : ProgramText(ProgramTextId::WorkbookNotAFile, notAFile)),
                 mkYesNo, mfYes);
+            absenceTold = answer != ansYes;
             if (answer == ansYes) {
                 const QString old = DBNames[size_t(k)];
                 QString folder = QFileInfo(old).absolutePath();
@@ -177,7 +180,8 @@ void TfrmProject::SetProject()
                 XlsTemp->reset(); // only a test: the load below reads the workbook
                 if (!opens) {
                     setWindowTitle(PrgTitle);
-                    QNMessage(UIText[250],
+                    // The chosen file is the cause: not a system error.
+                    QNMessage(UIText[251],
                         UIText[374] + QStringLiteral(" <b>") + HtmlText(error) + QStringLiteral("</b>"),
                         mkError, mfCancel);
                     return;
@@ -196,7 +200,7 @@ void TfrmProject::SetProject()
         }
         bool setupFlag = true;
         bool failureSaid = false;
-        const bool loaded = M.LoadFile(k, DBNames[size_t(k)], setupFlag, &failureSaid);
+        const bool loaded = M.LoadFile(k, DBNames[size_t(k)], setupFlag, &failureSaid, absenceTold);
         if (!loaded && setupFlag) {
             // A workbook that could not be read at all has had its one message, and
             // its entries keep what the project holds: the user corrects the path or
@@ -204,7 +208,8 @@ void TfrmProject::SetProject()
             // read but lacks the project's sheets says so, and those entries' sheet
             // and fields are to be chosen again.
             if (!failureSaid) {
-                QNMessage(UIText[250],
+                // The workbook's own sheets are the cause: not a system error.
+                QNMessage(UIText[251],
                           UIText[375] + HtmlValue(ProjectRoutines::FileNameOf(sheetsSetFor)) + UIText[376]
                               + QStringLiteral(" [") + HtmlValue(ProjectRoutines::FileNameOf(DBNames[size_t(k)]))
                               + QStringLiteral("]."),

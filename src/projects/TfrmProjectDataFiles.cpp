@@ -171,7 +171,8 @@ void TfrmProject::btnModificaClick()
     QString error;
     if (!OpenXlsTemp(row[dfcFullPath], &error)) {
         setWindowTitle(PrgTitle);
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ShownText::Html(error), mkError, mfCancel);
+        // The workbook the user chose is the cause: not a system error.
+        QNMessage(UIText[251], UIText[283] + QStringLiteral(": ") + ShownText::Html(error), mkError, mfCancel);
         return;
     }
     QStringList sheets;

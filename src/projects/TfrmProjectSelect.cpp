@@ -267,7 +267,8 @@ void TfrmProjectSelect::btnSfogliaSheetClick()
         EditImageField->clear();
         btnSalva->setEnabled(false);
         setLoading(false);
-        QNMessage(UIText[250], UIText[283] + QStringLiteral(": ") + ShownText::Html(error), mkError, mfCancel);
+        // The workbook the user chose is the cause: not a system error.
+        QNMessage(UIText[251], UIText[283] + QStringLiteral(": ") + ShownText::Html(error), mkError, mfCancel);
         return;
     }
     const wb::Workbook &xls = *m_project.XlsTemp;

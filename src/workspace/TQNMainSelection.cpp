@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QLocale>
 
 #include <algorithm>
 #include <stdexcept>
@@ -62,6 +63,11 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
     connect(grid, &SheetGrid::OnTextLimit, this, [this] {
         LabelStatus->setText(ProgramText(ProgramTextId::CellTextLimit));
     });
+    connect(grid, &SheetGrid::OnTextTooLong, this, [this](int length) {
+        const QLocale locale(
+            CurrentProgramTextLanguage() == ProgramTextLanguage::Italian ? QLocale::Italian : QLocale::English);
+        LabelStatus->setText(ProgramText(ProgramTextId::CellTextTooLong, locale.toString(length)));
+    });
     connect(grid, &SheetGrid::OnTypedWhileLocked, this, [this](SheetGrid::LockedEdit what) {
         // A sheet that holds no cells stays read-only with editing on: nothing to say.
         if (!GridEditing)
@@ -70,6 +76,12 @@ void TQNMain::ConnectGrid(SheetGrid *grid, int slot)
     // A paste lands whole or changes nothing; the status line says which.
     connect(grid, &SheetGrid::OnPasteRefused, this, [this](int, int, const QString &reason) {
         LabelStatus->setText(ProgramText(ProgramTextId::PasteRefused, reason));
+    });
+    connect(grid, &SheetGrid::OnClearRefused, this, [this](int, int, const QString &reason) {
+        LabelStatus->setText(ProgramText(ProgramTextId::ClearRefused, reason));
+    });
+    connect(grid, &SheetGrid::OnClearDone, this, [this, slot](int firstCol, int firstRow, int lastCol, int lastRow) {
+        ClearDone(slot, GridCellRange { firstCol, firstRow, lastCol, lastRow });
     });
     connect(grid, &SheetGrid::OnPasteDone, this,
         [this, slot](int firstCol, int firstRow, int lastCol, int lastRow, bool grew) {
@@ -319,10 +331,10 @@ void TQNMain::GridCellEditDone(int slot, int col, int row, const QString &oldTex
     // Remember the cell for the save, which writes back only edited cells.
     EditedCells[slot].insert({col, row});
     Q_EMIT GridEdited(slot);
-    // A paste recolours the grid and tells its outcome once, when it has landed
-    // whole (PasteDone), not after each of its cells.
+    // A paste or a clearing recolours the grid and tells its outcome once, when it
+    // has landed whole (PasteDone, ClearDone), not after each of its cells.
     const SheetGrid *G = Grid(slot);
-    if (G && G->Pasting())
+    if (G && G->ChangingBlock())
         return;
     // The status line tells the outcome of the last edit.
     LabelStatus->setText(
@@ -351,7 +363,7 @@ void TQNMain::AfterGridEdit(int slot, const GridCellRange &cells)
         RefreshGrid(r->Slot, RitornaSheetName(slot));
 }
 
-void TQNMain::PasteDone(int slot, const GridCellRange &block, bool grew)
+void TQNMain::AfterBlockChange(int slot, const GridCellRange &block)
 {
     SheetGrid *G = Grid(slot);
     if (!G)
@@ -362,6 +374,22 @@ void TQNMain::PasteDone(int slot, const GridCellRange &block, bool grew)
     if (G->isVisible() && focus.Col >= block.StartCol && focus.Col <= block.EndCol
         && focus.Row >= block.StartRow && focus.Row <= block.EndRow)
         GridSelectCell(slot, focus.Col, focus.Row);
+}
+
+void TQNMain::ClearDone(int slot, const GridCellRange &block)
+{
+    AfterBlockChange(slot, block);
+    // Grid cell (c, r) is workbook cell (r + 1, c + 1).
+    LabelStatus->setText(ProgramText(ProgramTextId::ClearDone,
+        wb::CellArea { block.StartRow + 1, block.StartCol + 1, block.EndRow + 1, block.EndCol + 1 }.text()));
+}
+
+void TQNMain::PasteDone(int slot, const GridCellRange &block, bool grew)
+{
+    SheetGrid *G = Grid(slot);
+    if (!G)
+        return;
+    AfterBlockChange(slot, block);
     // Grid cell (c, r) is workbook cell (r + 1, c + 1).
     const QString cells
         = wb::CellArea { block.StartRow + 1, block.StartCol + 1, block.EndRow + 1, block.EndCol + 1 }.text();

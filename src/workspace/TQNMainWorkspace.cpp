@@ -278,9 +278,16 @@ namespace {
 // A workbook that is not to be opened as it stands: one that does not fit in memory,
 // or whose password was refused or not given. Said once, and the opening stops
 // there: the project's sheets are not what went wrong.
-struct WorkbookRefusedError : std::runtime_error
+// A workbook that could not be opened: the user's file is the cause (missing, a
+// folder, damaged, unreadable, refused), not a fault of the system.
+struct WorkbookFileError : std::runtime_error
 {
     using std::runtime_error::runtime_error;
+};
+
+struct WorkbookRefusedError : WorkbookFileError
+{
+    using WorkbookFileError::WorkbookFileError;
 };
 
 bool endsTheOpening(wb::ErrorCode code)
@@ -295,11 +302,11 @@ bool endsTheOpening(wb::ErrorCode code)
     const std::string text = error.text(CurrentProgramTextLanguage()).toStdString();
     if (endsTheOpening(error.code))
         throw WorkbookRefusedError(text);
-    throw std::runtime_error(text);
+    throw WorkbookFileError(text);
 }
 } // namespace
 
-bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSaid)
+bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSaid, bool absenceTold)
 {
     setupFlag = true;
     if (failureSaid)
@@ -309,8 +316,19 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSa
         OpenDialogFileName = P;
         wb::Workbook &xls = *Xls[size_t(n)];
         wb::Error error;
-        if (!OpenWorkbook(xls, P, &error))
+        if (!OpenWorkbook(xls, P, &error)) {
+            // No file where the workbook should be, and the user was asked about it
+            // already: that question was the one message.
+            if (absenceTold && !QFileInfo(P).isFile()) {
+                xls.reset();
+                setWindowTitle(
+                    ProjectFileName.isEmpty() ? PrgTitle : ProjectRoutines::ProjectCaption(ProjectFileName));
+                if (failureSaid)
+                    *failureSaid = true;
+                return false;
+            }
             throwWorkbookError(error);
+        }
 
         PageTabs *tabs = tcSheets[size_t(n)];
         if (n == 1) {
@@ -405,7 +423,10 @@ bool TQNMain::LoadFile(int n, const QString &P, bool &setupFlag, bool *failureSa
         const bool outOfMemory = dynamic_cast<const std::bad_alloc *>(&e) != nullptr;
         const QString what = outOfMemory ? wb::Workbook::notEnoughMemory(P).text(CurrentProgramTextLanguage())
                                          : QString::fromStdString(e.what());
-        QNMessage(UIText[250],
+        // A workbook the user's file keeps from opening is said under the plain error
+        // title; "System error" is kept for what the system failed at.
+        const bool fileFault = dynamic_cast<const WorkbookFileError *>(&e) != nullptr;
+        QNMessage(UIText[fileFault ? 251 : 250],
             UIText[283] + QStringLiteral(": ") + HtmlText(ClipForMessage(what, MessagePathLimit)), mkError,
             mfCancel);
         // A workbook too large for the memory, or one whose password was refused or

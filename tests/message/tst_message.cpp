@@ -143,6 +143,11 @@ void TestMessage::realButtonPress_data()
     QTest::newRow("ok ticked") << int(mkInfoDontShow) << "btn1" << true << int(ansYes);
     QTest::newRow("ok unticked") << int(mkHintDontShow) << "btn1" << false << int(ansNo);
     QTest::newRow("return on focus") << int(mkYesNo) << "return" << false << int(ansYes);
+    // Escape answers with the safe choice, whatever button has the focus.
+    QTest::newRow("escape, yes/no") << int(mkYesNo) << "escape" << false << int(ansNo);
+    QTest::newRow("escape, yes/no/cancel") << int(mkYesNoCancel) << "escape" << false << int(ansCancel);
+    QTest::newRow("escape, info") << int(mkInfo) << "escape" << false << int(ansOk);
+    QTest::newRow("escape, ticked hint") << int(mkHintDontShow) << "escape" << true << int(ansOk);
 }
 
 void TestMessage::realButtonPress()
@@ -158,6 +163,8 @@ void TestMessage::realButtonPress()
             m_form->cbDimentica->setChecked(true);
         if (button == QLatin1String("return"))
             QTest::keyClick(m_form, Qt::Key_Return);
+        else if (button == QLatin1String("escape"))
+            QTest::keyClick(m_form->FocusedButton(), Qt::Key_Escape);
         else
             m_form->findChild<QPushButton *>(button)->click();
     });

@@ -452,7 +452,7 @@ void TestDataFiles::editFailures_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("textStart");
-    QTest::newRow("workbook gone") << "gone.xlsx" << "Arredo" << "System error" << "Error in opening the file: ";
+    QTest::newRow("workbook gone") << "gone.xlsx" << "Arredo" << "Error" << "Error in opening the file: ";
     QTest::newRow("sheet gone") << "catalog.xlsx" << "Sedie " << "Service information"
                                 << UIText[338] + " Sedie " + UIText[339] + " catalog.xlsx";
 }
@@ -643,7 +643,7 @@ void TestDataFiles::protectedWorkbook()
         // Nothing of the previous workbook can be confirmed with this path.
         QVERIFY(sheets.isEmpty());
         QCOMPARE(TestHooks::shownMessages().size(), 1);
-        QCOMPARE(TestHooks::shownMessages().first().title, UIText[250]);
+        QCOMPARE(TestHooks::shownMessages().first().title, UIText[251]);
         QVERIFY(TestHooks::shownMessages().first().text.startsWith(UIText[283] + QStringLiteral(": ")));
         if (answers.first().accepted)
             QVERIFY2(TestHooks::shownMessages().first().text.contains(QLatin1String("the password is not correct")),
@@ -702,7 +702,7 @@ void TestDataFiles::openFailureIsSeparatedFromItsFrame()
     });
     m_form->btnAggiungiDatabase->click();
     QCOMPARE(TestHooks::shownMessages().size(), 1);
-    QCOMPARE(TestHooks::shownMessages().first().title, UIText[250]);
+    QCOMPARE(TestHooks::shownMessages().first().title, UIText[251]);
     QVERIFY2(UIText[283] + QStringLiteral(": ") == frame, qPrintable(UIText[283]));
     QCOMPARE(TestHooks::shownMessages().first().text, frame + ShownText::Html(reason));
 }

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void pipeIsRefused();
     void unknownLanguageGivesWay_data();
     void unknownLanguageGivesWay();
+    void escapeGivesTheSafeAnswer();
 
 private:
     bool start(const TestStart &how = {});
@@ -387,10 +388,12 @@ void TestProjectLife::formLeftToCorrectComesToFront()
 }
 
 // A workbook that cannot be read at all (missing and not reconnected, a folder in its
-// place, damaged) ends in its one error message, and the form left to correct the
-// project shows the entries as the project file holds them. Only a workbook that is
-// read and lacks the project's sheets says that they do not match, and those entries'
-// sheet and fields are emptied for a new choice. The project file is not touched.
+// place, damaged) is told once: by the reconnect question answered No, or else by its
+// error message, under a title that blames no system fault; the form left to correct
+// the project shows the entries as the project file holds them. Only a workbook that
+// is read and lacks the project's sheets says that they do not match, and those
+// entries' sheet and fields are emptied for a new choice. The project file is not
+// touched.
 void TestProjectLife::unreadableWorkbookKeepsTheEntries_data()
 {
     QTest::addColumn<QString>("what");
@@ -442,12 +445,15 @@ void TestProjectLife::unreadableWorkbookKeepsTheEntries()
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown.at(0).title, UIText[255]);
         QCOMPARE(shown.at(1).title, UIText[255]);
-        QCOMPARE(shown.last().title, UIText[250]);
+        QCOMPARE(shown.last().title, QStringLiteral("Errore"));
         QVERIFY2(shown.last().text.contains(UIText[376]), qPrintable(shown.last().text));
+    } else if (asked) {
+        // The question said the file is not there: nothing says it again.
+        QCOMPARE(shown.size(), 0);
     } else {
         // One message: the file could not be opened, and why, in Italian.
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().title, QStringLiteral("Errore di sistema"));
+        QCOMPARE(shown.first().title, QStringLiteral("Errore"));
         QCOMPARE(shown.first().kind, int(mkError));
         QVERIFY2(shown.first().text.startsWith(QStringLiteral("Errore nell'apertura del file: ")),
                  qPrintable(shown.first().text));
@@ -804,6 +810,58 @@ void TestProjectLife::unknownLanguageGivesWay()
     QStringList lines;
     QVERIFY(LineListFile::load(conf, lines));
     QVERIFY2(lines.contains(QStringLiteral("PRG_ACTIVELANGUAGE:") + saved), qPrintable(lines.join(u'|')));
+void TestProjectLife::escapeGivesTheSafeAnswer()
+{
+    // The real box, answered with Escape from whatever button has the keyboard
+    // (Yes, in the relink and quit questions): No, or Cancel where there is one.
+    QVERIFY(start());
+    TestHooks::setAutoAnswer(0);
+    auto escapeNextBox = [] {
+        WhenShown::run(QStringLiteral("frmQNMessage"), [](QWidget *box) {
+            QTRY_VERIFY(box->isActiveWindow());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+    };
+
+    // The relink question: No, so no file dialog opens and nothing more is said.
+    const QString missing = fixture("gone.xlsx");
+    const QString project = writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""},
+                                          {missing, "Arredo", "Codice", "", ""}});
+    TestHooks::queueFileName(QString()); // were a file dialog opened, it would be cancelled
+    escapeNextBox();
+    open(project);
+    QVERIFY(TestHooks::pending());
+    QString unused;
+    QVERIFY(TestHooks::takeFileName(&unused));
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().kind, int(mkYesNo));
+    QCOMPARE(TestHooks::shownMessages().first().answer, int(ansNo));
+    QVERIFY(frmProject->isVisible());
+    frmProject->btnUscita->click();
+
+    // The close question with unsaved edits: Cancel, so the project stays open.
+    TestHooks::setAutoAnswer(ansOk);
+    open(writeProject({{fixture("catalog.xlsx"), "Arredo", "Codice", "", ""}}, QStringLiteral("escape.zuz")));
+    QVERIFY(QNMain->TCMain->isVisible());
+    editCell(0, 2, QStringLiteral("A2-bis"));
+    TestHooks::setAutoAnswer(0);
+    TestHooks::shownMessages().clear();
+    escapeNextBox();
+    QNMain->mnuChiudiProgetto->trigger();
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().kind, int(mkYesNoCancel));
+    QCOMPARE(TestHooks::shownMessages().first().answer, int(ansCancel));
+    QVERIFY(QNMain->TCMain->isVisible());
+    QVERIFY(DatabaseModified);
+
+    // The quit question: No, so the program goes on.
+    TestHooks::shownMessages().clear();
+    escapeNextBox();
+    QVERIFY(!QNMain->close());
+    QVERIFY(QNMain->isVisible());
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    QCOMPARE(TestHooks::shownMessages().first().answer, int(ansNo));
+    TestHooks::setAutoAnswer(ansOk);
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,6 @@
 #include "tst_sheetgrid.h"
 
+#include "ProgramText.h"
 #include "SheetGrid.h"
 #include "SheetHeader.h"
 
@@ -345,18 +346,20 @@ void TestSheetGrid::finishEditingKeepsTheTypedText()
     QVERIFY(!openEditor(*grid));
 }
 
-// Backspace or Delete on a cell starts its edit with the text erased, as in a
-// spreadsheet: Return leaves the cell empty, Escape gives the text back.
+// Backspace on a cell starts its edit with the text erased, as in a spreadsheet:
+// Return leaves the cell empty, Escape gives the text back. Delete empties it at
+// once, with no editor.
 void TestSheetGrid::eraseKeysClearACell_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("end"); // the key that ends the edit; 0 where no editor opens
     QTest::addColumn<bool>("editing");
     QTest::addColumn<QString>("text");
     QTest::newRow("backspace, return") << int(Qt::Key_Backspace) << int(Qt::Key_Return) << true << "";
-    QTest::newRow("delete, return") << int(Qt::Key_Delete) << int(Qt::Key_Return) << true << "";
-    QTest::newRow("delete, escape") << int(Qt::Key_Delete) << int(Qt::Key_Escape) << true << "c1r2";
-    QTest::newRow("editing off") << int(Qt::Key_Delete) << int(Qt::Key_Return) << false << "c1r2";
+    QTest::newRow("backspace, escape") << int(Qt::Key_Backspace) << int(Qt::Key_Escape) << true << "c1r2";
+    QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << true << "";
+    QTest::newRow("delete, editing off") << int(Qt::Key_Delete) << 0 << false << "c1r2";
+    QTest::newRow("backspace, editing off") << int(Qt::Key_Backspace) << 0 << false << "c1r2";
 }
 
 void TestSheetGrid::eraseKeysClearACell()
@@ -371,7 +374,7 @@ void TestSheetGrid::eraseKeysClearACell()
     grid->SelectCell(1, 2);
     QTest::keyClick(grid.get(), Qt::Key(key));
     QLineEdit *editor = openEditor(*grid);
-    QCOMPARE(bool(editor), editing);
+    QCOMPARE(bool(editor), end != 0);
     if (editor) {
         QCOMPARE(editor->text(), QString());
         QTest::keyClick(editor, Qt::Key(end));
@@ -451,56 +454,78 @@ void TestSheetGrid::navigationKeysStayInTheEditor()
     }
 }
 
-// A cell holds at most 32,767 characters: the editor keeps no more, and says so
-// when typing or pasting went past them.
-void TestSheetGrid::typingPastTheLongestTextIsReported()
+// A cell holds at most 32,767 characters. The editor keeps a longer text whole and
+// says so when it is confirmed, staying open with it: the user shortens it or
+// presses Escape. Nothing the user put in is left out without a word.
+void TestSheetGrid::tooLongATextIsNotConfirmed()
 {
     auto grid = shownGrid(6, 4);
     grid->SetEditingEnabled(true);
     QSignalSpy limit(grid.get(), &SheetGrid::OnTextLimit);
+    QSignalSpy tooLong(grid.get(), &SheetGrid::OnTextTooLong);
+    QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
     grid->SelectCell(1, 2);
     QTest::keyClick(grid.get(), Qt::Key_F2);
     QLineEdit *editor = openEditor(*grid);
     QVERIFY(editor);
     editor->setText(QString(32766, u'a'));
-    QTest::keyClicks(editor, QStringLiteral("b"));
-    QCOMPARE(editor->text().size(), 32767);
+    QTest::keyClicks(editor, QStringLiteral("bc"));
+    QCOMPARE(editor->text().size(), 32768);
     QCOMPARE(limit.count(), 0);
-    QTest::keyClicks(editor, QStringLiteral("c"));
-    QCOMPARE(editor->text().size(), 32767);
-    QCOMPARE(limit.count(), 1);
-    QVERIFY(editor->text().endsWith(u'b'));
-    // A paste that does not fit whole.
-    editor->setText(QString(32760, u'a'));
-    QApplication::clipboard()->setText(QStringLiteral("0123456789"));
-    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(editor->text().size(), 32767);
-    QCOMPARE(limit.count(), 2);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+        QTest::keyClick(editor, key);
+        QCoreApplication::processEvents();
+        QCOMPARE(openEditor(*grid), editor);
+        QCOMPARE(editor->text().size(), 32768);
+    }
+    QCOMPARE(tooLong.count(), 3);
+    QCOMPARE(tooLong.first().at(0).toInt(), 32768);
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(grid->Cells(1, 2), QStringLiteral("c1r2"));
+    // Shortened to what a cell holds, it is taken.
+    QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(grid->Cells(1, 2).size(), 32767);
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(grid->Cells(1, 2), QString(32766, u'a') + u'b');
+    QCOMPARE(tooLong.count(), 3);
+    // Escape leaves the cell as it was.
+    QTest::keyClick(grid.get(), Qt::Key_F2);
+    editor = openEditor(*grid);
+    QVERIFY(editor);
+    editor->end(false);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(tooLong.count(), 4);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!openEditor(*grid));
+    QCOMPARE(grid->Cells(1, 2).size(), 32767);
+    QCOMPARE(done.count(), 1);
 }
 
-// Every way of putting text into a cell's editor keeps the limit and says when it
-// cut: the part of the new text past the limit is left out, the text around it kept.
-void TestSheetGrid::everyWayInIsCutAndSaid_data()
+// Every way of putting text into a cell's editor takes it whole, longer than a cell
+// holds too (to be shortened before it is confirmed), or, past what the editor
+// holds, refuses it whole and says so: nothing is cut.
+void TestSheetGrid::everyWayInIsWholeOrRefused_data()
 {
     QTest::addColumn<QString>("way");
     QTest::addColumn<int>("before"); // characters in the cell
-    QTest::addColumn<int>("cut");    // how many the limit leaves out
     QTest::addColumn<int>("length"); // of the new text
+    QTest::addColumn<bool>("taken");
     for (const char *way : {"Ctrl+V", "context menu", "drop", "input method"}) {
-        QTest::addRow("%s, cut", way) << QString::fromLatin1(way) << 32760 << 3 << 10;
-        QTest::addRow("%s, fits", way) << QString::fromLatin1(way) << 32757 << 0 << 10;
-        QTest::addRow("%s, far too long", way) << QString::fromLatin1(way) << 100 << 100000 - 32667 << 100000;
+        QTest::addRow("%s, fits a cell", way) << QString::fromLatin1(way) << 32757 << 10 << true;
+        QTest::addRow("%s, past a cell", way) << QString::fromLatin1(way) << 32760 << 10 << true;
+        QTest::addRow("%s, fills the editor", way) << QString::fromLatin1(way) << 100 << 65534 - 100 << true;
+        QTest::addRow("%s, one past the editor", way) << QString::fromLatin1(way) << 100 << 65535 - 100 << false;
+        QTest::addRow("%s, far too long", way) << QString::fromLatin1(way) << 100 << 100000 << false;
     }
 }
 
-void TestSheetGrid::everyWayInIsCutAndSaid()
+void TestSheetGrid::everyWayInIsWholeOrRefused()
 {
     QFETCH(QString, way);
     QFETCH(int, before);
-    QFETCH(int, cut);
     QFETCH(int, length);
+    QFETCH(bool, taken);
     auto grid = shownGrid(6, 4);
     grid->SetEditingEnabled(true);
     QSignalSpy limit(grid.get(), &SheetGrid::OnTextLimit);
@@ -541,39 +566,114 @@ void TestSheetGrid::everyWayInIsCutAndSaid()
         QApplication::sendEvent(editor, &move);
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(editor, &drop);
-        QVERIFY(drop.isAccepted());
     } else {
         QInputMethodEvent commit;
         commit.setCommitString(incoming);
         QApplication::sendEvent(editor, &commit);
     }
-    const int kept = int(incoming.size()) - cut;
-    QCOMPARE(editor->text().size(), before + kept);
-    QCOMPARE(editor->text(), head + incoming.left(kept) + tail);
-    QCOMPARE(limit.count(), cut > 0 ? 1 : 0);
+    QCOMPARE(editor->text(), taken ? QString(head + incoming + tail) : QString(head + tail));
+    QCOMPARE(limit.count(), taken ? 0 : 1);
+    // What was refused is not there to come back by undo either.
+    if (!taken) {
+        editor->undo();
+        QVERIFY(editor->text().size() <= before);
+    }
 }
 
-// A paste of whole cells from the grid keeps the limit of each cell too, and says so.
-void TestSheetGrid::gridPasteIsCutAndSaid()
+// A paste of whole cells holding a text longer than a cell holds changes no cell,
+// and says why, as every refused paste does; a text that fits goes in whole.
+void TestSheetGrid::gridPasteOfTooLongATextChangesNothing()
 {
     auto grid = shownGrid(6, 4);
     grid->SetEditingEnabled(true);
     grid->SetClipboardEnabled(true);
-    QSignalSpy limit(grid.get(), &SheetGrid::OnTextLimit);
+    QSignalSpy refused(grid.get(), &SheetGrid::OnPasteRefused);
+    QSignalSpy pasted(grid.get(), &SheetGrid::OnPasteDone);
     QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
-    const QString longText = QString(32767, u'x') + QStringLiteral("past");
-    QApplication::clipboard()->setText(QStringLiteral("short\t") + longText);
+    QApplication::clipboard()->setText(QStringLiteral("short\t") + QString(32768, u'x'));
     grid->SelectCell(1, 2);
     grid->PasteFromClipboard();
-    QCOMPARE(grid->Cells(1, 2), QStringLiteral("short"));
-    QCOMPARE(grid->Cells(2, 2), QString(32767, u'x'));
-    QCOMPARE(limit.count(), 1);
-    QCOMPARE(done.count(), 2);
-    // What fits goes in without a word.
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.first().at(0).toInt(), 2);
+    QCOMPARE(refused.first().at(1).toInt(), 2);
+    const bool italian = CurrentProgramTextLanguage() == ProgramTextLanguage::Italian;
+    QCOMPARE(refused.first().at(2).toString(),
+             italian ? QStringLiteral("Un testo ha 32.768 caratteri, più dei 32.767 che una cella può contenere.")
+                     : QStringLiteral("A text has 32,768 characters, more than the 32,767 a cell can hold."));
+    QCOMPARE(grid->Cells(1, 2), QStringLiteral("c1r2"));
+    QCOMPARE(grid->Cells(2, 2), QStringLiteral("c2r2"));
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(pasted.count(), 0);
     QApplication::clipboard()->setText(QString(32767, u'y'));
     grid->PasteFromClipboard();
     QCOMPARE(grid->Cells(1, 2), QString(32767, u'y'));
-    QCOMPARE(limit.count(), 1);
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(pasted.count(), 1);
+}
+
+// Delete empties every selected cell below the titles row at once, or none of them
+// when one it would change takes no edit or refuses to be emptied; one outcome is
+// told for the whole selection.
+void TestSheetGrid::deleteClearsTheSelection_data()
+{
+    QTest::addColumn<GridCellRange>("selection");
+    QTest::addColumn<QString>("refusal"); // empty: cleared
+    QTest::addColumn<GridCellRange>("cleared");
+    QTest::newRow("block") << GridCellRange{1, 2, 2, 3} << QString() << GridCellRange{1, 2, 2, 3};
+    QTest::newRow("from the titles row") << GridCellRange{0, 0, 0, 5} << QString() << GridCellRange{0, 1, 0, 5};
+    QTest::newRow("over an empty locked cell") << GridCellRange{2, 4, 3, 5} << QString()
+                                               << GridCellRange{2, 4, 3, 5};
+    QTest::newRow("over a locked cell") << GridCellRange{2, 1, 3, 5} << "locked" << GridCellRange{};
+    QTest::newRow("a cell refuses") << GridCellRange{0, 1, 1, 1} << "refused" << GridCellRange{};
+}
+
+void TestSheetGrid::deleteClearsTheSelection()
+{
+    QFETCH(GridCellRange, selection);
+    QFETCH(QString, refusal);
+    QFETCH(GridCellRange, cleared);
+    auto grid = shownGrid(6, 4);
+    grid->SetEditingEnabled(true);
+    grid->SetCells(3, 4, QString()); // empty, and locked below
+    grid->SetLockProvider([](int c, int r) {
+        return c == 3 && (r == 2 || r == 4) ? QStringLiteral("locked") : QString();
+    });
+    grid->SetValueCheck([](int c, int r, const QString &) {
+        return c == 1 && r == 1 ? QStringLiteral("refused") : QString();
+    });
+    const SheetTexts before = grid->Texts();
+    QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
+    QSignalSpy clearDone(grid.get(), &SheetGrid::OnClearDone);
+    QSignalSpy clearRefused(grid.get(), &SheetGrid::OnClearRefused);
+    QList<bool> duringBlock;
+    connect(grid.get(), &SheetGrid::OnCellEditDone, grid.get(),
+            [&] { duringBlock.append(grid->ChangingBlock()); });
+    grid->SetFocusedCell(selection.StartCol, std::max(1, selection.StartRow));
+    grid->SelectCells(selection);
+    QTest::keyClick(grid.get(), Qt::Key_Delete);
+    QVERIFY(!openEditor(*grid));
+    int changed = 0;
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+            const bool inside = c >= cleared.StartCol && c <= cleared.EndCol && r >= cleared.StartRow
+                && r <= cleared.EndRow;
+            QCOMPARE(grid->Cells(c, r), inside ? QString() : before.textString(r, c));
+            changed += inside && !before.textString(r, c).isEmpty();
+        }
+    }
+    QCOMPARE(done.count(), changed);
+    QCOMPARE(duringBlock, QList<bool>(changed, true));
+    QVERIFY(!grid->ChangingBlock());
+    if (refusal.isEmpty()) {
+        QCOMPARE(clearRefused.count(), 0);
+        QCOMPARE(clearDone.count(), 1);
+        const QList<QVariant> &d = clearDone.first();
+        QCOMPARE((GridCellRange{d.at(0).toInt(), d.at(1).toInt(), d.at(2).toInt(), d.at(3).toInt()}), cleared);
+    } else {
+        QCOMPARE(clearDone.count(), 0);
+        QCOMPARE(clearRefused.count(), 1);
+        QCOMPARE(clearRefused.first().at(2).toString(), refusal);
+    }
 }
 
 void TestSheetGrid::widths()
@@ -928,6 +1028,7 @@ void TestSheetGrid::lockedCellsTakeNoEdit()
     QSignalSpy done(grid.get(), &SheetGrid::OnCellEditDone);
     QSignalSpy refusals(grid.get(), &SheetGrid::OnEditRefused);
     QSignalSpy pasteRefusals(grid.get(), &SheetGrid::OnPasteRefused);
+    QSignalSpy clearRefusals(grid.get(), &SheetGrid::OnClearRefused);
     const QModelIndex locked = grid->Model()->cellIndex(1, 2);
     QCOMPARE(grid->Model()->data(locked, Qt::ToolTipRole).toString(), reason);
     QVERIFY(!(grid->Model()->flags(locked) & Qt::ItemIsEditable));
@@ -948,11 +1049,15 @@ void TestSheetGrid::lockedCellsTakeNoEdit()
     }
     if (refused) {
         QVERIFY(!openEditor(*grid));
-        // A paste says it changed nothing at all.
+        // A paste or a clearing says it changed nothing at all.
         if (how == QLatin1String("paste")) {
             QCOMPARE(refusals.count(), 0);
             QCOMPARE(pasteRefusals.count(), 1);
             QCOMPARE(pasteRefusals.at(0).at(2).toString(), reason);
+        } else if (how == QLatin1String("delete")) {
+            QCOMPARE(refusals.count(), 0);
+            QCOMPARE(clearRefusals.count(), 1);
+            QCOMPARE(clearRefusals.at(0).at(2).toString(), reason);
         } else {
             QCOMPARE(refusals.count(), 1);
             QCOMPARE(refusals.at(0).at(2).toString(), reason);

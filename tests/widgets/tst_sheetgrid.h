@@ -25,10 +25,12 @@ private slots:
     void eraseKeysClearACell();
     void navigationKeysStayInTheEditor_data();
     void navigationKeysStayInTheEditor();
-    void typingPastTheLongestTextIsReported();
-    void everyWayInIsCutAndSaid_data();
-    void everyWayInIsCutAndSaid();
-    void gridPasteIsCutAndSaid();
+    void tooLongATextIsNotConfirmed();
+    void everyWayInIsWholeOrRefused_data();
+    void everyWayInIsWholeOrRefused();
+    void gridPasteOfTooLongATextChangesNothing();
+    void deleteClearsTheSelection_data();
+    void deleteClearsTheSelection();
     void widths();
     void widthsSurviveAnUpdateBracket();
     void draggingAColumnStopsAtTheMinimum_data();

@@ -6,6 +6,7 @@
 #include "CellTextRenderer.h"
 #include "TypedInput.h"
 #include "Workbook.h"
+#include "ZipPackage.h"
 
 #include <QFile>
 #include <QProcess>
@@ -77,6 +78,8 @@ private slots:
     void typedDateWithinTheStylesAFileHolds();
     void newCellTakesRowOrColumnStyle_data();
     void newCellTakesRowOrColumnStyle();
+    void styleTheFileDoesNotHoldIsNotWritten_data();
+    void styleTheFileDoesNotHoldIsNotWritten();
 };
 
 void TestWorkbookTypedSave::refusedWhenTyped_data()
@@ -300,6 +303,78 @@ void TestWorkbookTypedSave::newCellTakesRowOrColumnStyle()
     QString failure;
     QCOMPARE(readerCell(path, row, col, &failure), saved);
     QCOMPARE(failure, QString());
+}
+
+// A cell, row or column whose style lies past the file's style table gives a cell
+// typed there the default style: the index is never written back, and the saved
+// file shows what the grid showed. A style the table holds is kept.
+void TestWorkbookTypedSave::styleTheFileDoesNotHoldIsNotWritten_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("cell"); // the saved cell element
+    QTest::addColumn<QString>("saved"); // as openpyxl finds it; empty where it cannot open the file
+
+    const QString all = QStringLiteral("workbook/unknown_styles.xlsx");
+    const QString cells = QStringLiteral("workbook/unknown_cell_styles.xlsx");
+    QTest::newRow("column style 999999") << all << 5 << 3 << "2.5" << "2.5" << "<c r=\"C5\"><v>2.5</v></c>"
+                                         << QString();
+    QTest::newRow("row style 4294967295") << all << 2 << 2 << "2.5" << "2.5" << "<c r=\"B2\"><v>2.5</v></c>"
+                                          << QString();
+    QTest::newRow("column style the file holds") << all << 5 << 4 << "2.5" << "2.500"
+                                                 << "<c r=\"D5\" s=\"1\"><v>2.5</v></c>" << QString();
+    QTest::newRow("cell of style 77") << cells << 3 << 2 << "7" << "7" << "<c r=\"B3\"><v>7</v></c>"
+                                      << "n|7|General";
+    QTest::newRow("styled empty cell, text") << all << 3 << 5 << "x" << "x"
+                                             << "<c r=\"E3\" t=\"inlineStr\"><is><t>x</t></is></c>" << QString();
+    QTest::newRow("styled empty cell, date") << all << 3 << 5 << "2027-04-03" << "4/3/2027"
+                                             << "<c r=\"E3\" s=\"2\"><v>46480</v></c>" << QString();
+}
+
+void TestWorkbookTypedSave::styleTheFileDoesNotHoldIsNotWritten()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, cell);
+    QFETCH(QString, saved);
+
+    QTemporaryDir dir;
+    const QString path = writableCopy(dir, file);
+    QVERIFY2(!path.isEmpty(), qPrintable(fixture(file)));
+    Workbook book;
+    book.setDisplayConventions(DisplayConventions::enUS());
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    book.setActiveSheet(1);
+    QVERIFY2(book.setCellFromText(row, col, typed, &error), qPrintable(error.message));
+    QCOMPARE(book.cellText(1, row, col), shown);
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    ZipPackage zip;
+    QVERIFY2(zip.open(written.readAll(), &error), qPrintable(error.message));
+    QByteArray part;
+    QVERIFY2(zip.read(QStringLiteral("xl/worksheets/sheet1.xml"), &part, &error), qPrintable(error.message));
+    QVERIFY2(part.contains(cell.toUtf8()), part.constData());
+
+    Workbook again;
+    again.setDisplayConventions(DisplayConventions::enUS());
+    QVERIFY2(again.open(path, &error), qPrintable(error.message));
+    QCOMPARE(again.cellText(1, row, col), shown);
+    if (!saved.isEmpty()) {
+        // The one cell that named a style the file lacks was written again: a reader
+        // that resolves every index opens the saved file.
+        QString failure;
+        QCOMPARE(readerCell(path, row, col, &failure), saved);
+        QCOMPARE(failure, QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookTypedSave)

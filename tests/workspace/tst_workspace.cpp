@@ -122,6 +122,7 @@ private Q_SLOTS:
     void bandsFollowEditsAndPastes();
     void longPasteShowsItsProgress();
     void statusLineTellsTheLastEdit();
+    void deleteAndLongTextsAsInASpreadsheet();
     void editingLeavesSheetWithoutCellsReadOnly();
     void openCommandUsesTheDialog();
     void brokenProjectFileOpensNothing_data();
@@ -1435,6 +1436,88 @@ void TestWorkspace::statusLineTellsTheLastEdit()
     G->SelectCell(0, 8);
     QTest::keyClick(G, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("Pasted into A9."));
+}
+
+// Delete clears the selected cells at once, and the save keeps them empty; a cell
+// the structure owns in the selection keeps every cell as it was. A text longer than
+// a cell holds changes nothing, pasted onto the grid or confirmed in the editor,
+// which stays open with it; the status line says why each time.
+void TestWorkspace::deleteAndLongTextsAsInASpreadsheet()
+{
+    const QString book = fixture("structures.xlsx");
+    QVERIFY(QFile::copy(qEnvironmentVariable("QUINDRO_SOURCE_DIR")
+            + QStringLiteral("/tests/fixtures/workbook/structures.xlsx"),
+        book));
+    QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner);
+    open(writeProject({ { book, "Structures", "Kind", "", "" } }));
+    SheetGrid *G = QNMain->SG1;
+    QNMain->SetGridEditing(true);
+    G->setFocus();
+    TestHooks::shownMessages().clear();
+
+    // Over the array formula of B1:B5: nothing is cleared.
+    const SheetTexts before = G->Texts();
+    G->SetFocusedCell(0, 1);
+    G->SelectCells({ 0, 1, 1, 2 });
+    QTest::keyClick(G, Qt::Key_Delete);
+    QVERIFY2(QNMain->LabelStatus->text().startsWith(
+                 QStringLiteral("No cell was cleared. The cell is part of an array formula (B1:B5)")),
+        qPrintable(QNMain->LabelStatus->text()));
+    for (int r = 1; r <= 2; ++r) {
+        for (int c = 0; c <= 1; ++c)
+            QCOMPARE(G->Cells(c, r), before.textString(r, c));
+    }
+    QVERIFY(!DatabaseModified);
+
+    // Beside it: every selected cell is emptied, and said once.
+    G->SetFocusedCell(0, 7);
+    G->SelectCells({ 0, 7, 0, 8 });
+    QVERIFY(!G->Cells(0, 7).isEmpty());
+    QTest::keyClick(G, Qt::Key_Delete);
+    QCOMPARE(QNMain->LabelStatus->text(), QStringLiteral("Contents of A8:A9 cleared."));
+    QCOMPARE(G->Cells(0, 7), QString());
+    QCOMPARE(G->Cells(0, 8), QString());
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    QVERIFY(DatabaseModified);
+
+    // A paste holding a text longer than a cell holds: nothing pasted.
+    G->SelectCell(9, 1);
+    const QString kept = G->Cells(9, 1);
+    QCOMPARE(kept, QStringLiteral("a"));
+    QApplication::clipboard()->setText(QStringLiteral("short\n") + QString(40000, u'x'));
+    QTest::keyClick(G, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QNMain->LabelStatus->text(),
+        QStringLiteral("Nothing was pasted. A text has 40,000 characters, more than the 32,767 a cell can hold."));
+    QCOMPARE(G->Cells(9, 1), kept);
+    QVERIFY(TestHooks::shownMessages().isEmpty());
+
+    // The same text in the editor: the edit is not confirmed, and the text stays.
+    QTest::keyClick(G, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    editor->insert(QString(40000, u'x'));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(QNMain->LabelStatus->text(),
+        QStringLiteral("The text has 40,000 characters, but a cell holds at most 32,767: shorten it to confirm "
+                       "it, or press Esc to leave the cell as it was."));
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(editor->text().size(), 40000);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::focusWidget() != editor);
+    QCOMPARE(G->Cells(9, 1), kept);
+
+    TestHooks::queueMessageAnswer(ansOk);
+    QNMain->Action_SalvaDatabase();
+    QVERIFY(!DatabaseModified);
+    wb::Workbook saved;
+    wb::Error error;
+    QVERIFY2(saved.open(book, &error), qPrintable(error.message));
+    saved.setActiveSheet(1);
+    QCOMPARE(saved.cellText(1, 8, 1), QString());
+    QCOMPARE(saved.cellText(1, 9, 1), QString());
+    QCOMPARE(saved.cellText(1, 2, 10), kept);
+    QCOMPARE(saved.cellText(1, 2, 2), before.textString(1, 1));
 }
 
 // A chart sheet's grid stays read-only while editing is on: it cannot hold cells.

@@ -531,6 +531,8 @@ private slots:
     void saveCellKinds_data();
     void saveCellKinds();
     void saveKeepsOtherStreams();
+    void saveWritesOnlyStylesTheFileHolds_data();
+    void saveWritesOnlyStylesTheFileHolds();
     void saveFillsStringTableRecords_data();
     void saveFillsStringTableRecords();
     void saveMarksRecalculation_data();
@@ -1073,6 +1075,57 @@ void TestXls::saveCellKinds()
     const Cell *cell = reread.sheets[0].find(row, col);
     QVERIFY(cell);
     QCOMPARE(cell->style, quint32(15)); // the cell style, never a style record
+}
+
+// A value typed into a cell, row or column whose style lies past the file's
+// style records, or names a style record rather than a cell style, is saved with
+// the default cell style: an index the file cannot resolve is never written.
+void TestXls::saveWritesOnlyStylesTheFileHolds_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::newRow("cell of style 999") << 1 << 1;
+    QTest::newRow("cell of a style record") << 2 << 1;
+    QTest::newRow("column of style 999") << 3 << 3;
+    QTest::newRow("row of style 999") << 5 << 2;
+}
+
+void TestXls::saveWritesOnlyStylesTheFileHolds()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    using B = Biff;
+    const QByteArray stream = workbookStream({},
+        { { biff::ColInfo, B::u16(2) + B::u16(2) + B::u16(2560) + B::u16(999) + B::u16(0) + B::u16(0) },
+          { biff::Row, B::u16(4) + B::u16(0) + B::u16(0) + B::u16(255) + B::u16(0) + B::u16(0) + B::u16(0x0180)
+                  + B::u16(999) },
+          { biff::Number, B::cell(0, 0, 999) + B::f64(1) },
+          { biff::Number, B::cell(1, 0, 0) + B::f64(2) } });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("styles.xls"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(compoundFile(stream)) > 0);
+    }
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    book.setActiveSheet(1);
+    QVERIFY2(book.setCellFromText(row, col, QStringLiteral("7"), &error), qPrintable(error.message));
+    QCOMPARE(book.cellText(1, row, col), QStringLiteral("7"));
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+
+    XlsBackend again;
+    WorkbookData reread;
+    QVERIFY2(again.read(readAll(path), {}, reread, &error), qPrintable(error.message));
+    const Cell *cell = reread.sheets[0].find(row, col);
+    QVERIFY(cell);
+    QCOMPARE(text(reread, 1, row, col), QStringLiteral("7"));
+    QCOMPARE(cell->style, quint32(15)); // the default cell style
+    // The cells not typed into keep what the file gave them.
+    QCOMPARE(reread.sheets[0].find(1, 1)->style, quint32(row == 1 && col == 1 ? 15 : 999));
+    QCOMPARE(xlrdTexts(path, { { row, col } }), QStringLiteral("7.0\n"));
 }
 
 void TestXls::saveKeepsOtherStreams()

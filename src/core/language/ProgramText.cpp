@@ -102,8 +102,17 @@ constexpr ProgramTextEntry table[] = {
         u"lunghezza.",
         u"%1: %2 texts are longer than the 32,767 characters a cell holds and are shown cut to that length." },
     { CellTextLimit,
-        u"Una cella contiene al massimo 32.767 caratteri: i caratteri digitati oltre sono stati tralasciati.",
-        u"A cell holds at most 32,767 characters: the characters typed past them were left out." },
+        u"Non è stato inserito niente: il testo della cella sarebbe diventato troppo lungo (una cella contiene al "
+        u"massimo 32.767 caratteri).",
+        u"Nothing was inserted: the cell's text would have grown too long (a cell holds at most 32,767 "
+        u"characters)." },
+    { CellTextTooLong,
+        u"Il testo ha %1 caratteri, ma una cella ne contiene al massimo 32.767: accorciarlo per confermarlo, o "
+        u"premere Esc per lasciare la cella com'era.",
+        u"The text has %1 characters, but a cell holds at most 32,767: shorten it to confirm it, or press Esc to "
+        u"leave the cell as it was." },
+    { CellTextTooLongToPaste, u"Un testo ha %1 caratteri, più dei 32.767 che una cella può contenere.",
+        u"A text has %1 characters, more than the 32,767 a cell can hold." },
     { NothingToSave,
         u"%1: nessuna modifica dall'ultimo salvataggio, non c'era nulla da salvare. Il file e la sua copia .old "
         u"sono rimasti come erano.",
@@ -140,6 +149,8 @@ constexpr ProgramTextEntry table[] = {
     { PasteDoneGrew, u"Incollato in %1; il foglio ora arriva fino a %2 per accoglierlo.",
         u"Pasted into %1; the sheet now reaches %2 to take it." },
     { PasteRefused, u"Non è stato incollato niente. %1", u"Nothing was pasted. %1" },
+    { ClearDone, u"Contenuto di %1 cancellato.", u"Contents of %1 cleared." },
+    { ClearRefused, u"Non è stata svuotata nessuna cella. %1", u"No cell was cleared. %1" },
 
     { HandOverNoProgramForType, u"Nessun programma di questo computer apre i file %1: il file non è stato aperto.",
         u"No program on this computer opens %1 files: the file was not opened." },

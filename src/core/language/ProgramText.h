@@ -69,6 +69,8 @@ enum class ProgramTextId {
     WorkbookOneTextCut, // %1 workbook
     WorkbookTextsCut, // %1 workbook, %2 count
     CellTextLimit,
+    CellTextTooLong, // %1 the text's length
+    CellTextTooLongToPaste, // %1 the text's length
     NothingToSave, // %1 workbook
     GridEditingOff, // %1 the menu item that turns editing on
     GridEditingOffErased, // %1 the same
@@ -89,6 +91,8 @@ enum class ProgramTextId {
     HandOverFileMissing, // %1 path
     HandOverFileAt, // %1 path
     HandOverAddressIs, // %1 address
+    ClearDone, // %1 the cells ("B12:D14")
+    ClearRefused, // %1 the reason
     // the layout program
     CommandUnderWay,
     ScriptNotStarted,

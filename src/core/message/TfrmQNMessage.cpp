@@ -171,6 +171,19 @@ int TfrmQNMessage::AnswerFor(int AType, int modalResult, bool ticked)
     }
 }
 
+int TfrmQNMessage::EscapeResult() const
+{
+    int result = mrNone;
+    for (const QPushButton *b : {btn1, btn2, btn3}) {
+        if (b->isHidden())
+            continue;
+        const int r = b->property("modalResult").toInt();
+        if (r == mrCancel || (r == mrNo && result != mrCancel))
+            result = r;
+    }
+    return result;
+}
+
 void TfrmQNMessage::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -180,10 +193,13 @@ void TfrmQNMessage::showEvent(QShowEvent *event)
 
 void TfrmQNMessage::keyPressEvent(QKeyEvent *event)
 {
-    // The window has no close button: Escape does not end it, Return presses the
+    // Escape gives the safe answer: Cancel where the box has it, else No; a box
+    // with OK alone is closed without its tick counting. Return presses the
     // focused button.
-    if (event->key() == Qt::Key_Escape)
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        done(EscapeResult());
         return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_focused) {
         m_focused->click();
         return;

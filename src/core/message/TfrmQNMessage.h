@@ -20,6 +20,9 @@ public:
     bool Prepare(const QString &ATitle, const QString &AMessage, int AType, int AFocus);
     // Turns the button that ended the box into the answer for the kind.
     static int AnswerFor(int AType, int modalResult, bool ticked);
+    // The modal result Escape ends the box with: Cancel where the box shows it, else
+    // No, else none (the answer a box ended another way gives).
+    int EscapeResult() const;
     // The button that has the keyboard focus when the box opens.
     QPushButton *FocusedButton() const { return m_focused; }
 

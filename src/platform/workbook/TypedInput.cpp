@@ -640,9 +640,10 @@ bool TypedInput::showsPercent(const QString &formatCode)
 CellEdit TypedInput::edit(const WorkbookData &data, const SheetData &sheet, int row, int col,
     const QString &text, const DisplayConventions &conventions)
 {
-    // A cell not yet in the store is made with the style of its row or column.
+    // A cell not yet in the store is made with the style of its row or column; a
+    // style the file cannot resolve gives way to the default, as the save writes it.
     const Cell *typedInto = sheet.find(row, col);
-    const quint32 style = typedInto ? quint32(typedInto->style) : sheet.newCellStyle(row, col);
+    const quint32 style = data.knownStyle(typedInto ? quint32(typedInto->style) : sheet.newCellStyle(row, col));
     const bool styled = typedInto || style != 0;
     CellEdit e = styled
         ? interpret(text, conventions, data.formatCodeOfStyle(style), data.systemFormatOfStyle(style))
@@ -698,7 +699,7 @@ void TypedInput::store(WorkbookData &data, SheetData &sheet, int row, int col, c
     const Cell *old = sheet.find(row, col);
     const bool had = old && old->kind != CellKind::Blank;
     if (e.kind == CellKind::Blank) {
-        if (old && old->style == 0)
+        if (old && data.knownStyle(quint32(old->style)) == 0)
             sheet.remove(row, col);
         else if (old) {
             Cell &c = sheet.place(row, col);
@@ -711,8 +712,9 @@ void TypedInput::store(WorkbookData &data, SheetData &sheet, int row, int col, c
         const bool made = !old;
         const quint32 style = made ? sheet.newCellStyle(row, col) : 0;
         Cell &c = sheet.place(row, col);
-        if (made)
-            c.style = std::min(style, kMaxStyle);
+        // The style the cell is shown and saved with: one the file holds, else the
+        // default (a cell, row or column may name a style past the file's table).
+        c.style = std::min(data.knownStyle(made ? style : quint32(c.style)), kMaxStyle);
         c.kind = e.kind;
         c.flags = 0;
         if (e.impliedFormat)

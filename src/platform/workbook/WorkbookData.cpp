@@ -494,6 +494,11 @@ const QString &WorkbookData::formatCodeOfStyle(quint32 style) const
     return formatCodes.front();
 }
 
+quint32 WorkbookData::knownStyle(quint32 style) const
+{
+    return quint64(style) < quint64(fileStyleCount) + addedStyles.size() ? std::min(style, kMaxStyle) : 0;
+}
+
 void WorkbookData::clear()
 {
     *this = WorkbookData();

@@ -313,6 +313,10 @@ struct WorkbookData
     // its own, marked in formatSystemIds, for an id whose code is the system's.
     quint32 addBuiltinFormat(int id);
     const QString &formatCodeOfStyle(quint32 style) const;
+    // The style a cell written now takes for style: style itself when the file's
+    // style table, with the styles added since, holds it; else 0, the default. An
+    // index the file cannot resolve is never written back.
+    quint32 knownStyle(quint32 style) const;
     // The built-in id (14 or 22) whose system code a style shows, 0 when its
     // format shows as written. A style added for typed input counts by its id.
     int systemFormatOfStyle(quint32 style) const;

@@ -315,6 +315,8 @@ constexpr MessageEntry table[] = {
         u"the workbook part has no root element" },
     { StylesNoCellFormats, u"la tabella degli stili non ha formati di cella da estendere",
         u"the style table has no cell formats to extend" },
+    { StylesNotAsRead, u"la tabella degli stili contiene %1 formati di cella, mentre ne erano stati letti %2",
+        u"the style table holds %1 cell formats where %2 were read" },
     { PartNotCutBetweenRows, u"la parte non può essere divisa tra una riga e l'altra",
         u"the part cannot be cut between rows" },
     { SheetNoCellTable, u"il foglio non ha una tabella di celle in cui mettere le nuove celle",

@@ -172,6 +172,7 @@ enum class MessageId {
     SharedStringTableEmpty,
     WorkbookPartNoRoot,
     StylesNoCellFormats,
+    StylesNotAsRead, // %1 cell formats found, %2 read
     PartNotCutBetweenRows,
     SheetNoCellTable,
     XlsxCellsOutOfOrder, // %1 sheet

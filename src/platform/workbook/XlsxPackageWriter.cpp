@@ -9,6 +9,8 @@
 #include "XmlScanner.h"
 #include "ZipPackage.h"
 
+#include <charconv>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -47,8 +49,13 @@ public:
                     m_prefix = XlsxSheetWriter::prefixOf(xml.rawTag());
                     bool found = false;
                     const std::string_view count = xml.attribute("count", &found);
-                    if (found)
-                        m_count = std::strtoll(std::string(count).c_str(), nullptr, 10);
+                    // The count is written back grown by the new references only
+                    // when it is a number: anything else is left as the file has it.
+                    qint64 value = 0;
+                    const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), value);
+                    if (found && ec == std::errc() && end == count.data() + count.size() && value >= 0
+                        && value <= std::numeric_limits<qint32>::max())
+                        m_count = value;
                 } else if (depth == 1 && xml.name() == "si") {
                     ++m_existing;
                 }
@@ -270,8 +277,11 @@ bool requestRecalculation(const QByteArray &part, QByteArray *out, Message *prob
     return false;
 }
 
-// The style table with the added cell styles appended to its cellXfs.
-bool appendStyles(const QByteArray &part, const std::vector<AddedStyle> &added, QByteArray *out, Message *problem)
+// The style table with the added cell styles appended to its cellXfs, which must
+// hold the fileStyles styles read: the cells name the added ones by their place
+// after those.
+bool appendStyles(const QByteArray &part, quint32 fileStyles, const std::vector<AddedStyle> &added, QByteArray *out,
+                  Message *problem)
 {
     XmlScanner xml{std::string_view(part.constData(), size_t(part.size()))};
     const std::string_view in(part.constData(), size_t(part.size()));
@@ -315,6 +325,10 @@ bool appendStyles(const QByteArray &part, const std::vector<AddedStyle> &added, 
     }
     if (listTag.empty() || listEnd == std::string::npos || listEnd == listStart) {
         *problem = Message(MessageId::StylesNoCellFormats);
+        return false;
+    }
+    if (xfs.size() != fileStyles) {
+        *problem = Message(MessageId::StylesNotAsRead, { qint64(xfs.size()), qint64(fileStyles) });
         return false;
     }
     const std::string prefix = XlsxSheetWriter::prefixOf(listTag);
@@ -445,7 +459,7 @@ bool XlsxPackageWriter::write(const QByteArray &file, const WorkbookData &data, 
         if (!zip.read(layout.styles, &styles, error))
             return false;
         QByteArray extended;
-        if (!appendStyles(styles, data.addedStyles, &extended, &problem))
+        if (!appendStyles(styles, data.fileStyleCount, data.addedStyles, &extended, &problem))
             return damaged(layout.styles, problem);
         replaced[layout.styles] = extended;
     }

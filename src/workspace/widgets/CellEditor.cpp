@@ -8,8 +8,8 @@
 namespace {
 
 // The limit is kept by a validator rather than by the line edit's own maximum length,
-// which cuts in silence: every insertion passes the validator, which cuts what came
-// in past the limit and tells the editor.
+// which cuts in silence: an insertion that would take the text past what the editor
+// holds is refused whole, and the editor says so.
 class CellTextLimit : public QValidator
 {
 public:
@@ -20,9 +20,11 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
-        if (CellEditor::CutToLimit(input, pos))
-            Q_EMIT m_editor->TextLimitReached();
-        return Acceptable;
+        Q_UNUSED(pos);
+        if (input.size() <= CellEditor::MaxHeld)
+            return Acceptable;
+        Q_EMIT m_editor->TextLimitReached();
+        return Invalid;
     }
 
 private:
@@ -34,33 +36,13 @@ private:
 CellEditor::CellEditor(QWidget *parent)
     : QLineEdit(parent)
 {
-    // Room for any text that reaches the validator past the limit, bounded so that a
-    // huge paste does not pass whole through the line edit (it keeps a step of undo
-    // for every character); what is longer still is past the limit and said so.
-    setMaxLength(2 * MaxLength);
+    // The line edit cuts an insertion to its maximum length before the validator
+    // sees it: one character more than the editor holds lets the validator see
+    // every insertion that does not fit, and refuse it. The bound also keeps a huge
+    // paste from passing through the line edit (it keeps a step of undo for every
+    // character).
+    setMaxLength(MaxHeld + 1);
     setValidator(new CellTextLimit(this));
-}
-
-bool CellEditor::CutToLimit(QString &text, int &pos)
-{
-    if (text.size() <= MaxLength)
-        return false;
-    const qsizetype excess = text.size() - MaxLength;
-    const qsizetype end = std::clamp<qsizetype>(pos, excess, text.size());
-    qsizetype start = end - excess;
-    // The characters kept on either side of the cut must not be half a pair.
-    qsizetype count = excess;
-    if (start > 0 && text.at(start - 1).isHighSurrogate() && text.at(start).isLowSurrogate()) {
-        --start;
-        ++count;
-    }
-    if (start + count < text.size() && text.at(start + count).isLowSurrogate()
-        && text.at(start + count - 1).isHighSurrogate()) {
-        ++count;
-    }
-    text.remove(start, count);
-    pos = int(start);
-    return true;
 }
 
 bool CellEditor::isNavigation(int key)

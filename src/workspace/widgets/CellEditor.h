@@ -6,25 +6,22 @@
 // the arrows, with Ctrl or Shift too) moves the cursor inside the text and never
 // reaches the grid, so an edit never ends into another cell: the arrows up, Page Up
 // and Ctrl+Home go to the start of the text, down, Page Down and Ctrl+End to its end.
-// It holds at most MaxLength characters, the most a workbook cell holds. Whatever
-// way text comes in (typed, pasted by key, by the context menu or the middle button,
-// dropped, or composed by an input method) the part past the limit is left out and
-// TextLimitReached says so.
+// A cell holds at most MaxLength characters. The editor holds up to MaxHeld, so that a
+// text pasted into it stays there whole, to be shortened (the grid refuses to
+// confirm a longer one); whatever way text comes in (typed, pasted by key, by the
+// context menu or the middle button, dropped, or composed by an input method), an
+// insertion that would go past MaxHeld is refused whole and TextLimitReached says so.
 class CellEditor : public QLineEdit
 {
     Q_OBJECT
 public:
     static constexpr int MaxLength = 32767;
+    static constexpr int MaxHeld = 2 * MaxLength;
 
     explicit CellEditor(QWidget *parent = nullptr);
 
-    // Cuts text to MaxLength characters by leaving out those just before pos (the
-    // cursor after an insertion: the end of what came in), never half of a
-    // surrogate pair; pos follows. False when nothing had to be cut.
-    static bool CutToLimit(QString &text, int &pos);
-
 signals:
-    // Characters typed or pasted were left out: the text is at its limit.
+    // Characters typed or pasted were refused: the text would have grown past MaxHeld.
     void TextLimitReached();
 
 protected:

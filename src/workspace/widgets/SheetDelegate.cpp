@@ -3,6 +3,7 @@
 #include "CellEditor.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QPainter>
 
 SheetDelegate::SheetDelegate(QObject *parent)
@@ -72,4 +73,18 @@ void SheetDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) con
     if (m_editor == editor)
         m_editor = nullptr;
     QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool SheetDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const auto *editor = qobject_cast<CellEditor *>(object);
+        if (editor && editor->text().size() > CellEditor::MaxLength
+            && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+            emit textTooLong(int(editor->text().size()));
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }

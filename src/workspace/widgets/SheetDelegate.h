@@ -29,10 +29,16 @@ public:
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
 signals:
-    // The open editor left out characters: its text is as long as a cell holds.
+    // The open editor refused characters: its text would have grown too long.
     void textLimitReached();
+    // The user confirmed the open editor's text, length characters, longer than a
+    // cell holds: the edit goes on.
+    void textTooLong(int length);
 
 protected:
+    // Return, Enter and Tab confirm only a text a cell can hold; a longer one stays
+    // in the open editor.
+    bool eventFilter(QObject *object, QEvent *event) override;
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:

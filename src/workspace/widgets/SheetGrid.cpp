@@ -1,5 +1,6 @@
 #include "SheetGrid.h"
 
+#include "CellBlockChange.h"
 #include "CellEditor.h"
 #include "SheetDelegate.h"
 #include "SheetHeader.h"
@@ -131,6 +132,7 @@ SheetGrid::SheetGrid(QWidget *parent)
     connect(m_model.get(), &QAbstractItemModel::columnsInserted, this, &SheetGrid::applyWidths);
     connect(m_model.get(), &SheetModel::cellEdited, this, &SheetGrid::OnCellEditDone);
     connect(m_delegate.get(), &SheetDelegate::textLimitReached, this, &SheetGrid::OnTextLimit);
+    connect(m_delegate.get(), &SheetDelegate::textTooLong, this, &SheetGrid::OnTextTooLong);
     connect(m_header, &QHeaderView::sectionResized, this, &SheetGrid::sectionResized);
     // The rows of cells follow the titles row: row section s is grid row s + 1.
     connect(verticalHeader(), &QHeaderView::sectionResized, this,
@@ -487,67 +489,59 @@ void SheetGrid::PasteFromClipboard()
             return;
         }
     }
-    // Each cell the paste changes, with its new text. A cell holds no more than
-    // the editor does; the rest is left out, and said.
-    struct Change
-    {
-        int col;
-        int row;
-        QString text;
-    };
-    std::vector<Change> changes;
-    bool cut = false;
-    for (qsizetype i = 0; i < table.size(); ++i) {
-        const int row = top + int(i);
-        const QStringList &line = table.at(i);
-        for (qsizetype j = 0; j < line.size(); ++j) {
-            const int col = left + int(j);
-            QString text = line.at(j);
-            int end = int(std::min<qsizetype>(text.size(), std::numeric_limits<int>::max()));
-            cut |= CellEditor::CutToLimit(text, end);
-            const QStringView now
-                = row < RowCount() && col < ColumnCount() ? m_model->cellView(col, row) : QStringView();
-            if (now != text)
-                changes.push_back({ col, row, std::move(text) });
-        }
-    }
+    // Each cell the paste changes, with its new text. A paste that would change a
+    // cell that takes no edit, put a text there that the cell refuses or one longer
+    // than a cell holds changes none, as a spreadsheet refuses to paste over part
+    // of an array.
+    const CellBlockChange block = CellBlockChange::paste(*m_model, table, left, top);
     // Its progress: the cells checked, then the cells changed.
-    const int total = int(std::min<size_t>(2 * changes.size(), size_t(std::numeric_limits<int>::max())));
+    const int total = int(std::min<size_t>(2 * block.changes().size(), size_t(std::numeric_limits<int>::max())));
     int done = 0;
     constexpr int kProgressStep = 512;
-    auto step = [&] {
+    const auto step = [&] {
         if (++done % kProgressStep == 0 && done < total)
             emit OnPasteProgress(done, total);
     };
     emit OnPasteProgress(0, total);
-    // A paste that would change a cell that takes no edit, or put a text there
-    // that the cell refuses, changes none, as a spreadsheet refuses to paste over
-    // part of an array.
-    for (const Change &c : changes) {
-        QString why = m_model->lockReason(c.col, c.row);
-        if (why.isEmpty() && m_valueCheck)
-            why = m_valueCheck(c.col, c.row, c.text);
-        if (!why.isEmpty()) {
-            emit OnPasteProgress(total, total);
-            emit OnPasteRefused(c.col, c.row, why);
-            return;
-        }
-        step();
+    if (const CellChangeRefusal refused = block.refusal(*m_model, m_valueCheck, step); !refused.isEmpty()) {
+        emit OnPasteProgress(total, total);
+        emit OnPasteRefused(refused.col, refused.row, refused.reason);
+        return;
     }
     if (grows) {
         SetColumnCount(columns);
         SetRowCount(rows);
     }
-    m_pasting = true;
-    for (const Change &c : changes) {
-        m_model->setData(m_model->cellIndex(c.col, c.row), c.text);
-        step();
-    }
-    m_pasting = false;
+    m_changingBlock = true;
+    block.apply(*m_model, step);
+    m_changingBlock = false;
     emit OnPasteProgress(total, total);
     emit OnPasteDone(left, top, int(std::min(limit, lastCol)), int(std::min(limit, lastRow)), grows);
-    if (cut)
-        emit OnTextLimit();
+}
+
+void SheetGrid::ClearSelectedCells()
+{
+    if (!EditingEnabled()) {
+        emit OnTypedWhileLocked(LockedEdit::Erased);
+        return;
+    }
+    GridCellRange r = m_selection;
+    if (r.StartCol < 0 && m_focus.Col >= 0)
+        r = { m_focus.Col, m_focus.Row, m_focus.Col, m_focus.Row };
+    // The titles row takes no edit: a selection that starts there is cleared from
+    // the row below it.
+    r.StartRow = std::max(1, r.StartRow);
+    if (r.StartCol < 0 || r.EndRow < r.StartRow)
+        return;
+    const CellBlockChange block = CellBlockChange::clear(*m_model, r.StartCol, r.StartRow, r.EndCol, r.EndRow);
+    if (const CellChangeRefusal refused = block.refusal(*m_model, m_valueCheck); !refused.isEmpty()) {
+        emit OnClearRefused(refused.col, refused.row, refused.reason);
+        return;
+    }
+    m_changingBlock = true;
+    block.apply(*m_model);
+    m_changingBlock = false;
+    emit OnClearDone(r.StartCol, r.StartRow, r.EndCol, r.EndRow);
 }
 
 void SheetGrid::keyPressEvent(QKeyEvent *event)
@@ -562,18 +556,26 @@ void SheetGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Delete clears the selected cells at once, as in a spreadsheet, or none of
+    // them when one takes no edit.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier
+        && state() != QAbstractItemView::EditingState) {
+        ClearSelectedCells();
+        event->accept();
+        return;
+    }
     // A key that would start an edit of a cell that takes no edit says why.
     if (EditingEnabled() && state() != QAbstractItemView::EditingState && currentIndex().isValid()
-        && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete || event->key() == Qt::Key_F2
+        && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_F2
             || (!event->text().isEmpty() && event->text().at(0).isPrint()
                 && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))))
         && refuseEdit(currentIndex().column(), SheetModel::gridRow(currentIndex()))) {
         event->accept();
         return;
     }
-    // Backspace and Delete start the edit of the focused cell with its text erased,
-    // as in a spreadsheet: Return leaves the cell empty, Escape gives the text back.
-    const bool erase = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    // Backspace starts the edit of the focused cell with its text erased, as in a
+    // spreadsheet: Return leaves the cell empty, Escape gives the text back.
+    const bool erase = event->key() == Qt::Key_Backspace;
     if (erase && event->modifiers() == Qt::NoModifier && EditingEnabled()
         && state() != QAbstractItemView::EditingState && currentIndex().isValid()) {
         edit(currentIndex());

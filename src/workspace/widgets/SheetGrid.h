@@ -43,9 +43,10 @@ struct GridCellRange
 // selection then emits OnSelectedCell; loading and clearing the grid are silent.
 //
 // Editing and the clipboard are off until switched on. An edit the user finishes
-// emits OnCellEditDone; so does every cell that a paste changes. A paste lands
-// whole or changes nothing: a block that reaches past the last row or column
-// makes the grid grow to take it.
+// emits OnCellEditDone; so does every cell that a paste or a clearing changes. A
+// paste lands whole or changes nothing: a block that reaches past the last row or
+// column makes the grid grow to take it. Delete clears the selected cells the same
+// way; Backspace opens the focused cell's editor emptied.
 class SheetGrid : public QTableView
 {
     Q_OBJECT
@@ -153,9 +154,13 @@ public:
     // a cell it would change takes no edit or refuses its text; OnPasteDone
     // otherwise.
     void PasteFromClipboard();
-    // True while a paste changes its cells: OnCellEditDone comes once for each,
-    // and OnPasteDone after the last.
-    bool Pasting() const { return m_pasting; }
+    // Empties the selected cells below the titles row (editing on), all of them or,
+    // when one takes no edit or refuses to be emptied, none (OnClearRefused);
+    // OnClearDone otherwise.
+    void ClearSelectedCells();
+    // True while a paste or a clearing changes its cells: OnCellEditDone comes once
+    // for each, and OnPasteDone or OnClearDone after the last.
+    bool ChangingBlock() const { return m_changingBlock; }
 
 signals:
     // The focused cell changed (before the selection follows it).
@@ -176,9 +181,16 @@ signals:
     // checked, then each cell changed). Comes with done 0 when it starts, every few
     // hundred cells after, and with done == total when it ends, landed or refused.
     void OnPasteProgress(int done, int total);
-    // Text typed, pasted or dropped into a cell went past the longest text a cell
-    // holds; the characters beyond it were left out.
+    // Text typed, pasted or dropped into a cell's editor was refused whole: the
+    // editor's text would have grown far past the longest text a cell holds.
     void OnTextLimit();
+    // The user confirmed an edit whose text (length characters) is longer than a
+    // cell holds: the editor stays open with it.
+    void OnTextTooLong(int length);
+    // A clearing changed no cell at all: the cell (col, row) refused it.
+    void OnClearRefused(int col, int row, const QString &reason);
+    // The cells from (firstCol, firstRow) to (lastCol, lastRow) were cleared.
+    void OnClearDone(int firstCol, int firstRow, int lastCol, int lastRow);
     // Text was typed, a cell erased or opened, or a paste made while editing is
     // off; it went nowhere.
     void OnTypedWhileLocked(SheetGrid::LockedEdit what);
@@ -219,7 +231,7 @@ private:
     bool m_clipboard = false;
     // True while the grid moves the view's selection itself.
     bool m_applying = false;
-    bool m_pasting = false;
+    bool m_changingBlock = false;
     GridCell m_focus;
     GridCellRange m_selection;
     CellValueCheck m_valueCheck;

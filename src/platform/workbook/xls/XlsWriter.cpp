@@ -273,7 +273,9 @@ quint16 Rewriter::cellXf(const SheetData &sheet, quint32 row, quint32 col, int r
         if (c->style >= isStyle.size() && c->style < isStyle.size() + m_addedXfs)
             return quint16(c->style); // a style added for typed input
     }
-    if (recordXf >= 0)
+    // The record's own style, when the file holds it as a cell style: an index
+    // past the file's table, or one of a named style, is never written back.
+    if (recordXf >= 0 && size_t(recordXf) < isStyle.size() && !isStyle[size_t(recordXf)])
         return quint16(recordXf);
     return m_defaultXf;
 }
