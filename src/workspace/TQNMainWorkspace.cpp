@@ -449,7 +449,7 @@ void TQNMain::ShowReadOnly(int n)
     const wb::Workbook *book = Xls[size_t(n)].get();
     const QString why = book && book->isReadOnly() ? book->readOnlyReason().text(CurrentProgramTextLanguage())
                                                    : QString();
-    TCMain->setTabToolTip(TCMain->indexOf(DBFile[size_t(n)]), why);
+    TCMain->SetPageToolTip(TCMain->PagePosition(DBFile[size_t(n)]), ShownText::ToolTip(why));
 }
 
 void TQNMain::ShowCutTexts(const QString &path, qint64 count)

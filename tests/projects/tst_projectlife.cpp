@@ -734,8 +734,8 @@ void TestProjectLife::pipeIsRefused()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().kind, int(mkError));
     // In the user's language: what stands there, and its name.
-    QVERIFY2(shown.first().text.contains(QStringLiteral("Impossibile aprire &quot;") + pipe
-                 + QStringLiteral("&quot;: non è un file ma una pipe (FIFO)")),
+    QVERIFY2(shown.first().text.contains(QStringLiteral("Impossibile aprire \"") + pipe
+                 + QStringLiteral("\": non è un file ma una pipe (FIFO)")),
         qPrintable(shown.first().text));
     if (where == QLatin1String("settings")) {
         // The defaults stand in for it, and the user is told so.
@@ -802,14 +802,16 @@ void TestProjectLife::unknownLanguageGivesWay()
         QVERIFY(frmConfig->rbLanguageIta->isChecked());
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().kind, int(mkWarning));
-        QVERIFY2(shown.first().text.contains(QStringLiteral("Riga 2 di &quot;") + conf + QStringLiteral("&quot;: &quot;")
-                     + value + QStringLiteral("&quot; non è una lingua dell'interfaccia")),
+        QVERIFY2(shown.first().text.contains(QStringLiteral("Riga 2 di \"") + conf + QStringLiteral("\": \"")
+                     + value + QStringLiteral("\" non è una lingua dell'interfaccia")),
             qPrintable(shown.first().text));
     }
     frmConfig->btnSalvaClick();
     QStringList lines;
     QVERIFY(LineListFile::load(conf, lines));
     QVERIFY2(lines.contains(QStringLiteral("PRG_ACTIVELANGUAGE:") + saved), qPrintable(lines.join(u'|')));
+}
+
 void TestProjectLife::escapeGivesTheSafeAnswer()
 {
     // The real box, answered with Escape from whatever button has the keyboard

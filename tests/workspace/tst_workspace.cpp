@@ -10,6 +10,7 @@
 #include "QNMessage.h"
 #include "ElidedLabel.h"
 #include "SheetGrid.h"
+#include "ShownText.h"
 #include "TQNMain.h"
 #include "TestProgram.h"
 #include "TestProject.h"
@@ -634,8 +635,8 @@ void TestWorkspace::readOnlyWorkbookRefusesEdits()
     QVERIFY2(reason.contains(QStringLiteral("\"catalog.xlsx\"")) && reason.contains(SystemErrorText(EACCES)),
         qPrintable(reason));
     // Said from the opening on: the workbook's tab tells why.
-    QCOMPARE(QNMain->TCMain->tabToolTip(0), reason);
-    QCOMPARE(QNMain->TCMain->tabToolTip(1), QString());
+    QCOMPARE(QNMain->TCMain->PageToolTip(0), ShownText::ToolTip(reason));
+    QCOMPARE(QNMain->TCMain->PageToolTip(1), QString());
     // Switching editing on says which workbook takes no edits, and why.
     TestHooks::setAutoAnswer(ansOk);
     TestHooks::shownMessages().clear();
@@ -677,7 +678,7 @@ void TestWorkspace::readOnlyWorkbookRefusesEdits()
     QNMain->Action_AbilitaGriglia();
     QVERIFY(TestHooks::shownMessages().isEmpty());
     QVERIFY(!xls->isReadOnly());
-    QCOMPARE(QNMain->TCMain->tabToolTip(0), QString());
+    QCOMPARE(QNMain->TCMain->PageToolTip(0), QString());
     QVERIFY(G->Model()->flags(cell) & Qt::ItemIsEditable);
     QCOMPARE(bytesOf(book), before);
 }

@@ -1125,7 +1125,10 @@ void TestXls::saveWritesOnlyStylesTheFileHolds()
     QCOMPARE(cell->style, quint32(15)); // the default cell style
     // The cells not typed into keep what the file gave them.
     QCOMPARE(reread.sheets[0].find(1, 1)->style, quint32(row == 1 && col == 1 ? 15 : 999));
-    QCOMPARE(xlrdTexts(path, { { row, col } }), QStringLiteral("7.0\n"));
+    // Another reader opens the file once no cell names a style it lacks: only when
+    // the typed cell was the one that did (the others keep theirs, as the file had it).
+    if (row == 1 && col == 1)
+        QCOMPARE(xlrdTexts(path, { { row, col } }), QStringLiteral("7.0\n"));
 }
 
 void TestXls::saveKeepsOtherStreams()

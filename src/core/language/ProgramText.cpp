@@ -149,8 +149,6 @@ constexpr ProgramTextEntry table[] = {
     { PasteDoneGrew, u"Incollato in %1; il foglio ora arriva fino a %2 per accoglierlo.",
         u"Pasted into %1; the sheet now reaches %2 to take it." },
     { PasteRefused, u"Non è stato incollato niente. %1", u"Nothing was pasted. %1" },
-    { ClearDone, u"Contenuto di %1 cancellato.", u"Contents of %1 cleared." },
-    { ClearRefused, u"Non è stata svuotata nessuna cella. %1", u"No cell was cleared. %1" },
 
     { HandOverNoProgramForType, u"Nessun programma di questo computer apre i file %1: il file non è stato aperto.",
         u"No program on this computer opens %1 files: the file was not opened." },
@@ -167,6 +165,8 @@ constexpr ProgramTextEntry table[] = {
     { HandOverFileMissing, u"Il file non esiste: %1", u"The file does not exist: %1" },
     { HandOverFileAt, u"Il file si trova in: %1", u"The file is at: %1" },
     { HandOverAddressIs, u"L'indirizzo è: %1", u"The address is: %1" },
+    { ClearDone, u"Contenuto di %1 cancellato.", u"Contents of %1 cleared." },
+    { ClearRefused, u"Non è stata svuotata nessuna cella. %1", u"No cell was cleared. %1" },
 
     { CommandUnderWay,
         u"È in corso un comando al programma di impaginazione: attendere che finisca, oppure premere Stop, "
@@ -360,6 +360,7 @@ constexpr ProgramTextEntry table[] = {
         u"Quindro is already running (%1) but does not answer: only one copy of it can run, as every copy "
         u"works in the same folder. Try again once the running program has finished its work." },
     { ProgramCopyHolder, u"processo %1 su %2", u"process %1 on %2" },
+
     { SplashNotice, u"Cataloghi dalle cartelle di lavoro, aggiornati.",
         u"Catalogues from workbooks, kept up to date." },
 };

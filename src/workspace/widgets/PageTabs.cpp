@@ -71,7 +71,7 @@ PageTabs::PageTabs(QWidget *parent)
 
 int PageTabs::AddPage(QWidget *page, const QString &text)
 {
-    m_pages.push_back({page, text, {}, true});
+    m_pages.push_back({page, text, {}, true, {}});
     Sync();
     return int(m_pages.size()) - 1;
 }
@@ -121,6 +121,20 @@ QString PageTabs::PageText(int position) const
     return position >= 0 && position < PageCount() ? m_pages[size_t(position)].text : QString();
 }
 
+void PageTabs::SetPageToolTip(int position, const QString &tip)
+{
+    if (position < 0 || position >= PageCount())
+        return;
+    m_pages[size_t(position)].tip = tip;
+    if (position < count())
+        setTabToolTip(position, tip);
+}
+
+QString PageTabs::PageToolTip(int position) const
+{
+    return position >= 0 && position < PageCount() ? m_pages[size_t(position)].tip : QString();
+}
+
 QVariant PageTabs::PageData(int position) const
 {
     return position >= 0 && position < PageCount() ? m_pages[size_t(position)].data : QVariant();
@@ -142,6 +156,7 @@ void PageTabs::Sync()
         const Entry &e = m_pages[size_t(position)];
         insertTab(position, e.page, e.text);
         m_bar->setTabData(position, e.data);
+        setTabToolTip(position, e.tip);
     }
     for (int i = 0; i < end; ++i) {
         if (isTabVisible(i) != m_pages[size_t(i)].visible)

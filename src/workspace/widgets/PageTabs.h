@@ -53,6 +53,9 @@ public:
     // The tab's text (shown as it is given) and the data kept with it.
     void SetPageText(int position, const QString &text, const QVariant &data = {});
     QString PageText(int position) const;
+    // The tab's tool tip, kept while the tab is out of the bar.
+    void SetPageToolTip(int position, const QString &tip);
+    QString PageToolTip(int position) const;
     QVariant PageData(int position) const;
 
 private:
@@ -62,6 +65,7 @@ private:
         QString text;
         QVariant data;
         bool visible = true;
+        QString tip;
     };
     // Puts into the bar every page up to the last shown one and takes out the rest.
     void Sync();
