@@ -18,8 +18,10 @@ packages=(
     mount
     python3-xlsxwriter
 )
+# To run the program: xdg-open shows files, folders and web pages; espeak-ng speaks
+# the spoken messages.
 if [[ "${1:-}" == "--run" ]]; then
-    packages+=(xdg-utils)
+    packages+=(xdg-utils espeak-ng)
 fi
 
 missing=()
