@@ -14,6 +14,8 @@ function(quindro_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE quindro_common Qt6::Test ${ARG_LIBS})
+    # The tests' shared helpers (tests/common).
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     # A program whose functions take long on a busy machine is run as SHARDS tests,
     # each with every SHARDS-th function (QUINDRO_TEST_SHARD, read by
     # QUINDRO_TEST_SHARDED_MAIN in tests/common/ShardedTestMain.h), each with the
@@ -23,7 +25,6 @@ function(quindro_add_test name)
         foreach(k RANGE 1 ${ARG_SHARDS})
             list(APPEND runs "${name}_${k}of${ARG_SHARDS}|QUINDRO_TEST_SHARD=${k}/${ARG_SHARDS}")
         endforeach()
-        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     else()
         set(runs "${name}|")
     endif()

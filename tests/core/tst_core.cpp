@@ -4,6 +4,7 @@
 #include "ProgramText.h"
 #include "ReadFile.h"
 #include "SaveFile.h"
+#include "ScratchFolder.h"
 #include "Scramble.h"
 #include "SheetTexts.h"
 #include "ShownText.h"
@@ -252,16 +253,16 @@ void TestCore::lineListReadsForeignLineEnds()
 
 void TestCore::lineListFailedSaveKeepsOldFile()
 {
-    QTemporaryDir dir;
+    ScratchFolder dir;
+    QVERIFY2(dir.ready(), qPrintable(dir.problem()));
     const QString path = dir.filePath(QStringLiteral("keep.cfg"));
     QVERIFY(LineListFile::save(path, {"old"}));
     // A folder that cannot be written: the save fails and the old file stays.
-    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(dir.refuseWrites(true));
     QString error;
     const bool saved = LineListFile::save(path, {"new"}, &error);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (saved)
-        QSKIP("running with rights that ignore folder permissions");
+    QVERIFY(dir.refuseWrites(false));
+    QVERIFY(!saved);
     QVERIFY(!error.isEmpty());
     QStringList back;
     QVERIFY(LineListFile::load(path, back));

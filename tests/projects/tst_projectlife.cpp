@@ -10,6 +10,7 @@
 #include "ProgramText.h"
 #include "ProjectRoutines.h"
 #include "QNMessage.h"
+#include "QtTranslationCheck.h"
 #include "SheetGrid.h"
 #include "TQNMain.h"
 #include "TestHooks.h"
@@ -512,6 +513,8 @@ void TestProjectLife::qtTextsFollowTheLanguage()
     QFETCH(QString, language);
     QFETCH(QString, cancel);
     QFETCH(QString, lookIn);
+    const QString missing = missingQtTranslation(language);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(start());
     QCOMPARE(UILanguage, QStringLiteral("IT"));
     if (language != UILanguage) {

@@ -1,6 +1,7 @@
 #include "tst_passworddialog.h"
 
 #include "Language.h"
+#include "QtTranslationCheck.h"
 #include "TPasswordDialog.h"
 #include "TestHooks.h"
 
@@ -78,6 +79,8 @@ void TestPasswordDialog::texts()
     QFETCH(QString, language);
     QFETCH(QString, ok);
     QFETCH(QString, cancel);
+    const QString missing = missingQtTranslation(language);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     LoadLanguage(language);
     const auto italianAgain = qScopeGuard([] { LoadLanguageIT(); });
     TPasswordDialog dialog;

@@ -6,6 +6,7 @@
 #include "PrefetchReader.h"
 #include "ProgramText.h"
 #include "SaveFile.h"
+#include "PythonCheck.h"
 #include "SheetTexts.h"
 #include "TypedInput.h"
 #include "Workbook.h"
@@ -1236,24 +1237,17 @@ void TestWorkbook::encryptedSaveStaysEncrypted()
     QCOMPARE(again.cellText(1, 3, 1), QStringLiteral("item 2"));
 
     // An independent reader decrypts it, with the data integrity checked.
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import io, sys, msoffcrypto\n"
-                                 "f = msoffcrypto.OfficeFile(open(sys.argv[1], 'rb'))\n"
-                                 "f.load_key(password='Secret-1')\n"
-                                 "o = io.BytesIO()\n"
-                                 "try:\n"
-                                 "    f.decrypt(o, verify_integrity=True)\n"
-                                 "except TypeError:\n"
-                                 "    f.decrypt(o)\n"
-                                 "sys.exit(0 if o.getvalue()[:2] == b'PK' else 3)\n"),
-                  path});
-    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit)
-        QSKIP("python3 is not available");
-    if (python.exitCode() != 0 && python.readAllStandardError().contains("No module named"))
-        QSKIP("python3-msoffcrypto-tool is not installed");
-    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const PythonRun python = runPython(QStringLiteral("import io, sys, msoffcrypto\n"
+                                                      "f = msoffcrypto.OfficeFile(open(sys.argv[1], 'rb'))\n"
+                                                      "f.load_key(password='Secret-1')\n"
+                                                      "o = io.BytesIO()\n"
+                                                      "try:\n"
+                                                      "    f.decrypt(o, verify_integrity=True)\n"
+                                                      "except TypeError:\n"
+                                                      "    f.decrypt(o)\n"
+                                                      "sys.exit(0 if o.getvalue()[:2] == b'PK' else 3)\n"),
+        { path });
+    QVERIFY2(python.ok(), qPrintable(python.failure()));
 }
 
 // Typed numbers and dates are read in the conventions of the system locale, which

@@ -22,6 +22,7 @@
 #include <QtEndian>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -434,25 +435,14 @@ void TestWorkbookHostile::fullDiskKeepsTheSystemsReason()
     QFETCH(bool, fullDisk);
     QTemporaryDir dir;
     QString folder = dir.path();
-    struct Unmount
-    {
-        QString at;
-        ~Unmount()
-        {
-            if (!at.isEmpty())
-                QProcess::execute(QStringLiteral("umount"), {at});
-        }
-    } unmount;
+    std::optional<ScratchFolder> small;
     if (fullDisk) {
         // A small file system of its own, filled up once the workbook is open.
-        folder = dir.filePath(QStringLiteral("small"));
-        QVERIFY(QDir().mkpath(folder));
-        QProcess mount;
-        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                             QStringLiteral("size=256k"), QStringLiteral("tmpfs"), folder});
-        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
-            QSKIP("a small file system cannot be mounted here (needs root)");
-        unmount.at = folder;
+        if (!ScratchFolder::asRoot())
+            QSKIP("only root may mount a small file system of the test's own");
+        small.emplace();
+        QVERIFY2(small->ready(), qPrintable(small->problem()));
+        folder = small->path();
     }
     const QString path = QDir(folder).filePath(QStringLiteral("edit.xlsx"));
     QVERIFY(QFile::copy(kFixtures + QStringLiteral("/edit.xlsx"), path));
@@ -756,8 +746,7 @@ void TestWorkbookHostile::failedSaveLeavesTheFileAndCanBeRetried()
     QFETCH(QString, password);
     QFETCH(QString, how);
     ScratchFolder scratch;
-    if (!scratch.ready())
-        QSKIP("a file system of its own cannot be mounted here");
+    QVERIFY2(scratch.ready(), qPrintable(scratch.problem()));
     const bool root = ScratchFolder::asRoot();
     const QString folder = scratch.path();
     const QString path = QDir(folder).filePath(QFileInfo(file).fileName());
@@ -776,16 +765,10 @@ void TestWorkbookHostile::failedSaveLeavesTheFileAndCanBeRetried()
     bool saved;
     QString reason;
     if (how == QLatin1String("read-only folder")) {
-        if (root)
-            QVERIFY(scratch.setReadOnly(true));
-        else
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QVERIFY(scratch.refuseWrites(true));
         saved = book.save(&error);
         reason = root ? QStringLiteral("not writable") : QStringLiteral("Permission denied");
-        if (root)
-            QVERIFY(scratch.setReadOnly(false));
-        else
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(scratch.refuseWrites(false));
     } else {
         struct rlimit old;
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -1571,9 +1554,7 @@ void TestWorkbookHostile::backupInAReadOnlyFolderNamesTheFolder()
     // Whether an older backup is there or not, the reason is the folder.
     QFETCH(bool, older);
     ScratchFolder scratch;
-    if (!scratch.ready())
-        QSKIP("a file system of its own cannot be mounted here");
-    const bool root = ScratchFolder::asRoot();
+    QVERIFY2(scratch.ready(), qPrintable(scratch.problem()));
     const QString folder = scratch.path();
     const QString path = QDir(folder).filePath(QStringLiteral("edit.xlsx"));
     QVERIFY(QFile::copy(kFixtures + QStringLiteral("/edit.xlsx"), path));
@@ -1585,15 +1566,9 @@ void TestWorkbookHostile::backupInAReadOnlyFolderNamesTheFolder()
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
-    if (root)
-        QVERIFY(scratch.setReadOnly(true));
-    else
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    QVERIFY(scratch.refuseWrites(true));
     const bool made = book.backUp(backup, &error);
-    if (root)
-        QVERIFY(scratch.setReadOnly(false));
-    else
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(scratch.refuseWrites(false));
     QVERIFY(!made);
     QCOMPARE(error.code, ErrorCode::WriteFailed);
     const QString expected = QStringLiteral("the backup copy \"%1\" was not made: the folder \"%2\" cannot be written to (")

@@ -9,6 +9,7 @@
 #include "CellReference.h"
 #include "HostileFiles.h"
 #include "PieceScan.h"
+#include "PythonCheck.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
 #include "XlsxSheetParser.h"
@@ -16,7 +17,6 @@
 #include "XmlScanner.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -657,15 +657,12 @@ void TestWorkbookLarge::savedPackageIsWholeAndKeepsEveryCell()
     QVERIFY2(book.save(&error), qPrintable(error.message));
 
     // Another reader checks every entry's data against its CRC.
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QStringLiteral("import sys, zipfile\n"
-                                                       "z = zipfile.ZipFile(sys.argv[1])\n"
-                                                       "bad = z.testzip()\n"
-                                                       "sys.exit(0 if bad is None else 3)\n"),
-                  path});
-    if (python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit)
-        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const PythonRun python = runPython(QStringLiteral("import sys, zipfile\n"
+                                                      "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                      "bad = z.testzip()\n"
+                                                      "sys.exit(0 if bad is None else 3)\n"),
+        { path });
+    QVERIFY2(python.ok(), qPrintable(python.failure()));
 
     Workbook again;
     QVERIFY2(again.open(path, &error), qPrintable(error.message));

@@ -21,6 +21,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
+
+#include <locale.h>
 
 #include <unistd.h>
 
@@ -92,6 +95,20 @@ QString edges(const QString &text)
     const QChar last = text.isEmpty() ? QChar() : text.back();
     const bool stop = last == u'.' || last == u':' || last == u';';
     return QString(capital ? u'A' : u'a') + (stop ? last : u'w');
+}
+
+// The system's own Italian text of errnum: empty where the machine lacks the Italian
+// locale or its translations of the system's messages.
+QString systemsItalian(int errnum)
+{
+    for (const char *name : { "it_IT.UTF-8", "it_IT.utf8", "it_CH.UTF-8", "it_CH.utf8" }) {
+        if (const locale_t italian = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, name, locale_t(nullptr))) {
+            const QString text = QString::fromUtf8(strerror_l(errnum, italian));
+            freelocale(italian);
+            return text;
+        }
+    }
+    return QString();
 }
 
 void checkBothLanguages(const Error &error, const QString &italian, const QString &english)
@@ -406,7 +423,9 @@ void TestWorkbookMessages::systemReasons_data()
     QTest::newRow("too large") << EFBIG << u"File too large"_qs;
 }
 
-// The system's reason in the interface's language, whatever the program's own locale.
+// The system's reason in the interface's language, whatever the program's own locale:
+// the system's own Italian text as it is where the machine has it (its translations
+// and an Italian locale), else the program's own words.
 void TestWorkbookMessages::systemReasons()
 {
     QFETCH(int, errnum);
@@ -414,9 +433,10 @@ void TestWorkbookMessages::systemReasons()
     QCOMPARE(SystemErrorText(errnum, ProgramTextLanguage::English), english);
     const QString italian = SystemErrorText(errnum, ProgramTextLanguage::Italian);
     QVERIFY2(!italian.isEmpty() && italian != english, qPrintable(italian));
-    QVERIFY2(englishIn(italian).isEmpty(), qPrintable(italian));
-    // The program's own words where the system has none.
-    QVERIFY(!OwnSystemErrorText(errnum, ProgramTextLanguage::Italian).isEmpty());
+    const QString own = OwnSystemErrorText(errnum, ProgramTextLanguage::Italian);
+    QVERIFY2(!own.isEmpty() && englishIn(own).isEmpty(), qPrintable(own));
+    const QString system = systemsItalian(errnum);
+    QCOMPARE(italian, system.isEmpty() || system == english ? own : system);
     // Told when the message is shown, in that language.
     const Message inside(MessageId::FileCannotBeRead, { u"x.xlsx"_qs, Message(MessageId::SystemError, { errnum }) });
     QVERIFY(inside.text(ProgramTextLanguage::Italian).endsWith(italian));
@@ -428,8 +448,7 @@ void TestWorkbookMessages::systemReasons()
 void TestWorkbookMessages::readOnlyFileIsSaidInItalian()
 {
     ScratchFolder folder;
-    if (!folder.ready())
-        QSKIP("a file system of its own cannot be mounted here");
+    QVERIFY2(folder.ready(), qPrintable(folder.problem()));
     const bool root = ScratchFolder::asRoot();
     const QString path = folder.filePath(QStringLiteral("Listino.xlsx"));
     QVERIFY(QFile::copy(kFixtures + QStringLiteral("/workbook/edit.xlsx"), path));
@@ -451,7 +470,8 @@ void TestWorkbookMessages::readOnlyFileIsSaidInItalian()
     QVERIFY2(italian.startsWith(u"Il file \""_qs), qPrintable(italian));
     QVERIFY2(italian.contains(QStringLiteral("non è scrivibile")), qPrintable(italian));
     QVERIFY2(!italian.contains(QStringLiteral("Existing file")), qPrintable(italian));
-    QVERIFY2(englishIn(italian).isEmpty(), qPrintable(italian + u" | " + englishIn(italian).join(u' ')));
+    // The system's reason in brackets is its own text, taken as it is.
+    QVERIFY2(englishIn(italian, true).isEmpty(), qPrintable(italian + u" | " + englishIn(italian, true).join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookMessages)

@@ -17,6 +17,7 @@
 #include "CellReference.h"
 #include "CellTextRenderer.h"
 #include "OfficeCrypto.h"
+#include "PythonCheck.h"
 #include "Workbook.h"
 #include "XlsBackend.h"
 #include "XlsCipher.h"
@@ -34,7 +35,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -749,36 +749,26 @@ void TestWorkbookRoundTrip::cleanupTestCase()
     // every stream.
     const QStringList files = g_figures.kept;
     if (!files.isEmpty()) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     QStringList{QStringLiteral("-c"),
-                                 QStringLiteral(
-                                     "import sys, zipfile, xml.parsers.expat\n"
-                                     "try:\n"
-                                     "    import olefile\n"
-                                     "    ole = True\n"
-                                     "except ImportError:\n"
-                                     "    ole = False\n"
-                                     "bad = []\n"
-                                     "for p in sys.argv[1:]:\n"
-                                     "    try:\n"
-                                     "        if zipfile.is_zipfile(p):\n"
-                                     "            z = zipfile.ZipFile(p)\n"
-                                     "            if z.testzip() is not None: bad.append(p + ': CRC')\n"
-                                     "            for n in z.namelist():\n"
-                                     "                if n.endswith('.xml') or n.endswith('.rels'):\n"
-                                     "                    xml.parsers.expat.ParserCreate(namespace_separator=' ').Parse(z.read(n), True)\n"
-                                     "        elif ole:\n"
-                                     "            o = olefile.OleFileIO(p)\n"
-                                     "            for s in o.listdir(): o.openstream(s).read()\n"
-                                     "    except Exception as e:\n"
-                                     "        bad.append(p + ': ' + repr(e))\n"
-                                     "print('\\n'.join(bad))\n"
-                                     "sys.exit(1 if bad else 0)\n")}
-                         + files);
-        if (python.waitForFinished(300000) && python.exitStatus() == QProcess::NormalExit) {
-            QVERIFY2(python.exitCode() == 0, python.readAllStandardOutput().constData());
-        }
+        const PythonRun python = runPython(QStringLiteral("import sys, zipfile, xml.parsers.expat, olefile\n"
+                                                          "bad = []\n"
+                                                          "for p in sys.argv[1:]:\n"
+                                                          "    try:\n"
+                                                          "        if zipfile.is_zipfile(p):\n"
+                                                          "            z = zipfile.ZipFile(p)\n"
+                                                          "            if z.testzip() is not None: bad.append(p + ': CRC')\n"
+                                                          "            for n in z.namelist():\n"
+                                                          "                if n.endswith('.xml') or n.endswith('.rels'):\n"
+                                                          "                    xml.parsers.expat.ParserCreate(namespace_separator=' ').Parse(z.read(n), True)\n"
+                                                          "        else:\n"
+                                                          "            o = olefile.OleFileIO(p)\n"
+                                                          "            for s in o.listdir(): o.openstream(s).read()\n"
+                                                          "    except Exception as e:\n"
+                                                          "        bad.append(p + ': ' + repr(e))\n"
+                                                          "print('\\n'.join(bad))\n"
+                                                          "sys.exit(1 if bad else 0)\n"),
+            files, 300000);
+        QVERIFY2(python.missing.isEmpty() && python.finished, qPrintable(python.failure()));
+        QVERIFY2(python.exitCode == 0, python.output.constData());
         const QString keep = qEnvironmentVariable("QUINDRO_ROUNDTRIP_KEEP");
         if (!keep.isEmpty()) {
             QDir().mkpath(keep);

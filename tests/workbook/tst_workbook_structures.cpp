@@ -5,12 +5,12 @@
 // the structures as the file had them.
 
 #include "HostileFiles.h"
+#include "PythonCheck.h"
 #include "Workbook.h"
 #include "ZipPackage.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,16 +85,13 @@ std::map<std::pair<int, int>, QString> readerCells(const QString &path, QString 
                          "    v='' if c.value is None else str(c.value)\n"
                          "    if a.get('t')=='array': v+=' {'+a.get('ref','')+'}'\n"
                          "    print(c.row,c.column,v,sep='\\t')\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), script, path });
+    const PythonRun python = runPython(script, { path });
     std::map<std::pair<int, int>, QString> cells;
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit
-        || python.exitCode() != 0) {
-        *failure = QStringLiteral("the reader failed: ") + QString::fromUtf8(python.readAllStandardError());
+    if (!python.ok()) {
+        *failure = QStringLiteral("the reader failed: ") + python.failure();
         return cells;
     }
-    for (const QString &line :
-        QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString &line : QString::fromUtf8(python.output).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList f = line.split(u'\t');
         if (f.size() == 3 && !f.at(2).isEmpty())
             cells[{ f.at(0).toInt(), f.at(1).toInt() }] = f.at(2);

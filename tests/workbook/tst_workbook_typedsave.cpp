@@ -4,12 +4,12 @@
 // of the format holds is refused whole, saying how many rows or columns do not fit.
 
 #include "CellTextRenderer.h"
+#include "PythonCheck.h"
 #include "TypedInput.h"
 #include "Workbook.h"
 #include "ZipPackage.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,15 +52,12 @@ QString readerCell(const QString &path, int row, int col, QString *failure)
                          "if isinstance(v,datetime.datetime): v=(v-datetime.datetime(1899,12,30)).days\n"
                          "v=('s|'+v) if isinstance(v,str) else ('n|%g'%v)\n"
                          "print(v+'|'+c.number_format)\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"), script, path, QString::number(row), QString::number(col) });
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit
-        || python.exitCode() != 0) {
-        *failure = QStringLiteral("the reader failed: ") + QString::fromUtf8(python.readAllStandardError());
+    const PythonRun python = runPython(script, { path, QString::number(row), QString::number(col) });
+    if (!python.ok()) {
+        *failure = QStringLiteral("the reader failed: ") + python.failure();
         return QString();
     }
-    return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
+    return QString::fromUtf8(python.output).trimmed();
 }
 
 } // namespace
@@ -301,8 +298,9 @@ void TestWorkbookTypedSave::newCellTakesRowOrColumnStyle()
     QVERIFY2(again.open(path, &error), qPrintable(error.message));
     QCOMPARE(again.cellText(1, row, col), shown);
     QString failure;
-    QCOMPARE(readerCell(path, row, col, &failure), saved);
-    QCOMPARE(failure, QString());
+    const QString read = readerCell(path, row, col, &failure);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(read, saved);
 }
 
 // A cell, row or column whose style lies past the file's style table gives a cell

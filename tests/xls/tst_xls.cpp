@@ -2,6 +2,7 @@
 #include "CellTextRenderer.h"
 #include "ExpectedTexts.h"
 #include "HostileFiles.h"
+#include "PythonCheck.h"
 #include "SheetTexts.h"
 #include "Workbook.h"
 #include "XlsBackend.h"
@@ -17,7 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -426,20 +426,19 @@ QByteArray workbookStreamOf(const QByteArray &file)
 // gives its message.
 QString xlrdTexts(const QString &path, const QList<QPair<int, int>> &cells)
 {
-    QStringList args { QStringLiteral("-c"),
+    QStringList args { path };
+    for (const auto &[row, col] : cells)
+        args << QStringLiteral("%1,%2").arg(row).arg(col);
+    const PythonRun xlrd = runPython(
         QStringLiteral("import sys,xlrd\n"
                        "s=xlrd.open_workbook(sys.argv[1],logfile=open('/dev/null','w')).sheet_by_index(0)\n"
                        "for a in sys.argv[2:]:\n"
                        "    r,c=map(int,a.split(','))\n"
                        "    sys.stdout.buffer.write((str(s.cell_value(r-1,c-1))+'\\n').encode('utf-8'))\n"),
-        path };
-    for (const auto &[row, col] : cells)
-        args << QStringLiteral("%1,%2").arg(row).arg(col);
-    QProcess xlrd;
-    xlrd.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!xlrd.waitForFinished(60000) || xlrd.exitStatus() != QProcess::NormalExit || xlrd.exitCode() != 0)
-        return QStringLiteral("xlrd failed: ") + QString::fromUtf8(xlrd.readAllStandardError());
-    return QString::fromUtf8(xlrd.readAllStandardOutput());
+        args);
+    if (!xlrd.ok())
+        return QStringLiteral("xlrd failed: ") + xlrd.failure();
+    return QString::fromUtf8(xlrd.output);
 }
 
 // A workbook stream of the given sheets (name, BOF type), the one at index
@@ -1330,25 +1329,14 @@ void TestXls::saveEncryptedStaysEncrypted()
     QVERIFY2(readFile(path, reread, &error, QStringLiteral("secret")), qPrintable(error.message));
     QCOMPARE(text(reread, 1, 5, 3), QStringLiteral("edited in place"));
 
-    // An independent implementation decrypts what was written, when it is installed.
-    // (One interpreter run: a missing module is told by its error.)
-    const QString python = QStringLiteral("/usr/bin/python3");
-    QProcess check;
-    check.start(python,
-        { QStringLiteral("-c"),
-            QStringLiteral("import io,sys,msoffcrypto\n"
-                           "f=msoffcrypto.OfficeFile(open(sys.argv[1],'rb'))\n"
-                           "f.load_key(password='secret')\n"
-                           "print(f.is_encrypted())\n"),
-            path });
-    if (!check.waitForStarted(60000))
-        QSKIP("python3 is not available");
-    QVERIFY(check.waitForFinished(60000));
-    const QByteArray errors = check.readAllStandardError();
-    if (check.exitCode() != 0 && errors.contains("No module named 'msoffcrypto'"))
-        QSKIP("msoffcrypto-tool is not installed");
-    QVERIFY2(check.exitCode() == 0, errors.constData());
-    QCOMPARE(check.readAllStandardOutput().trimmed(), QByteArray("True"));
+    // An independent implementation decrypts what was written.
+    const PythonRun check = runPython(QStringLiteral("import io,sys,msoffcrypto\n"
+                                                     "f=msoffcrypto.OfficeFile(open(sys.argv[1],'rb'))\n"
+                                                     "f.load_key(password='secret')\n"
+                                                     "print(f.is_encrypted())\n"),
+        { path });
+    QVERIFY2(check.ok(), qPrintable(check.failure()));
+    QCOMPARE(check.output.trimmed(), QByteArray("True"));
 }
 
 void TestXls::saveRefusesFormula()
