@@ -1062,13 +1062,19 @@ void TestBridgeGui::stopEndsWaitForTagList()
     QCOMPARE(QNMain->LabelStatus->text(), CommandProgress::stoppedText(true, 0, 0));
 }
 
-void TestBridgeGui::readBackCommandSaysWhatItDoes_data()
+// The commands that read the document's tags back first, one row each.
+static void addReadBackCommandRows()
 {
     QTest::addColumn<QString>("command");
     QTest::newRow("update of the document") << "document";
     QTest::newRow("update from the document's selection") << "update";
     QTest::newRow("delete of the document's selection") << "delete";
     QTest::newRow("show of the document's selection") << "show";
+}
+
+void TestBridgeGui::readBackCommandSaysWhatItDoes_data()
+{
+    addReadBackCommandRows();
 }
 
 void TestBridgeGui::readBackCommandSaysWhatItDoes()
@@ -1398,11 +1404,7 @@ void TestBridgeGui::scriptNotHandedOverEndsCommand()
 
 void TestBridgeGui::commandsStayOffWhileTagListIsAwaited_data()
 {
-    QTest::addColumn<QString>("command");
-    QTest::newRow("update of the document") << "document";
-    QTest::newRow("update from the document's selection") << "update";
-    QTest::newRow("delete of the document's selection") << "delete";
-    QTest::newRow("show of the document's selection") << "show";
+    addReadBackCommandRows();
 }
 
 void TestBridgeGui::commandsStayOffWhileTagListIsAwaited()
