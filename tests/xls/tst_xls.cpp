@@ -532,6 +532,7 @@ private slots:
     void saveKeepsOtherStreams();
     void saveWritesOnlyStylesTheFileHolds_data();
     void saveWritesOnlyStylesTheFileHolds();
+    void styleRecordOfACellGivesWayWhenTyped();
     void saveFillsStringTableRecords_data();
     void saveFillsStringTableRecords();
     void saveMarksRecalculation_data();
@@ -1074,6 +1075,37 @@ void TestXls::saveCellKinds()
     const Cell *cell = reread.sheets[0].find(row, col);
     QVERIFY(cell);
     QCOMPARE(cell->style, quint32(15)); // the cell style, never a style record
+}
+
+// A cell whose XF is a style record (here one of percent format) is saved with the
+// default cell style: a value typed into it takes that style at once, so that the
+// cell shows before the save what the saved file shows.
+void TestXls::styleRecordOfACellGivesWayWhenTyped()
+{
+    using B = Biff;
+    // XF 0: a style record of format 9 (0%); the 16 usual XFs follow it (1 to 16).
+    const QByteArray stream = workbookStream(
+        { { biff::Xf, B::u16(0) + B::u16(9) + B::u16(0xFFF5) + QByteArray(14, '\0') } },
+        { { biff::Number, B::cell(0, 0, 0) + B::f64(0.25) } });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("percent-style.xls"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(compoundFile(stream)) > 0);
+    }
+    Workbook book;
+    Error error;
+    QVERIFY2(book.open(path, &error), qPrintable(error.message));
+    book.setActiveSheet(1);
+    QVERIFY2(book.setCellFromText(1, 1, QStringLiteral("0.5"), &error), qPrintable(error.message));
+    const QString shown = book.cellText(1, 1, 1);
+    QVERIFY2(book.save(&error), qPrintable(error.message));
+    XlsBackend again;
+    WorkbookData reread;
+    QVERIFY2(again.read(readAll(path), {}, reread, &error), qPrintable(error.message));
+    QCOMPARE(text(reread, 1, 1, 1), shown);
+    QCOMPARE(shown, QStringLiteral("0.5"));
 }
 
 // A value typed into a cell, row or column whose style lies past the file's

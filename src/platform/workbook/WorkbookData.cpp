@@ -496,7 +496,10 @@ const QString &WorkbookData::formatCodeOfStyle(quint32 style) const
 
 quint32 WorkbookData::knownStyle(quint32 style) const
 {
-    return quint64(style) < quint64(fileStyleCount) + addedStyles.size() ? std::min(style, kMaxStyle) : 0;
+    if (quint64(style) >= quint64(fileStyleCount) + addedStyles.size()
+        || (style < stylesCellsMayNotUse.size() && stylesCellsMayNotUse[style]))
+        return defaultStyle;
+    return std::min(style, kMaxStyle);
 }
 
 void WorkbookData::clear()

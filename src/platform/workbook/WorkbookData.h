@@ -152,7 +152,7 @@ struct SheetData
 {
     QString name;
     // The cells as read, sorted by (row, col), one per position. Cells an edit
-    // makes afterwards are kept apart (see insert) until settle() joins them:
+    // makes afterwards are kept apart (see place) until settle() joins them:
     // count, find and forEachCell see both.
     std::vector<Cell, LargePageAllocator<Cell>> cells;
     // Edits since opening, keyed by (row << 16 | col); the store above already holds them.
@@ -293,6 +293,11 @@ struct WorkbookData
     // Styles added since the last save; the first has index fileStyleCount.
     std::vector<AddedStyle> addedStyles;
     quint32 fileStyleCount = 0;
+    // The style a cell takes when the one it would take is past the file's table or
+    // one a cell may not use (an .xls style XF, flagged here): 0, in an .xls the
+    // default cell XF.
+    quint32 defaultStyle = 0;
+    std::vector<bool> stylesCellsMayNotUse;
     // Most cell styles the format's file holds, its own and those added: past it
     // a typed value keeps its cell's style, as the save writes it.
     quint64 styleCapacity = quint64(kMaxStyle) + 1;
@@ -314,8 +319,8 @@ struct WorkbookData
     quint32 addBuiltinFormat(int id);
     const QString &formatCodeOfStyle(quint32 style) const;
     // The style a cell written now takes for style: style itself when the file's
-    // style table, with the styles added since, holds it; else 0, the default. An
-    // index the file cannot resolve is never written back.
+    // style table, with the styles added since, holds it as a style a cell may use;
+    // else defaultStyle. An index the file cannot resolve is never written back.
     quint32 knownStyle(quint32 style) const;
     // The built-in id (14 or 22) whose system code a style shows, 0 when its
     // format shows as written. A style added for typed input counts by its id.

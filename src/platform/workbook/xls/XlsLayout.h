@@ -25,6 +25,19 @@ struct XlsLayout
     quint32 sstAnnounced = 0; // the count of strings the table's header gives
     qint64 sstPos = -1; // position of the SST record, -1 without one
     qint64 globalsEofPos = -1; // position of the EOF record of the globals
+
+    // The cell style a cell takes when its own names none a cell may use: XF 15,
+    // where the file has it as a cell style, else the first cell style.
+    quint16 defaultCellXf() const
+    {
+        if (xfIsStyle.size() > 15 && !xfIsStyle[15])
+            return 15;
+        for (size_t i = 0; i < xfIsStyle.size(); ++i) {
+            if (!xfIsStyle[i])
+                return quint16(i);
+        }
+        return 0;
+    }
 };
 
 } // namespace wb::xls

@@ -822,6 +822,10 @@ bool XlsReader::read(XlsLayout *layout, WorkbookData &data, Error *error, bool c
     }
     // Styles the engine adds for typed dates and percentages come after these.
     data.fileStyleCount = quint32(xfFormat.size());
+    // A cell that names a style XF is saved with the default cell style: an edit
+    // takes that style at once, so that the cell shows what is saved.
+    data.stylesCellsMayNotUse = layout->xfIsStyle;
+    data.defaultStyle = layout->defaultCellXf();
     // The writer adds styles for typed input up to the format's most.
     data.styleCapacity = biff::MaxXfs;
 

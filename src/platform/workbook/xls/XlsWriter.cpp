@@ -206,17 +206,7 @@ private:
 bool Rewriter::prepareEdits(Error *error)
 {
     const auto &isStyle = m_layout.xfIsStyle;
-    m_defaultXf = 0;
-    if (isStyle.size() > 15 && !isStyle[15]) {
-        m_defaultXf = 15;
-    } else {
-        for (size_t i = 0; i < isStyle.size(); ++i) {
-            if (!isStyle[i]) {
-                m_defaultXf = quint16(i);
-                break;
-            }
-        }
-    }
+    m_defaultXf = m_layout.defaultCellXf();
     if (!m_layout.xfPos.empty() && m_data.fileStyleCount == m_layout.xfPos.size()) {
         m_addedXfs = std::min(
             m_data.addedStyles.size(), biff::MaxXfs - std::min(biff::MaxXfs, m_layout.xfPos.size()));
