@@ -16,11 +16,11 @@
 #include "ScriptRunResult.h"
 #include "SheetGrid.h"
 #include "Shell.h"
+#include "ShownText.h"
 #include "StatusCodes.h"
 #include "TagScriptConfig.h"
 #include "Vars.h"
 #include "projects/config/TfrmConfig.h"
-#include "ShownText.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -109,10 +109,14 @@ void TQNMain::Command_Start()
     const QStringList config = TagScriptConfig::lines(WorkPath);
     QCoreApplication::processEvents();
     QString error;
-    if (TagScriptConfig::save(configPath, config, &error))
-        LabelWP->setText(configPath);
-    else
+    if (!TagScriptConfig::save(configPath, config, &error)) {
+        // The script would act on the parameters of an earlier command: nothing is
+        // sent, and the status line keeps saying which file is missing.
         ReportNotWritten(289, error);
+        m_runFailed = true;
+        return;
+    }
+    LabelWP->setText(configPath);
     LabelStatus->setText(UIText[290]);
     QCoreApplication::processEvents();
     if (cbTest->isChecked())
@@ -122,8 +126,12 @@ void TQNMain::Command_Start()
     QCoreApplication::processEvents();
     const QString versionKey = TheProject.Project_Indd_Version;
     const QString scriptPath = WorkPath + BridgeFiles::tagRunScriptName();
-    if (!RunScript::save(scriptPath, RunScript::lines(versionKey, WorkPath, BridgeFiles::tagScriptName()), &error))
+    if (!RunScript::save(scriptPath, RunScript::lines(versionKey, WorkPath, BridgeFiles::tagScriptName()), &error)) {
+        // osascript would run an earlier script, or none: nothing is sent.
         ReportNotWritten(292, error);
+        m_runFailed = true;
+        return;
+    }
     LabelStatus->setText(UIText[293]);
     processEventsTwice();
 
@@ -191,8 +199,8 @@ void TQNMain::ReportNotWritten(int slot, const QString &error)
     LabelStatus->setToolTip(error);
     QCoreApplication::processEvents();
     QNMessage(UIText[250],
-              QStringLiteral("<br><br><b>") + UIText[size_t(slot)].toHtmlEscaped() + QStringLiteral("</b><br><br>")
-                  + error.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")),
+              QStringLiteral("<br><br><b>") + ShownText::Html(UIText[size_t(slot)]) + QStringLiteral("</b><br><br>")
+                  + ShownText::Html(error).replace(QLatin1Char('\n'), QLatin1String("<br>")),
               mkError, mfCancel);
 }
 

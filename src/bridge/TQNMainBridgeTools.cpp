@@ -67,8 +67,11 @@ void TQNMain::RunToolsScript(const QStringList &config)
     status(291);
     const QString versionKey = TheProject.Project_Indd_Version;
     const QString scriptPath = WorkPath + BridgeFiles::toolsRunScriptName();
-    if (!RunScript::save(scriptPath, RunScript::lines(versionKey, WorkPath, BridgeFiles::toolsScriptName()), &error))
+    if (!RunScript::save(scriptPath, RunScript::lines(versionKey, WorkPath, BridgeFiles::toolsScriptName()), &error)) {
+        // osascript would run an earlier script, or none: nothing is sent.
         ReportNotWritten(292, error);
+        return;
+    }
     status(293);
     const QString statusName = InDesignVersion::statusName(versionKey);
     if (!statusName.isEmpty()) {

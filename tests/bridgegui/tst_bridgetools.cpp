@@ -50,6 +50,8 @@ private Q_SLOTS:
     void missingDocumentIsReportedByTheLayoutProgram();
     void unwritableConfigurationSendsNothing();
     void unwritableCommandFileSaysWhy();
+    void unwritableTagFileSendsNothing_data();
+    void unwritableTagFileSendsNothing();
     void missingLayoutProgramIsReported();
     void spokenMessageWhenAsked();
 
@@ -298,6 +300,39 @@ void TestBridgeTools::unwritableCommandFileSaysWhy()
     QCOMPARE(shown.title, UIText[250]);
     QCOMPARE(shown.kind, int(mkError));
     QVERIFY2(shown.text.contains(UIText[287]) && shown.text.contains(WorkPath + BridgeFiles::dataInName())
+            && shown.text.contains(SystemErrorText(EISDIR)),
+        qPrintable(shown.text));
+}
+
+void TestBridgeTools::unwritableTagFileSendsNothing_data()
+{
+    QTest::addColumn<QString>("name"); // the exchange file that cannot be written
+    QTest::addColumn<int>("slot"); // the status text that names it
+    QTest::newRow("tag script parameters") << BridgeFiles::tagConfigName() << 289;
+    QTest::newRow("run script") << BridgeFiles::tagRunScriptName() << 292;
+}
+
+void TestBridgeTools::unwritableTagFileSendsNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(int, slot);
+    openProject();
+    recordRuns();
+    // Run on an earlier command's parameters or script, osascript would send another
+    // command than this one: nothing is sent, and the box and the status line say
+    // which file and why.
+    QFile::remove(WorkPath + name);
+    QVERIFY(QDir().mkpath(WorkPath + name + QStringLiteral("/in-the-way")));
+    QNMain->EditSelItem->setText(QStringLiteral("ci_2 cf_3 ri_2 rf_2"));
+    QVERIFY(QNMain->Command_Insert());
+    QNMain->Command_Start();
+    QVERIFY(m_calls.isEmpty());
+    QCOMPARE(QNMain->LabelStatus->text(), UIText[size_t(slot)]);
+    QVERIFY(QNMain->mnuModifica->isEnabled());
+    QCOMPARE(TestHooks::shownMessages().size(), 1);
+    const TestHooks::ShownMessage shown = TestHooks::shownMessages().first();
+    QCOMPARE(shown.kind, int(mkError));
+    QVERIFY2(shown.text.contains(UIText[size_t(slot)]) && shown.text.contains(WorkPath + name)
             && shown.text.contains(SystemErrorText(EISDIR)),
         qPrintable(shown.text));
 }
