@@ -1062,6 +1062,19 @@ void TestBridgeGui::stopEndsWaitForTagList()
     QCOMPARE(QNMain->LabelStatus->text(), CommandProgress::stoppedText(true, 0, 0));
 }
 
+// Starts the read-back command of a row of addReadBackCommandRows.
+static void runReadBackCommand(const QString &command)
+{
+    if (command == QLatin1String("document"))
+        QNMain->Action_AggiornaInteroDocumento();
+    else if (command == QLatin1String("update"))
+        QNMain->Action_AggiornaDaSelezioneInDesign();
+    else if (command == QLatin1String("delete"))
+        QNMain->Action_EliminaInserimentoInDesign();
+    else
+        QNMain->Action_MostraDaSelezioneInDesign();
+}
+
 // The commands that read the document's tags back first, one row each.
 static void addReadBackCommandRows()
 {
@@ -1103,14 +1116,7 @@ void TestBridgeGui::readBackCommandSaysWhatItDoes()
     });
     watch.start(0);
     TestHooks::queueMessageAnswer(ansYes); // the confirmation of the whole-document update
-    if (command == QLatin1String("document"))
-        QNMain->Action_AggiornaInteroDocumento();
-    else if (command == QLatin1String("update"))
-        QNMain->Action_AggiornaDaSelezioneInDesign();
-    else if (command == QLatin1String("delete"))
-        QNMain->Action_EliminaInserimentoInDesign();
-    else
-        QNMain->Action_MostraDaSelezioneInDesign();
+    runReadBackCommand(command);
     QVERIFY(waitIdle());
     watch.stop();
     QVERIFY(!seen.isEmpty());
@@ -1428,14 +1434,7 @@ void TestBridgeGui::commandsStayOffWhileTagListIsAwaited()
     });
     watch.start(0);
     TestHooks::queueMessageAnswer(ansYes); // the confirmation of the whole-document update
-    if (command == QLatin1String("document"))
-        QNMain->Action_AggiornaInteroDocumento();
-    else if (command == QLatin1String("update"))
-        QNMain->Action_AggiornaDaSelezioneInDesign();
-    else if (command == QLatin1String("delete"))
-        QNMain->Action_EliminaInserimentoInDesign();
-    else
-        QNMain->Action_MostraDaSelezioneInDesign();
+    runReadBackCommand(command);
     QVERIFY(waitIdle());
     watch.stop();
     QVERIFY(seen > 0);

@@ -1089,11 +1089,7 @@ void TestXls::styleRecordOfACellGivesWayWhenTyped()
         { { biff::Number, B::cell(0, 0, 0) + B::f64(0.25) } });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("percent-style.xls"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.write(compoundFile(stream)) > 0);
-    }
+    QVERIFY(writeFile(path, compoundFile(stream)));
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
@@ -1134,11 +1130,7 @@ void TestXls::saveWritesOnlyStylesTheFileHolds()
           { biff::Number, B::cell(1, 0, 0) + B::f64(2) } });
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("styles.xls"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.write(compoundFile(stream)) > 0);
-    }
+    QVERIFY(writeFile(path, compoundFile(stream)));
     Workbook book;
     Error error;
     QVERIFY2(book.open(path, &error), qPrintable(error.message));
